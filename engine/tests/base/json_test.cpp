@@ -1,0 +1,101 @@
+#include "base/json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorix::base {
+namespace {
+
+TEST(Json, ParsesAndKeepsMemberOrderAndDuplicates) {
+  auto value = parseJson(R"({"b":1,"a":[true,null,"x"],"b":2})");
+  ASSERT_TRUE(value);
+  const auto& members = value->asObject();
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0].first, "b");
+  EXPECT_EQ(members[1].first, "a");
+  EXPECT_EQ(value->find("b")->asNumber(), 2);  // the last one wins, as JSON.parse
+  EXPECT_EQ(value->find("missing"), nullptr);
+}
+
+TEST(Json, RefusesWhatJsonParseRefuses) {
+  const char* bad[] = {
+      "",         "{",          "[1,]",     "{\"a\" 1}", "01",     "1.",    ".5",
+      "+1",       "NaN",        "'x'",      "\"a\nb\"",  "[1] x",  "\"\\x\"", "\"\\u12\"",
+      "{a:1}",    "tru",        "\v1",
+  };
+  for (const char* text : bad) EXPECT_FALSE(parseJson(text)) << text;
+  JsonParseError error;
+  EXPECT_FALSE(parseJson("[1,2", &error));
+  EXPECT_EQ(error.message, "Unexpected end of JSON input");
+}
+
+TEST(Json, DecodesEscapesAndKeepsLoneSurrogates) {
+  auto value = parseJson(R"(["\u00e9\ud83e\uddea","\ud800x","\/\b\f\n\r\t"])");
+  ASSERT_TRUE(value);
+  const auto& items = value->asArray();
+  EXPECT_EQ(items[0].asString(), "\xC3\xA9\xF0\x9F\xA7\xAA");
+  EXPECT_EQ(items[1].asString(), "\xED\xA0\x80x");
+  EXPECT_EQ(items[2].asString(), "/\b\f\n\r\t");
+}
+
+TEST(Json, RefusesNestingBeyondTheLimit) {
+  std::string deep(600, '[');
+  deep += std::string(600, ']');
+  JsonParseError error;
+  EXPECT_FALSE(parseJson(deep, &error));
+  EXPECT_EQ(error.message, "JSON nested too deeply");
+  std::string fine(100, '[');
+  fine += std::string(100, ']');
+  EXPECT_TRUE(parseJson(fine));
+}
+
+TEST(Json, WritesAsJsonStringify) {
+  Json doc = Json::object();
+  doc.add("format", "quorix-document");
+  doc.add("version", 1);
+  Json& inner = doc.add("document", Json::object());
+  inner.add("atoms", Json::object());
+  Json& list = inner.add("list", Json::array());
+  list.push(1.5);
+  list.push(-0.0);
+  list.push(1e21);
+  EXPECT_EQ(stringifyJson(doc, 1),
+            "{\n \"format\": \"quorix-document\",\n \"version\": 1,\n \"document\": {\n"
+            "  \"atoms\": {},\n  \"list\": [\n   1.5,\n   0,\n   1e+21\n  ]\n }\n}");
+  EXPECT_EQ(stringifyJson(doc), R"({"format":"quorix-document","version":1,"document":{"atoms":{},"list":[1.5,0,1e+21]}})");
+}
+
+TEST(Json, EscapesAsJsonStringify) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"quote and backslash", "a\"b\\", R"("a\"b\\")"},
+      {"short escapes", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {"other control", std::string("\x01\x1f", 2), R"("\u0001\u001f")"},
+      {"lone surrogate", "\xED\xB0\x80", R"("\udc00")"},
+      {"non-ascii raw", "\xE2\x88\x92", "\"\xE2\x88\x92\""},
+      {"slash not escaped", "a/b", R"("a/b")"},
+      {"delete raw", "\x7f", "\"\x7f\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quoteJson(c.text), c.quoted) << c.name;
+  Json nan = Json(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(stringifyJson(nan), "null");
+}
+
+TEST(Json, RoundTripsText) {
+  const char* texts[] = {
+      R"({"a":[1,2.5,-3e-7,"x"],"b":{"c":null,"d":false}})",
+      R"([[],{},"\u0000"])",
+  };
+  for (const char* text : texts) {
+    auto value = parseJson(text);
+    ASSERT_TRUE(value) << text;
+    EXPECT_EQ(stringifyJson(*value), text);
+  }
+}
+
+}  // namespace
+}  // namespace quorix::base
