@@ -4,6 +4,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "base/text.h"
 #include "chemistry/elements.h"
 
 namespace quorix::chemistry {
@@ -364,6 +365,21 @@ std::optional<LabelTokenization> tokenizeLabel(std::string_view text, std::size_
 }
 
 namespace detail {
+
+SignedLabel splitLabelCharge(std::string_view label) {
+  SignedLabel out{base::trimJs(label), 0};
+  if (base::utf16Length(out.text) <= 1) return out;
+  std::string_view text = out.text;
+  if (text.back() == '+' || text.back() == '-') {
+    out.charge = text.back() == '+' ? 1 : -1;
+    out.text.pop_back();
+  } else if (text.size() >= kMinusSign.size() &&
+             text.substr(text.size() - kMinusSign.size()) == kMinusSign) {
+    out.charge = -1;
+    out.text.resize(text.size() - kMinusSign.size());
+  }
+  return out;
+}
 
 std::size_t primeAt(std::string_view text, std::size_t pos) {
   if (pos < text.size() && text[pos] == '\'') return 1;

@@ -148,6 +148,16 @@ std::optional<LabelTokenization> tokenizeLabel(std::string_view text, std::size_
 
 namespace detail {
 
+/// A label trimmed, with its trailing charge sign taken off.
+struct SignedLabel {
+  std::string text;
+  int charge = 0;  ///< +1 for a final "+", -1 for "-" or "−", else 0
+};
+
+/// Trims a label and, when more than one character remains, reads a final
+/// "+", "-" or "−" (minus sign) as its charge.
+SignedLabel splitLabelCharge(std::string_view label);
+
 /// True when `text` holds `word` at `pos`.
 inline bool matchesAt(std::string_view text, std::size_t pos, std::string_view word) {
   return text.size() >= pos && text.substr(pos, word.size()) == word;
