@@ -1,7 +1,10 @@
 #include "base/json.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "base/number_text.h"
 #include "base/text.h"
@@ -171,14 +174,30 @@ class Parser {
       }
       char e = text_[pos_++];
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           std::optional<char32_t> unit = parseHex4();
           if (!unit) {
@@ -290,13 +309,27 @@ void writeString(std::string& out, std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     char32_t cp = decodeUtf8(text, pos);
     switch (cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (cp < 0x20 || (cp >= 0xD800 && cp <= 0xDFFF)) {
           appendHex4(out, static_cast<unsigned>(cp));
@@ -367,6 +400,51 @@ void writeValue(std::string& out, const Json& value, int indent, int level) {
 
 }  // namespace
 
+namespace {
+
+// An array index: "0", or digits without a leading zero, at most 2^32 - 2.
+std::optional<std::uint32_t> arrayIndex(std::string_view key) {
+  if (key.empty() || key.size() > 10) return std::nullopt;
+  if (key.size() > 1 && key[0] == '0') return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (v > 4294967294ULL) return std::nullopt;
+  return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace
+
+std::vector<JsonEntry> jsObjectEntries(const Json& value) {
+  std::vector<JsonEntry> entries;
+  if (!value.isObject()) return entries;
+  const Json::Object& members = value.asObject();
+  entries.reserve(members.size());
+  std::unordered_map<std::string_view, std::size_t> position;
+  position.reserve(members.size());
+  bool anyIndex = false;
+  for (const auto& [key, member] : members) {
+    auto [it, fresh] = position.emplace(key, entries.size());
+    if (fresh) {
+      entries.push_back({key, &member});
+      anyIndex = anyIndex || arrayIndex(key).has_value();
+    } else {
+      entries[it->second].value = &member;
+    }
+  }
+  if (anyIndex) {
+    std::stable_sort(entries.begin(), entries.end(), [](const JsonEntry& a, const JsonEntry& b) {
+      auto ia = arrayIndex(a.key);
+      auto ib = arrayIndex(b.key);
+      if (ia && ib) return *ia < *ib;
+      return ia.has_value() && !ib.has_value();
+    });
+  }
+  return entries;
+}
+
 std::optional<Json> parseJson(std::string_view text, JsonParseError* error, std::size_t maxDepth) {
   return Parser(text, maxDepth).run(error);
 }
@@ -383,6 +461,10 @@ std::string quoteJson(std::string_view text) {
   std::string out;
   writeString(out, text);
   return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  writeString(out, text);
 }
 
 }  // namespace quorix::base

@@ -74,6 +74,19 @@ struct JsonParseError {
   std::size_t offset = 0;  // byte offset in the input
 };
 
+/// One member of an object as the page's code sees it after JSON.parse.
+struct JsonEntry {
+  std::string_view key;
+  const Json* value;
+};
+
+/// The members of an object in the order Object.entries gives them after
+/// JSON.parse: keys that are array indices ("0", "17") first in ascending
+/// order, then the other keys in the order they first appear; a key given
+/// twice keeps its first position and its last value. Empty when `value` is
+/// not an object.
+std::vector<JsonEntry> jsObjectEntries(const Json& value);
+
 /// Parses strict JSON (JSON.parse): white space is tab, LF, CR and space;
 /// nesting deeper than `maxDepth` is refused rather than risking the stack.
 std::optional<Json> parseJson(std::string_view text, JsonParseError* error = nullptr,
@@ -86,5 +99,8 @@ std::string stringifyJson(const Json& value, int indent = 0);
 
 /// A JSON string literal for a text, quotes included.
 std::string quoteJson(std::string_view text);
+
+/// Appends the JSON string literal of a text (as `quoteJson`) to `out`.
+void appendJsonString(std::string& out, std::string_view text);
 
 }  // namespace quorix::base

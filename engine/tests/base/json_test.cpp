@@ -20,9 +20,8 @@ TEST(Json, ParsesAndKeepsMemberOrderAndDuplicates) {
 
 TEST(Json, RefusesWhatJsonParseRefuses) {
   const char* bad[] = {
-      "",         "{",          "[1,]",     "{\"a\" 1}", "01",     "1.",    ".5",
-      "+1",       "NaN",        "'x'",      "\"a\nb\"",  "[1] x",  "\"\\x\"", "\"\\u12\"",
-      "{a:1}",    "tru",        "\v1",
+      "",    "{",        "[1,]",  "{\"a\" 1}", "01",        "1.",    ".5",  "+1",  "NaN",
+      "'x'", "\"a\nb\"", "[1] x", "\"\\x\"",   "\"\\u12\"", "{a:1}", "tru", "\v1",
   };
   for (const char* text : bad) EXPECT_FALSE(parseJson(text)) << text;
   JsonParseError error;
@@ -63,7 +62,9 @@ TEST(Json, WritesAsJsonStringify) {
   EXPECT_EQ(stringifyJson(doc, 1),
             "{\n \"format\": \"quorix-document\",\n \"version\": 1,\n \"document\": {\n"
             "  \"atoms\": {},\n  \"list\": [\n   1.5,\n   0,\n   1e+21\n  ]\n }\n}");
-  EXPECT_EQ(stringifyJson(doc), R"({"format":"quorix-document","version":1,"document":{"atoms":{},"list":[1.5,0,1e+21]}})");
+  EXPECT_EQ(
+      stringifyJson(doc),
+      R"({"format":"quorix-document","version":1,"document":{"atoms":{},"list":[1.5,0,1e+21]}})");
 }
 
 TEST(Json, EscapesAsJsonStringify) {
@@ -94,6 +95,38 @@ TEST(Json, RoundTripsText) {
     auto value = parseJson(text);
     ASSERT_TRUE(value) << text;
     EXPECT_EQ(stringifyJson(*value), text);
+  }
+}
+
+}  // namespace
+}  // namespace quorix::base
+
+namespace quorix::base {
+namespace {
+
+TEST(Json, EntriesFollowObjectEntriesOrder) {
+  struct Case {
+    const char* name;
+    const char* json;
+    const char* order;  // key=value pairs as the page's Object.entries gives them
+  } cases[] = {
+      {"insertion order", R"({"b":1,"a":2})", "b=1 a=2"},
+      {"duplicate keeps first place and last value", R"({"a":1,"b":2,"a":3})", "a=3 b=2"},
+      {"array indices first, ascending", R"({"x":1,"10":2,"2":3,"y":4})", "2=3 10=2 x=1 y=4"},
+      {"leading zero is not an index", R"({"x":1,"01":2,"0":3})", "0=3 x=1 01=2"},
+      {"beyond the largest index", R"({"x":1,"4294967295":2,"4294967294":3})",
+       "4294967294=3 x=1 4294967295=2"},
+      {"not an object", "[1,2]", ""},
+  };
+  for (const Case& c : cases) {
+    auto value = parseJson(c.json);
+    ASSERT_TRUE(value) << c.name;
+    std::string got;
+    for (const JsonEntry& e : jsObjectEntries(*value)) {
+      if (!got.empty()) got += ' ';
+      got += std::string(e.key) + "=" + stringifyJson(*e.value);
+    }
+    EXPECT_EQ(got, c.order) << c.name;
   }
 }
 
