@@ -1,5 +1,6 @@
 #include "model/document.h"
 
+#include <algorithm>
 #include <atomic>
 #include <unordered_set>
 
@@ -145,6 +146,7 @@ void DocumentDraft::setStyle(const Style& style) {
 }
 
 void DocumentDraft::setSeq(std::int64_t seq) {
+  seq = std::clamp<std::int64_t>(seq, 1, kMaxSeq);
   if (seq == seq_) return;
   seq_ = seq;
   changed_ = true;
@@ -161,21 +163,25 @@ std::string DocumentDraft::nextId(char prefix) {
         return objects_.contains(id);
     }
   };
-  // The map holds finitely many identifiers, so the walk ends; the counter
-  // stays within the page's exact integers because readers bound it.
-  while (true) {
-    std::string id = std::string(1, prefix) + std::to_string(seq_);
-    seq_ = seq_ < kMaxSeq ? seq_ + 1 : seq_;
-    changed_ = true;
-    if (!taken(id)) return id;
-    if (seq_ == kMaxSeq) {
-      // Out of counter values: fall back to the first free number after the
-      // map's size, which always exists.
-      for (std::int64_t n = 1;; ++n) {
-        std::string candidate = std::string(1, prefix) + std::to_string(n);
-        if (!taken(candidate)) return candidate;
-      }
+  auto make = [&](std::int64_t n) { return std::string(1, prefix) + std::to_string(n); };
+  // Every number passed over names a record of the map, so the walk is at
+  // most as long as the map. A counter beyond the bound (a document built by
+  // hand) starts at the bound.
+  for (std::int64_t n = std::clamp<std::int64_t>(seq_, 1, kMaxSeq); n < kMaxSeq; ++n) {
+    std::string id = make(n);
+    if (!taken(id)) {
+      setSeq(n + 1);
+      return id;
     }
+  }
+  // The counter is spent: it stays at its bound, which is handed out once,
+  // and after that the smallest free number is used.
+  setSeq(kMaxSeq);
+  std::string last = make(kMaxSeq);
+  if (!taken(last)) return last;
+  for (std::int64_t n = 1;; ++n) {
+    std::string id = make(n);
+    if (!taken(id)) return id;
   }
 }
 

@@ -311,10 +311,12 @@ class DocumentDraft {
   bool removeBond(std::string_view id);
   bool removeObject(std::string_view id);
   void setStyle(const Style& style);
+  /// Sets the counter, kept within 1 to `kMaxSeq`.
   void setSeq(std::int64_t seq);
 
   /// A fresh identifier: the prefix ('a', 'b' or 'o') and the counter, skipping
-  /// identifiers taken in the map of that kind; advances the counter.
+  /// identifiers taken in the map of that kind; advances the counter. Numbers
+  /// never pass `kMaxSeq`: once the counter is spent, the smallest free number.
   std::string nextId(char prefix);
 
   /// The edited document, or the base itself when nothing changed.

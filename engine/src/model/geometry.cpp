@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/number_text.h"
+#include "model/atom_graph.h"
 
 namespace quorix::model {
 
@@ -215,6 +216,54 @@ AngleGap largestGap(std::span<const double> angles) {
     }
   }
   return {wrapAngle(bestAngle + bestSize / 2), bestSize};
+}
+
+namespace {
+
+int signOf(double v) {
+  return (v > 0) - (v < 0);
+}
+
+}  // namespace
+
+double newBondAngle(const Document& doc, std::string_view atomId, int order) {
+  const Atom* atom = doc.atoms.find(atomId);
+  const std::vector<Neighbor>& neighbors = neighborsOf(doc, atomId);
+  if (!atom || neighbors.empty()) return -30 * kRadiansPerDegree;
+  Point at{atom->x, atom->y};
+  auto positionOf = [&](const std::string& id) {
+    const Atom* a = doc.atoms.find(id);
+    return Point{a->x, a->y};
+  };
+  std::vector<double> directions;
+  directions.reserve(neighbors.size());
+  for (const Neighbor& n : neighbors)
+    directions.push_back(angleOf(subPoints(positionOf(n.atom), at)));
+  if (neighbors.size() >= 2) return largestGap(directions).angle;
+
+  const Neighbor& only = neighbors.front();
+  const Bond* bond = doc.bonds.find(only.bond);
+  double o = directions.front();
+  int existing = bond ? bond->order : 1;
+  if (existing == 3 || order == 3 || (existing == 2 && order == 2))
+    return wrapAngle(o + std::numbers::pi);
+  double c0 = wrapAngle(o + 120 * kRadiansPerDegree);
+  double c1 = wrapAngle(o - 120 * kRadiansPerDegree);
+
+  // On a chain end, go to the side away from most of the neighbour's other
+  // bonds, so that chains grow as a zigzag.
+  Point n = positionOf(only.atom);
+  Point v = subPoints(at, n);
+  int sum = 0;
+  for (const Neighbor& other : neighborsOf(doc, only.atom))
+    if (other.atom != atom->id) sum += signOf(cross(v, subPoints(positionOf(other.atom), n)));
+  if (sum != 0) {
+    for (double candidate : {c0, c1})
+      if (signOf(cross(v, fromAngle(candidate))) == -signOf(sum)) return candidate;
+  }
+  // Otherwise the more horizontal candidate, then the one pointing right.
+  auto score = [](double a) { return 10 * std::fabs(std::cos(a)) + std::cos(a); };
+  return score(c0) >= score(c1) - 1e-9 ? c0 : c1;
 }
 
 }  // namespace quorix::model

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace quorix::model {
@@ -147,5 +148,11 @@ double bendFromPointer(Point p, Point q, Point pointer);
 /// Bisector and width of the widest empty sector between the directions;
 /// {-30 degrees, 2 pi} for none; among equal gaps the first in sorted order.
 AngleGap largestGap(std::span<const double> angles);
+
+/// The direction for a new bond of the given order (stereo bonds count as 1)
+/// from the atom: -30 degrees for a bare or unknown atom, straight through
+/// for triple and cumulated double bonds, a zigzag away from the neighbour's
+/// other bonds on a chain end, else the widest gap between its bonds.
+double newBondAngle(const Document& doc, std::string_view atomId, int order = 1);
 
 }  // namespace quorix::model

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace quorix::model {
 namespace {
 
@@ -76,6 +80,44 @@ TEST(Document, NextIdTerminatesAtTheCounterBound) {
   std::string id;
   editDocument(doc, [&](DocumentDraft& d) { id = d.nextId('a'); });
   EXPECT_EQ(id, "a2");
+}
+
+// A counter past the page's exact integers (2^53 + 1 == 2^53 there) once made
+// the search for a free identifier loop forever.
+TEST(Document, CounterAndIdentifierNumbersStayWithinTheBound) {
+  struct Case {
+    const char* name;
+    std::int64_t seq;              // stored on the document as a reader might
+    std::vector<std::string> ids;  // handed out one after the other, each added
+    std::int64_t seqAfter;
+  } cases[] = {
+      {"2^53 with a2^53 taken", 9007199254740992, {"a9007199254740991", "a1", "a2"}, kMaxSeq},
+      {"largest 64-bit counter", INT64_MAX, {"a9007199254740991", "a1"}, kMaxSeq},
+      {"one below the bound",
+       kMaxSeq - 1,
+       {"a9007199254740990", "a9007199254740991", "a1"},
+       kMaxSeq},
+      {"zero counts from 1", 0, {"a1", "a2"}, 3},
+  };
+  for (const auto& c : cases) {
+    auto raw = std::make_shared<Document>();
+    raw->seq = c.seq;
+    DocumentPtr doc =
+        editDocument(raw, [](DocumentDraft& d) { d.putAtom(Atom{"a9007199254740992"}); });
+    std::vector<std::string> ids;
+    DocumentPtr after = editDocument(doc, [&](DocumentDraft& d) {
+      for (std::size_t i = 0; i < c.ids.size(); ++i) {
+        ids.push_back(d.nextId('a'));
+        d.putAtom(Atom{ids.back()});
+      }
+    });
+    EXPECT_EQ(ids, c.ids) << c.name;
+    EXPECT_EQ(after->seq, c.seqAfter) << c.name;
+  }
+
+  DocumentPtr clamped = editDocument(newDocument(), [](DocumentDraft& d) { d.setSeq(INT64_MAX); });
+  EXPECT_EQ(clamped->seq, kMaxSeq);
+  EXPECT_EQ(editDocument(newDocument(), [](DocumentDraft& d) { d.setSeq(-4); })->seq, 1);
 }
 
 TEST(Document, EmptinessCountsAtomsAndObjects) {

@@ -1,0 +1,130 @@
+#pragma once
+
+// The index that every question about an atom's surroundings needs: who its
+// neighbours are and through which bonds, and the derived chemistry of every
+// atom (bond count, bond-order sum, implicit hydrogens, valence error). It is
+// built once per document value and kept in that value's cache slot, so it
+// never goes stale; references into it stay valid while the value lives.
+//
+// `findBond`, `hasOtherBond`, `nearestAtom`, `bondCountOf` and `freeValence`
+// scan the maps instead, so they also see a draft's changes during an edit;
+// everything else here must only be given finished documents.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/document.h"
+#include "model/geometry.h"
+
+namespace quorix::model {
+
+/// Identifiers in a fixed order (the order they were added), each once, with
+/// constant-time membership.
+class IdSet {
+ public:
+  /// Adds the identifier at the end; false when it was already there.
+  bool insert(std::string_view id);
+  bool contains(std::string_view id) const { return members_.count(std::string(id)) != 0; }
+  std::size_t size() const { return order_.size(); }
+  bool empty() const { return order_.empty(); }
+  /// The identifiers in the order they were added.
+  const std::vector<std::string>& ids() const { return order_; }
+  std::vector<std::string>::const_iterator begin() const { return order_.begin(); }
+  std::vector<std::string>::const_iterator end() const { return order_.end(); }
+  bool operator==(const IdSet& other) const { return order_ == other.order_; }
+
+ private:
+  std::vector<std::string> order_;
+  std::unordered_set<std::string> members_;
+};
+
+/// One neighbour of an atom: the atom across the bond, and the bond.
+struct Neighbor {
+  std::string atom;
+  std::string bond;
+  bool operator==(const Neighbor&) const = default;
+};
+
+/// The derived chemistry of one atom.
+struct AtomState {
+  int degree = 0;      // number of neighbour entries
+  int bondSum = 0;     // sum of the orders of bonds whose two atoms exist
+  int h = 0;           // implicit hydrogens
+  bool error = false;  // valence error
+  bool operator==(const AtomState&) const = default;
+};
+
+struct AtomGraph {
+  /// Every atom's neighbours, in bond-map order; bonds with a missing atom are
+  /// left out.
+  std::unordered_map<std::string, std::vector<Neighbor>> neighbors;
+  std::unordered_map<std::string, AtomState> states;
+};
+
+/// The document's graph, built on first request and kept with the value.
+const AtomGraph& atomGraph(const Document& doc);
+
+/// The atom's neighbours; a shared empty list for an unknown atom.
+const std::vector<Neighbor>& neighborsOf(const Document& doc, std::string_view atomId);
+
+/// The atom's state; all zero for an unknown atom.
+AtomState atomState(const Document& doc, std::string_view atomId);
+
+/// The atom's connected component, breadth-first from the atom (the atom
+/// first); empty for an unknown atom.
+std::vector<std::string> connectedAtoms(const Document& doc, std::string_view atomId);
+
+/// Every component once, each started from its first atom in map order.
+std::vector<std::vector<std::string>> connectedComponents(const Document& doc);
+
+/// The selected atoms that exist, in selection order, then both atoms (a, then
+/// b) of every selected bond that exists, each identifier once.
+IdSet selectionAtoms(const Document& doc, const Selection& selection);
+
+/// The smallest ring through the bond, as atoms from its `a` round to its
+/// `b`; nothing when the bond is unknown or lies in no ring of at most
+/// maxAtoms atoms. Among equal rings the first found in neighbour order wins.
+std::optional<std::vector<std::string>> ringPathThroughBond(const Document& doc,
+                                                            std::string_view bondId,
+                                                            int maxAtoms = 9);
+
+// --- Scans that also work on drafts ------------------------------------------
+
+/// The first bond in map order joining the two atoms, either way round.
+const Bond* findBond(const Document& doc, std::string_view a, std::string_view b);
+const Bond* findBond(const DocumentDraft& draft, std::string_view a, std::string_view b);
+
+/// True when a bond other than `bondId` joins the two atoms.
+bool hasOtherBond(const Document& doc, std::string_view a, std::string_view b,
+                  std::string_view bondId);
+bool hasOtherBond(const DocumentDraft& draft, std::string_view a, std::string_view b,
+                  std::string_view bondId);
+
+/// The atom closest to the point with distance <= radius, skipping `exclude`
+/// (an empty identifier excludes nothing); among equally close atoms the later
+/// in map order wins.
+std::optional<std::string> nearestAtom(const Document& doc, Point p, double radius,
+                                       std::string_view exclude = {});
+std::optional<std::string> nearestAtom(const DocumentDraft& draft, Point p, double radius,
+                                       std::string_view exclude = {});
+/// The same, skipping every identifier of a set.
+std::optional<std::string> nearestAtom(const Document& doc, Point p, double radius,
+                                       const std::unordered_set<std::string>& exclude);
+std::optional<std::string> nearestAtom(const DocumentDraft& draft, Point p, double radius,
+                                       const std::unordered_set<std::string>& exclude);
+
+/// Number of bonds that name the atom.
+int bondCountOf(const Document& doc, std::string_view atomId);
+int bondCountOf(const DocumentDraft& draft, std::string_view atomId);
+
+/// Implicit hydrogens of the atom from its current bonds; 0 for a missing or
+/// labelled atom or one whose element is unknown.
+int freeValence(const Document& doc, std::string_view atomId);
+int freeValence(const DocumentDraft& draft, std::string_view atomId);
+
+}  // namespace quorix::model

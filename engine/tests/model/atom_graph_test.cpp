@@ -1,0 +1,219 @@
+#include "model/atom_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "model/fixtures.h"
+
+namespace quorix::model {
+namespace {
+
+using testing::atomAt;
+using testing::bondOf;
+using testing::documentOf;
+using testing::ringDocument;
+using Ids = std::vector<std::string>;
+
+constexpr double kDeg = kRadiansPerDegree;
+
+TEST(AtomGraph, AtomStates) {
+  Atom labelled = atomAt("x", 0, 0);
+  labelled.label = "OMe";
+  Atom ammonium = atomAt("x", 0, 0, "N");
+  ammonium.charge = 1;
+  Atom radical = atomAt("x", 0, 0, "O");
+  radical.radical = 1;
+  struct Case {
+    const char* name;
+    Atom atom;
+    int bonds;  // single bonds to plain carbons
+    AtomState state;
+  } cases[] = {
+      {"bare carbon", atomAt("x", 0, 0), 0, {0, 0, 4, false}},
+      {"bare nitrogen", atomAt("x", 0, 0, "N"), 0, {0, 0, 3, false}},
+      {"carbon with two bonds", atomAt("x", 0, 0), 2, {2, 2, 2, false}},
+      {"pentavalent carbon", atomAt("x", 0, 0), 5, {5, 5, 0, true}},
+      {"labelled atom: no hydrogens, no error", labelled, 5, {5, 5, 0, false}},
+      {"iron has no valence rule", atomAt("x", 0, 0, "Fe"), 7, {7, 7, 0, false}},
+      {"unknown element", atomAt("x", 0, 0, "Xx"), 1, {1, 1, 0, false}},
+      {"ammonium fills to 4", ammonium, 1, {1, 1, 3, false}},
+      {"oxygen radical with one bond", radical, 1, {1, 1, 0, false}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Atom> atoms{c.atom};
+    std::vector<Bond> bonds;
+    for (int i = 0; i < c.bonds; ++i) {
+      atoms.push_back(atomAt("n" + std::to_string(i), 40, i * 10.0));
+      bonds.push_back(bondOf("b" + std::to_string(i), "x", "n" + std::to_string(i)));
+    }
+    DocumentPtr doc = documentOf(atoms, bonds);
+    EXPECT_EQ(atomState(*doc, "x"), c.state) << c.name;
+  }
+}
+
+TEST(AtomGraph, NeighboursFollowBondOrderAndSkipDanglingBonds) {
+  DocumentPtr doc =
+      documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 0, 40)},
+                 {bondOf("b1", "a3", "a1", 2), bondOf("b2", "a1", "a9"), bondOf("b3", "a1", "a2")});
+  EXPECT_EQ(neighborsOf(*doc, "a1"), (std::vector<Neighbor>{{"a3", "b1"}, {"a2", "b3"}}));
+  EXPECT_EQ(neighborsOf(*doc, "a3"), (std::vector<Neighbor>{{"a1", "b1"}}));
+  EXPECT_TRUE(neighborsOf(*doc, "nope").empty());
+  EXPECT_EQ(&neighborsOf(*doc, "nope"), &neighborsOf(*doc, "other")) << "one shared empty list";
+  // The bond to the missing atom counts for nothing.
+  EXPECT_EQ(atomState(*doc, "a1"), (AtomState{2, 3, 1, false}));
+  EXPECT_EQ(atomState(*doc, "nope"), AtomState{});
+
+  // Built once per value; an edit brings a new graph.
+  EXPECT_EQ(&atomGraph(*doc), &atomGraph(*doc));
+  DocumentPtr moved = testing::moveAtom(doc, "a2", 50, 0);
+  EXPECT_NE(&atomGraph(*moved), &atomGraph(*doc));
+}
+
+TEST(AtomGraph, ComponentsAndSelectionAtoms) {
+  DocumentPtr doc =
+      documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 80, 0),
+                  atomAt("a4", 120, 0), atomAt("a5", 160, 0)},
+                 {bondOf("b1", "a2", "a3"), bondOf("b2", "a5", "a1"), bondOf("b3", "a3", "a4")});
+  EXPECT_EQ(connectedComponents(*doc), (std::vector<Ids>{{"a1", "a5"}, {"a2", "a3", "a4"}}));
+  EXPECT_EQ(connectedAtoms(*doc, "a3"), (Ids{"a3", "a2", "a4"}));
+  EXPECT_TRUE(connectedAtoms(*doc, "a9").empty());
+
+  DocumentPtr small = documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 80, 0)},
+                                 {bondOf("b1", "a2", "a3")});
+  EXPECT_EQ(connectedComponents(*small), (std::vector<Ids>{{"a1"}, {"a2", "a3"}}));
+
+  Selection s{{"a5", "a9", "a5"}, {"b2", "b7"}, {}};
+  EXPECT_EQ(selectionAtoms(*doc, s).ids(), (Ids{"a5", "a1"}));
+  IdSet set = selectionAtoms(*doc, Selection{{}, {"b1", "b3"}, {}});
+  EXPECT_EQ(set.ids(), (Ids{"a2", "a3", "a4"}));
+  EXPECT_TRUE(set.contains("a4"));
+  EXPECT_FALSE(set.contains("a1"));
+}
+
+TEST(AtomGraph, RingPathThroughBond) {
+  DocumentPtr benzene = ringDocument(6);
+  for (int i = 0; i < 6; ++i) {
+    const Bond* bond = benzene->bonds.find("rb" + std::to_string(i));
+    auto ring = ringPathThroughBond(*benzene, bond->id);
+    ASSERT_TRUE(ring) << bond->id;
+    ASSERT_EQ(ring->size(), 6u);
+    EXPECT_EQ(ring->front(), bond->a);
+    EXPECT_EQ(ring->back(), bond->b);
+  }
+  EXPECT_EQ(*ringPathThroughBond(*benzene, "rb0"), (Ids{"r0", "r5", "r4", "r3", "r2", "r1"}));
+
+  DocumentPtr ten = ringDocument(10);
+  EXPECT_FALSE(ringPathThroughBond(*ten, "rb0")) << "ten atoms exceed the default limit";
+  auto big = ringPathThroughBond(*ten, "rb0", 10);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->size(), 10u);
+  EXPECT_FALSE(ringPathThroughBond(*ten, "rb0", 9));
+  EXPECT_FALSE(ringPathThroughBond(*ten, "nope"));
+
+  // A substituent bond lies in no ring; in a fused pair the smaller ring wins.
+  DocumentPtr fused = editDocument(ringDocument(6), [](DocumentDraft& d) {
+    d.putAtom(atomAt("s", 100, 0));
+    d.putBond(bondOf("sb", "r0", "s"));
+    d.putAtom(atomAt("q1", 60, 60));
+    d.putAtom(atomAt("q2", 60, 90));
+    d.putBond(bondOf("qb1", "r1", "q1"));
+    d.putBond(bondOf("qb2", "q1", "q2"));
+    d.putBond(bondOf("qb3", "q2", "r2"));
+  });
+  EXPECT_FALSE(ringPathThroughBond(*fused, "sb"));
+  EXPECT_EQ(*ringPathThroughBond(*fused, "rb1"), (Ids{"r1", "q1", "q2", "r2"}));
+}
+
+TEST(AtomGraph, ScansSeeTheDraft) {
+  DocumentPtr doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 10, 0), atomAt("a3", -10, 0)},
+                               {bondOf("b1", "a1", "a2"), bondOf("b2", "a2", "a1", 2)});
+  EXPECT_EQ(findBond(*doc, "a2", "a1")->id, "b1") << "first in map order, either way round";
+  EXPECT_EQ(findBond(*doc, "a1", "a3"), nullptr);
+  EXPECT_TRUE(hasOtherBond(*doc, "a1", "a2", "b1"));
+  EXPECT_EQ(bondCountOf(*doc, "a1"), 2);
+  EXPECT_EQ(freeValence(*doc, "a1"), 1);
+
+  editDocument(doc, [](DocumentDraft& d) {
+    d.removeBond("b2");
+    d.putBond(bondOf("b3", "a3", "a1", 3));
+    EXPECT_FALSE(hasOtherBond(d, "a1", "a2", "b1"));
+    EXPECT_EQ(findBond(d, "a1", "a3")->id, "b3");
+    EXPECT_EQ(bondCountOf(d, "a1"), 2);
+    EXPECT_EQ(freeValence(d, "a1"), 0);
+    EXPECT_EQ(freeValence(d, "a2"), 3);
+    Atom a2 = *d.atom("a2");
+    a2.label = "Ph";
+    d.putAtom(a2);
+    EXPECT_EQ(freeValence(d, "a2"), 0) << "labelled";
+    EXPECT_EQ(freeValence(d, "gone"), 0);
+  });
+}
+
+TEST(AtomGraph, NearestAtom) {
+  // a1 and a3 lie 5 from the origin; the later one wins the tie.
+  DocumentPtr doc = documentOf({atomAt("a1", 3, 4), atomAt("a2", 20, 0), atomAt("a3", -4, 3)}, {});
+  struct Case {
+    const char* name;
+    Point p;
+    double radius;
+    std::string exclude;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"tie: the later atom", {0, 0}, 10, "", "a3"},
+      {"radius is inclusive", {0, 0}, 5, "", "a3"},
+      {"just outside", {0, 0}, 4.999, "", std::nullopt},
+      {"excluded atom skipped", {0, 0}, 10, "a3", "a1"},
+      {"nearest", {19, 0}, 100, "", "a2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(nearestAtom(*doc, c.p, c.radius, c.exclude), c.expected) << c.name;
+  EXPECT_EQ(nearestAtom(*doc, {0, 0}, 100, std::unordered_set<std::string>{"a3", "a1"}), "a2");
+  editDocument(doc, [](DocumentDraft& d) {
+    d.putAtom(atomAt("a4", 0, 1));
+    EXPECT_EQ(nearestAtom(d, {0, 0}, 10), "a4");
+    EXPECT_EQ(nearestAtom(d, {0, 0}, 10, std::unordered_set<std::string>{"a4"}), "a3");
+  });
+}
+
+TEST(AtomGraph, NewBondAngle) {
+  auto angleFor = [](const DocumentPtr& doc, const char* atom, int order = 1) {
+    return newBondAngle(*doc, atom, order);
+  };
+  DocumentPtr bare = documentOf({atomAt("a1", 0, 0)}, {});
+  EXPECT_NEAR(angleFor(bare, "a1"), -30 * kDeg, 1e-12);
+  EXPECT_NEAR(angleFor(bare, "missing"), -30 * kDeg, 1e-12);
+
+  // One neighbour straight to the left: -60 and 60 score the same, c0 wins.
+  DocumentPtr left =
+      documentOf({atomAt("a1", 0, 0), atomAt("a2", -40, 0)}, {bondOf("b1", "a1", "a2")});
+  EXPECT_NEAR(angleFor(left, "a1"), -60 * kDeg, 1e-12);
+  EXPECT_NEAR(angleFor(left, "a1", 3), 0, 1e-12) << "a triple bond goes straight through";
+  DocumentPtr dbl =
+      documentOf({atomAt("a1", 0, 0), atomAt("a2", -40, 0)}, {bondOf("b1", "a1", "a2", 2)});
+  EXPECT_NEAR(angleFor(dbl, "a1", 2), 0, 1e-12) << "cumulated double bonds are linear";
+  EXPECT_NEAR(angleFor(dbl, "a1", 1), -60 * kDeg, 1e-12);
+
+  // A neighbour straight above: candidates 150 and 30 degrees; 30 points right.
+  DocumentPtr up =
+      documentOf({atomAt("a1", 0, 0), atomAt("a2", 0, -40)}, {bondOf("b1", "a1", "a2")});
+  EXPECT_NEAR(angleFor(up, "a1"), 30 * kDeg, 1e-12);
+
+  // a-b-c drawn as a zigzag (down-up-down on screen): the bond from c goes up.
+  double dx = 40 * std::cos(30 * kDeg), dy = 20;
+  DocumentPtr zig = documentOf({atomAt("a", 0, 0), atomAt("b", dx, -dy), atomAt("c", 2 * dx, 0)},
+                               {bondOf("b1", "a", "b"), bondOf("b2", "b", "c")});
+  EXPECT_NEAR(angleFor(zig, "c"), -30 * kDeg, 1e-12);
+  // Mirrored, the zigzag continues downward.
+  DocumentPtr zag = documentOf({atomAt("a", 0, 0), atomAt("b", dx, dy), atomAt("c", 2 * dx, 0)},
+                               {bondOf("b1", "a", "b"), bondOf("b2", "b", "c")});
+  EXPECT_NEAR(angleFor(zag, "c"), 30 * kDeg, 1e-12);
+
+  // Two neighbours: the widest gap.
+  EXPECT_NEAR(angleFor(zig, "b"), -90 * kDeg, 1e-9);
+}
+
+}  // namespace
+}  // namespace quorix::model
