@@ -10,45 +10,6 @@
 namespace quorix::model {
 namespace {
 
-const std::vector<Neighbor>& emptyNeighbors() {
-  static const std::vector<Neighbor> empty;
-  return empty;
-}
-
-std::shared_ptr<const AtomGraph> buildGraph(const Document& doc) {
-  auto graph = std::make_shared<AtomGraph>();
-  graph->neighbors.reserve(doc.atoms.size());
-  graph->states.reserve(doc.atoms.size());
-  std::unordered_map<std::string, int> bondSums;
-  bondSums.reserve(doc.atoms.size());
-  for (const auto& atom : doc.atoms) {
-    graph->neighbors.emplace(atom->id, std::vector<Neighbor>());
-    bondSums.emplace(atom->id, 0);
-  }
-  for (const auto& bond : doc.bonds) {
-    auto a = graph->neighbors.find(bond->a);
-    auto b = graph->neighbors.find(bond->b);
-    if (a == graph->neighbors.end() || b == graph->neighbors.end()) continue;
-    a->second.push_back({bond->b, bond->id});
-    b->second.push_back({bond->a, bond->id});
-    bondSums[bond->a] += bond->order;
-    bondSums[bond->b] += bond->order;
-  }
-  for (const auto& atom : doc.atoms) {
-    AtomState state;
-    state.degree = static_cast<int>(graph->neighbors[atom->id].size());
-    state.bondSum = bondSums[atom->id];
-    if (!atom->label && chemistry::isElement(atom->el)) {
-      chemistry::ImplicitHydrogens ih = chemistry::implicitHydrogens(
-          atom->el, atom->charge, atom->radical.value_or(0), state.bondSum);
-      state.h = ih.hydrogens;
-      state.error = ih.error;
-    }
-    graph->states.emplace(atom->id, state);
-  }
-  return graph;
-}
-
 template <class Maps>
 const Bond* findBondIn(const Maps& m, std::string_view a, std::string_view b) {
   for (const auto& bond : m.bonds())
@@ -135,33 +96,88 @@ bool IdSet::insert(std::string_view id) {
   return true;
 }
 
-const AtomGraph& atomGraph(const Document& doc) {
-  return *doc.caches().get<AtomGraph>([&] { return buildGraph(doc); });
+AtomGraph::AtomGraph(const Document& doc) : atoms_(doc.atoms) {
+  std::size_t n = atoms_.size();
+  std::vector<const Atom*> atoms;
+  atoms.reserve(n);
+  index_.reserve(n);
+  for (const auto& atom : atoms_) {
+    index_.emplace(atom->id, static_cast<std::uint32_t>(atoms.size()));
+    atoms.push_back(atom.get());
+  }
+  // Count first, then fill: every list lies in one array, in bond-map order.
+  struct Link {
+    std::uint32_t a, b;
+    const Bond* bond;
+  };
+  std::vector<Link> links;
+  links.reserve(doc.bonds.size());
+  offsets_.assign(n + 1, 0);
+  states_.assign(n, AtomState{});
+  for (const auto& bond : doc.bonds) {
+    auto a = index_.find(bond->a);
+    auto b = index_.find(bond->b);
+    if (a == index_.end() || b == index_.end()) continue;
+    links.push_back({a->second, b->second, bond.get()});
+    ++offsets_[a->second + 1];
+    ++offsets_[b->second + 1];
+    states_[a->second].bondSum += bond->order;
+    states_[b->second].bondSum += bond->order;
+  }
+  for (std::size_t i = 0; i < n; ++i) offsets_[i + 1] += offsets_[i];
+  neighbors_.resize(offsets_[n]);
+  std::vector<std::uint32_t> next(offsets_.begin(), offsets_.end() - 1);
+  for (const Link& link : links) {
+    neighbors_[next[link.a]++] = {atoms[link.b]->id, link.bond->id};
+    neighbors_[next[link.b]++] = {atoms[link.a]->id, link.bond->id};
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const Atom& atom = *atoms[i];
+    AtomState& state = states_[i];
+    state.degree = static_cast<int>(offsets_[i + 1] - offsets_[i]);
+    if (!atom.label && chemistry::isElement(atom.el)) {
+      chemistry::ImplicitHydrogens ih = chemistry::implicitHydrogens(
+          atom.el, atom.charge, atom.radical.value_or(0), state.bondSum);
+      state.h = ih.hydrogens;
+      state.error = ih.error;
+    }
+  }
 }
 
-const std::vector<Neighbor>& neighborsOf(const Document& doc, std::string_view atomId) {
-  const AtomGraph& graph = atomGraph(doc);
-  auto it = graph.neighbors.find(std::string(atomId));
-  return it == graph.neighbors.end() ? emptyNeighbors() : it->second;
+std::span<const Neighbor> AtomGraph::neighbors(std::string_view atomId) const {
+  auto it = index_.find(atomId);
+  if (it == index_.end()) return {};
+  return std::span<const Neighbor>(neighbors_)
+      .subspan(offsets_[it->second], offsets_[it->second + 1] - offsets_[it->second]);
+}
+
+AtomState AtomGraph::state(std::string_view atomId) const {
+  auto it = index_.find(atomId);
+  return it == index_.end() ? AtomState{} : states_[it->second];
+}
+
+const AtomGraph& atomGraph(const Document& doc) {
+  return *doc.caches().get<AtomGraph>([&] { return std::make_shared<const AtomGraph>(doc); });
+}
+
+std::span<const Neighbor> neighborsOf(const Document& doc, std::string_view atomId) {
+  return atomGraph(doc).neighbors(atomId);
 }
 
 AtomState atomState(const Document& doc, std::string_view atomId) {
-  const AtomGraph& graph = atomGraph(doc);
-  auto it = graph.states.find(std::string(atomId));
-  return it == graph.states.end() ? AtomState{} : it->second;
+  return atomGraph(doc).state(atomId);
 }
 
 namespace {
 
 // Breadth-first from `start`, marking every atom reached in `seen`.
-std::vector<std::string> flood(const AtomGraph& graph, const std::string& start,
-                               std::unordered_set<std::string>& seen) {
-  std::vector<std::string> out{start};
+// `seen` holds views of identifiers that the graph or the document keeps.
+std::vector<std::string> flood(const AtomGraph& graph, std::string_view start,
+                               std::unordered_set<std::string_view>& seen) {
+  std::vector<std::string> out{std::string(start)};
   seen.insert(start);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    auto it = graph.neighbors.find(out[i]);
-    if (it == graph.neighbors.end()) continue;
-    for (const Neighbor& n : it->second)
+    for (const Neighbor& n : graph.neighbors(out[i]))
       if (seen.insert(n.atom).second) out.push_back(n.atom);
   }
   return out;
@@ -170,14 +186,15 @@ std::vector<std::string> flood(const AtomGraph& graph, const std::string& start,
 }  // namespace
 
 std::vector<std::string> connectedAtoms(const Document& doc, std::string_view atomId) {
-  if (!doc.atoms.contains(atomId)) return {};
-  std::unordered_set<std::string> seen;
-  return flood(atomGraph(doc), std::string(atomId), seen);
+  const Atom* atom = doc.atoms.find(atomId);
+  if (!atom) return {};
+  std::unordered_set<std::string_view> seen;
+  return flood(atomGraph(doc), atom->id, seen);
 }
 
 std::vector<std::vector<std::string>> connectedComponents(const Document& doc) {
   const AtomGraph& graph = atomGraph(doc);
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string_view> seen;
   seen.reserve(doc.atoms.size());
   std::vector<std::vector<std::string>> out;
   for (const auto& atom : doc.atoms)
@@ -215,9 +232,7 @@ std::optional<std::vector<std::string>> ringPathThroughBond(const Document& doc,
     queue.pop_front();
     int length = reached.at(current).length;
     if (length >= maxAtoms) continue;
-    auto it = graph.neighbors.find(current);
-    if (it == graph.neighbors.end()) continue;
-    for (const Neighbor& n : it->second) {
+    for (const Neighbor& n : graph.neighbors(current)) {
       if (n.bond == bond->id || reached.count(n.atom)) continue;
       reached.emplace(n.atom, Visit{current, length + 1});
       if (n.atom == bond->b) {

@@ -11,7 +11,9 @@
 // everything else here must only be given finished documents.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,18 +61,33 @@ struct AtomState {
   bool operator==(const AtomState&) const = default;
 };
 
-struct AtomGraph {
-  /// Every atom's neighbours, in bond-map order; bonds with a missing atom are
-  /// left out.
-  std::unordered_map<std::string, std::vector<Neighbor>> neighbors;
-  std::unordered_map<std::string, AtomState> states;
+/// Every atom's neighbours and state, for one document value.
+class AtomGraph {
+ public:
+  /// Built in one pass over the atoms and one over the bonds.
+  explicit AtomGraph(const Document& doc);
+
+  /// The atom's neighbours, in bond-map order (bonds with a missing atom are
+  /// left out); empty for an unknown atom.
+  std::span<const Neighbor> neighbors(std::string_view atomId) const;
+  /// The atom's state; all zero for an unknown atom.
+  AtomState state(std::string_view atomId) const;
+  /// Number of atoms.
+  std::size_t size() const { return states_.size(); }
+
+ private:
+  AtomMap atoms_;  // keeps alive the identifiers that `index_` points into
+  std::unordered_map<std::string_view, std::uint32_t> index_;
+  std::vector<std::uint32_t> offsets_;  // atom i's neighbours: [offsets_[i], offsets_[i + 1])
+  std::vector<Neighbor> neighbors_;
+  std::vector<AtomState> states_;
 };
 
 /// The document's graph, built on first request and kept with the value.
 const AtomGraph& atomGraph(const Document& doc);
 
-/// The atom's neighbours; a shared empty list for an unknown atom.
-const std::vector<Neighbor>& neighborsOf(const Document& doc, std::string_view atomId);
+/// The atom's neighbours; empty for an unknown atom.
+std::span<const Neighbor> neighborsOf(const Document& doc, std::string_view atomId);
 
 /// The atom's state; all zero for an unknown atom.
 AtomState atomState(const Document& doc, std::string_view atomId);

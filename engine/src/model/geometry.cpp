@@ -228,7 +228,7 @@ int signOf(double v) {
 
 double newBondAngle(const Document& doc, std::string_view atomId, int order) {
   const Atom* atom = doc.atoms.find(atomId);
-  const std::vector<Neighbor>& neighbors = neighborsOf(doc, atomId);
+  std::span<const Neighbor> neighbors = neighborsOf(doc, atomId);
   if (!atom || neighbors.empty()) return -30 * kRadiansPerDegree;
   Point at{atom->x, atom->y};
   auto positionOf = [&](const std::string& id) {

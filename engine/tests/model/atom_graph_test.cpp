@@ -58,10 +58,14 @@ TEST(AtomGraph, NeighboursFollowBondOrderAndSkipDanglingBonds) {
   DocumentPtr doc =
       documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 0, 40)},
                  {bondOf("b1", "a3", "a1", 2), bondOf("b2", "a1", "a9"), bondOf("b3", "a1", "a2")});
-  EXPECT_EQ(neighborsOf(*doc, "a1"), (std::vector<Neighbor>{{"a3", "b1"}, {"a2", "b3"}}));
-  EXPECT_EQ(neighborsOf(*doc, "a3"), (std::vector<Neighbor>{{"a1", "b1"}}));
+  auto list = [&](const char* id) {
+    std::span<const Neighbor> n = neighborsOf(*doc, id);
+    return std::vector<Neighbor>(n.begin(), n.end());
+  };
+  EXPECT_EQ(list("a1"), (std::vector<Neighbor>{{"a3", "b1"}, {"a2", "b3"}}));
+  EXPECT_EQ(list("a3"), (std::vector<Neighbor>{{"a1", "b1"}}));
+  EXPECT_EQ(list("a2"), (std::vector<Neighbor>{{"a1", "b3"}}));
   EXPECT_TRUE(neighborsOf(*doc, "nope").empty());
-  EXPECT_EQ(&neighborsOf(*doc, "nope"), &neighborsOf(*doc, "other")) << "one shared empty list";
   // The bond to the missing atom counts for nothing.
   EXPECT_EQ(atomState(*doc, "a1"), (AtomState{2, 3, 1, false}));
   EXPECT_EQ(atomState(*doc, "nope"), AtomState{});
