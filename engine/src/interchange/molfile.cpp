@@ -1,0 +1,460 @@
+#include "interchange/molfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "base/number_text.h"
+#include "base/text.h"
+#include "chemistry/elements.h"
+
+namespace quorix::interchange {
+
+// Readers find no dimension code in columns 21-22 here and take the
+// structure as 2-D from its zero z coordinates, which the writer always
+// writes (checked with RDKit and Open Babel).
+const std::string_view kMolfileProgramLine = "  Quorix          2D";
+
+namespace {
+
+using model::Atom;
+using model::Bond;
+
+// --- Writer --------------------------------------------------------------------
+
+// A number right-aligned in `width` columns.
+void appendRight(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out.append(text);
+}
+
+void appendInt(std::string& out, long long v, std::size_t width) {
+  appendRight(out, std::to_string(v), width);
+}
+
+// A coordinate in ten columns with four decimals; a tiny value is written as
+// 0 so that no negative zero shows.
+std::string coordinate(double v) {
+  return base::toFixed(std::fabs(v) < 5e-5 ? 0.0 : v, 4);
+}
+
+struct PropertyEntry {
+  std::size_t line;
+  int value;
+};
+
+void appendPropertyLines(std::string& out, std::string_view tag,
+                         const std::vector<PropertyEntry>& entries) {
+  for (std::size_t first = 0; first < entries.size(); first += 8) {
+    std::size_t count = std::min<std::size_t>(8, entries.size() - first);
+    out += "M  ";
+    out += tag;
+    appendInt(out, static_cast<long long>(count), 3);
+    for (std::size_t k = first; k < first + count; ++k) {
+      out += ' ';
+      appendInt(out, static_cast<long long>(entries[k].line), 3);
+      out += ' ';
+      appendInt(out, entries[k].value, 3);
+    }
+    out += '\n';
+  }
+}
+
+// The name on one line: line breaks would split the header.
+std::string headerName(std::string_view name) {
+  std::string oneLine;
+  oneLine.reserve(name.size());
+  for (char c : name)
+    if (c != '\r' && c != '\n') oneLine += c;
+  return base::cutUtf16(oneLine, 80);
+}
+
+MolfileWriteResult write(const model::Document& doc, std::vector<const Atom*> atoms,
+                         const MolfileOptions& options) {
+  MolfileWriteResult result;
+  std::unordered_map<std::string_view, std::size_t> lineOf;
+  lineOf.reserve(atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) lineOf.emplace(atoms[i]->id, i + 1);
+  std::vector<const Bond*> bonds;
+  for (const auto& bond : doc.bonds)
+    if (lineOf.count(bond->a) && lineOf.count(bond->b)) bonds.push_back(bond.get());
+
+  // The counts line has three columns for each count; more would make a file
+  // that every reader misreads.
+  if (atoms.size() > kMaxMolfileCount || bonds.size() > kMaxMolfileCount) {
+    result.error = "A V2000 molfile holds at most 999 atoms and 999 bonds; this structure has " +
+                   std::to_string(atoms.size()) + " atoms and " + std::to_string(bonds.size()) +
+                   " bonds.";
+    return result;
+  }
+
+  double bondLength = doc.style.bondLength;
+  double scale =
+      kMolfileBondLength / (std::isfinite(bondLength) && bondLength > 0 ? bondLength : 40.0);
+  double minX = 0, maxY = 0;
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    minX = i == 0 ? atoms[i]->x : std::min(minX, atoms[i]->x);
+    maxY = i == 0 ? atoms[i]->y : std::max(maxY, atoms[i]->y);
+  }
+
+  MolfileWrite w;
+  std::string& out = w.text;
+  out.reserve(100 + atoms.size() * 70 + bonds.size() * 22);
+  out += headerName(options.name);
+  out += '\n';
+  out += kMolfileProgramLine;
+  out += "\n\n";
+
+  bool chiral = std::any_of(bonds.begin(), bonds.end(), [](const Bond* b) {
+    return b->stereo == model::BondStereo::Wedge || b->stereo == model::BondStereo::Hash;
+  });
+  appendInt(out, static_cast<long long>(atoms.size()), 3);
+  appendInt(out, static_cast<long long>(bonds.size()), 3);
+  out += "  0  0";
+  appendInt(out, chiral ? 1 : 0, 3);
+  out += "  0  0  0  0  0999 V2000\n";
+
+  std::vector<PropertyEntry> charges, isotopes, radicals;
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    const Atom& a = *atoms[i];
+    std::string x = coordinate((a.x - minX) * scale);
+    std::string y = coordinate((maxY - a.y) * scale);
+    if (x.size() > 10 || y.size() > 10 || !std::isfinite(a.x) || !std::isfinite(a.y)) {
+      result.error = "The structure is too large to write as a molfile.";
+      return result;
+    }
+    appendRight(out, x, 10);
+    appendRight(out, y, 10);
+    out += "    0.0000 ";
+    bool placeholder = a.label.has_value() || !chemistry::isElement(a.el);
+    std::string_view symbol = placeholder ? std::string_view("R") : std::string_view(a.el);
+    out += symbol;
+    out.append(3 - std::min<std::size_t>(3, symbol.size()), ' ');
+    out += " 0  0  0  0  0  0  0  0  0";
+    appendInt(out, options.mapAtoms ? static_cast<long long>(i + 1) : 0, 3);
+    out += "  0  0\n";
+    w.order.push_back(a.id);
+    if (placeholder) ++w.placeholders;
+    if (a.charge != 0) charges.push_back({i + 1, a.charge});
+    if (a.isotope && !placeholder) isotopes.push_back({i + 1, *a.isotope});
+    if (a.radical) radicals.push_back({i + 1, *a.radical == 1 ? 2 : 3});
+  }
+
+  for (const Bond* b : bonds) {
+    appendInt(out, static_cast<long long>(lineOf[b->a]), 3);
+    appendInt(out, static_cast<long long>(lineOf[b->b]), 3);
+    appendInt(out, b->order, 3);
+    int stereo = 0;
+    switch (b->stereo) {
+      case model::BondStereo::Wedge:
+        stereo = 1;
+        break;
+      case model::BondStereo::Hash:
+        stereo = 6;
+        break;
+      case model::BondStereo::Wavy:
+        stereo = 4;
+        break;
+      default:
+        break;
+    }
+    if (b->order == 2 && options.unspecified.count(b->id)) stereo = 3;
+    appendInt(out, stereo, 3);
+    out += "  0  0  0\n";
+  }
+
+  appendPropertyLines(out, "CHG", charges);
+  appendPropertyLines(out, "ISO", isotopes);
+  appendPropertyLines(out, "RAD", radicals);
+  out += "M  END\n";
+  result.value = std::move(w);
+  return result;
+}
+
+// --- Reader --------------------------------------------------------------------
+
+// Lines split at LF, CR LF and a lone CR; a final line break leaves an empty
+// last line, as a split of the text does.
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '\n' && c != '\r') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+bool isAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Columns `from` to `to` (from 1, inclusive) of a line, counted in UTF-16
+// units as the page counts them.
+std::string columns(std::string_view line, std::size_t from, std::size_t to) {
+  if (isAscii(line.substr(0, std::min(line.size(), to)))) {
+    if (from > line.size()) return {};
+    return std::string(line.substr(from - 1, to - from + 1));
+  }
+  std::u16string units = base::toUtf16(line);
+  if (from > units.size()) return {};
+  return base::fromUtf16(std::u16string_view(units).substr(from - 1, to - from + 1));
+}
+
+std::int64_t columnInt(std::string_view line, std::size_t from, std::size_t to) {
+  return parseIntOrZero(columns(line, from, to));
+}
+
+bool endsWithMarker(std::string_view line, std::string_view marker) {
+  std::string trimmed = base::trimEndJs(line);
+  return trimmed.size() >= marker.size() &&
+         std::string_view(trimmed).substr(trimmed.size() - marker.size()) == marker;
+}
+
+int clampInt(std::int64_t v, int lo, int hi) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, lo, hi));
+}
+
+// The document's ranges: charges -9 to 9, mass numbers up to 400.
+constexpr int kMaxCharge = 9;
+constexpr int kMaxIsotope = 400;
+
+// What an atom symbol stands for: an element, a hydrogen isotope, or a
+// carbon carrying a label.
+struct SymbolReading {
+  std::string el = "C";
+  std::optional<std::string> label;
+  std::optional<int> isotope;
+};
+
+SymbolReading readSymbol(const std::string& symbol) {
+  SymbolReading r;
+  if (symbol == "D" || symbol == "T") {
+    r.el = "H";
+    r.isotope = symbol == "D" ? 2 : 3;
+    return r;
+  }
+  std::vector<char32_t> cps = base::codePoints(symbol);
+  std::string normal;
+  for (std::size_t i = 0; i < cps.size(); ++i)
+    base::appendUtf8(normal, i == 0 ? base::upperCodePoint(cps[i]) : base::lowerCodePoint(cps[i]));
+  if (chemistry::isElement(normal)) {
+    r.el = std::move(normal);
+    return r;
+  }
+  std::string upper = base::toUpperJs(symbol);
+  if (upper == "R" || upper == "R#") {
+    r.label.emplace(1, 'R');
+  } else if (symbol == "*" || symbol == "A" || symbol == "Q" || symbol == "L") {
+    r.label.emplace(1, 'X');
+  } else {
+    r.label.emplace(symbol);
+  }
+  return r;
+}
+
+}  // namespace
+
+MolfileWriteResult writeMolfile(const model::Document& doc, const MolfileOptions& options) {
+  std::vector<const Atom*> atoms;
+  atoms.reserve(doc.atoms.size());
+  for (const auto& a : doc.atoms) atoms.push_back(a.get());
+  return write(doc, std::move(atoms), options);
+}
+
+MolfileWriteResult writeMolfile(const model::Document& doc, const std::vector<std::string>& atomIds,
+                                const MolfileOptions& options) {
+  std::vector<const Atom*> atoms;
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& id : atomIds) {
+    const Atom* a = doc.atoms.find(id);
+    // An atom named twice is written once: a second line would double it.
+    if (a && seen.insert(a->id).second) atoms.push_back(a);
+  }
+  return write(doc, std::move(atoms), options);
+}
+
+std::int64_t parseIntOrZero(std::string_view field) {
+  double v = base::parseIntJs(base::trimJs(field), 10);
+  if (!std::isfinite(v)) return 0;
+  return static_cast<std::int64_t>(std::clamp(v, -9.0e15, 9.0e15));
+}
+
+bool isV3000(std::string_view text) {
+  std::size_t start = 0;
+  for (int line = 0; line < 5 && start <= text.size(); ++line) {
+    std::size_t end = text.find('\n', start);
+    std::string_view current =
+        text.substr(start, end == std::string_view::npos ? end : end - start);
+    if (endsWithMarker(current, "V3000")) return true;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool looksLikeMolfile(std::string_view text) {
+  std::string head = base::cutUtf16(text, 600);
+  if (head.find("V2000") == std::string::npos && head.find("V3000") == std::string::npos)
+    return false;
+  for (std::size_t at = text.find('M'); at != std::string_view::npos; at = text.find('M', at + 1)) {
+    std::size_t pos = at + 1;
+    bool space = false;
+    while (pos < text.size()) {
+      std::size_t next = pos;
+      if (!base::isJsWhitespace(base::decodeUtf8(text, next))) break;
+      pos = next;
+      space = true;
+    }
+    if (space && text.substr(pos, 3) == "END") return true;
+  }
+  return false;
+}
+
+MolfileReadResult readMolfile(std::string_view text) {
+  MolfileReadResult result;
+  std::vector<std::string_view> lines = splitLines(text);
+
+  std::size_t counts = lines.size();
+  for (std::size_t i = 0; i < std::min<std::size_t>(13, lines.size()); ++i) {
+    if (endsWithMarker(lines[i], "V2000")) {
+      counts = i;
+      break;
+    }
+  }
+  if (counts == lines.size()) {
+    result.error =
+        isV3000(text) ? "V3000 molfiles need conversion first." : "This is not a molfile.";
+    return result;
+  }
+  std::int64_t atomCount = columnInt(lines[counts], 1, 3);
+  std::int64_t bondCount = columnInt(lines[counts], 4, 6);
+  // A negative bond count would let the atom lines run past the end.
+  if (atomCount < 0 || bondCount < 0 ||
+      static_cast<std::int64_t>(counts) + atomCount + bondCount >
+          static_cast<std::int64_t>(lines.size()) - 1) {
+    result.error = "The molfile is truncated.";
+    return result;
+  }
+
+  MolfileRead read;
+  read.name = counts >= 3 ? base::trimJs(lines[counts - 3]) : std::string();
+  std::vector<Atom>& atoms = read.fragment.atoms;
+  atoms.reserve(static_cast<std::size_t>(atomCount));
+  for (std::int64_t i = 0; i < atomCount; ++i) {
+    std::string_view line = lines[counts + 1 + static_cast<std::size_t>(i)];
+    double x = base::parseFloatJs(columns(line, 1, 10));
+    double y = base::parseFloatJs(columns(line, 11, 20));
+    std::string symbol = base::trimJs(columns(line, 32, 34));
+    // Infinity and 1e999 are numbers to parseFloat, but no place to draw.
+    if (!std::isfinite(x) || !std::isfinite(y) || symbol.empty()) {
+      result.error = "Atom " + std::to_string(i + 1) + " is malformed.";
+      return result;
+    }
+    Atom atom;
+    atom.id = "m" + std::to_string(i + 1);
+    atom.x = x;
+    atom.y = -y + 0.0;  // no negative zero
+    SymbolReading reading = readSymbol(symbol);
+    atom.el = std::move(reading.el);
+    atom.label = std::move(reading.label);
+    atom.isotope = reading.isotope;
+    switch (columnInt(line, 37, 39)) {
+      case 1:
+        atom.charge = 3;
+        break;
+      case 2:
+        atom.charge = 2;
+        break;
+      case 3:
+        atom.charge = 1;
+        break;
+      case 4:
+        atom.radical = 1;
+        break;
+      case 5:
+        atom.charge = -1;
+        break;
+      case 6:
+        atom.charge = -2;
+        break;
+      case 7:
+        atom.charge = -3;
+        break;
+      default:
+        break;
+    }
+    std::int64_t map = columnInt(line, 61, 63);
+    if (map > 0) read.maps.emplace(atom.id, static_cast<int>(map));
+    atoms.push_back(std::move(atom));
+  }
+
+  std::unordered_set<std::uint64_t> pairs;
+  std::size_t firstBond = counts + 1 + static_cast<std::size_t>(atomCount);
+  for (std::int64_t i = 0; i < bondCount; ++i) {
+    std::string_view line = lines[firstBond + static_cast<std::size_t>(i)];
+    std::int64_t a = columnInt(line, 1, 3);
+    std::int64_t b = columnInt(line, 4, 6);
+    std::int64_t type = columnInt(line, 7, 9);
+    std::int64_t stereo = columnInt(line, 10, 12);
+    if (a < 1 || b < 1 || a > atomCount || b > atomCount || a == b) continue;
+    std::uint64_t pair = static_cast<std::uint64_t>(std::min(a, b)) << 32 |
+                         static_cast<std::uint64_t>(std::max(a, b));
+    if (!pairs.insert(pair).second) continue;
+    Bond bond;
+    bond.id = "mb" + std::to_string(i + 1);
+    bond.a = "m" + std::to_string(a);
+    bond.b = "m" + std::to_string(b);
+    bond.order = type == 2 ? 2 : type == 3 ? 3 : 1;
+    if (type == 4) read.aromatic = true;
+    if (bond.order == 1) {
+      bond.stereo = stereo == 1   ? model::BondStereo::Wedge
+                    : stereo == 6 ? model::BondStereo::Hash
+                    : stereo == 4 ? model::BondStereo::Wavy
+                                  : model::BondStereo::None;
+    }
+    read.fragment.bonds.push_back(std::move(bond));
+  }
+
+  bool chargesReset = false;
+  for (std::size_t li = firstBond + static_cast<std::size_t>(bondCount); li < lines.size(); ++li) {
+    std::string_view line = lines[li];
+    if (line.substr(0, 6) == "M  END" || line.substr(0, 4) == "$$$$") break;
+    std::string_view tag = line.substr(0, 6);
+    if (tag != "M  CHG" && tag != "M  ISO" && tag != "M  RAD") continue;
+    if (tag == "M  CHG" && !chargesReset) {
+      for (Atom& atom : atoms) atom.charge = 0;
+      chargesReset = true;
+    }
+    std::int64_t entries = columnInt(line, 7, 9);
+    std::size_t units = base::utf16Length(line);
+    for (std::int64_t k = 0; k < entries; ++k) {
+      std::size_t from = 10 + 8 * static_cast<std::size_t>(k);
+      if (from > units) break;  // every further entry is empty and names no atom
+      std::int64_t index = columnInt(line, from, from + 3);
+      std::int64_t value = columnInt(line, from + 4, from + 7);
+      if (index < 1 || index > atomCount) continue;
+      Atom& atom = atoms[static_cast<std::size_t>(index - 1)];
+      if (tag == "M  CHG") {
+        atom.charge = clampInt(value, -kMaxCharge, kMaxCharge);
+      } else if (tag == "M  ISO") {
+        if (value > 0) atom.isotope = clampInt(value, 1, kMaxIsotope);
+      } else if (value == 2) {
+        atom.radical = 1;
+      } else if (value == 0) {
+        atom.radical.reset();
+      } else {
+        atom.radical = 2;
+      }
+    }
+  }
+  result.value = std::move(read);
+  return result;
+}
+
+}  // namespace quorix::interchange
