@@ -45,12 +45,19 @@ DocumentPtr Store::normalizeOnCommit(const DocumentPtr& doc) const {
 
 std::vector<HistoryEntry> Store::pushed(const std::vector<HistoryEntry>& stack,
                                         HistoryEntry entry) const {
+  retire(entry);
   std::vector<HistoryEntry> out;
   std::size_t keep = std::min(stack.size(), kHistoryLimit - 1);
   out.reserve(keep + 1);
   out.insert(out.end(), stack.end() - static_cast<std::ptrdiff_t>(keep), stack.end());
   out.push_back(std::move(entry));
   return out;
+}
+
+void Store::retire(const HistoryEntry& entry) const {
+  // A value that only waits in the history gives up its caches; the saved
+  // value keeps them, since it is likely to be shown again after an undo.
+  if (entry.doc && entry.doc != state_.savedDoc) entry.doc->caches().clear();
 }
 
 void Store::commit(const DocumentPtr& doc, std::optional<SelectionPtr> selection) {
@@ -127,6 +134,7 @@ void Store::undo() {
   setState([&](AppState& s) {
     HistoryEntry e = s.past.back();
     s.past.pop_back();
+    retire({s.doc, s.selection});
     s.future.push_back({s.doc, s.selection});
     s.doc = e.doc;
     s.selection = model::pruneSelection(*e.doc, e.selection);

@@ -138,6 +138,7 @@ class Store {
 
  private:
   void store(AppState next);
+  void retire(const HistoryEntry& entry) const;
   std::vector<HistoryEntry> pushed(const std::vector<HistoryEntry>& stack, HistoryEntry entry) const;
 
   AppState state_;

@@ -227,6 +227,20 @@ class CacheSlots {
     return std::static_pointer_cast<const T>(it->second);
   }
 
+  /// Drops every cached value; they are computed again when asked for. The
+  /// history calls this for values it only keeps for undo, so that a long
+  /// history of a large drawing does not hold a graph and scenes per version.
+  void clear() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.clear();
+  }
+
+  /// Number of values held (for tests).
+  std::size_t size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_.size();
+  }
+
  private:
   mutable std::mutex mutex_;
   mutable std::unordered_map<std::type_index, std::shared_ptr<const void>> slots_;

@@ -232,3 +232,28 @@ TEST(Store, ThemesAndToolSwitching) {
 
 }  // namespace
 }  // namespace quorix::editor
+
+namespace quorix::editor {
+namespace {
+
+struct Probe {
+  int value = 0;
+};
+
+TEST(Store, ValuesWaitingInTheHistoryGiveUpTheirCaches) {
+  Store store;
+  DocumentPtr first = withAtom(store.state().doc);
+  store.commit(first);
+  first->caches().get<Probe>([] { return std::make_shared<const Probe>(); });
+  store.commit(withAtom(first, 2));
+  EXPECT_EQ(first->caches().size(), 0u) << "pushed onto the undo stack";
+
+  DocumentPtr current = store.state().doc;
+  current->caches().get<Probe>([] { return std::make_shared<const Probe>(); });
+  store.undo();
+  EXPECT_EQ(current->caches().size(), 0u) << "moved onto the redo stack";
+  EXPECT_EQ(store.state().doc, first);
+}
+
+}  // namespace
+}  // namespace quorix::editor
