@@ -128,29 +128,17 @@ void Store::cancelGesture() {
   });
 }
 
-void Store::undo() {
-  cancelGesture();
-  if (state_.past.empty()) return;
-  setState([&](AppState& s) {
-    HistoryEntry e = s.past.back();
-    s.past.pop_back();
-    retire({s.doc, s.selection});
-    s.future.push_back({s.doc, s.selection});
-    s.doc = e.doc;
-    s.selection = model::pruneSelection(*e.doc, e.selection);
-    s.hover.reset();
-    s.ghost = nullptr;
-    s.editing.reset();
-  });
-}
+void Store::undo() { step(&AppState::past, &AppState::future); }
 
-void Store::redo() {
+void Store::redo() { step(&AppState::future, &AppState::past); }
+
+void Store::step(std::vector<HistoryEntry> AppState::*from, std::vector<HistoryEntry> AppState::*to) {
   cancelGesture();
-  if (state_.future.empty()) return;
+  if ((state_.*from).empty()) return;
   setState([&](AppState& s) {
-    HistoryEntry e = s.future.back();
-    s.future.pop_back();
-    s.past = pushed(s.past, {s.doc, s.selection});
+    HistoryEntry e = (s.*from).back();
+    (s.*from).pop_back();
+    s.*to = pushed(s.*to, {s.doc, s.selection});
     s.doc = e.doc;
     s.selection = model::pruneSelection(*e.doc, e.selection);
     s.hover.reset();

@@ -138,6 +138,8 @@ class Store {
 
  private:
   void store(AppState next);
+  // One step of undo (past to future) or redo (future to past).
+  void step(std::vector<HistoryEntry> AppState::*from, std::vector<HistoryEntry> AppState::*to);
   void retire(const HistoryEntry& entry) const;
   std::vector<HistoryEntry> pushed(const std::vector<HistoryEntry>& stack, HistoryEntry entry) const;
 
