@@ -333,7 +333,10 @@ int shiftValence(int valence, int charge, ValenceShift shift) {
 }
 
 ImplicitHydrogens implicitHydrogens(std::string_view el, int charge, int radical, int bondSum) {
-  const ValenceRule* rule = valenceRule(el);
+  return implicitHydrogens(valenceRule(el), charge, radical, bondSum);
+}
+
+ImplicitHydrogens implicitHydrogens(const ValenceRule* rule, int charge, int radical, int bondSum) {
   if (rule == nullptr) return {0, false};
   int used = bondSum + radical;
   // Shifted values below zero drop out of both lists; the order is kept.

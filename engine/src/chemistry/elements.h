@@ -92,6 +92,10 @@ struct ImplicitHydrogens {
 /// of its bond orders; {0, false} for elements without a valence rule.
 ImplicitHydrogens implicitHydrogens(std::string_view el, int charge, int radical, int bondSum);
 
+/// `implicitHydrogens` with the element's rule already looked up (nullptr for
+/// an element without one), for callers that ask many times.
+ImplicitHydrogens implicitHydrogens(const ValenceRule* rule, int charge, int radical, int bondSum);
+
 /// The symbol colour of an element on the dark or light theme ("#67DB8E"), or
 /// nothing when the element is drawn in the theme's ink.
 std::optional<std::string_view> elementColor(std::string_view symbol, bool dark);
