@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "model/atom_graph.h"
 
 namespace quorix::model {
 namespace {
@@ -60,6 +61,24 @@ void scaleObject(DocObject& object, double k) {
 }
 
 }  // namespace
+
+FragmentPtr extractFragment(const Document& doc, const Selection& selection) {
+  auto fragment = std::make_shared<Fragment>();
+  std::unordered_set<std::string> atoms;
+  for (const std::string& id : selectionAtoms(doc, selection)) {
+    fragment->atoms.push_back(*doc.atoms.find(id));
+    atoms.insert(id);
+  }
+  if (!atoms.empty())
+    for (const auto& bond : doc.bonds)
+      if (atoms.count(bond->a) && atoms.count(bond->b)) fragment->bonds.push_back(*bond);
+  std::unordered_set<std::string> seen;
+  for (const std::string& id : selection.objects) {
+    const DocObject* object = doc.objects.find(id);
+    if (object && seen.insert(id).second) fragment->objects.push_back(*object);
+  }
+  return fragment;
+}
 
 Point fragmentCenter(const Fragment& fragment) {
   Bounds box;

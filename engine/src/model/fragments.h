@@ -10,6 +10,10 @@
 
 namespace quorix::model {
 
+/// The selection's atoms, every bond between them and the selected objects,
+/// with their identifiers.
+FragmentPtr extractFragment(const Document& doc, const Selection& selection);
+
 /// Centre of the bounding box of the fragment's atoms and objects; (0, 0) for none.
 Point fragmentCenter(const Fragment& fragment);
 

@@ -109,6 +109,20 @@ TEST(NormalizeFragment, ScalesAnnotationsWithTheAtoms) {
             (std::vector<double>{0, 20, 30, 20, 0.3}));
 }
 
+TEST(ExtractFragment, TakesBondsBetweenSelectedAtomsAndSelectedObjects) {
+  DocumentPtr doc = drawing({{"a1", 0, 0}, {"a2", 40, 0}, {"a3", 80, 0}, {"a4", 120, 0}},
+                            {{"b1", "a1", "a2"}, {"b2", "a2", "a3"}, {"b3", "a3", "a4"}},
+                            {object("o1", arrow(ArrowKind::Forward, 0, 0, 1, 1))});
+  FragmentPtr f = extractFragment(*doc, Selection{{"a3", "a1"}, {"b1"}, {"o1", "zz"}});
+  std::vector<std::string> atoms, bonds;
+  for (const Atom& a : f->atoms) atoms.push_back(a.id);
+  for (const Bond& b : f->bonds) bonds.push_back(b.id);
+  EXPECT_EQ(atoms, (std::vector<std::string>{"a3", "a1", "a2"}));
+  EXPECT_EQ(bonds, (std::vector<std::string>{"b1", "b2"}));  // b2 unselected, both ends taken
+  ASSERT_EQ(f->objects.size(), 1u);
+  EXPECT_EQ(f->objects[0].id, "o1");
+}
+
 TEST(FragmentCenter, ArrowsCountByTheirMidpoint) {
   Fragment f;
   f.objects.push_back(object("o1", arrow(ArrowKind::Forward, 0, 0, 100, 0)));

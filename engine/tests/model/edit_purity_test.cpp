@@ -1,0 +1,144 @@
+// Every edit is a pure function from a document to a document: the input
+// value never changes, records the edit did not touch are shared, and an
+// edit that changes nothing answers the very same value.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "model/atom_edits.h"
+#include "model/edit_fixtures.h"
+#include "model/fragments.h"
+
+namespace quorix::model {
+namespace {
+
+using namespace testing;
+using Edit = std::function<DocumentPtr(const DocumentPtr&)>;
+
+// Two molecules and one object of every kind, attachments included.
+DocumentPtr richDrawing() {
+  ArrowObject curved = arrow(ArrowKind::Curved, 0, 20, 80, 20);
+  curved.bend = 0.4;
+  curved.from = bondTarget("b1");
+  curved.to = atomTarget("a3");
+  BracketObject bracket;
+  bracket.x = -10;
+  bracket.y = -10;
+  bracket.w = 100;
+  bracket.h = 30;
+  bracket.sub = "3";
+  RepeatObject repeat;
+  repeat.ends[0] = RepeatEnd{20, 0, 0, "b1", 0.5, true, std::nullopt};
+  repeat.ends[1] = RepeatEnd{60, 0, 3.141592653589793, "b2", 0.5, false, std::nullopt};
+  repeat.size = 56;
+  repeat.sub = "n";
+  OrbitalObject orbital;
+  orbital.x = 40;
+  orbital.size = 12;
+  orbital.at = "a2";
+  TextObject text;
+  text.x = 200;
+  text.y = 200;
+  text.text = "heat";
+  text.size = 17;
+  DocumentPtr doc = drawing(
+      {{"a1", 0, 0}, {"a2", 40, 0}, {"a3", 80, 0, "O"}, {"a4", 300, 0, "N"}, {"a5", 340, 0}},
+      {{"b1", "a1", "a2"}, {"b2", "a2", "a3", 2}, {"b3", "a4", "a5"}},
+      {object("o1", curved), object("o2", bracket), object("o3", repeat), object("o4", orbital),
+       object("o5", text), object("o6", arrow(ArrowKind::Forward, 100, 100, 180, 100))});
+  return withBond(doc, "b3", [](Bond& b) { b.stereo = BondStereo::Wedge; });
+}
+
+struct Row {
+  const char* name;
+  Edit change;  // changes the drawing
+  Edit noop;    // asks for something that is already so
+};
+
+void checkFamily(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    DocumentPtr doc = richDrawing();
+    Snapshot before = snapshot(*doc);
+    DocumentPtr changed = row.change(doc);
+    EXPECT_NE(changed, doc) << row.name;
+    EXPECT_EQ(snapshot(*doc), before) << row.name << ": the input changed";
+    EXPECT_EQ(row.noop(doc), doc) << row.name << ": no change must answer the same value";
+    EXPECT_EQ(snapshot(*doc), before) << row.name;
+    // The records the edit left alone are shared, not copied.
+    std::size_t shared = 0, same = 0;
+    for (const auto& a : doc->atoms) {
+      auto after = changed->atoms.get(a->id);
+      if (after && *after == *a) {
+        ++same;
+        shared += after == a;
+      }
+    }
+    EXPECT_EQ(shared, same) << row.name << ": equal atoms must be the same records";
+  }
+}
+
+Point turn(const Point& p) {
+  return {-p.y, p.x};
+}
+Point stay(const Point& p) {
+  return p;
+}
+
+TEST(EditPurity, AtomAndSelectionEdits) {
+  checkFamily({
+      {"setElement", [](auto d) { return setElement(d, {"a1"}, "S"); },
+       [](auto d) {
+         return setElement(d, {"a1", "zz"}, "C");
+       }},
+      {"setLabel", [](auto d) { return setLabel(d, {"a1"}, "Me"); },
+       [](auto d) { return setLabel(d, {"zz"}, "Me"); }},
+      {"updateAtoms",
+       [](auto d) { return updateAtoms(d, {"a3"}, [](AtomFields& f) { f.charge = -1; }); },
+       [](auto d) { return updateAtoms(d, {"a3"}, [](AtomFields& f) { f.isotope = 0; }); }},
+      {"shiftCharge", [](auto d) { return shiftCharge(d, {"a4"}, 1); },
+       [](auto d) { return shiftCharge(d, {"a4"}, 0); }},
+      {"deleteSelection",
+       [](auto d) {
+         return deleteSelection(d, Selection{{"a2"}, {}, {"o2"}});
+       },
+       [](auto d) { return deleteSelection(d, Selection{}); }},
+      {"moveSelection",
+       [](auto d) {
+         return moveSelection(d, {"a1", "a2"}, {"o1", "o3"}, 5, 1);
+       },
+       [](auto d) {
+         return moveSelection(d, {"a1", "a2"}, {"o1"}, 0, 0);
+       }},
+      {"transformSelection",
+       [](auto d) {
+         return transformSelection(d, {"a4", "a5"}, {"o5"}, turn, true);
+       },
+       [](auto d) {
+         return transformSelection(d, {"a1", "a2"}, {"o6"}, stay);
+       }},
+      {"mergeAtoms",
+       [](auto d) {
+         return mergeAtoms(d, {{"a5", "a3"}});
+       },
+       [](auto d) { return mergeAtoms(d, {}); }},
+      {"showHydrogens", [](auto d) { return showHydrogens(d, {"a4"}).doc; },
+       [](auto d) { return showHydrogens(d, {"zz"}).doc; }},
+      {"hideHydrogens",
+       [](auto d) { return hideHydrogens(showHydrogens(d, {"a4"}).doc, {"a100"}); },
+       [](auto d) {
+         return hideHydrogens(d, {"a1", "a3"});
+       }},
+      {"insertFragment",
+       [](auto d) {
+         return insertFragment(d, *extractFragment(*d, Selection{{"a4"}, {}, {}}), Point{0, 90})
+             .doc;
+       },
+       [](auto d) {
+         return insertFragment(d, Fragment{}, Point{0, 90}).doc;
+       }},
+  });
+}
+
+}  // namespace
+}  // namespace quorix::model
