@@ -10,7 +10,7 @@
 namespace quorix::model {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 using ::testing::ElementsAre;
 
 DocumentPtr propane() {

@@ -9,7 +9,7 @@
 
 #include "model/document.h"
 
-namespace quorix::model::testing {
+namespace quorix::model::fixtures {
 
 struct A {
   const char* id;
@@ -124,4 +124,4 @@ inline double degrees(double radians) {
   return radians * 180 / 3.141592653589793;
 }
 
-}  // namespace quorix::model::testing
+}  // namespace quorix::model::fixtures

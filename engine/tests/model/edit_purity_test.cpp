@@ -7,13 +7,14 @@
 #include <functional>
 
 #include "model/atom_edits.h"
+#include "model/bond_edits.h"
 #include "model/edit_fixtures.h"
 #include "model/fragments.h"
 
 namespace quorix::model {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 using Edit = std::function<DocumentPtr(const DocumentPtr&)>;
 
 // Two molecules and one object of every kind, attachments included.
@@ -136,6 +137,43 @@ TEST(EditPurity, AtomAndSelectionEdits) {
        },
        [](auto d) {
          return insertFragment(d, Fragment{}, Point{0, 90}).doc;
+       }},
+  });
+}
+
+TEST(EditPurity, BondRingAndChainEdits) {
+  checkFamily({
+      {"addAtom",
+       [](auto d) {
+         return addAtom(d, Point{0, 90}).doc;
+       },
+       [](auto d) { return addBond(d, EndRef::ofAtom("a1"), EndRef::ofAtom("gone")).doc; }},
+      {"addBond", [](auto d) { return addBond(d, EndRef::ofAtom("a1"), EndRef::ofAtom("a3")).doc; },
+       [](auto d) { return addBond(d, EndRef::ofAtom("a1"), EndRef::ofAtom("a1")).doc; }},
+      {"growBond", [](auto d) { return growBond(d, "a5").doc; },
+       [](auto d) { return growBond(d, "zz").doc; }},
+      {"clickBond",
+       [](auto d) {
+         return clickBond(d, "b2", BondKind{2, BondStereo::None});
+       },
+       [](auto d) { return clickBond(d, "zz", BondKind{}); }},
+      {"setBondProps",
+       [](auto d) {
+         return setBondProps(d, {"b1"}, BondProps{3, {}, {}});
+       },
+       [](auto d) {
+         return setBondProps(d, {"b2"}, BondProps{2, {}, PlaceSetting::Auto});
+       }},
+      {"reverseBonds", [](auto d) { return reverseBonds(d, {"b3"}); },
+       [](auto d) { return reverseBonds(d, {"zz"}); }},
+      {"addRing", [](auto d) { return addRing(d, RingTarget::onBond("b3"), 6, true).doc; },
+       [](auto d) { return addRing(d, RingTarget::onBond("zz"), 6).doc; }},
+      {"addChain",
+       [](auto d) {
+         return addChain(d, EndRef::ofAtom("a5"), Point{500, 0}).doc;
+       },
+       [](auto d) {
+         return addChain(d, EndRef::ofAtom("zz"), Point{500, 0}).doc;
        }},
   });
 }

@@ -7,7 +7,7 @@
 namespace quorix::model {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 
 FragmentPtr fragmentOf(const DocumentPtr& doc) {
   auto f = std::make_shared<Fragment>();
