@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -388,7 +389,7 @@ RingAdded addRing(const DocumentPtr& doc, const RingTarget& target, int n, bool 
       const Atom* atom = doc->atoms.find(target.id);
       if (!atom) return out;
       Point p = atomPoint(*atom);
-      const std::vector<Neighbor>& around = neighborsOf(*doc, atom->id);
+      std::span<const Neighbor> around = neighborsOf(*doc, atom->id);
       if (around.empty()) {
         direction = 90 * kDegree;  // straight down: the atom ends at the top
       } else if (around.size() == 1) {
