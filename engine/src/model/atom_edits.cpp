@@ -586,7 +586,8 @@ HydrogensShown showHydrogens(const DocumentPtr& doc, const IdList& atoms) {
         double direction = -90 * kRadiansPerDegree;
         if (around.size() == 1) {
           // The one-neighbour rule looks two bonds deep: hand it just that.
-          auto [neighbour, bond] = around.front();
+          const Atom* neighbour = around.front().first;
+          const Bond* bond = around.front().second;
           DocumentPtr local = editDocument(newDocument(), [&](DocumentDraft& l) {
             l.putAtom(*atom);
             l.putAtom(*neighbour);
