@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "model/annotation_edits.h"
 #include "model/atom_edits.h"
 #include "model/bond_edits.h"
 #include "model/edit_fixtures.h"
@@ -174,6 +175,46 @@ TEST(EditPurity, BondRingAndChainEdits) {
        },
        [](auto d) {
          return addChain(d, EndRef::ofAtom("zz"), Point{500, 0}).doc;
+       }},
+  });
+}
+
+TEST(EditPurity, AnnotationEdits) {
+  checkFamily({
+      {"addArrow",
+       [](auto d) {
+         return addArrow(d, {0, 0}, {9, 9}, ArrowKind::Curved).doc;
+       },
+       [](auto d) { return setArrowKind(d, {"o1"}, ArrowKind::Curved); }},
+      {"reverseArrows", [](auto d) { return reverseArrows(d, {"o1"}); },
+       [](auto d) {
+         return reverseArrows(d, {"o2", "zz"});
+       }},
+      {"setArrowKind",
+       [](auto d) {
+         return setArrowKind(d, {"o1", "o6"}, ArrowKind::Dashed);
+       },
+       [](auto d) { return setArrowKind(d, {"o6"}, ArrowKind::Forward); }},
+      {"addBracket",
+       [](auto d) {
+         return addBracket(d, Rect{0, 0, 1, 1}, BracketStyle::Curly).doc;
+       },
+       [](auto d) { return updateObjects(d, {"zz"}, [](DocObject&) {}); }},
+      {"addOrbital", [](auto d) { return addOrbital(d, OrbitalSpec{}).doc; },
+       [](auto d) { return updateObjects(d, {"o4"}, [](DocObject&) {}); }},
+      {"addText",
+       [](auto d) {
+         return addText(d, {0, 0}, "x").doc;
+       },
+       [](auto d) {
+         return updateObjects(d, {"o5"}, [](DocObject& o) { o.as<TextObject>()->text = "heat"; });
+       }},
+      {"updateObjects",
+       [](auto d) {
+         return updateObjects(d, {"o2"}, [](DocObject& o) { o.as<BracketObject>()->sub = "n"; });
+       },
+       [](auto d) {
+         return updateObjects(d, {"o2"}, [](DocObject& o) { o.as<BracketObject>()->sub = "3"; });
        }},
   });
 }
