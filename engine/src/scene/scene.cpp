@@ -1,0 +1,112 @@
+#include "scene/scene.h"
+
+#include "model/atom_graph.h"
+#include "model/geometry.h"
+#include "scene/annotations.h"
+#include "scene/bonds.h"
+#include "scene/labels.h"
+
+namespace quorix::scene {
+
+using model::Document;
+
+namespace {
+
+bool drawn(const std::optional<SceneFilter>& only,
+           const std::unordered_set<std::string> SceneFilter::*set, const std::string& id) {
+  return !only || ((*only).*set).count(id) != 0;
+}
+
+std::optional<Rect> unionOf(const std::vector<Primitive>& prims, std::size_t from = 0) {
+  if (from >= prims.size()) return std::nullopt;
+  Rect r = primBounds(prims[from]);
+  double x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+  for (std::size_t i = from + 1; i < prims.size(); ++i) {
+    Rect b = primBounds(prims[i]);
+    x0 = std::min(x0, b.x);
+    y0 = std::min(y0, b.y);
+    x1 = std::max(x1, b.x + b.w);
+    y1 = std::max(y1, b.y + b.h);
+  }
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect pointRect(double x, double y) { return Rect{x, y, 0, 0}; }
+
+}  // namespace
+
+Scene buildScene(const Document& doc, const SceneOptions& options) {
+  Scene scene;
+  const model::Style& style = doc.style;
+  BondMetrics metrics = bondMetrics(style);
+  auto graph = model::atomGraph(doc);
+  const std::string& color = inkOf(options);
+  const auto& only = options.only;
+
+  KeyedList<LabelLayout> labels;
+  for (const auto& atom : doc.atoms) {
+    if (auto layout = layoutAtomLabel(doc, *atom, options, metrics)) {
+      scene.labelBoxes.put(atom->id, layout->boxes);
+      labels.put(atom->id, std::move(*layout));
+    }
+    if (model::atomState(doc, atom->id).error) scene.issues.push_back(atom->id);
+  }
+
+  scene.prims.reserve(doc.bonds.size() * 2 + labels.size() + doc.objects.size() * 2);
+  BondContext context{doc, style, metrics, labels, color, scene.prims};
+  for (const auto& bond : doc.bonds)
+    if (drawn(only, &SceneFilter::bonds, bond->id)) drawBond(context, *bond);
+
+  for (const auto& [id, layout] : labels) {
+    if (!drawn(only, &SceneFilter::atoms, id)) continue;
+    for (const TextPrim& t : layout.prims) scene.prims.emplace_back(t);
+  }
+
+  std::vector<Primitive> list;
+  for (const auto& object : doc.objects) {
+    list.clear();
+    std::optional<Rect> bounds;
+    switch (object->type()) {
+      case model::ObjectType::Arrow: {
+        const auto& arrow = *object->as<model::ArrowObject>();
+        drawArrow(arrow, style, color, list);
+        bounds = unionOf(list).value_or(pointRect(arrow.x1, arrow.y1));
+        break;
+      }
+      case model::ObjectType::Text:
+        bounds = drawTextObject(*object->as<model::TextObject>(), options, color, list);
+        break;
+      case model::ObjectType::Repeat: {
+        const auto& repeat = *object->as<model::RepeatObject>();
+        drawRepeatUnit(repeat, options, style, color, list);
+        bounds = unionOf(list).value_or(pointRect(repeat.ends[0].x, repeat.ends[0].y));
+        break;
+      }
+      case model::ObjectType::Bracket: {
+        const auto& bracket = *object->as<model::BracketObject>();
+        drawBracket(bracket, options, style, color, list);
+        bounds = unionOf(list).value_or(pointRect(bracket.x, bracket.y));
+        break;
+      }
+      case model::ObjectType::Orbital: {
+        const auto& orbital = *object->as<model::OrbitalObject>();
+        drawOrbital(orbital, style, color, list);
+        bounds = unionOf(list).value_or(pointRect(orbital.x, orbital.y));
+        break;
+      }
+    }
+    scene.objectBounds.put(object->id, *bounds);
+    if (drawn(only, &SceneFilter::objects, object->id))
+      for (Primitive& p : list) scene.prims.push_back(std::move(p));
+  }
+
+  std::optional<Rect> bounds = unionOf(scene.prims);
+  for (const auto& atom : doc.atoms) {
+    if (!drawn(only, &SceneFilter::atoms, atom->id)) continue;
+    bounds = model::unionRect(bounds, pointRect(atom->x, atom->y));
+  }
+  scene.bounds = bounds;
+  return scene;
+}
+
+}  // namespace quorix::scene
