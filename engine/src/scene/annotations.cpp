@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "model/geometry.h"
 #include "scene/labels.h"
@@ -156,7 +157,7 @@ void drawArrow(const model::ArrowObject& arrow, const model::Style& style,
       double sigma = arc->sweep * part;
       PathData pd;
       pd.cmd('M').pt(s0).cmd('A').num(arc->radius).num(arc->radius).lit("0");
-      pd.flag(std::fabs(sigma) > M_PI).flag(sigma > 0).pt(g);
+      pd.flag(std::fabs(sigma) > std::numbers::pi).flag(sigma > 0).pt(g);
       BoxOfPoints box{lw, std::nullopt};
       for (int i = 0; i <= 16; ++i) box.add(model::arcPoint(*arc, part * i / 16));
       PathPrim path;
@@ -386,21 +387,21 @@ void drawOrbital(const model::OrbitalObject& orb, const model::Style& style,
     }
     case OrbitalKind::P:
       lobe(orb.angle, orb.size, true);
-      lobe(orb.angle + M_PI, orb.size, false);
+      lobe(orb.angle + std::numbers::pi, orb.size, false);
       return;
     case OrbitalKind::Hybrid:
       lobe(orb.angle, orb.size, true);
-      lobe(orb.angle + M_PI, 0.42 * orb.size, false);
+      lobe(orb.angle + std::numbers::pi, 0.42 * orb.size, false);
       return;
     case OrbitalKind::Lobe: lobe(orb.angle, orb.size, true); return;
     case OrbitalKind::D:
-      for (int i = 0; i < 4; ++i) lobe(orb.angle + i * M_PI / 2, orb.size, i % 2 == 0);
+      for (int i = 0; i < 4; ++i) lobe(orb.angle + i * std::numbers::pi / 2, orb.size, i % 2 == 0);
       return;
     case OrbitalKind::Dz2: {
       lobe(orb.angle, orb.size, true);
-      lobe(orb.angle + M_PI, orb.size, true);
+      lobe(orb.angle + std::numbers::pi, orb.size, true);
       double ra = 0.5 * orb.size, rb = 0.16 * orb.size;
-      std::string psi = fixed2((orb.angle + M_PI / 2) * 180 / M_PI);
+      std::string psi = fixed2((orb.angle + std::numbers::pi / 2) * 180 / std::numbers::pi);
       Point across = mul(model::perpendicular(Point{std::cos(orb.angle), std::sin(orb.angle)}), ra);
       Point k1 = add(centre, across), k2 = sub(centre, across);
       PathData d;

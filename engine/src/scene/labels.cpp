@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "base/number_text.h"
 #include "base/text.h"
@@ -231,15 +232,15 @@ LabelSide labelSide(const Document& doc, const Atom& atom, bool allowVertical) {
     double angle;
   };
   const Candidate candidates[] = {{LabelSide::Right, 0},
-                                  {LabelSide::Left, M_PI},
-                                  {LabelSide::Up, -M_PI / 2},
-                                  {LabelSide::Down, M_PI / 2}};
+                                  {LabelSide::Left, std::numbers::pi},
+                                  {LabelSide::Up, -std::numbers::pi / 2},
+                                  {LabelSide::Down, std::numbers::pi / 2}};
   LabelSide best = LabelSide::Right;
   double bestScore = -1;
   bool first = true;
   for (const Candidate& c : candidates) {
     if (!allowVertical && (c.side == LabelSide::Up || c.side == LabelSide::Down)) continue;
-    double score = M_PI * 2;
+    double score = std::numbers::pi * 2;
     for (double d : dirs) score = std::min(score, model::angleDistance(c.angle, d));
     if (first || score > bestScore + 0.05) {
       best = c.side;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chemistry/label_formula.h"
+#include "chemistry/label_tokens.h"
 #include "model/document.h"
 #include "scene/options.h"
 
