@@ -2,7 +2,11 @@
 
 // Small documents for the scene tests, built through the document draft.
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
