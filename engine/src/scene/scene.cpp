@@ -39,7 +39,6 @@ Scene buildScene(const Document& doc, const SceneOptions& options) {
   Scene scene;
   const model::Style& style = doc.style;
   BondMetrics metrics = bondMetrics(style);
-  auto graph = model::atomGraph(doc);
   const std::string& color = inkOf(options);
   const auto& only = options.only;
 
