@@ -11,6 +11,7 @@
 #include "model/bond_edits.h"
 #include "model/edit_fixtures.h"
 #include "model/fragments.h"
+#include "model/label_expansion.h"
 
 namespace quorix::model {
 namespace {
@@ -215,6 +216,21 @@ TEST(EditPurity, AnnotationEdits) {
        },
        [](auto d) {
          return updateObjects(d, {"o2"}, [](DocObject& o) { o.as<BracketObject>()->sub = "3"; });
+       }},
+  });
+}
+
+TEST(EditPurity, LabelExpansion) {
+  checkFamily({
+      {"expandLabels", [](auto d) { return expandLabels(setLabel(d, {"a5"}, "OMe")).doc; },
+       [](auto d) { return expandLabels(d).doc; }},
+      {"applyExpansionLayout",
+       [](auto d) {
+         return applyExpansionLayout(LabelExpansion{d, {}, {}, {}, {}}, {{"a5", Point{1, 2}}}).doc;
+       },
+       [](auto d) {
+         return applyExpansionLayout(LabelExpansion{d, {}, {}, {}, {}}, {{"a5", Point{340, 0}}})
+             .doc;
        }},
   });
 }
