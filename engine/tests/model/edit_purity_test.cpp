@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "model/annotation_edits.h"
+#include "model/arrange.h"
 #include "model/atom_edits.h"
 #include "model/bond_edits.h"
 #include "model/edit_fixtures.h"
@@ -232,6 +233,24 @@ TEST(EditPurity, LabelExpansion) {
          return applyExpansionLayout(LabelExpansion{d, {}, {}, {}, {}}, {{"a5", Point{340, 0}}})
              .doc;
        }},
+  });
+}
+
+TEST(EditPurity, AlignAndDistribute) {
+  static const std::vector<ArrangeGroup> groups{{{"a1", "a2", "a3"}, {}, Rect{0, 0, 80, 0}},
+                                                {{"a4", "a5"}, {}, Rect{300, 0, 40, 0}},
+                                                {{}, {"o5"}, Rect{200, 200, 30, 17}}};
+  checkFamily({
+      {"alignGroups", [](auto d) { return alignGroups(d, groups, AlignMode::Left); },
+       [](auto d) {
+         return alignGroups(d, {groups[0], groups[1]}, AlignMode::Top);
+       }},
+      {"distributeGroups", [](auto d) { return distributeGroups(d, groups, DistributeAxis::X); },
+       [](auto d) {
+         return distributeGroups(d, {groups[0], groups[1]}, DistributeAxis::X);
+       }},
+      {"moveGroup", [](auto d) { return moveGroup(d, groups[2], 1, 0); },
+       [](auto d) { return moveGroup(d, groups[2], 1e-10, 0); }},
   });
 }
 
