@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all setup native wasm test test-engine test-engine-wasm bench run clean
+.PHONY: all setup native wasm test test-engine test-engine-wasm bench bench-scene run clean
 
 all: native wasm
 
@@ -31,6 +31,10 @@ test-engine-wasm: wasm
 
 bench: native
 	$(BUILD)/native/bench/quorix_bench
+
+# Scene + SVG against RDKit's SVG depiction of the same molecules (needs python3-rdkit).
+bench-scene: native
+	/usr/bin/python3 bench/scene_vs_rdkit.py $(BUILD)/native/bench/quorix_bench
 
 clean:
 	rm -rf $(BUILD)

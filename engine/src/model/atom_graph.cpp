@@ -1,9 +1,9 @@
 #include "model/atom_graph.h"
 
 #include <algorithm>
-#include <deque>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 #include "chemistry/elements.h"
 
@@ -220,31 +220,31 @@ std::optional<std::vector<std::string>> ringPathThroughBond(const Document& doc,
   const Bond* bond = doc.bonds.find(bondId);
   if (!bond) return std::nullopt;
   const AtomGraph& graph = atomGraph(doc);
+  // The walk keeps views of identifiers held by the graph and the bond, which
+  // live as long as the document value, and uses its list of visits as the
+  // queue: the scene asks this for every double bond, so nothing is copied.
   struct Visit {
-    std::string parent;
+    std::string_view atom;
+    std::size_t parent;
     int length;
   };
-  std::unordered_map<std::string, Visit> reached;
-  reached.emplace(bond->a, Visit{std::string(), 1});
-  std::deque<std::string> queue{bond->a};
-  while (!queue.empty()) {
-    std::string current = std::move(queue.front());
-    queue.pop_front();
-    int length = reached.at(current).length;
-    if (length >= maxAtoms) continue;
-    for (const Neighbor& n : graph.neighbors(current)) {
-      if (n.bond == bond->id || reached.count(n.atom)) continue;
-      reached.emplace(n.atom, Visit{current, length + 1});
+  std::vector<Visit> visits{{bond->a, 0, 1}};
+  std::unordered_set<std::string_view> reached{bond->a};
+  for (std::size_t next = 0; next < visits.size(); ++next) {
+    Visit current = visits[next];
+    if (current.length >= maxAtoms) continue;
+    for (const Neighbor& n : graph.neighbors(current.atom)) {
+      if (n.bond == bond->id || !reached.insert(n.atom).second) continue;
+      visits.push_back({n.atom, next, current.length + 1});
       if (n.atom == bond->b) {
         std::vector<std::string> path;
-        for (std::string at = bond->b;; at = reached.at(at).parent) {
-          path.push_back(at);
-          if (at == bond->a) break;
+        for (std::size_t at = visits.size() - 1;; at = visits[at].parent) {
+          path.emplace_back(visits[at].atom);
+          if (at == 0) break;
         }
         std::reverse(path.begin(), path.end());
         return path;
       }
-      queue.push_back(n.atom);
     }
   }
   return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "base/number_text.h"
 #include "model/atom_graph.h"
@@ -85,7 +86,11 @@ std::pair<Point, Point> clipBondAtLabels(Point p, Point q, const std::vector<Rec
   return {Point{p.x + d.x * fp, p.y + d.y * fp}, Point{q.x - d.x * fq, q.y - d.y * fq}};
 }
 
-int doubleBondSide(const Document& doc, const Bond& bond, const KeyedList<LabelLayout>& labels) {
+namespace {
+
+// The side rule with both atoms and their label boxes at hand.
+int sideOf(const Document& doc, const model::AtomGraph& graph, const Bond& bond, const Atom& a,
+           const Atom& b, const std::vector<Rect>& boxesA, const std::vector<Rect>& boxesB) {
   if (bond.place) {
     switch (*bond.place) {
       case model::BondPlace::Center: return 0;
@@ -93,23 +98,24 @@ int doubleBondSide(const Document& doc, const Bond& bond, const KeyedList<LabelL
       case model::BondPlace::Left: return -1;
     }
   }
-  const Atom* a = doc.atoms.find(bond.a);
-  const Atom* b = doc.atoms.find(bond.b);
-  if (!a || !b) return 0;
-  Point n = model::perpendicular(Point{b->x - a->x, b->y - a->y});
-  Point mid = model::midpoint(at(*a), at(*b));
+  Point n = model::perpendicular(Point{b.x - a.x, b.y - a.y});
+  Point mid = model::midpoint(at(a), at(b));
+  auto na = graph.neighbors(bond.a);
+  auto nb = graph.neighbors(bond.b);
 
-  if (auto ring = model::ringPathThroughBond(doc, bond.id, 8)) {
-    std::vector<Point> pts;
-    pts.reserve(ring->size());
-    for (const auto& id : *ring)
-      if (const Atom* r = doc.atoms.find(id)) pts.push_back(at(*r));
-    double t = model::dot(model::subPoints(model::centroid(pts), mid), n);
-    if (std::fabs(t) > 1e-6) return signOf(t);
+  // A ring through the bond needs another neighbour at both ends; skipping
+  // the search otherwise answers the same and saves it for most bonds.
+  if (na.size() >= 2 && nb.size() >= 2) {
+    if (auto ring = model::ringPathThroughBond(doc, bond.id, 8)) {
+      std::vector<Point> pts;
+      pts.reserve(ring->size());
+      for (const auto& id : *ring)
+        if (const Atom* r = doc.atoms.find(id)) pts.push_back(at(*r));
+      double t = model::dot(model::subPoints(model::centroid(pts), mid), n);
+      if (std::fabs(t) > 1e-6) return signOf(t);
+    }
   }
 
-  const auto& na = model::neighborsOf(doc, bond.a);
-  const auto& nb = model::neighborsOf(doc, bond.b);
   std::size_t otherA = 0, otherB = 0;
   for (const auto& e : na) otherA += e.atom != bond.b;
   for (const auto& e : nb) otherB += e.atom != bond.a;
@@ -117,12 +123,12 @@ int doubleBondSide(const Document& doc, const Bond& bond, const KeyedList<LabelL
   if (otherA == 0 || otherB == 0) {
     // A bare end: centred when its label shows (C=O) or when the other end
     // branches (ketones, exocyclic methylene).
-    const std::string& bare = otherA == 0 ? bond.a : bond.b;
+    const std::vector<Rect>& bareBoxes = otherA == 0 ? boxesA : boxesB;
     std::size_t otherCount = otherA == 0 ? otherB : otherA;
-    if (!boxesOf(labels, bare).empty() || otherCount >= 2) return 0;
+    if (!bareBoxes.empty() || otherCount >= 2) return 0;
   }
   int vote = 0;
-  auto count = [&](const auto& list, const std::string& skip) {
+  auto count = [&](std::span<const model::Neighbor> list, const std::string& skip) {
     for (const auto& e : list) {
       if (e.atom == skip) continue;
       if (const Atom* q = doc.atoms.find(e.atom))
@@ -136,29 +142,26 @@ int doubleBondSide(const Document& doc, const Bond& bond, const KeyedList<LabelL
   // Balanced: the lower side of a slanted bond, the left of a vertical one,
   // whichever end is `a`. Nearly equal x counts as vertical, so that the side
   // does not flip with the bond's direction.
-  double dx = b->x - a->x;
+  double dx = b.x - a.x;
   if (dx > 1e-6) return 1;
-  if (std::fabs(dx) <= 1e-6 && a->y < b->y) return 1;
+  if (std::fabs(dx) <= 1e-6 && a.y < b.y) return 1;
   return -1;
 }
 
-double innerLineInset(const BondContext& ctx, const std::string& atomId,
-                      const std::string& otherId, int side) {
-  if (!boxesOf(ctx.labels, atomId).empty()) return 0;
-  const Atom* t = ctx.doc.atoms.find(atomId);
-  const Atom* o = ctx.doc.atoms.find(otherId);
-  if (!t || !o) return 0;
-  const auto& neighbors = model::neighborsOf(ctx.doc, atomId);
-  Point s = model::normalize(Point{o->x - t->x, o->y - t->y});
+// The inset rule with both atoms and the label boxes of `t` at hand.
+double insetAt(const BondContext& ctx, const Atom& t, const Atom& o,
+               const std::vector<Rect>& boxesT, int side) {
+  if (!boxesT.empty()) return 0;
+  Point s = model::normalize(Point{o.x - t.x, o.y - t.y});
   double sAngle = model::angleOf(s);
   bool anyOther = false, anyOnSide = false;
   double theta = 0;
-  for (const auto& e : neighbors) {
-    if (e.atom == otherId) continue;
+  for (const auto& e : ctx.graph.neighbors(t.id)) {
+    if (e.atom == o.id) continue;
     const Atom* q = ctx.doc.atoms.find(e.atom);
     if (!q) continue;
     anyOther = true;
-    Point d{q->x - t->x, q->y - t->y};
+    Point d{q->x - t.x, q->y - t.y};
     int c = signOf(s.x * d.y - s.y * d.x);
     if (c == 0 || c != side) continue;
     double a = model::angleDistance(sAngle, model::angleOf(d));
@@ -170,6 +173,24 @@ double innerLineInset(const BondContext& ctx, const std::string& atomId,
   if (!anyOnSide) return 0.55 * gap;
   double inset = gap / std::tan(std::max(0.35, theta / 2));
   return std::clamp(inset, 0.45 * gap, 2.4 * gap);
+}
+
+}  // namespace
+
+int doubleBondSide(const Document& doc, const Bond& bond, const KeyedList<LabelLayout>& labels) {
+  const Atom* a = doc.atoms.find(bond.a);
+  const Atom* b = doc.atoms.find(bond.b);
+  if (!a || !b) return 0;
+  return sideOf(doc, model::atomGraph(doc), bond, *a, *b, boxesOf(labels, bond.a),
+                boxesOf(labels, bond.b));
+}
+
+double innerLineInset(const BondContext& ctx, const std::string& atomId,
+                      const std::string& otherId, int side) {
+  const Atom* t = ctx.doc.atoms.find(atomId);
+  const Atom* o = ctx.doc.atoms.find(otherId);
+  if (!t || !o) return 0;
+  return insetAt(ctx, *t, *o, boxesOf(ctx.labels, atomId), side);
 }
 
 void drawBond(BondContext& ctx, const Bond& bond) {
@@ -249,15 +270,15 @@ void drawBond(BondContext& ctx, const Bond& bond) {
     offsetLine(ctx, a, b, l, u, -m.gap, 0, 0, boxesA, boxesB);
     return;
   }
-  int v = doubleBondSide(ctx.doc, bond, ctx.labels);
+  int v = sideOf(ctx.doc, ctx.graph, bond, *atomA, *atomB, boxesA, boxesB);
   if (v == 0) {
     offsetLine(ctx, a, b, l, u, m.gap / 2, 0, 0, boxesA, boxesB);
     offsetLine(ctx, a, b, l, u, -m.gap / 2, 0, 0, boxesA, boxesB);
     return;
   }
   pushLine(ctx, p, q);
-  double ia = std::min(innerLineInset(ctx, bond.a, bond.b, v), 0.3 * c);
-  double ib = std::min(innerLineInset(ctx, bond.b, bond.a, -v), 0.3 * c);
+  double ia = std::min(insetAt(ctx, *atomA, *atomB, boxesA, v), 0.3 * c);
+  double ib = std::min(insetAt(ctx, *atomB, *atomA, boxesB, -v), 0.3 * c);
   offsetLine(ctx, a, b, l, u, v * m.gap, ia, ib, boxesA, boxesB);
 }
 

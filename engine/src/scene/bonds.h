@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/atom_graph.h"
 #include "model/document.h"
 #include "scene/labels.h"
 #include "scene/options.h"
@@ -17,6 +18,7 @@ namespace quorix::scene {
 /// What the bond drawer works with; `labels` holds only atoms that have a layout.
 struct BondContext {
   const model::Document& doc;
+  const model::AtomGraph& graph;
   const model::Style& style;
   BondMetrics m;
   const KeyedList<LabelLayout>& labels;

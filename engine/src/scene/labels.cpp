@@ -82,9 +82,9 @@ struct Emitter {
   }
 };
 
-void layoutFreeLabel(const Document& doc, const Atom& atom, const std::string& label,
-                     Emitter& e) {
-  bool left = labelSide(doc, atom, false) == LabelSide::Left;
+void layoutFreeLabel(const Document& doc, const model::AtomGraph& graph, const Atom& atom,
+                     const std::string& label, Emitter& e) {
+  bool left = labelSide(doc, graph, atom, false) == LabelSide::Left;
   double fs = e.fs;
   double baseline = atom.y + kLabelCapHeight / 2 * fs;
   auto width = [&](std::string_view text) { return e.measure.measure(text, fs, false, false); };
@@ -130,12 +130,12 @@ void layoutFreeLabel(const Document& doc, const Atom& atom, const std::string& l
   }
 }
 
-void layoutElementLabel(const Document& doc, const Atom& atom, int hydrogens,
-                        const std::string& mark, Emitter& e) {
+void layoutElementLabel(const Document& doc, const model::AtomGraph& graph, const Atom& atom,
+                        int hydrogens, const std::string& mark, Emitter& e) {
   double fs = e.fs;
   double baseline = atom.y + kLabelCapHeight / 2 * fs;
   double v = e.measure.measure(atom.el, fs, false, false);
-  LabelSide side = hydrogens > 0 ? labelSide(doc, atom, true) : LabelSide::Right;
+  LabelSide side = hydrogens > 0 ? labelSide(doc, graph, atom, true) : LabelSide::Right;
 
   std::vector<TextRun> isotope;
   if (atom.isotope) isotope.push_back({intText(*atom.isotope), RunShift::Sup});
@@ -215,7 +215,12 @@ std::string_view toText(LabelSide side) {
 }
 
 LabelSide labelSide(const Document& doc, const Atom& atom, bool allowVertical) {
-  const auto& neighbors = model::neighborsOf(doc, atom.id);
+  return labelSide(doc, model::atomGraph(doc), atom, allowVertical);
+}
+
+LabelSide labelSide(const Document& doc, const model::AtomGraph& graph, const Atom& atom,
+                    bool allowVertical) {
+  auto neighbors = graph.neighbors(atom.id);
   if (neighbors.empty()) {
     return !atom.label && hydrogensFirstWhenAlone(atom.el) ? LabelSide::Left : LabelSide::Right;
   }
@@ -265,19 +270,22 @@ std::string atomMarkText(const Atom& atom) {
 std::optional<LabelLayout> layoutAtomLabel(const Document& doc, const Atom& atom,
                                            const SceneOptions& options,
                                            const BondMetrics& metrics) {
+  return layoutAtomLabel(doc, model::atomGraph(doc), atom, options, metrics);
+}
+
+std::optional<LabelLayout> layoutAtomLabel(const Document& doc, const model::AtomGraph& graph,
+                                           const Atom& atom, const SceneOptions& options,
+                                           const BondMetrics& metrics) {
   const model::Style& style = doc.style;
   double fs = style.fontSize;
-  TextMeasure& measure = measureOf(options);
   bool plain = !atom.label && chemistry::isElement(atom.el);
-  model::AtomState state = model::atomState(doc, atom.id);
-
-  std::string color = inkOf(options);
-  if (!options.mono && style.colorAtoms && plain) {
-    if (auto c = chemistry::elementColor(atom.el, options.dark)) color = std::string(*c);
-  }
-
+  model::AtomState state = graph.state(atom.id);
   bool hiddenCarbon = plain && atom.el == "C" && state.degree > 0 && !atom.isotope &&
                       !(style.terminalCarbons && state.degree == 1);
+  // Most atoms of a drawing are hidden carbons without marks: nothing to lay out.
+  if (hiddenCarbon && atom.charge == 0 && !atom.radical) return std::nullopt;
+
+  TextMeasure& measure = measureOf(options);
   std::string mark = atomMarkText(atom);
   LabelLayout layout;
 
@@ -285,7 +293,7 @@ std::optional<LabelLayout> layoutAtomLabel(const Document& doc, const Atom& atom
     if (mark.empty()) return std::nullopt;
     // The mark goes into the widest free angle around the atom.
     std::vector<double> dirs;
-    for (const auto& n : model::neighborsOf(doc, atom.id)) {
+    for (const auto& n : graph.neighbors(atom.id)) {
       if (const Atom* other = doc.atoms.find(n.atom))
         dirs.push_back(std::atan2(other->y - atom.y, other->x - atom.x));
     }
@@ -308,11 +316,15 @@ std::optional<LabelLayout> layoutAtomLabel(const Document& doc, const Atom& atom
     return layout;
   }
 
+  std::string color = inkOf(options);
+  if (!options.mono && style.colorAtoms && plain) {
+    if (auto c = chemistry::elementColor(atom.el, options.dark)) color = std::string(*c);
+  }
   Emitter e{layout, measure, fs, metrics.margin, color};
   if (atom.label) {
-    layoutFreeLabel(doc, atom, *atom.label, e);
+    layoutFreeLabel(doc, graph, atom, *atom.label, e);
   } else {
-    layoutElementLabel(doc, atom, state.h, mark, e);
+    layoutElementLabel(doc, graph, atom, state.h, mark, e);
   }
   return layout;
 }
@@ -327,6 +339,12 @@ std::vector<Rect> atomLabelBoxes(const Document& doc, std::string_view atomId,
   auto layout = layoutAtomLabel(doc, *atom, options, bondMetrics(doc.style));
   if (!layout) return {};
   return std::move(layout->boxes);
+}
+
+model::LabelBoxes labelBoxesFunction(TextMeasure& measure) {
+  return [&measure](const Document& doc, std::string_view atomId) {
+    return atomLabelBoxes(doc, atomId, measure);
+  };
 }
 
 }  // namespace quorix::scene

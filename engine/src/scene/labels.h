@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "chemistry/label_tokens.h"
+#include "model/atom_graph.h"
+#include "model/attachments.h"
 #include "model/document.h"
 #include "scene/options.h"
 
@@ -48,6 +50,9 @@ std::string_view toText(LabelSide side);  // "left", "right", "up", "down"
 
 /// The side an atom's hydrogens or free label extend to, away from its bonds.
 LabelSide labelSide(const model::Document& doc, const model::Atom& atom, bool allowVertical);
+/// The same with the document's atom graph at hand.
+LabelSide labelSide(const model::Document& doc, const model::AtomGraph& graph,
+                    const model::Atom& atom, bool allowVertical);
 
 /// The radical dots and charge text of an atom ("••2+", "−"); empty when none.
 std::string atomMarkText(const model::Atom& atom);
@@ -56,11 +61,20 @@ std::string atomMarkText(const model::Atom& atom);
 std::optional<LabelLayout> layoutAtomLabel(const model::Document& doc, const model::Atom& atom,
                                            const SceneOptions& options,
                                            const BondMetrics& metrics);
+/// The same with the document's atom graph at hand (a scene lays out every atom).
+std::optional<LabelLayout> layoutAtomLabel(const model::Document& doc,
+                                           const model::AtomGraph& graph,
+                                           const model::Atom& atom, const SceneOptions& options,
+                                           const BondMetrics& metrics);
 
 /// The clipping boxes of an atom's label laid out in black on the light
 /// theme with the given measure; empty for a missing atom or one without a
 /// layout. This is the label-box function that curved-arrow routing takes.
 std::vector<Rect> atomLabelBoxes(const model::Document& doc, std::string_view atomId,
                                  TextMeasure& measure);
+
+/// `atomLabelBoxes` with the measure bound, in the shape that curved-arrow
+/// routing and `syncAttachments` take. The measure must outlive the function.
+model::LabelBoxes labelBoxesFunction(TextMeasure& measure);
 
 }  // namespace quorix::scene

@@ -87,6 +87,18 @@ std::string_view toText(PrimKind kind);  // "line", "poly", "path", "text"
 /// polygon its points, a path or text its `box`.
 Rect primBounds(const Primitive& prim);
 
+namespace detail {
+// Hashing that looks strings up by view, without making a string first.
+struct IdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>()(id); }
+};
+struct IdEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+}  // namespace detail
+
 /// Values under identifiers, kept in insertion order (document order) with a
 /// lookup by identifier.
 template <class T>
@@ -96,7 +108,7 @@ class KeyedList {
 
   /// Adds a value at the end, or replaces the value already under `id`.
   T& put(std::string id, T value) {
-    auto it = index_.find(id);
+    auto it = index_.find(std::string_view(id));
     if (it != index_.end()) return entries_[it->second].second = std::move(value);
     index_.emplace(id, entries_.size());
     entries_.emplace_back(std::move(id), std::move(value));
@@ -104,7 +116,7 @@ class KeyedList {
   }
   /// The value under `id`, or null.
   const T* find(std::string_view id) const {
-    auto it = index_.find(std::string(id));
+    auto it = index_.find(id);
     return it == index_.end() ? nullptr : &entries_[it->second].second;
   }
   bool contains(std::string_view id) const { return find(id) != nullptr; }
@@ -117,12 +129,14 @@ class KeyedList {
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
   const std::vector<Entry>& entries() const { return entries_; }
+  /// The entries for moving values out; the index stays as it is.
+  std::vector<Entry>& mutableEntries() { return entries_; }
 
   bool operator==(const KeyedList& other) const { return entries_ == other.entries_; }
 
  private:
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
+  std::unordered_map<std::string, std::size_t, detail::IdHash, detail::IdEqual> index_;
 };
 
 }  // namespace quorix::scene

@@ -1,5 +1,7 @@
 #include "scene/scene.h"
 
+#include <algorithm>
+
 #include "model/atom_graph.h"
 #include "model/geometry.h"
 #include "scene/annotations.h"
@@ -39,26 +41,28 @@ Scene buildScene(const Document& doc, const SceneOptions& options) {
   Scene scene;
   const model::Style& style = doc.style;
   BondMetrics metrics = bondMetrics(style);
+  const model::AtomGraph& graph = model::atomGraph(doc);
   const std::string& color = inkOf(options);
   const auto& only = options.only;
 
   KeyedList<LabelLayout> labels;
   for (const auto& atom : doc.atoms) {
-    if (auto layout = layoutAtomLabel(doc, *atom, options, metrics)) {
+    if (auto layout = layoutAtomLabel(doc, graph, *atom, options, metrics)) {
       scene.labelBoxes.put(atom->id, layout->boxes);
       labels.put(atom->id, std::move(*layout));
     }
-    if (model::atomState(doc, atom->id).error) scene.issues.push_back(atom->id);
+    if (graph.state(atom->id).error) scene.issues.push_back(atom->id);
   }
 
   scene.prims.reserve(doc.bonds.size() * 2 + labels.size() + doc.objects.size() * 2);
-  BondContext context{doc, style, metrics, labels, color, scene.prims};
+  BondContext context{doc, graph, style, metrics, labels, color, scene.prims};
   for (const auto& bond : doc.bonds)
     if (drawn(only, &SceneFilter::bonds, bond->id)) drawBond(context, *bond);
 
-  for (const auto& [id, layout] : labels) {
+  // The layouts are not needed after the bonds: their primitives move into the scene.
+  for (auto& [id, layout] : labels.mutableEntries()) {
     if (!drawn(only, &SceneFilter::atoms, id)) continue;
-    for (const TextPrim& t : layout.prims) scene.prims.emplace_back(t);
+    for (TextPrim& t : layout.prims) scene.prims.emplace_back(std::move(t));
   }
 
   std::vector<Primitive> list;
@@ -100,11 +104,24 @@ Scene buildScene(const Document& doc, const SceneOptions& options) {
   }
 
   std::optional<Rect> bounds = unionOf(scene.prims);
+  // Atom positions: hidden carbons widen the bounds too.
+  bool any = bounds.has_value();
+  double x0 = any ? bounds->x : 0, y0 = any ? bounds->y : 0;
+  double x1 = any ? bounds->x + bounds->w : 0, y1 = any ? bounds->y + bounds->h : 0;
   for (const auto& atom : doc.atoms) {
     if (!drawn(only, &SceneFilter::atoms, atom->id)) continue;
-    bounds = model::unionRect(bounds, pointRect(atom->x, atom->y));
+    if (!any) {
+      x0 = x1 = atom->x;
+      y0 = y1 = atom->y;
+      any = true;
+      continue;
+    }
+    x0 = std::min(x0, atom->x);
+    y0 = std::min(y0, atom->y);
+    x1 = std::max(x1, atom->x);
+    y1 = std::max(y1, atom->y);
   }
-  scene.bounds = bounds;
+  if (any) scene.bounds = Rect{x0, y0, x1 - x0, y1 - y0};
   return scene;
 }
 

@@ -27,23 +27,28 @@ std::string measureFont(bool bold, bool italic) {
   return font;
 }
 
-std::string textWidthKey(std::string_view text, bool bold, bool italic) {
-  std::string key;
-  key.reserve(text.size() + 3);
+namespace {
+
+void appendKey(std::string& key, std::string_view text, bool bold, bool italic) {
   if (bold) key += 'b';
   if (italic) key += 'i';
   key += '|';
   key += text;
+}
+
+}  // namespace
+
+std::string textWidthKey(std::string_view text, bool bold, bool italic) {
+  std::string key;
+  key.reserve(text.size() + 3);
+  appendKey(key, text, bold, italic);
   return key;
 }
 
 double CachedTextMeasure::measure(std::string_view text, double size, bool bold, bool italic) {
   if (text.empty()) return 0;
   key_.clear();
-  if (bold) key_ += 'b';
-  if (italic) key_ += 'i';
-  key_ += '|';
-  key_ += text;
+  appendKey(key_, text, bold, italic);
   double width;
   auto it = cache_.find(key_);
   if (it != cache_.end()) {

@@ -289,5 +289,16 @@ TEST(AtomLabelBoxes, EmptyForHiddenCarbonsAndMissingAtoms) {
                                       2 * kChar + 2 * margin, 0.72 * 17 + 2 * margin}));
 }
 
+TEST(AtomLabelBoxes, FunctionForArrowRoutingMeasuresWithTheGivenMeasure) {
+  auto doc = makeDoc({{"a1", 0, 0, "N"}});
+  CachedTextMeasure wide([](std::string_view, bool, bool) { return 100.0; });
+  model::LabelBoxes boxes = labelBoxesFunction(wide);
+  auto got = boxes(*doc, "a1");
+  ASSERT_EQ(got.size(), 1u);
+  // N, H, 3: two plain runs of 17 and a subscript of 11.56.
+  EXPECT_NEAR(got[0].w, 17 + 17 + 11.56 + 2 * bondMetrics(doc->style).margin, 1e-9);
+  EXPECT_TRUE(boxes(*doc, "missing").empty());
+}
+
 }  // namespace
 }  // namespace quorix::scene
