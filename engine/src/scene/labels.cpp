@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "chemistry/elements.h"
 #include "model/atom_graph.h"
+#include "model/formula.h"
 #include "model/geometry.h"
 
 namespace quorix::scene {
@@ -24,16 +25,6 @@ bool hydrogensFirstWhenAlone(std::string_view el) {
 }
 
 std::string intText(int n) { return base::numberToText(static_cast<double>(n)); }
-
-// The charge as formulas write it: magnitude above 1, then "+" or "−".
-std::string chargeText(int charge) {
-  if (charge == 0) return "";
-  std::string out;
-  int magnitude = charge < 0 ? -charge : charge;
-  if (magnitude > 1) out = intText(magnitude);
-  out += charge > 0 ? "+" : "\u2212";
-  return out;
-}
 
 std::string firstChar(std::string_view text) {
   std::size_t pos = 0;
@@ -110,7 +101,7 @@ void layoutFreeLabel(const Document& doc, const model::AtomGraph& graph, const A
   }
   std::optional<TextRun> chargeRun;
   if (parsed->charge != 0) {
-    chargeRun = TextRun{chargeText(parsed->charge), RunShift::Sup};
+    chargeRun = TextRun{model::chargeText(parsed->charge), RunShift::Sup};
     runs.push_back(*chargeRun);
   }
   const chemistry::LabelToken& anchorToken = tokens.front();
@@ -263,7 +254,7 @@ std::string atomMarkText(const Atom& atom) {
   } else if (atom.radical == 1) {
     mark = "\u2022";
   }
-  mark += chargeText(atom.charge);
+  mark += model::chargeText(atom.charge);
   return mark;
 }
 
