@@ -5,9 +5,9 @@
 namespace quorix::editor {
 namespace {
 
-constexpr std::array<std::string_view, 12> kToolNames{
-    "select", "hand", "bond", "atom", "chain", "ring", "charge", "eraser", "arrow", "bracket",
-    "orbital", "text"};
+constexpr std::array<std::string_view, 12> kToolNames{"select", "hand",    "bond",    "atom",
+                                                      "chain",  "ring",    "charge",  "eraser",
+                                                      "arrow",  "bracket", "orbital", "text"};
 
 constexpr std::array<std::string_view, kFieldCount> kFieldNames{
 #define QUORIX_FIELD_NAME(Name, member, Type) #member,
@@ -17,7 +17,9 @@ constexpr std::array<std::string_view, kFieldCount> kFieldNames{
 
 }  // namespace
 
-std::string_view toText(Tool tool) { return kToolNames[static_cast<std::size_t>(tool)]; }
+std::string_view toText(Tool tool) {
+  return kToolNames[static_cast<std::size_t>(tool)];
+}
 
 std::optional<Tool> parseTool(std::string_view text) {
   for (std::size_t i = 0; i < kToolNames.size(); ++i)
@@ -25,7 +27,9 @@ std::optional<Tool> parseTool(std::string_view text) {
   return std::nullopt;
 }
 
-std::string_view toText(SelectMode mode) { return mode == SelectMode::Marquee ? "marquee" : "lasso"; }
+std::string_view toText(SelectMode mode) {
+  return mode == SelectMode::Marquee ? "marquee" : "lasso";
+}
 
 std::optional<SelectMode> parseSelectMode(std::string_view text) {
   if (text == "marquee") return SelectMode::Marquee;
@@ -33,7 +37,9 @@ std::optional<SelectMode> parseSelectMode(std::string_view text) {
   return std::nullopt;
 }
 
-std::string_view toText(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
+std::string_view toText(Theme theme) {
+  return theme == Theme::Dark ? "dark" : "light";
+}
 
 std::optional<Theme> parseTheme(std::string_view text) {
   if (text == "dark") return Theme::Dark;
@@ -41,7 +47,9 @@ std::optional<Theme> parseTheme(std::string_view text) {
   return std::nullopt;
 }
 
-std::string_view toText(Tone tone) { return tone == Tone::Info ? "info" : "error"; }
+std::string_view toText(Tone tone) {
+  return tone == Tone::Info ? "info" : "error";
+}
 
 std::string_view toText(HitKind kind) {
   switch (kind) {
@@ -54,6 +62,8 @@ std::string_view toText(HitKind kind) {
   }
 }
 
-std::string_view fieldName(Field field) { return kFieldNames[static_cast<std::size_t>(field)]; }
+std::string_view fieldName(Field field) {
+  return kFieldNames[static_cast<std::size_t>(field)];
+}
 
 }  // namespace quorix::editor

@@ -22,7 +22,20 @@ using model::Point;
 using model::Rect;
 using model::SelectionPtr;
 
-enum class Tool { Select, Hand, Bond, Atom, Chain, Ring, Charge, Eraser, Arrow, Bracket, Orbital, Text };
+enum class Tool {
+  Select,
+  Hand,
+  Bond,
+  Atom,
+  Chain,
+  Ring,
+  Charge,
+  Eraser,
+  Arrow,
+  Bracket,
+  Orbital,
+  Text
+};
 std::string_view toText(Tool tool);
 std::optional<Tool> parseTool(std::string_view text);
 
@@ -123,33 +136,33 @@ struct Toast {
 
 /// Every field of the state, in one list: the field enumeration, the
 /// revision table and the change detection all come from it.
-#define QUORIX_APP_STATE_FIELDS(X)                   \
-  X(Doc, doc, DocumentPtr)                           \
-  X(Selection, selection, SelectionPtr)              \
-  X(Past, past, std::vector<HistoryEntry>)           \
-  X(Future, future, std::vector<HistoryEntry>)       \
-  X(Gesture, gesture, std::optional<HistoryEntry>)   \
-  X(SavedDoc, savedDoc, DocumentPtr)                 \
-  X(FilePath, filePath, std::optional<std::string>)  \
-  X(FileName, fileName, std::string)                 \
-  X(ToolField, tool, Tool)                           \
-  X(Options, options, ToolOptions)                   \
-  X(ViewField, view, View)                           \
-  X(ViewportField, viewport, Viewport)               \
-  X(Hover, hover, std::optional<HitResult>)          \
-  X(Ghost, ghost, DocumentPtr)                       \
-  X(Marquee, marquee, std::optional<Rect>)           \
-  X(Lasso, lasso, std::optional<std::vector<Point>>) \
+#define QUORIX_APP_STATE_FIELDS(X)                    \
+  X(Doc, doc, DocumentPtr)                            \
+  X(Selection, selection, SelectionPtr)               \
+  X(Past, past, std::vector<HistoryEntry>)            \
+  X(Future, future, std::vector<HistoryEntry>)        \
+  X(Gesture, gesture, std::optional<HistoryEntry>)    \
+  X(SavedDoc, savedDoc, DocumentPtr)                  \
+  X(FilePath, filePath, std::optional<std::string>)   \
+  X(FileName, fileName, std::string)                  \
+  X(ToolField, tool, Tool)                            \
+  X(Options, options, ToolOptions)                    \
+  X(ViewField, view, View)                            \
+  X(ViewportField, viewport, Viewport)                \
+  X(Hover, hover, std::optional<HitResult>)           \
+  X(Ghost, ghost, DocumentPtr)                        \
+  X(Marquee, marquee, std::optional<Rect>)            \
+  X(Lasso, lasso, std::optional<std::vector<Point>>)  \
   X(MergeHints, mergeHints, std::vector<std::string>) \
-  X(PlacingField, placing, std::optional<Placing>)   \
-  X(Editing, editing, std::optional<EditingState>)   \
-  X(BadgeField, badge, std::optional<Badge>)         \
-  X(ThemeField, theme, Theme)                        \
-  X(LeftOpen, leftOpen, bool)                        \
-  X(RightOpen, rightOpen, bool)                      \
-  X(LeftTab, leftTab, std::string)                   \
-  X(PaletteOpen, paletteOpen, bool)                  \
-  X(ShortcutsOpen, shortcutsOpen, bool)              \
+  X(PlacingField, placing, std::optional<Placing>)    \
+  X(Editing, editing, std::optional<EditingState>)    \
+  X(BadgeField, badge, std::optional<Badge>)          \
+  X(ThemeField, theme, Theme)                         \
+  X(LeftOpen, leftOpen, bool)                         \
+  X(RightOpen, rightOpen, bool)                       \
+  X(LeftTab, leftTab, std::string)                    \
+  X(PaletteOpen, paletteOpen, bool)                   \
+  X(ShortcutsOpen, shortcutsOpen, bool)               \
   X(ToastField, toast, std::optional<Toast>)
 
 struct AppState {

@@ -18,19 +18,24 @@ int Store::subscribe(std::function<void()> listener) {
   return key;
 }
 
-void Store::unsubscribe(int key) { listeners_.erase(key); }
+void Store::unsubscribe(int key) {
+  listeners_.erase(key);
+}
 
-void Store::store(AppState next) {
+void Store::store(AppState next, bool gestureUpdate) {
   std::uint64_t revision = revisionCounter_ + 1;
   bool any = false;
-#define QUORIX_FIELD_CHANGED(Name, member, Type)                           \
-  if (!(next.member == state_.member)) {                                   \
-    revisions_[static_cast<std::size_t>(Field::Name)] = revision;          \
-    any = true;                                                            \
+#define QUORIX_FIELD_CHANGED(Name, member, Type)                  \
+  if (!(next.member == state_.member)) {                          \
+    revisions_[static_cast<std::size_t>(Field::Name)] = revision; \
+    any = true;                                                   \
   }
   QUORIX_APP_STATE_FIELDS(QUORIX_FIELD_CHANGED)
 #undef QUORIX_FIELD_CHANGED
   if (any) revisionCounter_ = revision;
+  bool docChanged = next.doc != state_.doc && !gestureUpdate;
+  bool gestureClosed = state_.gesture && !next.gesture;
+  if (docChanged || gestureClosed) ++documentEpoch_;
   state_ = std::move(next);
   // A listener may unsubscribe itself (or another) while it runs.
   std::vector<std::function<void()>> listeners;
@@ -87,10 +92,10 @@ void Store::beginGesture() {
 void Store::updateGesture(const DocumentPtr& doc, std::optional<SelectionPtr> selection) {
   beginGesture();
   DocumentPtr normalized = normalizeOnCommit(doc);
-  setState([&](AppState& s) {
-    s.doc = normalized;
-    if (selection) s.selection = *selection;
-  });
+  AppState next = state_;
+  next.doc = normalized;
+  if (selection) next.selection = *selection;
+  store(std::move(next), /*gestureUpdate=*/true);
 }
 
 void Store::endGesture(std::optional<SelectionPtr> selection) {
@@ -128,11 +133,16 @@ void Store::cancelGesture() {
   });
 }
 
-void Store::undo() { step(&AppState::past, &AppState::future); }
+void Store::undo() {
+  step(&AppState::past, &AppState::future);
+}
 
-void Store::redo() { step(&AppState::future, &AppState::past); }
+void Store::redo() {
+  step(&AppState::future, &AppState::past);
+}
 
-void Store::step(std::vector<HistoryEntry> AppState::*from, std::vector<HistoryEntry> AppState::*to) {
+void Store::step(std::vector<HistoryEntry> AppState::*from,
+                 std::vector<HistoryEntry> AppState::*to) {
   cancelGesture();
   if ((state_.*from).empty()) return;
   setState([&](AppState& s) {
@@ -214,7 +224,9 @@ Point Store::docToScreen(Point p, const View& view) {
   return {p.x * view.zoom + view.x, p.y * view.zoom + view.y};
 }
 
-double Store::clampZoom(double zoom) { return std::min(kMaxZoom, std::max(kMinZoom, zoom)); }
+double Store::clampZoom(double zoom) {
+  return std::min(kMaxZoom, std::max(kMinZoom, zoom));
+}
 
 void Store::zoomAt(Point anchor, double zoom) {
   double z = clampZoom(zoom);
@@ -247,8 +259,8 @@ Insets Store::panelInsets(const AppState& state) {
 Point Store::visibleCentre() const {
   Insets in = panelInsets();
   const Viewport& vp = state_.viewport;
-  return screenToDoc({in.left + (vp.w - in.left - in.right) / 2,
-                      in.top + (vp.h - in.top - in.bottom) / 2});
+  return screenToDoc(
+      {in.left + (vp.w - in.left - in.right) / 2, in.top + (vp.h - in.top - in.bottom) / 2});
 }
 
 void Store::fitView(std::optional<Rect> bounds, double maxZoom) {
@@ -261,8 +273,8 @@ void Store::fitView(std::optional<Rect> bounds, double maxZoom) {
   if (!bounds) {
     next = {c.x, c.y, 1};
   } else {
-    double zoom = clampZoom(std::min({maxZoom, (w - 112) / std::max(bounds->w, 1.0),
-                                      (h - 112) / std::max(bounds->h, 1.0)}));
+    double zoom = clampZoom(std::min(
+        {maxZoom, (w - 112) / std::max(bounds->w, 1.0), (h - 112) / std::max(bounds->h, 1.0)}));
     next = {c.x - (bounds->x + bounds->w / 2) * zoom, c.y - (bounds->y + bounds->h / 2) * zoom,
             zoom};
   }

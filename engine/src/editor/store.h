@@ -68,6 +68,12 @@ class Store {
   int subscribe(std::function<void()> listener);
   void unsubscribe(int key);
 
+  /// Counts changes of the document, and closings of the gesture, that did
+  /// not come from `updateGesture`. A pointer gesture that began under another
+  /// count has been overtaken (by a commit, an undo, a load, a tool switch) and
+  /// must not write its stale base back over the document.
+  std::uint64_t documentEpoch() const { return documentEpoch_; }
+
   void setNormalizer(Normalizer normalizer) { normalizer_ = std::move(normalizer); }
   DocumentPtr normalizeOnCommit(const DocumentPtr& doc) const;
 
@@ -137,11 +143,12 @@ class Store {
   void fitView(std::optional<Rect> bounds, double maxZoom = 1.6);
 
  private:
-  void store(AppState next);
+  void store(AppState next, bool gestureUpdate = false);
   // One step of undo (past to future) or redo (future to past).
   void step(std::vector<HistoryEntry> AppState::*from, std::vector<HistoryEntry> AppState::*to);
   void retire(const HistoryEntry& entry) const;
-  std::vector<HistoryEntry> pushed(const std::vector<HistoryEntry>& stack, HistoryEntry entry) const;
+  std::vector<HistoryEntry> pushed(const std::vector<HistoryEntry>& stack,
+                                   HistoryEntry entry) const;
 
   AppState state_;
   std::array<std::uint64_t, kFieldCount> revisions_{};
@@ -150,6 +157,7 @@ class Store {
   int nextListener_ = 1;
   Normalizer normalizer_;
   std::int64_t toastCounter_ = 0;
+  std::uint64_t documentEpoch_ = 0;
 };
 
 }  // namespace quorix::editor

@@ -1,0 +1,284 @@
+#include "editor/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "base/number_text.h"
+#include "model/atom_graph.h"
+#include "scene/svg.h"
+
+namespace quorix::editor {
+
+using model::Document;
+
+namespace {
+
+// Attributes written in the scene's number form (two decimals at most).
+void attr(std::string& out, std::string_view name, double value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  scene::appendSvgNumber(out, value);
+  out += '"';
+}
+
+void circle(std::string& out, std::string_view cls, Point c, double r) {
+  out += "<circle class=\"";
+  out += cls;
+  out += '"';
+  attr(out, "cx", c.x);
+  attr(out, "cy", c.y);
+  attr(out, "r", r);
+  out += "/>";
+}
+
+void line(std::string& out, std::string_view cls, Point a, Point b, double width) {
+  out += "<line class=\"";
+  out += cls;
+  out += '"';
+  attr(out, "x1", a.x);
+  attr(out, "y1", a.y);
+  attr(out, "x2", b.x);
+  attr(out, "y2", b.y);
+  attr(out, "stroke-width", width);
+  out += " stroke-linecap=\"round\"/>";
+}
+
+void rect(std::string& out, std::string_view cls, const Rect& r, double radius) {
+  out += "<rect";
+  if (!cls.empty()) {
+    out += " class=\"";
+    out += cls;
+    out += '"';
+  }
+  attr(out, "x", r.x);
+  attr(out, "y", r.y);
+  attr(out, "width", r.w);
+  attr(out, "height", r.h);
+  if (radius > 0) attr(out, "rx", radius);
+  out += "/>";
+}
+
+std::optional<Point> atomAt(const Document& doc, std::string_view id) {
+  const model::Atom* atom = doc.atoms.find(id);
+  if (!atom) return std::nullopt;
+  return Point{atom->x, atom->y};
+}
+
+bool isCurvedArrow(const Document& doc, std::string_view id) {
+  const model::DocObject* object = doc.objects.find(id);
+  const auto* arrow = object ? object->as<model::ArrowObject>() : nullptr;
+  return arrow && model::isCurvedArrowKind(arrow->kind);
+}
+
+bool contains(const std::vector<std::string>& list, std::string_view id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+}  // namespace
+
+std::string_view ghostInk(bool dark) {
+  return dark ? "#FF4FA3" : "#E0218A";
+}
+
+int ClickCounter::press(double timeMs, Point at) {
+  bool continues =
+      any_ && timeMs - at_ < kMultiClickMs && model::distance(at, where_) < kMultiClickPx;
+  count_ = continues ? count_ + 1 : 1;
+  any_ = true;
+  at_ = timeMs;
+  where_ = at;
+  return count_;
+}
+
+double gridTile(double zoom) {
+  double tile = 24 * zoom;
+  if (!std::isfinite(tile) || tile <= 0) return 24;
+  while (tile < 14) tile *= 2;
+  while (tile > 44) tile /= 2;
+  return tile;
+}
+
+void applyWheel(Store& store, const WheelInput& input) {
+  double unit = input.lines ? 16 : 1;
+  if (input.zoomKey) {
+    double d = std::clamp(input.deltaY * unit, -40.0, 40.0);
+    store.zoomAt(input.at, store.state().view.zoom * std::exp(-0.012 * d));
+  } else if (input.shift && input.deltaX == 0) {
+    store.panBy(-input.deltaY * unit, 0);
+  } else {
+    store.panBy(-input.deltaX * unit, -input.deltaY * unit);
+  }
+}
+
+std::string_view cursorFor(const AppState& state, bool grabbing, bool spaceHeld) {
+  if (grabbing) return "grabbing";
+  if (spaceHeld || state.tool == Tool::Hand) return "grab";
+  if (state.placing) return "copy";
+  if (state.tool == Tool::Select) return state.hover && !state.gesture ? "move" : "default";
+  if (state.tool == Tool::Text) return "text";
+  return "crosshair";
+}
+
+double haloRadius(const model::Style& style) {
+  return std::max(0.25 * style.bondLength, 0.66 * style.fontSize);
+}
+
+std::string ghostMarkup(const Document& doc, const Document& ghost, bool dark,
+                        scene::TextMeasure& measure) {
+  scene::SceneFilter only;
+  std::vector<const model::Atom*> atoms;
+  for (const auto& atom : ghost.atoms) {
+    const model::Atom* before = doc.atoms.find(atom->id);
+    if (!before || before->el != atom->el) {
+      only.atoms.insert(atom->id);
+      atoms.push_back(atom.get());
+    }
+  }
+  for (const auto& bond : ghost.bonds) {
+    const model::Bond* before = doc.bonds.find(bond->id);
+    if (!before || before->order != bond->order || before->stereo != bond->stereo)
+      only.bonds.insert(bond->id);
+  }
+  for (const auto& object : ghost.objects)
+    if (!doc.objects.find(object->id)) only.objects.insert(object->id);
+  if (only.atoms.empty() && only.bonds.empty() && only.objects.empty()) return {};
+
+  std::string ink(ghostInk(dark));
+  scene::SceneOptions options;
+  options.ink = ink;
+  options.mono = ink;
+  options.dark = dark;
+  options.measure = &measure;
+  options.only = std::move(only);
+  scene::Scene built = scene::buildScene(ghost, options);
+  std::string out = scene::primsToSvg(built.prims);
+  // A new bare carbon has no label to show it: it gets a dot.
+  std::string r = base::toFixed(1.4 * doc.style.lineWidth, 2);
+  for (const model::Atom* atom : atoms) {
+    const auto* boxes = built.labelBoxes.find(atom->id);
+    if (boxes && !boxes->empty()) continue;
+    out += "<circle cx=\"" + base::toFixed(atom->x, 2) + "\" cy=\"" + base::toFixed(atom->y, 2) +
+           "\" r=\"" + r + "\" fill=\"" + ink + "\"/>";
+  }
+  return out;
+}
+
+std::string halosMarkup(const AppState& state, bool pointerGesture) {
+  const Document& doc = *state.doc;
+  const model::Selection& sel = *state.selection;
+  double L = doc.style.bondLength;
+  double rho = haloRadius(doc.style);
+  std::string out;
+  std::string halos;
+  for (const std::string& id : sel.bonds) {
+    const model::Bond* bond = doc.bonds.find(id);
+    if (!bond) continue;
+    auto a = atomAt(doc, bond->a), b = atomAt(doc, bond->b);
+    if (a && b) line(halos, "halo-bond", *a, *b, 0.36 * L);
+  }
+  for (const std::string& id : sel.atoms)
+    if (auto at = atomAt(doc, id)) circle(halos, "halo-atom", *at, rho);
+  if (!halos.empty()) out += "<g class=\"halo-selection\">" + halos + "</g>";
+
+  if (state.hover && !pointerGesture && !state.editing) {
+    bool erase = state.tool == Tool::Eraser;
+    const HitResult& hover = *state.hover;
+    if (hover.kind == HitKind::Bond) {
+      if (const model::Bond* bond = doc.bonds.find(hover.id)) {
+        auto a = atomAt(doc, bond->a), b = atomAt(doc, bond->b);
+        if (a && b) line(out, erase ? "hover-bond erase" : "hover-bond", *a, *b, 0.36 * L);
+      }
+    } else if (hover.kind == HitKind::Atom) {
+      if (auto at = atomAt(doc, hover.id))
+        circle(out, erase ? "hover-atom erase" : "hover-atom", *at, rho);
+    }
+  }
+  return out;
+}
+
+std::string marksMarkup(const AppState& state, const scene::Scene& scene) {
+  const Document& doc = *state.doc;
+  const model::Selection& sel = *state.selection;
+  double z = state.view.zoom;
+  double rho = haloRadius(doc.style);
+  std::string out;
+  for (const std::string& id : scene.issues)
+    if (auto at = atomAt(doc, id)) circle(out, "issue", *at, 1.05 * rho);
+  for (const std::string& id : state.mergeHints)
+    if (auto at = atomAt(doc, id)) circle(out, "merge-hint", *at, 1.1 * rho);
+
+  bool arrowTool = state.tool == Tool::Arrow;
+  for (const std::string& id : sel.objects) {
+    if (arrowTool && isCurvedArrow(doc, id)) continue;
+    if (!doc.objects.find(id)) continue;
+    if (const Rect* bounds = scene.objectBounds.find(id))
+      rect(out, "object-outline", model::inflateRect(*bounds, 4 / z), 3 / z);
+  }
+  if (state.hover && state.hover->kind == HitKind::Object &&
+      !contains(sel.objects, state.hover->id) && doc.objects.find(state.hover->id)) {
+    if (const Rect* bounds = scene.objectBounds.find(state.hover->id))
+      rect(out,
+           state.tool == Tool::Eraser ? "object-outline hovering erase" : "object-outline hovering",
+           model::inflateRect(*bounds, 4 / z), 3 / z);
+  }
+
+  if (!state.gesture) {
+    if (auto handles = arrowHandles(state)) {
+      if (handles->start)
+        circle(out, handles->startAttached ? "handle attached" : "handle", *handles->start,
+               4.5 / z);
+      if (handles->end)
+        circle(out, handles->endAttached ? "handle attached" : "handle", *handles->end, 4.5 / z);
+      if (handles->bend) circle(out, "handle bend", *handles->bend, 4 / z);
+    }
+    if (auto handles = shapeHandles(state))
+      for (const ShapeHandle& h : handles->handles) circle(out, "handle", h.at, 4.5 / z);
+  }
+
+  if (state.marquee) rect(out, "marquee", *state.marquee, 0);
+  if (state.lasso && state.lasso->size() >= 2) {
+    out += "<path class=\"marquee lasso\" d=\"";
+    bool first = true;
+    for (const Point& p : *state.lasso) {
+      out += first ? "M" : " L";
+      out += base::toFixed(p.x, 1) + " " + base::toFixed(p.y, 1);
+      first = false;
+    }
+    out += " Z\"/>";
+  }
+  return out;
+}
+
+std::optional<SelectionFrame> shownFrame(const AppState& state, const scene::Scene& scene) {
+  if (state.gesture || state.marquee || state.lasso) return std::nullopt;
+  if (model::selectionAtoms(*state.doc, *state.selection).size() < 2) return std::nullopt;
+  return selectionFrame(state, scene);
+}
+
+std::string frameMarkup(const AppState& state, const scene::Scene& scene) {
+  std::optional<SelectionFrame> f = shownFrame(state, scene);
+  if (!f) return {};
+  std::string out;
+  rect(out, "", Rect{f->x, f->y, f->w, f->h}, 6);
+  double mid = f->x + f->w / 2;
+  out += "<line";
+  attr(out, "x1", mid);
+  attr(out, "y1", f->y);
+  attr(out, "x2", mid);
+  attr(out, "y2", f->handle.y + 5);
+  out += "/>";
+  circle(out, "rotate-handle", f->handle, 5);
+  return out;
+}
+
+Point badgePosition(const Badge& badge) {
+  return {badge.at.x + 16, badge.at.y + 18};
+}
+
+bool showEmptyHint(const AppState& state) {
+  return model::isDocumentEmpty(*state.doc) && !state.ghost && !state.editing && !state.gesture;
+}
+
+}  // namespace quorix::editor

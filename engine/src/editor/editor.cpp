@@ -1,0 +1,435 @@
+#include "editor/editor.h"
+
+#include <array>
+
+#include "base/json.h"
+#include "chemistry/elements.h"
+#include "documents/document_file.h"
+#include "model/attachments.h"
+
+namespace quorix::editor {
+namespace {
+
+constexpr std::array<std::string_view, kLayerCount> kLayerNames{"halos", "scene", "ghost", "marks",
+                                                                "frame"};
+
+std::optional<Field> parseField(std::string_view name) {
+  for (std::size_t i = 0; i < kFieldCount; ++i)
+    if (fieldName(static_cast<Field>(i)) == name) return static_cast<Field>(i);
+  return std::nullopt;
+}
+
+const MarkupPtr& emptyMarkup() {
+  static const MarkupPtr empty = std::make_shared<const std::string>();
+  return empty;
+}
+
+// Reads a patch of tool options onto `options`; answers the reason a field
+// was refused, or "".
+std::string readOptions(const base::Json& patch, ToolOptions& options) {
+  if (!patch.isObject()) return "Tool options must be an object.";
+  for (const auto& [key, value] : patch.asObject()) {
+    auto text = [&]() -> std::optional<std::string_view> {
+      if (!value.isString()) return std::nullopt;
+      return std::string_view(value.asString());
+    };
+    auto integer = [&]() -> std::optional<int> {
+      if (!value.isNumber()) return std::nullopt;
+      double n = value.asNumber();
+      if (n != static_cast<double>(static_cast<int>(n))) return std::nullopt;
+      return static_cast<int>(n);
+    };
+    bool ok = false;
+    if (key == "selectMode") {
+      auto mode = text() ? parseSelectMode(*text()) : std::nullopt;
+      if ((ok = mode.has_value())) options.selectMode = *mode;
+    } else if (key == "bond") {
+      // A given bond replaces the whole record.
+      BondOption bond;
+      ok = value.isObject();
+      if (const base::Json* order = value.find("order")) {
+        ok = ok && order->isNumber() &&
+             (order->asNumber() == 1 || order->asNumber() == 2 || order->asNumber() == 3);
+        if (ok) bond.order = static_cast<int>(order->asNumber());
+      }
+      if (const base::Json* stereo = value.find("stereo")) {
+        auto parsed =
+            stereo->isString() ? model::parseBondStereo(stereo->asString()) : std::nullopt;
+        ok = ok && parsed.has_value();
+        if (ok) bond.stereo = *parsed;
+      }
+      if (ok) options.bond = bond;
+    } else if (key == "ringSize") {
+      auto n = integer();
+      if ((ok = n && *n >= 3 && *n <= 8)) options.ringSize = *n;
+    } else if (key == "ringAromatic") {
+      if ((ok = value.isBool())) options.ringAromatic = value.asBool();
+    } else if (key == "element") {
+      if ((ok = text() && chemistry::isElement(*text()))) options.element = std::string(*text());
+    } else if (key == "chargeDelta") {
+      auto n = integer();
+      if ((ok = n && (*n == 1 || *n == -1))) options.chargeDelta = *n;
+    } else if (key == "arrowKind") {
+      auto kind = text() ? model::parseArrowKind(*text()) : std::nullopt;
+      if ((ok = kind.has_value())) options.arrowKind = *kind;
+    } else if (key == "bracketStyle") {
+      auto style = text() ? model::parseBracketStyle(*text()) : std::nullopt;
+      if ((ok = style.has_value())) options.bracketStyle = *style;
+    } else if (key == "orbitalKind") {
+      auto kind = text() ? model::parseOrbitalKind(*text()) : std::nullopt;
+      if ((ok = kind.has_value())) options.orbitalKind = *kind;
+    } else if (key == "orbitalFill") {
+      auto fill = text() ? model::parseOrbitalFill(*text()) : std::nullopt;
+      if ((ok = fill.has_value())) options.orbitalFill = *fill;
+    } else {
+      return "Unknown tool option \"" + key + "\".";
+    }
+    if (!ok) return "Invalid value for the tool option \"" + key + "\".";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string_view toText(Layer layer) {
+  return kLayerNames[static_cast<std::size_t>(layer)];
+}
+
+std::optional<Layer> parseLayer(std::string_view text) {
+  for (std::size_t i = 0; i < kLayerCount; ++i)
+    if (kLayerNames[i] == text) return static_cast<Layer>(i);
+  return std::nullopt;
+}
+
+Editor::Editor(Theme theme, std::shared_ptr<scene::TextMeasure> measure)
+    : store_(theme), scenes_(std::move(measure)), controller_(store_, scenes_) {
+  // Attached annotations follow their atoms in every stored edit, routed round
+  // the labels as the canvas measures them.
+  store_.setNormalizer([this](const DocumentPtr& doc) {
+    return model::syncAttachments(doc, [this](const model::Document& d, std::string_view id) {
+      return scenes_.labelBoxes(d, id);
+    });
+  });
+}
+
+ScenePtr Editor::currentScene() const {
+  return scenes_.sceneFor(state().doc, state().theme == Theme::Dark);
+}
+
+// --- Pointer ---------------------------------------------------------------------------
+
+PointerInput Editor::input(const PointerEvent& event, int clicks) const {
+  PointerInput in;
+  in.screen = {event.x, event.y};
+  in.doc = store_.screenToDoc(in.screen);
+  in.shift = event.shift;
+  in.alt = event.alt;
+  in.button = event.button;
+  in.clicks = clicks;
+  in.pan = event.pan;
+  return in;
+}
+
+void Editor::note(const PointerInput& in) {
+  controller_.setLastPointer({true, in.doc, in.screen});
+}
+
+bool Editor::pointerDown(const PointerEvent& event) {
+  if (state().editing) {
+    controller_.commitEditing();
+    return false;
+  }
+  int count = clicks_.press(event.timeMs, {event.x, event.y});
+  PointerInput in = input(event, count);
+  note(in);
+  controller_.pointerDown(in);
+  const Gesture* g = controller_.gesture();
+  grabbing_ = g && std::holds_alternative<PanGesture>(*g);
+  return true;
+}
+
+void Editor::pointerMove(const PointerEvent& event) {
+  PointerInput in = input(event, 1);
+  note(in);
+  controller_.pointerMove(in);
+}
+
+void Editor::pointerUp(const PointerEvent& event) {
+  PointerInput in = input(event, 1);
+  note(in);
+  controller_.pointerUp(in);
+  grabbing_ = false;
+}
+
+void Editor::pointerCancel(const PointerEvent& event) {
+  note(input(event, 1));
+  controller_.pointerCancel();
+  grabbing_ = false;
+}
+
+void Editor::pointerLeave() {
+  LastPointer last = controller_.lastPointer();
+  last.inside = false;
+  controller_.setLastPointer(last);
+  controller_.pointerLeave();
+}
+
+void Editor::wheel(const WheelEvent& event) {
+  applyWheel(
+      store_,
+      {{event.x, event.y}, event.deltaX, event.deltaY, event.lines, event.zoomKey, event.shift});
+}
+
+void Editor::pinchStart() {
+  pinchZoom_ = state().view.zoom;
+}
+
+void Editor::pinchChange(double x, double y, double scale) {
+  store_.zoomAt({x, y}, pinchZoom_ * scale);
+}
+
+void Editor::resize(double width, double height) {
+  if (!(state().viewport == Viewport{width, height})) store_.setViewport({width, height});
+  if (!fitted_ && width > 0) {
+    fitted_ = true;
+    store_.fitView(currentScene()->bounds, 1.25);
+  }
+}
+
+void Editor::setSpaceHeld(bool held) {
+  spaceHeld_ = held;
+}
+
+// --- Commands ----------------------------------------------------------------------------
+
+bool Editor::setTool(std::string_view tool) {
+  std::optional<Tool> parsed = parseTool(tool);
+  if (!parsed) return false;
+  store_.setTool(*parsed);
+  return true;
+}
+
+std::string Editor::setOptions(std::string_view patchJson) {
+  base::JsonParseError error;
+  std::optional<base::Json> patch = base::parseJson(patchJson, &error);
+  if (!patch) return "Tool options are not valid JSON: " + error.message;
+  ToolOptions options = state().options;
+  std::string refused = readOptions(*patch, options);
+  if (!refused.empty()) return refused;
+  store_.setOptions([&](ToolOptions& o) { o = options; });
+  return "";
+}
+
+std::string Editor::optionsJson() const {
+  const ToolOptions& o = state().options;
+  base::Json bond = base::Json::object();
+  bond.add("order", o.bond.order);
+  bond.add("stereo", model::toText(o.bond.stereo));
+  base::Json out = base::Json::object();
+  out.add("selectMode", toText(o.selectMode));
+  out.add("bond", std::move(bond));
+  out.add("ringSize", o.ringSize);
+  out.add("ringAromatic", o.ringAromatic);
+  out.add("element", o.element);
+  out.add("chargeDelta", o.chargeDelta);
+  out.add("arrowKind", model::toText(o.arrowKind));
+  out.add("bracketStyle", model::toText(o.bracketStyle));
+  out.add("orbitalKind", model::toText(o.orbitalKind));
+  out.add("orbitalFill", model::toText(o.orbitalFill));
+  return base::stringifyJson(out);
+}
+
+bool Editor::setTheme(std::string_view theme) {
+  std::optional<Theme> parsed = parseTheme(theme);
+  if (!parsed) return false;
+  store_.setTheme(*parsed);
+  return true;
+}
+
+void Editor::undo() {
+  store_.undo();
+}
+void Editor::redo() {
+  store_.redo();
+}
+bool Editor::cancel() {
+  return controller_.cancelInteraction();
+}
+void Editor::nudgeSelection(double dx, double dy) {
+  controller_.nudgeSelection(dx, dy);
+}
+void Editor::deleteSelectionOrHover() {
+  controller_.deleteSelectionOrHover();
+}
+void Editor::clearGhost() {
+  controller_.clearGhost();
+}
+void Editor::zoomBy(double factor) {
+  store_.zoomBy(factor);
+}
+void Editor::fitDrawing(double maxZoom) {
+  store_.fitView(currentScene()->bounds, maxZoom);
+}
+void Editor::expireToast(double id) {
+  store_.expireToast(static_cast<std::int64_t>(id));
+}
+
+// --- Documents ----------------------------------------------------------------------------
+
+std::string Editor::loadDocumentText(std::string_view text, std::string_view path,
+                                     std::string_view name, bool saved) {
+  documents::DocumentFileRead read = documents::parseDocumentFile(text);
+  if (!read.ok()) return read.error;
+  std::optional<std::string> filePath;
+  if (!path.empty()) filePath = std::string(path);
+  store_.loadDocument(read.document, std::move(filePath), std::string(name), saved);
+  return "";
+}
+
+std::string Editor::documentText() const {
+  return documents::serializeDocument(*state().doc);
+}
+
+bool Editor::isDirty() const {
+  return store_.isDirty();
+}
+
+// --- What the canvas shows ------------------------------------------------------------------
+
+double Editor::revision(std::string_view field) const {
+  std::optional<Field> f = parseField(field);
+  return f ? static_cast<double>(store_.revision(*f)) : -1;
+}
+
+std::vector<double> Editor::revisions() const {
+  std::vector<double> out;
+  out.reserve(kFieldCount);
+  for (std::uint64_t r : store_.revisions()) out.push_back(static_cast<double>(r));
+  return out;
+}
+
+std::vector<std::string> Editor::fieldNames() {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < kFieldCount; ++i) out.emplace_back(fieldName(static_cast<Field>(i)));
+  return out;
+}
+
+std::vector<std::uint64_t> Editor::layerKey(Layer layer) const {
+  auto r = [&](Field f) { return store_.revision(f); };
+  std::uint64_t generation = scenes_.generation();
+  switch (layer) {
+    case Layer::Halos:
+      return {r(Field::Doc),       r(Field::Selection), r(Field::Hover),
+              r(Field::ToolField), r(Field::Editing),   controller_.isGestureActive() ? 1u : 0u};
+    case Layer::Scene:
+      return {r(Field::Doc), r(Field::ThemeField), generation};
+    case Layer::Ghost:
+      return {r(Field::Doc), r(Field::Ghost), r(Field::ThemeField), generation};
+    case Layer::Marks:
+      return {r(Field::Doc),       r(Field::ThemeField), r(Field::Selection), r(Field::Hover),
+              r(Field::ToolField), r(Field::MergeHints), r(Field::Marquee),   r(Field::Lasso),
+              r(Field::ViewField), r(Field::Gesture),    generation};
+    case Layer::Frame:
+      return {r(Field::Doc),       r(Field::ThemeField), r(Field::Selection),
+              r(Field::ToolField), r(Field::ViewField),  r(Field::Gesture),
+              r(Field::Marquee),   r(Field::Lasso),      generation};
+  }
+  return {};
+}
+
+MarkupPtr Editor::buildLayer(Layer layer) {
+  const AppState& s = state();
+  bool dark = s.theme == Theme::Dark;
+  switch (layer) {
+    case Layer::Halos:
+      return std::make_shared<const std::string>(halosMarkup(s, controller_.isGestureActive()));
+    case Layer::Scene:
+      return scenes_.markupFor(s.doc, dark);
+    case Layer::Ghost:
+      if (!s.ghost) return emptyMarkup();
+      return std::make_shared<const std::string>(
+          ghostMarkup(*s.doc, *s.ghost, dark, scenes_.measure()));
+    case Layer::Marks:
+      return std::make_shared<const std::string>(marksMarkup(s, *currentScene()));
+    case Layer::Frame:
+      return std::make_shared<const std::string>(frameMarkup(s, *currentScene()));
+  }
+  return emptyMarkup();
+}
+
+void Editor::refresh(Layer layer) {
+  LayerCache& cache = layers_[static_cast<std::size_t>(layer)];
+  std::vector<std::uint64_t> key = layerKey(layer);
+  if (cache.markup && key == cache.key) return;
+  MarkupPtr markup = buildLayer(layer);
+  if (!cache.markup || (markup != cache.markup && *markup != *cache.markup)) {
+    cache.markup = std::move(markup);
+    cache.revision = ++layerCounter_;
+  }
+  cache.key = std::move(key);
+}
+
+double Editor::layerRevision(Layer layer) {
+  refresh(layer);
+  return layers_[static_cast<std::size_t>(layer)].revision;
+}
+
+const std::string& Editor::layerMarkup(Layer layer) {
+  refresh(layer);
+  return *layers_[static_cast<std::size_t>(layer)].markup;
+}
+
+double Editor::layerRevision(std::string_view layer) {
+  std::optional<Layer> parsed = parseLayer(layer);
+  return parsed ? layerRevision(*parsed) : -1;
+}
+
+std::string Editor::layerMarkup(std::string_view layer) {
+  std::optional<Layer> parsed = parseLayer(layer);
+  return parsed ? layerMarkup(*parsed) : std::string();
+}
+
+GridRecord Editor::grid() const {
+  const View& v = state().view;
+  return {gridTile(v.zoom), v.x, v.y};
+}
+
+std::string Editor::cursor() const {
+  return std::string(cursorFor(state(), grabbing_, spaceHeld_));
+}
+
+BadgeRecord Editor::badge() const {
+  const auto& b = state().badge;
+  if (!b) return {};
+  Point at = badgePosition(*b);
+  return {true, b->text, at.x, at.y};
+}
+
+bool Editor::showEmptyHint() const {
+  return editor::showEmptyHint(state());
+}
+
+std::string Editor::tool() const {
+  return std::string(toText(state().tool));
+}
+
+std::string Editor::theme() const {
+  return std::string(toText(state().theme));
+}
+
+PointerRecord Editor::lastPointer() const {
+  const LastPointer& p = controller_.lastPointer();
+  return {p.inside, p.screen.x, p.screen.y, p.doc.x, p.doc.y};
+}
+
+// --- Text widths ---------------------------------------------------------------------------
+
+void Editor::setMeasure(std::shared_ptr<scene::TextMeasure> measure) {
+  scenes_.setMeasure(std::move(measure));
+}
+
+void Editor::measureChanged() {
+  scenes_.measureChanged();
+}
+
+}  // namespace quorix::editor

@@ -1,0 +1,219 @@
+#pragma once
+
+// The one engine object the canvas page binds. It owns the store, the
+// pointer controller, the scene cache and the label measure the page gives,
+// and takes one call per user event. Calls answer nothing or a small plain
+// record; afterwards the page compares revisions (of store fields and of the
+// canvas layers) and fetches only what moved. Every argument and answer is a
+// number, a text, a flag or a small record of those.
+//
+// Field revisions: `revision("doc")`, `revision("selection")`, ... (the
+// names of `AppState`), or all at once in `fieldNames()` order. Layer
+// revisions: `layerRevision("halos" | "scene" | "ghost" | "marks" | "frame")`
+// moves exactly when that layer's markup text changed.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/app_state.h"
+#include "editor/canvas.h"
+#include "editor/controller.h"
+#include "editor/scene_cache.h"
+#include "editor/store.h"
+
+namespace quorix::editor {
+
+/// A pointer event as the page reads it.
+struct PointerEvent {
+  double x = 0;  // canvas pixels from the canvas's top-left corner
+  double y = 0;
+  int button = 0;  // 0 primary, 1 middle, 2 secondary
+  bool shift = false;
+  bool alt = false;
+  bool pan = false;   // the keyboard's pan flag (space held) when the event came
+  double timeMs = 0;  // the page's high-resolution time; read for presses only
+};
+
+/// A wheel event: `lines` when the deltas count lines, `zoomKey` when Control
+/// or Command is held (a trackpad pinch arrives so).
+struct WheelEvent {
+  double x = 0;
+  double y = 0;
+  double deltaX = 0;
+  double deltaY = 0;
+  bool lines = false;
+  bool zoomKey = false;
+  bool shift = false;
+};
+
+/// The dot grid: tile size and offset, in pixels.
+struct GridRecord {
+  double tile = 24;
+  double x = 0;
+  double y = 0;
+};
+
+/// The measurement badge: its text and the top-left corner of its box.
+struct BadgeRecord {
+  bool shown = false;
+  std::string text;
+  double x = 0;
+  double y = 0;
+};
+
+/// Where the pointer last was, in both spaces.
+struct PointerRecord {
+  bool inside = false;
+  double x = 0;  // canvas pixels
+  double y = 0;
+  double docX = 0;  // document units
+  double docY = 0;
+};
+
+enum class Layer { Halos, Scene, Ghost, Marks, Frame };
+inline constexpr std::size_t kLayerCount = 5;
+std::string_view toText(Layer layer);
+std::optional<Layer> parseLayer(std::string_view text);
+
+class Editor {
+ public:
+  /// An editor over one empty document; without a measure, labels are
+  /// measured with the fallback width.
+  explicit Editor(Theme theme = Theme::Dark, std::shared_ptr<scene::TextMeasure> measure = nullptr);
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  // --- Pointer, wheel and size (one call per page event) ------------------------
+
+  /// A press. Answers whether the page captures the pointer (false when the
+  /// press only closed the inline editor).
+  bool pointerDown(const PointerEvent& event);
+  void pointerMove(const PointerEvent& event);
+  void pointerUp(const PointerEvent& event);
+  /// The system took the pointer: the gesture is cancelled, never completed.
+  void pointerCancel(const PointerEvent& event);
+  void pointerLeave();
+  void wheel(const WheelEvent& event);
+  /// A pinch began: the zoom at its start is kept.
+  void pinchStart();
+  /// The pinch changed: zoom = the start zoom times `scale`, about (x, y).
+  void pinchChange(double x, double y, double scale);
+  /// The canvas was measured; the first positive width fits the drawing at
+  /// zoom 1.25 at most.
+  void resize(double width, double height);
+  /// The pan key went down or up (only the cursor reads it).
+  void setSpaceHeld(bool held);
+
+  // --- Commands --------------------------------------------------------------------
+
+  /// Switches tool ("select", "hand", "bond", ...); false for an unknown name.
+  bool setTool(std::string_view tool);
+  /// Merges tool options given as a JSON object with the fields of
+  /// `optionsJson`; answers "" or the reason the patch was refused (then
+  /// nothing changes).
+  std::string setOptions(std::string_view patchJson);
+  /// The tool options as a JSON object.
+  std::string optionsJson() const;
+  /// "dark" or "light"; false for another text.
+  bool setTheme(std::string_view theme);
+  void undo();
+  void redo();
+  /// Escape: cancels a gesture; answers whether there was one to cancel.
+  bool cancel();
+  /// Moves the selection by (dx, dy) document units, one undo entry.
+  void nudgeSelection(double dx, double dy);
+  /// Deletes the selection, or with nothing selected the hovered item.
+  void deleteSelectionOrHover();
+  /// Forgets the preview (after a keyboard edit of the hovered atom).
+  void clearGhost();
+  /// Zooms about the centre of the canvas.
+  void zoomBy(double factor);
+  /// Fits the whole drawing into the free canvas area, at `maxZoom` at most.
+  void fitDrawing(double maxZoom = 1.6);
+  /// A notice's timer fired.
+  void expireToast(double id);
+
+  // --- Documents ---------------------------------------------------------------------
+
+  /// Opens a document file text ("" path: none); answers "" or the reason it
+  /// was refused. `saved` false makes the drawing count as changed.
+  std::string loadDocumentText(std::string_view text, std::string_view path, std::string_view name,
+                               bool saved = true);
+  /// The document file text of the drawing.
+  std::string documentText() const;
+  /// The drawing has changes that were not saved.
+  bool isDirty() const;
+
+  // --- What the canvas shows -----------------------------------------------------------
+
+  /// A field's revision (-1 for an unknown name); moves when its value changes.
+  double revision(std::string_view field) const;
+  /// Every field's revision, in `fieldNames()` order.
+  std::vector<double> revisions() const;
+  static std::vector<std::string> fieldNames();
+
+  /// A layer's revision (-1 for an unknown name); moves when its markup changes.
+  double layerRevision(std::string_view layer);
+  /// The layer's markup ("" for an unknown name).
+  std::string layerMarkup(std::string_view layer);
+
+  View view() const { return store_.state().view; }
+  GridRecord grid() const;
+  std::string cursor() const;
+  BadgeRecord badge() const;
+  bool showEmptyHint() const;
+  std::string tool() const;
+  std::string theme() const;
+  PointerRecord lastPointer() const;
+  /// True while a pointer gesture is open.
+  bool isGestureActive() const { return controller_.isGestureActive(); }
+
+  // --- Text widths ------------------------------------------------------------------------
+
+  /// Replaces the label measure (every scene is rebuilt with it on demand).
+  void setMeasure(std::shared_ptr<scene::TextMeasure> measure);
+  /// The measure now answers other widths (a font finished loading).
+  void measureChanged();
+
+  // --- Engine-side access (other engine parts and tests) -------------------------------------
+
+  Store& store() { return store_; }
+  const Store& store() const { return store_; }
+  const AppState& state() const { return store_.state(); }
+  Controller& controller() { return controller_; }
+  const SceneCache& scenes() const { return scenes_; }
+  ScenePtr currentScene() const;
+  /// The layer's revision and markup (the markup stays valid until the next call).
+  double layerRevision(Layer layer);
+  const std::string& layerMarkup(Layer layer);
+
+ private:
+  struct LayerCache {
+    std::vector<std::uint64_t> key;
+    MarkupPtr markup;  // null until first built
+    double revision = 0;
+  };
+
+  PointerInput input(const PointerEvent& event, int clicks) const;
+  void note(const PointerInput& input);
+  std::vector<std::uint64_t> layerKey(Layer layer) const;
+  void refresh(Layer layer);
+  MarkupPtr buildLayer(Layer layer);
+
+  Store store_;
+  SceneCache scenes_;
+  Controller controller_;
+  ClickCounter clicks_;
+  bool grabbing_ = false;
+  bool spaceHeld_ = false;
+  bool fitted_ = false;
+  double pinchZoom_ = 1;
+  LayerCache layers_[kLayerCount];
+  double layerCounter_ = 0;
+};
+
+}  // namespace quorix::editor
