@@ -28,7 +28,9 @@ const MarkupPtr& emptyMarkup() {
 // was refused, or "".
 std::string readOptions(const base::Json& patch, ToolOptions& options) {
   if (!patch.isObject()) return "Tool options must be an object.";
-  for (const auto& [key, value] : patch.asObject()) {
+  for (const base::Json::Member& member : patch.asObject()) {
+    const std::string& key = member.first;
+    const base::Json& value = member.second;
     auto text = [&]() -> std::optional<std::string_view> {
       if (!value.isString()) return std::nullopt;
       return std::string_view(value.asString());
