@@ -330,11 +330,15 @@ int fusedRingSide(const Document& doc, const std::string& bondId, int n,
   // take over (a vertex lands on them) weighing less.
   auto crowding = [&](int side) {
     RingOnBond ring = ringOnBond(a, b, n, side);
+    const double reach = 1.05 * s;
     double sum = 0;
     for (const auto& atom : doc.atoms) {
+      // Far on one axis is far: most atoms of a large drawing stop here.
+      if (std::fabs(atom->x - ring.center.x) > reach || std::fabs(atom->y - ring.center.y) > reach)
+        continue;
       if (atom->id == atomA->id || atom->id == atomB->id) continue;
       Point p = atomPoint(*atom);
-      if (distance(p, ring.center) > 1.05 * s) continue;
+      if (distance(p, ring.center) > reach) continue;
       bool merged = std::any_of(ring.points.begin(), ring.points.end(),
                                 [&](Point v) { return distance(v, p) < r; });
       sum += merged ? 0.2 : 1;
