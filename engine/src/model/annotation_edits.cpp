@@ -7,6 +7,7 @@
 
 #include "base/number_text.h"
 #include "model/atom_graph.h"
+#include "model/edit_steps.h"
 
 namespace quorix::model {
 namespace {
@@ -30,14 +31,9 @@ ObjectAdded addObject(const DocumentPtr& doc, decltype(DocObject::data) data) {
 template <class Change>
 DocumentPtr editArrows(const DocumentPtr& doc, const IdList& ids, Change&& change) {
   return editDocument(doc, [&](DocumentDraft& d) {
-    IdSet done;
-    for (const std::string& id : ids) {
-      const DocObject* object = d.object(id);
-      if (!object || !object->as<ArrowObject>() || !done.insert(id)) continue;
-      DocObject next = *object;
-      change(*next.as<ArrowObject>());
-      d.putObject(std::move(next));
-    }
+    detail::changeEachObject(d, ids, [&](DocObject& object) {
+      if (auto* arrow = object.as<ArrowObject>()) change(*arrow);
+    });
   });
 }
 
@@ -135,15 +131,11 @@ ObjectAdded addText(const DocumentPtr& doc, Point point, const std::string& text
 DocumentPtr updateObjects(const DocumentPtr& doc, const IdList& objectIds,
                           const ObjectChange& change) {
   return editDocument(doc, [&](DocumentDraft& d) {
-    IdSet done;
-    for (const std::string& id : objectIds) {
-      const DocObject* object = d.object(id);
-      if (!object || !done.insert(id)) continue;
-      DocObject next = *object;
-      change(next);
-      next.id = id;  // a record stays under its own identifier
-      d.putObject(std::move(next));
-    }
+    detail::changeEachObject(d, objectIds, [&](DocObject& object) {
+      std::string id = object.id;
+      change(object);
+      object.id = id;  // a record stays under its own identifier
+    });
   });
 }
 

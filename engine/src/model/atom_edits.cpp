@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/number_text.h"
+#include "model/edit_steps.h"
 #include "model/repeat.h"
 
 namespace quorix::model {
@@ -23,20 +24,9 @@ IdSet toSet(const IdList& ids) {
   return set;
 }
 
-// Runs `change` on each existing atom of `ids` (each once).
 template <class Change>
 DocumentPtr editAtoms(const DocumentPtr& doc, const IdList& ids, Change&& change) {
-  return editDocument(doc, [&](DocumentDraft& d) {
-    IdSet seen;
-    for (const std::string& id : ids) {
-      if (!seen.insert(id)) continue;
-      const Atom* atom = d.atom(id);
-      if (!atom) continue;
-      Atom next = *atom;
-      change(next);
-      d.putAtom(std::move(next));
-    }
-  });
+  return editDocument(doc, [&](DocumentDraft& d) { detail::changeEachAtom(d, ids, change); });
 }
 
 // A rounded whole number from a change, or nothing for 0 and for non-numbers.
@@ -93,25 +83,6 @@ void transformOrbital(OrbitalObject& orbital, const PointMap& map) {
     orbital.size = length;
   }
 }
-
-// Collects points and answers the centre of their bounding box.
-struct Box {
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  bool any = false;
-  void add(double x, double y) {
-    if (!any) {
-      minX = maxX = x;
-      minY = maxY = y;
-      any = true;
-      return;
-    }
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  }
-  Point center() const { return {(minX + maxX) / 2, (minY + maxY) / 2}; }
-};
 
 }  // namespace
 
@@ -212,22 +183,11 @@ DocumentPtr moveSelection(const DocumentPtr& doc, const IdList& atoms, const IdL
   if (dx == 0 && dy == 0) return doc;
   IdSet moved = toSet(atoms);
   return editDocument(doc, [&](DocumentDraft& d) {
-    IdSet done;
-    for (const std::string& id : atoms) {
-      if (!done.insert(id)) continue;
-      const Atom* a = d.atom(id);
-      if (!a) continue;
-      Atom next = *a;
-      next.x += dx;
-      next.y += dy;
-      d.putAtom(std::move(next));
-    }
-    done = IdSet();
-    for (const std::string& id : objects) {
-      if (!done.insert(id)) continue;
-      const DocObject* o = d.object(id);
-      if (!o) continue;
-      DocObject next = *o;
+    detail::changeEachAtom(d, atoms, [&](Atom& a) {
+      a.x += dx;
+      a.y += dy;
+    });
+    detail::changeEachObject(d, objects, [&](DocObject& next) {
       if (auto* arrow = next.as<ArrowObject>()) {
         dropStrayAttachments(*doc, *arrow, moved);
         arrow->x1 += dx;
@@ -251,8 +211,7 @@ DocumentPtr moveSelection(const DocumentPtr& doc, const IdList& atoms, const IdL
         text->x += dx;
         text->y += dy;
       }
-      d.putObject(std::move(next));
-    }
+    });
   });
 }
 
@@ -261,17 +220,11 @@ DocumentPtr transformSelection(const DocumentPtr& doc, const IdList& atoms, cons
   IdSet moved = toSet(atoms);
   IdSet listed = toSet(objects);
   return editDocument(doc, [&](DocumentDraft& d) {
-    IdSet done;
-    for (const std::string& id : atoms) {
-      if (!done.insert(id)) continue;
-      const Atom* a = d.atom(id);
-      if (!a) continue;
-      Atom next = *a;
-      Point p = map(atomPoint(*a));
-      next.x = p.x;
-      next.y = p.y;
-      d.putAtom(std::move(next));
-    }
+    detail::changeEachAtom(d, atoms, [&](Atom& a) {
+      Point p = map(atomPoint(a));
+      a.x = p.x;
+      a.y = p.y;
+    });
 
     if (mirror) {
       // A mirror image turns wedges into hashes and swaps the sides of
@@ -313,12 +266,7 @@ DocumentPtr transformSelection(const DocumentPtr& doc, const IdList& atoms, cons
       }
     }
 
-    done = IdSet();
-    for (const std::string& id : objects) {
-      if (!done.insert(id)) continue;
-      const DocObject* o = d.object(id);
-      if (!o) continue;
-      DocObject next = *o;
+    detail::changeEachObject(d, objects, [&](DocObject& next) {
       if (auto* arrow = next.as<ArrowObject>()) {
         dropStrayAttachments(*doc, *arrow, moved);
         if (mirror && arrow->bend && *arrow->bend != 0) arrow->bend = -*arrow->bend;
@@ -345,8 +293,7 @@ DocumentPtr transformSelection(const DocumentPtr& doc, const IdList& atoms, cons
         text->x = p.x;
         text->y = p.y;
       }
-      d.putObject(std::move(next));
-    }
+    });
 
     // What hangs on the mapped atoms follows them.
     for (const auto& ptr : doc->objects) {
@@ -525,30 +472,30 @@ DocumentPtr mergeAtoms(const DocumentPtr& doc, const MergeMap& pairs) {
 // --- Centre -----------------------------------------------------------------
 
 std::optional<Point> selectionCenter(const Document& doc, const Selection& selection) {
-  Box box;
+  std::optional<Rect> box;
   for (const std::string& id : selectionAtoms(doc, selection)) {
     const Atom* a = doc.atoms.find(id);
-    box.add(a->x, a->y);
+    detail::addToBox(box, a->x, a->y);
   }
   for (const std::string& id : selection.objects) {
     const DocObject* o = doc.objects.find(id);
     if (!o) continue;
     if (const auto* arrow = o->as<ArrowObject>()) {
-      box.add(arrow->x1, arrow->y1);
-      box.add(arrow->x2, arrow->y2);
+      detail::addToBox(box, arrow->x1, arrow->y1);
+      detail::addToBox(box, arrow->x2, arrow->y2);
     } else if (const auto* bracket = o->as<BracketObject>()) {
-      box.add(bracket->x, bracket->y);
-      box.add(bracket->x + bracket->w, bracket->y + bracket->h);
+      detail::addToBox(box, bracket->x, bracket->y);
+      detail::addToBox(box, bracket->x + bracket->w, bracket->y + bracket->h);
     } else if (const auto* repeat = o->as<RepeatObject>()) {
-      for (const RepeatEnd& end : repeat->ends) box.add(end.x, end.y);
+      for (const RepeatEnd& end : repeat->ends) detail::addToBox(box, end.x, end.y);
     } else if (const auto* orbital = o->as<OrbitalObject>()) {
-      box.add(orbital->x, orbital->y);
+      detail::addToBox(box, orbital->x, orbital->y);
     } else if (const auto* text = o->as<TextObject>()) {
-      box.add(text->x, text->y);
+      detail::addToBox(box, text->x, text->y);
     }
   }
-  if (!box.any) return std::nullopt;
-  return box.center();
+  if (!box) return std::nullopt;
+  return detail::boxCenter(*box);
 }
 
 // --- Hydrogens --------------------------------------------------------------

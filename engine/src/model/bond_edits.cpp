@@ -8,6 +8,7 @@
 
 #include "base/number_text.h"
 #include "model/atom_graph.h"
+#include "model/edit_steps.h"
 
 namespace quorix::model {
 namespace {
@@ -267,10 +268,7 @@ DocumentPtr clickBond(const DocumentPtr& doc, const std::string& bondId, BondKin
 
 DocumentPtr setBondProps(const DocumentPtr& doc, const IdList& bondIds, const BondProps& props) {
   return editDocument(doc, [&](DocumentDraft& d) {
-    for (const std::string& id : bondIds) {
-      const Bond* bond = d.bond(id);
-      if (!bond) continue;
-      Bond next = *bond;
+    detail::changeEachBond(d, bondIds, [&](Bond& next) {
       if (props.order) {
         next.order = *props.order;
         if (next.order != 1) next.stereo = BondStereo::None;
@@ -296,21 +294,13 @@ DocumentPtr setBondProps(const DocumentPtr& doc, const IdList& bondIds, const Bo
         }
       }
       keepPlaceOnlyOnDouble(next);
-      d.putBond(std::move(next));
-    }
+    });
   });
 }
 
 DocumentPtr reverseBonds(const DocumentPtr& doc, const IdList& bondIds) {
   return editDocument(doc, [&](DocumentDraft& d) {
-    std::unordered_set<std::string> done;
-    for (const std::string& id : bondIds) {
-      const Bond* bond = d.bond(id);
-      if (!bond || !done.insert(id).second) continue;
-      Bond next = *bond;
-      std::swap(next.a, next.b);
-      d.putBond(std::move(next));
-    }
+    detail::changeEachBond(d, bondIds, [](Bond& next) { std::swap(next.a, next.b); });
   });
 }
 

@@ -8,26 +8,10 @@
 #include <utility>
 
 #include "model/atom_graph.h"
+#include "model/edit_steps.h"
 
 namespace quorix::model {
 namespace {
-
-struct Bounds {
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  bool any = false;
-  void add(double x, double y) {
-    if (!any) {
-      minX = maxX = x;
-      minY = maxY = y;
-      any = true;
-      return;
-    }
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  }
-};
 
 // Scales an object about the origin the way a change of the drawing's bond
 // length does: positions, extents and tick sizes grow, text sizes and arrow
@@ -81,24 +65,23 @@ FragmentPtr extractFragment(const Document& doc, const Selection& selection) {
 }
 
 Point fragmentCenter(const Fragment& fragment) {
-  Bounds box;
-  for (const Atom& atom : fragment.atoms) box.add(atom.x, atom.y);
+  std::optional<Rect> box;
+  for (const Atom& atom : fragment.atoms) detail::addToBox(box, atom.x, atom.y);
   for (const DocObject& object : fragment.objects) {
     if (const auto* arrow = object.as<ArrowObject>()) {
-      box.add((arrow->x1 + arrow->x2) / 2, (arrow->y1 + arrow->y2) / 2);
+      detail::addToBox(box, (arrow->x1 + arrow->x2) / 2, (arrow->y1 + arrow->y2) / 2);
     } else if (const auto* bracket = object.as<BracketObject>()) {
-      box.add(bracket->x, bracket->y);
-      box.add(bracket->x + bracket->w, bracket->y + bracket->h);
+      detail::addToBox(box, bracket->x, bracket->y);
+      detail::addToBox(box, bracket->x + bracket->w, bracket->y + bracket->h);
     } else if (const auto* repeat = object.as<RepeatObject>()) {
-      for (const RepeatEnd& end : repeat->ends) box.add(end.x, end.y);
+      for (const RepeatEnd& end : repeat->ends) detail::addToBox(box, end.x, end.y);
     } else if (const auto* orbital = object.as<OrbitalObject>()) {
-      box.add(orbital->x, orbital->y);
+      detail::addToBox(box, orbital->x, orbital->y);
     } else if (const auto* text = object.as<TextObject>()) {
-      box.add(text->x, text->y);
+      detail::addToBox(box, text->x, text->y);
     }
   }
-  if (!box.any) return Point{0, 0};
-  return Point{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
+  return box ? detail::boxCenter(*box) : Point{0, 0};
 }
 
 FragmentPtr normalizeFragment(const FragmentPtr& fragment, double bondLength) {
