@@ -1,0 +1,43 @@
+/** Where the page runs, fixed when the page loads. */
+export interface PlatformFlags {
+  /** Inside the desktop shell (its script bridge is on the window). */
+  readonly isDesktop: boolean;
+  /** The desktop shell with the full desktop feature set, or a Mac browser. */
+  readonly isMac: boolean;
+  /** PDF figures, vector copy, native PNG copy with the document, native paste. */
+  readonly hasNativeFigures: boolean;
+  readonly supportsUpdates: boolean;
+}
+
+/** The features a shell announces to count as the desktop shell on a Mac. */
+export const fullDesktopCapabilities: readonly string[] = ['figures', 'pasteboard', 'updates'];
+
+interface PlatformSource {
+  readonly quorixShell?: QuorixShellAnnouncement | undefined;
+  readonly navigator: { readonly platform: string; readonly userAgent: string };
+}
+
+/** Reads the platform flags from a window. */
+export function detectPlatform(win: PlatformSource): PlatformFlags {
+  const shell = win.quorixShell;
+  const isDesktop = typeof shell === 'object' && shell !== null;
+  let isMac: boolean;
+  if (isDesktop) {
+    // A shell on any system offers the Mac features once it announces them all.
+    isMac = fullDesktopCapabilities.every((feature) => shell.capabilities.includes(feature));
+  } else {
+    const text = win.navigator.platform || win.navigator.userAgent;
+    isMac = /Mac|iPhone|iPad/.test(text);
+  }
+  return { isDesktop, isMac, hasNativeFigures: isDesktop && isMac, supportsUpdates: isDesktop && isMac };
+}
+
+export type PlatformMark = 'mac-app' | 'app' | 'web';
+
+/** The root element's `data-platform` value for a platform. */
+export function platformMark(flags: PlatformFlags): PlatformMark {
+  if (!flags.isDesktop) return 'web';
+  return flags.isMac ? 'mac-app' : 'app';
+}
+
+export const platform: PlatformFlags = detectPlatform(window);

@@ -1,0 +1,23 @@
+// @vitest-environment happy-dom
+import { describe, expect, it } from 'vitest';
+import { detectPlatform, platformMark } from '../src/bridge/platform';
+
+const linux = { platform: 'Linux x86_64', userAgent: 'Mozilla/5.0 (X11; Linux x86_64)' };
+const mac = { platform: 'MacIntel', userAgent: 'Mozilla/5.0 (Macintosh)' };
+
+describe('platform flags', () => {
+  it.each([
+    ['a browser on Linux', { navigator: linux }, 'web', false],
+    ['a browser on a Mac', { navigator: mac }, 'web', true],
+    ['a browser with an empty platform text reads the user agent', { navigator: { platform: '', userAgent: 'Mozilla/5.0 (iPad)' } }, 'web', true],
+    ['a shell announcing nothing', { navigator: linux, quorixShell: { capabilities: [] } }, 'app', false],
+    ['a shell announcing part of the desktop set', { navigator: mac, quorixShell: { capabilities: ['figures', 'updates'] } }, 'app', false],
+    ['a shell announcing the whole desktop set', { navigator: linux, quorixShell: { capabilities: ['updates', 'pasteboard', 'figures'] } }, 'mac-app', true],
+  ])('%s', (_name, source, mark, isMac) => {
+    const flags = detectPlatform(source);
+    expect(platformMark(flags)).toBe(mark);
+    expect(flags.isMac).toBe(isMac);
+    expect(flags.hasNativeFigures).toBe(mark === 'mac-app');
+    expect(flags.supportsUpdates).toBe(mark === 'mac-app');
+  });
+});
