@@ -3,31 +3,82 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
+PORT ?= 4173
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all setup native wasm test test-engine test-engine-wasm bench bench-scene run clean
+.PHONY: all setup native wasm page run test bench bench-scene clean \
+        test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop
 
-all: native wasm
+all: native
 
 setup:
 	@./scripts/setup
 
-native: setup
-	cmake -S . -B $(BUILD)/native -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD)/native -j $(JOBS)
-
+# The engine as WebAssembly, for the page.
 wasm: setup
 	emcmake cmake -S engine -B $(BUILD)/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node
 	cmake --build $(BUILD)/wasm -j $(JOBS)
 
-test: test-engine test-engine-wasm
+# The page (frontend/dist), over the WebAssembly engine.
+page: wasm
+	cd frontend && QUORIX_WASM_DIR=../$(BUILD)/wasm/wasm npm run --silent build
 
+# The native tree: engine, benchmarks and the desktop shell, which embeds the page.
+native: page
+	cmake -S . -B $(BUILD)/native -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/native -j $(JOBS)
+
+# Opens the desktop application; without a display, serves the page instead.
+run: all
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  exec $(BUILD)/native/shell/quorix; \
+	else \
+	  echo "No display here (\$$DISPLAY and \$$WAYLAND_DISPLAY are unset), so the desktop application cannot open."; \
+	  echo "Serving the page instead at http://127.0.0.1:$(PORT)/ (Ctrl+C stops it)."; \
+	  cd frontend && exec npx vite preview --host 127.0.0.1 --port $(PORT) --strictPort; \
+	fi
+
+# Every layer, one after the other, after one build of everything.
+test: all
+	@$(MAKE) --no-print-directory -j1 run-engine-tests run-engine-wasm-tests run-page-tests \
+	  run-page-e2e-tests run-shell-tests run-desktop-tests
+	@echo "make test: every layer passed"
+
+# Single layers, each with the build it needs.
 test-engine: native
-	$(BUILD)/native/engine/engine_tests --gtest_brief=1
-
+	@$(MAKE) --no-print-directory run-engine-tests
 test-engine-wasm: wasm
+	@$(MAKE) --no-print-directory run-engine-wasm-tests
+test-page: wasm
+	@$(MAKE) --no-print-directory run-page-tests
+test-page-e2e: page
+	@$(MAKE) --no-print-directory run-page-e2e-tests
+test-shell: native
+	@$(MAKE) --no-print-directory run-shell-tests
+test-desktop: native
+	@$(MAKE) --no-print-directory run-desktop-tests
+
+.PHONY: run-engine-tests run-engine-wasm-tests run-page-tests run-page-e2e-tests \
+        run-shell-tests run-desktop-tests
+run-engine-tests:
+	@echo "== engine (native)"
+	$(BUILD)/native/engine/engine_tests --gtest_brief=1
+run-engine-wasm-tests:
+	@echo "== engine (WebAssembly under Node)"
 	node $(BUILD)/wasm/engine_tests.js --gtest_brief=1
+run-page-tests:
+	@echo "== page (Vitest, real engine)"
+	cd frontend && QUORIX_WASM_DIR=../$(BUILD)/wasm/wasm npx vitest run
+run-page-e2e-tests:
+	@echo "== page end to end (Chromium)"
+	cd frontend && npx vitest run --config e2e/vitest.config.ts
+run-shell-tests:
+	@echo "== desktop shell (Qt offscreen)"
+	QT_QPA_PLATFORM=offscreen $(BUILD)/native/shell/shell_tests --gtest_brief=1
+run-desktop-tests:
+	@echo "== desktop application end to end (Xvfb)"
+	xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD)/native/shell/shell_desktop_tests --gtest_brief=1
 
 bench: native
 	$(BUILD)/native/bench/quorix_bench
@@ -37,4 +88,4 @@ bench-scene: native
 	/usr/bin/python3 bench/scene_vs_rdkit.py $(BUILD)/native/bench/quorix_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) frontend/dist

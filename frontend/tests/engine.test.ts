@@ -1,4 +1,4 @@
-import { beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { loadEngine, type Engine } from '../src/engine/engine';
 import { engineBinary } from './engine_fixture';
 
@@ -25,6 +25,10 @@ describe('engine module', () => {
   });
 
   it('refuses bytes that are not a WebAssembly module', async () => {
+    // The module reports the failure on the console as well; keep the run quiet.
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     await expect(loadEngine({ wasmBinary: new Uint8Array([1, 2, 3, 4]) })).rejects.toBeTruthy();
+    expect(warn).toHaveBeenCalled();
+    warn.mockRestore();
   });
 });

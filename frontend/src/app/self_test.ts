@@ -26,7 +26,7 @@ export async function runSelfTest(engine: Engine): Promise<void> {
     (error: unknown) => errorText(error),
   );
   try {
-    // eslint-disable-next-line no-eval
+    // The shell's policy forbids evaluating text as script.
     (0, eval)('1');
     report['evalBlocked'] = false;
   } catch {

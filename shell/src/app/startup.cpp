@@ -1,0 +1,146 @@
+#include "app/startup.h"
+
+#include <pthread.h>
+
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+#include <variant>
+
+#include "app/application.h"
+#include "app/self_test.h"
+#include "bridge/commands.h"
+#include "open/pending_open.h"
+#include "update/updates.h"
+
+namespace quorix::shell {
+
+namespace {
+
+constexpr std::size_t kConfigStackBytes = 8 * 1024 * 1024;
+
+/// Ends the process at once with a message: no unwinding, no exit handlers.
+[[noreturn]] void abnormalStop(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+struct ConfigJob {
+  std::function<config::AppConfig()> build;
+  std::variant<std::monostate, config::AppConfig, std::string> result;
+};
+
+void* buildConfigOnThread(void* raw) {
+  auto* job = static_cast<ConfigJob*>(raw);
+  try {
+    job->result = job->build();
+  } catch (const std::exception& error) {
+    job->result = std::string(error.what());
+  } catch (...) {
+    job->result = std::string("unknown error");
+  }
+  return nullptr;
+}
+
+// The configuration is built on a thread of its own with a large stack, and
+// the main thread waits for it.
+config::AppConfig buildConfiguration(std::function<config::AppConfig()> build) {
+  ConfigJob job{std::move(build), {}};
+  pthread_attr_t attributes;
+  pthread_t thread;
+  bool created = pthread_attr_init(&attributes) == 0 &&
+                 pthread_attr_setstacksize(&attributes, kConfigStackBytes) == 0 &&
+                 pthread_create(&thread, &attributes, &buildConfigOnThread, &job) == 0;
+  if (!created) abnormalStop("unable to create thread with 8MiB stack");
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
+  if (auto* problem = std::get_if<std::string>(&job.result)) {
+    std::fprintf(stderr, "creating the generated configuration failed: %s\n", problem->c_str());
+    std::fflush(stderr);
+    std::exit(101);
+  }
+  return std::move(std::get<config::AppConfig>(job.result));
+}
+
+}  // namespace
+
+const std::vector<std::string>& shellServices() {
+  static const std::vector<std::string> kServices = {"dialog", "clipboard-manager", "updater"};
+  return kServices;
+}
+
+std::optional<std::string> setupApp(RunningApp&) {
+  return std::nullopt;
+}
+
+StartupSteps defaultStartupSteps() {
+  StartupSteps steps;
+  steps.buildConfig = [] { return config::buildAppConfig(config::embeddedFiles()); };
+  steps.setupHook = setupApp;
+  steps.tasks = [](std::function<void()> work) {
+    QThreadPool::globalInstance()->start(std::move(work));
+  };
+  AppOptions options;
+  if (std::shared_ptr<SelfTest> selfTest = SelfTest::fromEnvironment()) {
+    steps.opener = selfTest->opener();
+    steps.extraCommands.push_back(selfTest->reportCommand());
+    options.announcement.selfTest = true;
+    options.onConsoleError = [selfTest](const std::string& message) {
+      selfTest->noteConsoleError(message);
+    };
+  } else {
+    steps.opener = bridge::makeDesktopUrlOpener();
+  }
+  steps.buildApp = [options](ShellBuilder& builder, const config::AppConfig& config, int& argc,
+                             char** argv) {
+    return buildApplication(builder, config, argc, argv, options);
+  };
+  return steps;
+}
+
+int run(int argc, char** argv) {
+  return runWith(argc, argv, defaultStartupSteps());
+}
+
+int runWith(int argc, char** argv, StartupSteps steps) {
+  // 1. A fresh builder.
+  ShellBuilder builder;
+  // 2. The shell services, in this order.
+  for (const std::string& service : shellServices()) builder.services.push_back(service);
+  // 3. The native states: the pending-open queue first, then the update state.
+  builder.states.manage(std::make_unique<open::PendingOpen>());
+  builder.states.manage(std::make_unique<update::Updates>());
+  // 4. The invoke handler: every call goes to the command dispatcher.
+  auto dispatcher = std::make_shared<bridge::Dispatcher>(steps.tasks);
+  dispatcher->add(bridge::applicationCommands({*steps.opener}));
+  dispatcher->add(std::move(steps.extraCommands));
+  // The handler keeps the opener alive: the command rows refer to it.
+  builder.invokeHandler = [dispatcher, opener = steps.opener](std::string_view name,
+                                                              std::string_view argsJson,
+                                                              const bridge::Completion& done) {
+    return dispatcher->dispatch(name, argsJson, done);
+  };
+  // 5. The setup hook.
+  builder.setupHook = steps.setupHook;
+  // 6. The configuration, built on its own thread.
+  config::AppConfig config = buildConfiguration(steps.buildConfig);
+  // 7. The application.
+  std::unique_ptr<RunningApp> app;
+  try {
+    app = steps.buildApp(builder, config, argc, argv);
+  } catch (const std::exception& error) {
+    abnormalStop(std::string("error while building Quorix: ") + error.what());
+  }
+  // 8. The event loop, once the setup hook has run.
+  if (builder.setupHook) {
+    if (std::optional<std::string> error = builder.setupHook(*app))
+      abnormalStop("error while setting up Quorix: " + *error);
+  }
+  return app->exec();
+}
+
+}  // namespace quorix::shell
