@@ -1,10 +1,10 @@
 #include "bridge/dispatcher.h"
 
-#include <QByteArray>
-
 #include <exception>
 #include <stdexcept>
 #include <utility>
+
+#include "base/base64.h"
 
 namespace quorix::bridge {
 
@@ -40,14 +40,6 @@ std::string_view expected(ArgumentType type) {
   return "a value";
 }
 
-std::optional<std::string> decodeBase64(const std::string& text) {
-  QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
-      QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())),
-      QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded) return std::nullopt;
-  return decoded.decoded.toStdString();
-}
-
 // Reads one argument into `out`; answers the reader's problem, if any.
 std::optional<std::string> readArgument(const Json* args, const ArgumentSpec& spec,
                                         Arguments& out) {
@@ -65,7 +57,7 @@ std::optional<std::string> readArgument(const Json* args, const ArgumentSpec& sp
       out.set(spec.name, value->asString());
       break;
     case ArgumentType::Base64: {
-      std::optional<std::string> bytes = decodeBase64(value->asString());
+      std::optional<std::string> bytes = base::base64ToBytes(value->asString());
       if (!bytes) return std::string("it is not valid base64 text");
       out.set(spec.name, std::move(*bytes));
       break;
