@@ -137,6 +137,20 @@ TEST(ExpandLabels, DeeperAtomsAlternateSides) {
   EXPECT_EQ(angleFrom(*x.doc, made[2], made[3]), 30);   // -30 + 60 under an odd parent
 }
 
+TEST(ExpandLabels, GenericsBecomeLabelledCarbons) {
+  DocumentPtr doc =
+      labelled(drawing({{"a1", 0, 0}, {"a2", 40, 0}}, {{"b1", "a1", "a2"}}), "a2", "NR2");
+  LabelExpansion e = expandLabels(doc);
+  ASSERT_EQ(e.added.size(), 1u);
+  EXPECT_EQ(e.doc->atoms.find("a2")->el, "N");
+  for (const std::string& id : e.added[0].second) {
+    const Atom* r = e.doc->atoms.find(id);
+    EXPECT_EQ(r->el, "C");
+    EXPECT_EQ(r->label, "R");
+  }
+  EXPECT_EQ(classifyLabels(*e.doc).placeholders, (std::vector<std::string>{"R"}));
+}
+
 TEST(ExpandLabels, AnAtomListedTwiceExpandsOnce) {
   DocumentPtr doc = labelled(drawing({{"a1", 0, 0}}), "a1", "MeOH");
   LabelExpansion e = expandLabels(doc, IdList{"a1", "a1", "zz"});
