@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace quorix::editor {
 namespace {
@@ -123,6 +124,36 @@ TEST(Store, CancelRestoresTheSnapshotAndClearsPreviews) {
   EXPECT_TRUE(store.state().mergeHints.empty());
 }
 
+TEST(Store, DocumentEpochCountsChangesMadeOutsideGestureUpdates) {
+  Store store;
+  struct Case {
+    const char* name;
+    std::function<void(Store&)> change;
+    bool counted;
+  } cases[] = {
+      {"a commit", [](Store& s) { s.commit(withAtom(s.state().doc)); }, true},
+      {"a selection alone", [](Store& s) { s.setSelection(atoms({"a1"})); }, false},
+      {"opening a gesture", [](Store& s) { s.beginGesture(); }, false},
+      {"a gesture update", [](Store& s) { s.updateGesture(withAtom(s.state().doc, 2)); }, false},
+      {"ending the gesture", [](Store& s) { s.endGesture(); }, true},
+      {"an undo", [](Store& s) { s.undo(); }, true},
+      {"a redo", [](Store& s) { s.redo(); }, true},
+      {"cancelling an open gesture",
+       [](Store& s) {
+         s.updateGesture(withAtom(s.state().doc, 3));
+         s.cancelGesture();
+       },
+       true},
+      {"a load", [](Store& s) { s.loadDocument(model::newDocument(), std::nullopt, "x"); }, true},
+      {"the view", [](Store& s) { s.panBy(3, 4); }, false},
+  };
+  for (const auto& c : cases) {
+    auto before = store.documentEpoch();
+    c.change(store);
+    EXPECT_EQ(store.documentEpoch() != before, c.counted) << c.name;
+  }
+}
+
 TEST(Store, DirtinessIsIdentity) {
   Store store;
   EXPECT_FALSE(store.isDirty());
@@ -195,7 +226,10 @@ TEST(Store, FitViewCentresInTheFreeArea) {
   } cases[] = {
       // Free area 1200-268-284 = 648 by 800-60-112 = 628; centre (592, 374).
       {"empty drawing", std::nullopt, 1.6, {592, 374, 1}},
-      {"a single point takes the maximum zoom", Rect{10, 20, 0, 0}, 1.25, {592 - 10 * 1.25, 374 - 20 * 1.25, 1.25}},
+      {"a single point takes the maximum zoom",
+       Rect{10, 20, 0, 0},
+       1.25,
+       {592 - 10 * 1.25, 374 - 20 * 1.25, 1.25}},
       {"wide bounds", Rect{0, 0, 1072, 10}, 1.6, {592 - 536 * 0.5, 374 - 5 * 0.5, 0.5}},
   };
   for (const auto& c : cases) {

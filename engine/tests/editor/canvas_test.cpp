@@ -1,0 +1,367 @@
+#include "editor/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/number_text.h"
+#include "editor/editor_fixtures.h"
+#include "editor/scene_cache.h"
+#include "model/atom_edits.h"
+#include "model/bond_edits.h"
+
+namespace quorix::editor {
+namespace {
+
+using namespace testing;
+using model::Point;
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(ClickCounter, PressesWithin380MsAnd6PixelsCount) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, Point>> presses;
+    std::vector<int> counts;
+  } cases[] = {
+      {"300 ms and 4 pixels apart", {{1000, {0, 0}}, {1300, {4, 0}}}, {1, 2}},
+      {"400 ms apart", {{1000, {0, 0}}, {1400, {0, 0}}}, {1, 1}},
+      {"7 pixels apart", {{1000, {0, 0}}, {1100, {7, 0}}}, {1, 1}},
+      {"a third quick press", {{1000, {0, 0}}, {1200, {1, 1}}, {1400, {2, 2}}}, {1, 2, 3}},
+      {"the chain breaks and starts again",
+       {{0, {0, 0}}, {100, {0, 0}}, {900, {0, 0}}, {1000, {0, 0}}},
+       {1, 2, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    ClickCounter counter;
+    std::vector<int> got;
+    for (const auto& [t, p] : c.presses) got.push_back(counter.press(t, p));
+    EXPECT_EQ(got, c.counts) << c.name;
+  }
+}
+
+TEST(GridTile, StaysBetween14And44Pixels) {
+  struct Case {
+    double zoom, tile;
+  } cases[] = {{1, 24}, {0.4, 19.2}, {3, 36}, {0.1, 19.2}, {12, 36}, {0.5, 24}, {1.9, 22.8}};
+  for (const auto& c : cases) EXPECT_NEAR(gridTile(c.zoom), c.tile, 1e-9) << c.zoom;
+}
+
+TEST(EditorView, WheelZoomsAboutThePointerOrPans) {
+  Harness h;
+  Point anchor{300, 200};
+  Point before = h.store().screenToDoc(anchor);
+  h.editor.wheel({300, 200, 0, 3, /*lines=*/true, /*zoomKey=*/true, false});
+  EXPECT_NEAR(h.state().view.zoom, std::exp(-0.012 * 40), 1e-12) << "48 clamped to 40";
+  Point after = h.store().screenToDoc(anchor);
+  EXPECT_NEAR(after.x, before.x, 1e-9);
+  EXPECT_NEAR(after.y, before.y, 1e-9);
+
+  struct Case {
+    const char* name;
+    WheelEvent event;
+    View view;
+  } cases[] = {
+      {"vertical scroll", {0, 0, 0, 30, false, false, false}, {0, -30, 1}},
+      {"Shift scrolls sideways", {0, 0, 0, 30, false, false, true}, {-30, 0, 1}},
+      {"Shift with a sideways delta pans both ways",
+       {0, 0, 5, 30, false, false, true},
+       {-5, -30, 1}},
+      {"lines count 16 pixels", {0, 0, 1, 2, true, false, false}, {-16, -32, 1}},
+  };
+  for (const auto& c : cases) {
+    Harness k;
+    k.editor.wheel(c.event);
+    EXPECT_EQ(k.state().view, c.view) << c.name;
+  }
+}
+
+TEST(EditorView, PinchScalesTheZoomAtItsStart) {
+  Harness h;
+  h.editor.pinchStart();
+  h.editor.pinchChange(100, 100, 2);
+  EXPECT_DOUBLE_EQ(h.state().view.zoom, 2);
+  h.editor.pinchChange(100, 100, 3);
+  EXPECT_DOUBLE_EQ(h.state().view.zoom, 3) << "from the start zoom, not the last one";
+  EXPECT_NEAR(h.store().screenToDoc({100, 100}).x, 100, 1e-9);
+}
+
+TEST(EditorView, TheFirstMeasuredSizeFitsTheDrawingOnce) {
+  Editor editor;
+  editor.store().loadDocument(documentOf({atomAt("a1", 10, 20)}, {}), std::nullopt, "x");
+  editor.resize(0, 0);
+  EXPECT_EQ(editor.state().view, View{}) << "no width yet";
+  editor.resize(1200, 800);
+  // A lone carbon shows its label, so the bounds are its label's: fitted at 1.25.
+  EXPECT_EQ(editor.state().view.zoom, 1.25);
+  editor.store().panBy(5, 5);
+  View panned = editor.state().view;
+  editor.resize(1000, 700);
+  EXPECT_EQ(editor.state().view, panned);
+  EXPECT_EQ(editor.state().viewport, (Viewport{1000, 700}));
+}
+
+TEST(Cursor, FirstRuleThatApplies) {
+  struct Case {
+    const char* name;
+    Tool tool;
+    bool grabbing, space, placing, hover, gesture;
+    std::string_view want;
+  } cases[] = {
+      {"panning", Tool::Select, true, true, true, true, false, "grabbing"},
+      {"space held", Tool::Bond, false, true, true, false, false, "grab"},
+      {"hand tool", Tool::Hand, false, false, false, false, false, "grab"},
+      {"placing", Tool::Bond, false, false, true, false, false, "copy"},
+      {"select over an item", Tool::Select, false, false, false, true, false, "move"},
+      {"select during a gesture", Tool::Select, false, false, false, true, true, "default"},
+      {"select over nothing", Tool::Select, false, false, false, false, false, "default"},
+      {"text", Tool::Text, false, false, false, false, false, "text"},
+      {"other tools", Tool::Ring, false, false, false, true, false, "crosshair"},
+  };
+  for (const auto& c : cases) {
+    AppState s;
+    s.doc = model::newDocument();
+    s.selection = model::emptySelection();
+    s.tool = c.tool;
+    if (c.placing) s.placing = Placing{std::make_shared<const model::Fragment>(), "x"};
+    if (c.hover) s.hover = HitResult{HitKind::Atom, "a1"};
+    if (c.gesture) s.gesture = HistoryEntry{s.doc, s.selection};
+    EXPECT_EQ(cursorFor(s, c.grabbing, c.space), c.want) << c.name;
+  }
+}
+
+TEST(GhostMarkup, WhatTheGhostAddsInTheGhostInkWithDotsOnNewCarbons) {
+  auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0, "N")}, {bondOf("b1", "a1", "a2")});
+  auto& measure = scene::fallbackTextMeasure();
+  EXPECT_EQ(ghostMarkup(*doc, *doc, true, measure), "") << "nothing changes, nothing drawn";
+
+  auto grown = model::growBond(doc, "a1");
+  std::string dark = ghostMarkup(*doc, *grown.doc, true, measure);
+  EXPECT_EQ(count(dark, "<line"), 1) << "only the new bond";
+  EXPECT_EQ(count(dark, "#FF4FA3"), 2) << "the bond and the dot";
+  const model::Atom& tip = atomOf(*grown.doc, grown.atom);
+  EXPECT_NE(dark.find("<circle cx=\"" + base::toFixed(tip.x, 2) + "\" cy=\"" +
+                      base::toFixed(tip.y, 2) + "\" r=\"2.38\" fill=\"#FF4FA3\"/>"),
+            std::string::npos)
+      << dark;
+  EXPECT_EQ(dark.find("<text"), std::string::npos) << "the N is not drawn again";
+
+  auto oxygen = model::setElement(doc, {"a2"}, "O");
+  std::string light = ghostMarkup(*doc, *oxygen, false, measure);
+  EXPECT_NE(light.find("<text"), std::string::npos);
+  EXPECT_EQ(light.find("<circle"), std::string::npos) << "a labelled atom needs no dot";
+  EXPECT_EQ(light.find("<line"), std::string::npos);
+  EXPECT_NE(light.find("#E0218A"), std::string::npos);
+}
+
+AppState stateOf(model::DocumentPtr doc, Selection sel, Tool tool) {
+  AppState s;
+  s.doc = std::move(doc);
+  s.selection = std::make_shared<const Selection>(std::move(sel));
+  s.tool = tool;
+  return s;
+}
+
+TEST(Layers, HalosAndHover) {
+  auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0)}, {bondOf("b1", "a1", "a2")});
+  AppState s = stateOf(doc, {{"a1"}, {"b1"}, {}}, Tool::Eraser);
+  s.hover = HitResult{HitKind::Atom, "a2"};
+  // Halo radius max(0.25 x 40, 0.66 x 17) = 11.22; bonds 0.36 x 40 wide.
+  EXPECT_EQ(halosMarkup(s, false),
+            "<g class=\"halo-selection\"><line class=\"halo-bond\" x1=\"0\" y1=\"0\" x2=\"40\" "
+            "y2=\"0\" stroke-width=\"14.4\" stroke-linecap=\"round\"/><circle class=\"halo-atom\" "
+            "cx=\"0\" cy=\"0\" r=\"11.22\"/></g><circle class=\"hover-atom erase\" cx=\"40\" "
+            "cy=\"0\" r=\"11.22\"/>");
+  EXPECT_EQ(count(halosMarkup(s, true), "hover"), 0) << "no hover during a pointer gesture";
+  s.editing = EditingState{};
+  EXPECT_EQ(count(halosMarkup(s, false), "hover"), 0) << "nor while an editor is open";
+  AppState none = stateOf(doc, {{"a9"}, {}, {}}, Tool::Select);
+  EXPECT_EQ(halosMarkup(none, false), "") << "missing items draw nothing";
+}
+
+TEST(Layers, Marks) {
+  // A carbon with five bonds breaks its valence.
+  std::vector<model::Atom> atoms{atomAt("c", 0, 0)};
+  std::vector<model::Bond> bonds;
+  for (int i = 0; i < 5; ++i) {
+    Point p = model::fromAngle(i * 72 * model::kRadiansPerDegree, 40);
+    atoms.push_back(atomAt("n" + std::to_string(i), p.x, p.y));
+    bonds.push_back(bondOf("b" + std::to_string(i), "c", "n" + std::to_string(i)));
+  }
+  model::ArrowObject straight;
+  straight.x1 = 100;
+  straight.x2 = 200;
+  auto doc = documentOf(atoms, bonds, {model::DocObject{"o1", straight}});
+  auto scene = SceneCache().sceneFor(doc, true);
+  AppState s = stateOf(doc, {{}, {}, {"o1"}}, Tool::Select);
+  s.view.zoom = 2;
+  s.mergeHints = {"n0"};
+  s.marquee = model::Rect{1, 2, 3, 4};
+  s.lasso = std::vector<Point>{{0, 0}, {10.04, 5.26}, {3, 8}};
+  std::string marks = marksMarkup(s, *scene);
+  EXPECT_NE(marks.find("<circle class=\"issue\" cx=\"0\" cy=\"0\" r=\"11.78\"/>"),
+            std::string::npos);
+  EXPECT_NE(marks.find("<circle class=\"merge-hint\" cx=\"40\" cy=\"0\" r=\"12.34\"/>"),
+            std::string::npos);
+  EXPECT_EQ(count(marks, "object-outline"), 1);
+  EXPECT_NE(marks.find("rx=\"1.5\""), std::string::npos) << "3 / zoom";
+  EXPECT_EQ(count(marks, "class=\"handle\""), 2) << "the arrow's two ends";
+  EXPECT_NE(marks.find("r=\"2.25\""), std::string::npos) << "4.5 / zoom";
+  EXPECT_NE(marks.find("<rect class=\"marquee\" x=\"1\" y=\"2\" width=\"3\" height=\"4\"/>"),
+            std::string::npos);
+  EXPECT_NE(marks.find("<path class=\"marquee lasso\" d=\"M0.0 0.0 L10.0 5.3 L3.0 8.0 Z\"/>"),
+            std::string::npos);
+
+  s.gesture = HistoryEntry{doc, s.selection};
+  EXPECT_EQ(count(marksMarkup(s, *scene), "handle"), 0) << "no handles during a store gesture";
+  s.gesture.reset();
+  s.selection = model::emptySelection();
+  s.hover = HitResult{HitKind::Object, "o1"};
+  s.tool = Tool::Eraser;
+  EXPECT_EQ(count(marksMarkup(s, *scene), "object-outline hovering erase"), 1);
+}
+
+TEST(Layers, FrameOnlyRoundSeveralAtoms) {
+  model::ArrowObject a;
+  a.x2 = 50;
+  auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0)}, {bondOf("b1", "a1", "a2")},
+                        {model::DocObject{"o1", a}, model::DocObject{"o2", a}});
+  auto scene = SceneCache().sceneFor(doc, true);
+  EXPECT_EQ(frameMarkup(stateOf(doc, {{}, {}, {"o1", "o2"}}, Tool::Select), *scene), "")
+      << "two arrows and no atoms";
+  EXPECT_EQ(frameMarkup(stateOf(doc, {{"a1"}, {}, {"o1"}}, Tool::Select), *scene), "");
+  AppState s = stateOf(doc, {{}, {"b1"}, {}}, Tool::Select);
+  EXPECT_EQ(
+      frameMarkup(s, *scene),
+      "<rect x=\"-9\" y=\"-9\" width=\"58\" height=\"18\" rx=\"6\"/><line x1=\"20\" y1=\"-9\" "
+      "x2=\"20\" y2=\"-26\"/><circle class=\"rotate-handle\" cx=\"20\" cy=\"-31\" r=\"5\"/>");
+  s.marquee = model::Rect{};
+  EXPECT_EQ(frameMarkup(s, *scene), "") << "not while a marquee is shown";
+}
+
+TEST(Layers, EmptyHintAndBadge) {
+  AppState s = stateOf(model::newDocument(), {}, Tool::Bond);
+  EXPECT_TRUE(showEmptyHint(s));
+  s.ghost = model::newDocument();
+  EXPECT_FALSE(showEmptyHint(s));
+  s.ghost = nullptr;
+  s.gesture = HistoryEntry{s.doc, s.selection};
+  EXPECT_FALSE(showEmptyHint(s));
+  s.gesture.reset();
+  s.doc = documentOf({atomAt("a1", 0, 0)}, {});
+  EXPECT_FALSE(showEmptyHint(s));
+  EXPECT_EQ(badgePosition(Badge{"4 C", {100, 50}}), (Point{116, 68}));
+}
+
+TEST(EditorLayers, RevisionsMoveOnlyWhenTheMarkupChanges) {
+  Harness h(Tool::Bond);
+  double halos = h.editor.layerRevision("halos");
+  double scene = h.editor.layerRevision("scene");
+  EXPECT_EQ(h.editor.layerMarkup("scene"), "");
+  h.editor.setTool("chain");
+  EXPECT_EQ(h.editor.layerRevision("halos"), halos) << "the tool changed, the halos did not";
+  h.editor.setTool("bond");
+  h.run(click(100, 100));
+  EXPECT_NE(h.editor.layerRevision("scene"), scene);
+  EXPECT_NE(h.editor.layerMarkup("scene"), "");
+  EXPECT_EQ(h.editor.layerMarkup("scene"), *SceneCache().markupFor(h.state().doc, true))
+      << "the scene's own markup";
+  scene = h.editor.layerRevision("scene");
+  h.editor.setTheme("light");
+  EXPECT_NE(h.editor.layerRevision("scene"), scene);
+  EXPECT_EQ(h.editor.layerRevision("nothing"), -1);
+  EXPECT_EQ(h.editor.layerMarkup("nothing"), "");
+
+  h.run({move(300, 300)});
+  EXPECT_NE(h.editor.layerMarkup("ghost"), "");
+  h.editor.pointerLeave();
+  EXPECT_EQ(h.editor.layerMarkup("ghost"), "");
+}
+
+TEST(EditorCommands, OptionsPatchesAreCheckedWhole) {
+  Editor editor;
+  struct Case {
+    const char* patch;
+    std::string error;
+  } cases[] = {
+      {R"({"ringSize": 5, "ringAromatic": false})", ""},
+      {R"({"bond": {"order": 2}})", ""},
+      {R"({"element": "Cl", "chargeDelta": -1, "selectMode": "lasso"})", ""},
+      {R"({"arrowKind": "curved", "bracketStyle": "round", "orbitalKind": "dz2", "orbitalFill": "solid"})",
+       ""},
+      {R"({"ringSize": 9})", "Invalid value for the tool option \"ringSize\"."},
+      {R"({"ringSize": 4, "element": "Xx"})", "Invalid value for the tool option \"element\"."},
+      {R"({"bond": {"stereo": "zigzag"}})", "Invalid value for the tool option \"bond\"."},
+      {R"({"colour": 1})", "Unknown tool option \"colour\"."},
+      {R"([1])", "Tool options must be an object."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(editor.setOptions(c.patch), c.error) << c.patch;
+  EXPECT_EQ(editor.optionsJson(),
+            R"({"selectMode":"lasso","bond":{"order":2,"stereo":"none"},"ringSize":5,)"
+            R"("ringAromatic":false,"element":"Cl","chargeDelta":-1,"arrowKind":"curved",)"
+            R"("bracketStyle":"round","orbitalKind":"dz2","orbitalFill":"solid"})")
+      << "refused patches changed nothing";
+  EXPECT_NE(editor.setOptions("{"), "");
+  EXPECT_FALSE(editor.setTool("pencil"));
+  EXPECT_TRUE(editor.setTool("ring"));
+  EXPECT_EQ(editor.tool(), "ring");
+  EXPECT_FALSE(editor.setTheme("Light"));
+}
+
+TEST(EditorCommands, DocumentsInAndOut) {
+  Editor editor;
+  EXPECT_EQ(editor.loadDocumentText("not a document", "", "x"),
+            "This file is not a Quorix document.");
+  std::string text = editor.documentText();
+  editor.store().commit(documentOf({atomAt("a1", 0, 0)}, {}));
+  std::string one = editor.documentText();
+  EXPECT_TRUE(editor.isDirty());
+  EXPECT_EQ(editor.loadDocumentText(one, "/tmp/one.quorix", "one"), "");
+  EXPECT_FALSE(editor.isDirty());
+  EXPECT_EQ(editor.state().filePath, std::string("/tmp/one.quorix"));
+  EXPECT_EQ(editor.state().doc->atoms.size(), 1u);
+  EXPECT_TRUE(editor.state().past.empty());
+  EXPECT_EQ(editor.loadDocumentText(text, "", "new", false), "");
+  EXPECT_TRUE(editor.isDirty());
+  EXPECT_EQ(editor.state().filePath, std::nullopt);
+}
+
+TEST(EditorPointer, APressWhileAnEditorIsOpenStartsNothing) {
+  Harness h(Tool::Bond);
+  h.store().setState([](AppState& s) {
+    s.editing = EditingState{EditingState::Kind::Atom, "a1", "C"};
+  });
+  EXPECT_FALSE(h.editor.pointerDown({100, 100, 0, false, false, false, 0}));
+  h.editor.pointerUp({100, 100, 0, false, false, false, 0});
+  EXPECT_TRUE(model::isDocumentEmpty(h.doc()));
+  EXPECT_FALSE(h.editor.isGestureActive());
+}
+
+TEST(EditorPointer, GrabbingCursorWhilePanningAndTheLastPointer) {
+  Harness h(Tool::Hand);
+  EXPECT_TRUE(h.editor.pointerDown({10, 20, 0, false, false, false, 0}));
+  EXPECT_EQ(h.editor.cursor(), "grabbing");
+  h.editor.pointerUp({10, 20, 0, false, false, false, 0});
+  EXPECT_EQ(h.editor.cursor(), "grab");
+  h.editor.setTool("bond");
+  h.editor.setSpaceHeld(true);
+  EXPECT_EQ(h.editor.cursor(), "grab");
+  h.editor.setSpaceHeld(false);
+  EXPECT_EQ(h.editor.cursor(), "crosshair");
+  h.store().setState([](AppState& s) { s.view = View{10, 10, 2}; });
+  h.editor.pointerMove({30, 50, 0, false, false, false, 0});
+  PointerRecord p = h.editor.lastPointer();
+  EXPECT_TRUE(p.inside);
+  EXPECT_EQ(p.docX, 10);
+  EXPECT_EQ(p.docY, 20);
+  GridRecord g = h.editor.grid();
+  EXPECT_EQ(g.tile, 24);
+  EXPECT_EQ(g.x, 10);
+}
+
+}  // namespace
+}  // namespace quorix::editor
