@@ -137,9 +137,12 @@ model::DocumentPtr toDocument(const Molecule& mol) {
 
 std::string stereoText(BondStereo s) {
   switch (s) {
-    case BondStereo::Wedge: return "wedge";
-    case BondStereo::Hash: return "hash";
-    default: return "none";
+    case BondStereo::Wedge:
+      return "wedge";
+    case BondStereo::Hash:
+      return "hash";
+    default:
+      return "none";
   }
 }
 
@@ -262,8 +265,7 @@ std::size_t drawFigure(const model::DocumentPtr& doc) {
   return scene::figureSvg(s.prims, figure).svg.size();
 }
 
-Register big({"scene.svg.10k", "scene + SVG of one 10,000-atom drawing",
-              [] { corpus(); },
+Register big({"scene.svg.10k", "scene + SVG of one 10,000-atom drawing", [] { corpus(); },
               [] {
                 std::size_t n = drawFigure(corpus().bigDoc);
                 keep(&n);

@@ -18,7 +18,9 @@ constexpr int kMaxRuns = 100000;
 
 }  // namespace
 
-Register::Register(Workload workload) { registry().push_back(std::move(workload)); }
+Register::Register(Workload workload) {
+  registry().push_back(std::move(workload));
+}
 
 void keep(const void* p) {
   static const void* volatile sink;
@@ -68,8 +70,8 @@ int runWorkloads(const std::vector<std::string>& names, bool listOnly) {
       }
       return std::string(buf);
     };
-    std::printf("%-44s %12s %12s %8zu\n", w.name.c_str(), show(median).c_str(),
-                show(p95).c_str(), times.size());
+    std::printf("%-44s %12s %12s %8zu\n", w.name.c_str(), show(median).c_str(), show(p95).c_str(),
+                times.size());
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/number_text.h"
@@ -13,6 +14,11 @@ namespace quorix::editor {
 using model::Document;
 
 namespace {
+
+// How far (in bonds) from what a preview changes the drawing can still
+// change how it is drawn, with one bond to spare: the ring search behind a
+// double bond's side looks at rings of up to eight atoms.
+constexpr int kGhostContextBonds = 9;
 
 // Attributes written in the scene's number form (two decimals at most).
 void attr(std::string& out, std::string_view name, double value) {
@@ -129,21 +135,85 @@ std::string ghostMarkup(const Document& doc, const Document& ghost, bool dark,
                         scene::TextMeasure& measure) {
   scene::SceneFilter only;
   std::vector<const model::Atom*> atoms;
+  std::vector<std::string_view> seeds;    // the atoms whose surroundings the drawing reads
+  std::vector<const model::Bond*> joins;  // bonds the document's graph does not know
+  // A preview keeps the document's records in their places and adds its own
+  // after them: walking both maps side by side finds the changes without a
+  // lookup per record (a record out of step is looked up).
+  auto atomIt = doc.atoms.begin();
   for (const auto& atom : ghost.atoms) {
-    const model::Atom* before = doc.atoms.find(atom->id);
+    const model::Atom* before = nullptr;
+    if (atomIt != doc.atoms.end() && (*atomIt)->id == atom->id) {
+      before = atomIt->get();
+      ++atomIt;
+    } else {
+      before = doc.atoms.find(atom->id);
+    }
+    if (before == atom.get()) continue;
     if (!before || before->el != atom->el) {
       only.atoms.insert(atom->id);
       atoms.push_back(atom.get());
+      seeds.push_back(atom->id);
     }
   }
+  auto bondIt = doc.bonds.begin();
   for (const auto& bond : ghost.bonds) {
-    const model::Bond* before = doc.bonds.find(bond->id);
-    if (!before || before->order != bond->order || before->stereo != bond->stereo)
+    const model::Bond* before = nullptr;
+    if (bondIt != doc.bonds.end() && (*bondIt)->id == bond->id) {
+      before = bondIt->get();
+      ++bondIt;
+    } else {
+      before = doc.bonds.find(bond->id);
+    }
+    if (before == bond.get()) continue;
+    if (!before || before->a != bond->a || before->b != bond->b) joins.push_back(bond.get());
+    if (!before || before->order != bond->order || before->stereo != bond->stereo) {
       only.bonds.insert(bond->id);
+      seeds.push_back(bond->a);
+      seeds.push_back(bond->b);
+    }
   }
   for (const auto& object : ghost.objects)
     if (!doc.objects.find(object->id)) only.objects.insert(object->id);
   if (only.atoms.empty() && only.bonds.empty() && only.objects.empty()) return {};
+
+  // What a preview draws depends only on its surroundings: a bond reads its
+  // atoms' neighbours, their labels and the rings of up to eight atoms
+  // through it; a label reads its atom's neighbours. So the preview is drawn
+  // from the part of the ghost within a few bonds of what it changes, which
+  // keeps a hover over a large drawing from laying out the whole drawing.
+  std::unordered_map<std::string_view, std::vector<std::string_view>> extra;
+  for (const model::Bond* bond : joins) {
+    extra[bond->a].push_back(bond->b);
+    extra[bond->b].push_back(bond->a);
+  }
+  const model::AtomGraph& graph = model::atomGraph(doc);
+  std::unordered_set<std::string_view> near;
+  std::vector<std::string_view> frontier;
+  for (std::string_view id : seeds)
+    if (near.insert(id).second) frontier.push_back(id);
+  for (int depth = 0; depth < kGhostContextBonds && !frontier.empty(); ++depth) {
+    std::vector<std::string_view> next;
+    auto reach = [&](std::string_view id) {
+      if (near.insert(id).second) next.push_back(id);
+    };
+    for (std::string_view id : frontier) {
+      for (const model::Neighbor& n : graph.neighbors(id)) reach(n.atom);
+      if (auto it = extra.find(id); it != extra.end())
+        for (std::string_view other : it->second) reach(other);
+    }
+    frontier = std::move(next);
+  }
+  model::DocumentPtr local =
+      model::editDocument(model::newDocument(), [&](model::DocumentDraft& d) {
+        d.setStyle(ghost.style);
+        for (const auto& atom : ghost.atoms)
+          if (near.count(atom->id)) d.putAtom(*atom);
+        for (const auto& bond : ghost.bonds)
+          if (near.count(bond->a) && near.count(bond->b)) d.putBond(*bond);
+        for (const auto& object : ghost.objects)
+          if (only.objects.count(object->id)) d.putObject(*object);
+      });
 
   std::string ink(ghostInk(dark));
   scene::SceneOptions options;
@@ -152,7 +222,7 @@ std::string ghostMarkup(const Document& doc, const Document& ghost, bool dark,
   options.dark = dark;
   options.measure = &measure;
   options.only = std::move(only);
-  scene::Scene built = scene::buildScene(ghost, options);
+  scene::Scene built = scene::buildScene(*local, options);
   std::string out = scene::primsToSvg(built.prims);
   // A new bare carbon has no label to show it: it gets a dot.
   std::string r = base::toFixed(1.4 * doc.style.lineWidth, 2);

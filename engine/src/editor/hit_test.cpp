@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_set>
 
 #include "model/atom_graph.h"
@@ -90,6 +91,29 @@ std::vector<std::string> bondsWithin(const Document& doc,
   return out;
 }
 
+// Every bond's segment, kept with the document value: hover and drags test the
+// same value again and again, and the end atoms need not be looked up each time.
+struct BondSegments {
+  struct Segment {
+    const model::Bond* bond;
+    Point a, b;
+  };
+  std::vector<Segment> list;  // bonds with both atoms, in document order
+};
+
+std::shared_ptr<const BondSegments> bondSegments(const Document& doc) {
+  return doc.caches().get<BondSegments>([&] {
+    auto out = std::make_shared<BondSegments>();
+    out->list.reserve(doc.bonds.size());
+    for (const auto& bond : doc.bonds) {
+      const model::Atom* a = doc.atoms.find(bond->a);
+      const model::Atom* b = doc.atoms.find(bond->b);
+      if (a && b) out->list.push_back({bond.get(), {a->x, a->y}, {b->x, b->y}});
+    }
+    return std::shared_ptr<const BondSegments>(std::move(out));
+  });
+}
+
 const model::DocObject* singleSelectedObject(const AppState& state) {
   const Selection& sel = *state.selection;
   if (model::selectionSize(sel) != 1 || sel.objects.size() != 1) return nullptr;
@@ -115,20 +139,26 @@ std::optional<HitResult> hitTest(const Document& doc, const scene::Scene& scene,
                                  double zoom, const HitOptions& options) {
   if (options.atoms) {
     double rA = atomHitRadius(doc, zoom);
+    // Labels are few: find those under the point once, not per atom.
+    std::vector<std::string_view> inLabel;
+    for (const auto& [id, boxes] : scene.labelBoxes)
+      for (const Rect& box : boxes)
+        if (model::rectContains(box, p)) {
+          inLabel.push_back(id);
+          break;
+        }
     const model::Atom* best = nullptr;
     double bestDistance = 0;
     for (const auto& atom : doc.atoms) {
-      if (options.matchesId(atom->id)) continue;
-      double d = model::distance(p, {atom->x, atom->y});
+      // Far on either axis is farther than the radius: no need for the distance.
+      bool far = std::fabs(atom->x - p.x) > rA || std::fabs(atom->y - p.y) > rA;
+      double d = far ? rA + 1 : model::distance(p, {atom->x, atom->y});
       if (d > rA) {
-        const auto* boxes = scene.labelBoxes.find(atom->id);
-        bool inLabel = false;
-        if (boxes)
-          for (const Rect& box : *boxes)
-            if (model::rectContains(box, p)) inLabel = true;
-        if (!inLabel) continue;
+        if (inLabel.empty() || std::find(inLabel.begin(), inLabel.end(), atom->id) == inLabel.end())
+          continue;
         d = rA;
       }
+      if (options.matchesId(atom->id)) continue;
       if (!best || d < bestDistance) {
         best = atom.get();
         bestDistance = d;
@@ -139,15 +169,18 @@ std::optional<HitResult> hitTest(const Document& doc, const scene::Scene& scene,
   if (options.bonds) {
     double bestDistance = bondHitRadius(zoom);
     const model::Bond* best = nullptr;
-    for (const auto& bond : doc.bonds) {
-      if (options.matchesId(bond->id)) continue;
-      const model::Atom* a = doc.atoms.find(bond->a);
-      const model::Atom* b = doc.atoms.find(bond->b);
-      if (!a || !b) continue;
-      double d = model::distanceToSegment(p, {a->x, a->y}, {b->x, b->y});
-      if (d <= bestDistance) {
+    auto segments = bondSegments(doc);
+    for (const auto& segment : segments->list) {
+      // Outside the segment's box grown by the best distance is farther.
+      if (p.x < std::min(segment.a.x, segment.b.x) - bestDistance ||
+          p.x > std::max(segment.a.x, segment.b.x) + bestDistance ||
+          p.y < std::min(segment.a.y, segment.b.y) - bestDistance ||
+          p.y > std::max(segment.a.y, segment.b.y) + bestDistance)
+        continue;
+      double d = model::distanceToSegment(p, segment.a, segment.b);
+      if (d <= bestDistance && !options.matchesId(segment.bond->id)) {
         bestDistance = d;
-        best = bond.get();
+        best = segment.bond;
       }
     }
     if (best) return HitResult{HitKind::Bond, best->id};

@@ -9,6 +9,7 @@
 #include "editor/scene_cache.h"
 #include "model/atom_edits.h"
 #include "model/bond_edits.h"
+#include "scene/svg.h"
 
 namespace quorix::editor {
 namespace {
@@ -156,6 +157,99 @@ TEST(GhostMarkup, WhatTheGhostAddsInTheGhostInkWithDotsOnNewCarbons) {
   EXPECT_EQ(light.find("<circle"), std::string::npos) << "a labelled atom needs no dot";
   EXPECT_EQ(light.find("<line"), std::string::npos);
   EXPECT_NE(light.find("#E0218A"), std::string::npos);
+}
+
+// The preview drawn from the whole ghost document, as the rule states it.
+std::string wholeGhostMarkup(const model::Document& doc, const model::Document& ghost, bool dark) {
+  scene::SceneFilter only;
+  std::vector<const model::Atom*> atoms;
+  for (const auto& atom : ghost.atoms) {
+    const model::Atom* before = doc.atoms.find(atom->id);
+    if (!before || before->el != atom->el) {
+      only.atoms.insert(atom->id);
+      atoms.push_back(atom.get());
+    }
+  }
+  for (const auto& bond : ghost.bonds) {
+    const model::Bond* before = doc.bonds.find(bond->id);
+    if (!before || before->order != bond->order || before->stereo != bond->stereo)
+      only.bonds.insert(bond->id);
+  }
+  for (const auto& object : ghost.objects)
+    if (!doc.objects.find(object->id)) only.objects.insert(object->id);
+  if (only.atoms.empty() && only.bonds.empty() && only.objects.empty()) return {};
+  scene::SceneOptions options;
+  options.ink = std::string(ghostInk(dark));
+  options.mono = options.ink;
+  options.dark = dark;
+  options.only = std::move(only);
+  scene::Scene built = scene::buildScene(ghost, options);
+  std::string out = scene::primsToSvg(built.prims);
+  for (const model::Atom* atom : atoms) {
+    const auto* boxes = built.labelBoxes.find(atom->id);
+    if (boxes && !boxes->empty()) continue;
+    out += "<circle cx=\"" + base::toFixed(atom->x, 2) + "\" cy=\"" + base::toFixed(atom->y, 2) +
+           "\" r=\"" + base::toFixed(1.4 * doc.style.lineWidth, 2) + "\" fill=\"" +
+           std::string(ghostInk(dark)) + "\"/>";
+  }
+  return out;
+}
+
+TEST(GhostMarkup, DrawnFromTheSurroundingsItEqualsTheWholeDrawing) {
+  // Fused rings of six and eight, a chain with a methoxy label and a charged
+  // nitrogen, and a lone ring further away.
+  auto doc = model::addRing(model::newDocument(), model::RingTarget::onPoint({0, 0}), 6, true).doc;
+  std::string bond = doc->bonds.values()[1]->id;
+  doc = model::addRing(doc, model::RingTarget::onBond(bond, Point{80, 0}), 8, false).doc;
+  std::string first = doc->atoms.values()[0]->id;
+  doc = model::addChain(doc, model::EndRef::ofAtom(first), {-40, -160}).doc;
+  auto chain = doc->atoms.values();
+  doc = model::setLabel(doc, {chain.back()->id}, "OMe");
+  doc = model::shiftCharge(model::setElement(doc, {chain[chain.size() - 3]->id}, "N"),
+                           {chain[chain.size() - 3]->id}, 1);
+  doc = model::addRing(doc, model::RingTarget::onPoint({400, 0}), 5, true).doc;
+  // An eight-ring whose bond r0-r1 carries two substituents at each end: made
+  // double, its inner line goes into the ring, which only a search of the
+  // whole ring tells; the substituents alone would put it outside.
+  auto eight = model::addRing(doc, model::RingTarget::onPoint({0, 400}), 8, false);
+  doc = eight.doc;
+  for (const std::string& id : {eight.atoms[0], eight.atoms[1]}) {
+    const model::Atom& a = atomOf(*doc, id);
+    double out = model::angleOf(model::subPoints({a.x, a.y}, {0, 400}));
+    for (double turn : {-0.5, 0.5})
+      doc = model::addBond(doc, model::EndRef::ofAtom(id),
+                           model::EndRef::ofPoint(
+                               model::addPoints({a.x, a.y}, model::fromAngle(out + turn, 40))))
+                .doc;
+  }
+  auto& measure = scene::fallbackTextMeasure();
+  int compared = 0;
+  auto same = [&](const model::DocumentPtr& ghost, const std::string& what) {
+    EXPECT_EQ(ghostMarkup(*doc, *ghost, true, measure), wholeGhostMarkup(*doc, *ghost, true))
+        << what;
+    ++compared;
+  };
+  for (const auto& atom : doc->atoms) {
+    same(model::growBond(doc, atom->id).doc, "grow from " + atom->id);
+    same(model::growBond(doc, atom->id, {2, model::BondStereo::None}).doc,
+         "double from " + atom->id);
+    same(model::addRing(doc, model::RingTarget::onAtom(atom->id), 6, true).doc,
+         "ring on " + atom->id);
+    same(model::setElement(doc, {atom->id}, "N"), "N at " + atom->id);
+  }
+  for (const auto& b : doc->bonds) {
+    const model::Atom& a = atomOf(*doc, b->a);
+    same(model::addRing(doc, model::RingTarget::onBond(b->id, Point{a.x + 5, a.y + 30}), 6, true)
+             .doc,
+         "ring fused on " + b->id);
+    same(model::clickBond(doc, b->id, {}), "click on " + b->id);
+  }
+  auto atomsList = doc->atoms.values();
+  same(model::addBond(doc, model::EndRef::ofAtom(atomsList[3]->id),
+                      model::EndRef::ofAtom(atomsList.back()->id))
+           .doc,
+       "a bond closing a long ring");
+  EXPECT_GT(compared, 100);
 }
 
 AppState stateOf(model::DocumentPtr doc, Selection sel, Tool tool) {

@@ -1,0 +1,188 @@
+// Workloads of the editor as the canvas drives it: one pointer move while a
+// selection is dragged, one hover move of the bond tool, and loading a large
+// drawing up to its first markup. Every run also fetches the canvas layers
+// whose revision moved, as the page does before it paints.
+//
+// The drawing is the model workloads' chain of 1,000 ring units (10,000
+// atoms, with repeat units, brackets, curved arrows and orbitals attached to
+// atoms and bonds, so that every stored edit has attachments to synchronise),
+// or its first 100 units.
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "documents/document_file.h"
+#include "editor/editor.h"
+#include "model/document.h"
+#include "ring_chain.h"
+#include "workload.h"
+
+namespace quorix::bench {
+namespace {
+
+using namespace quorix::model;
+using editor::Editor;
+using editor::PointerEvent;
+
+const Built& small() {
+  static const Built drawing = buildChain(100);
+  return drawing;
+}
+
+// What the page fetches after an event: every layer whose revision moved.
+struct Fetcher {
+  std::array<double, editor::kLayerCount> seen{};
+  std::size_t bytes = 0;
+  void fetch(Editor& e) {
+    for (std::size_t i = 0; i < editor::kLayerCount; ++i) {
+      auto layer = static_cast<editor::Layer>(i);
+      double revision = e.layerRevision(layer);
+      if (revision == seen[i]) continue;
+      seen[i] = revision;
+      bytes += e.layerMarkup(layer).size();
+    }
+  }
+};
+
+PointerEvent at(double x, double y) {
+  return PointerEvent{x, y, 0, false, false, false, 0};
+}
+
+// A view in which screen pixels are document units.
+void identityView(Editor& e) {
+  e.store().setState([](editor::AppState& s) { s.view = editor::View{0, 0, 1}; });
+}
+
+// --- Dragging a 1,000-atom selection ----------------------------------------------
+
+struct DragState {
+  std::unique_ptr<Editor> editor;
+  Fetcher fetcher;
+  int step = 0;
+  Point grip;
+};
+
+void startDrag(DragState& s, const Built& drawing) {
+  s = DragState{};
+  s.editor = std::make_unique<Editor>();
+  Editor& e = *s.editor;
+  e.store().loadDocument(std::make_shared<const Document>(*drawing.doc), std::nullopt, "bench");
+  identityView(e);
+  e.setTool("select");
+  // The first 1,000 atoms (100 units) and the bonds among them.
+  std::vector<std::string> atoms(drawing.atoms.begin(), drawing.atoms.begin() + 1000);
+  Selection sel;
+  sel.atoms = atoms;
+  std::unordered_set<std::string> set(atoms.begin(), atoms.end());
+  for (const auto& b : e.state().doc->bonds)
+    if (set.count(b->a) && set.count(b->b)) sel.bonds.push_back(b->id);
+  e.store().setSelection(std::make_shared<const Selection>(std::move(sel)));
+  const Atom* first = e.state().doc->atoms.find(atoms[0]);
+  s.grip = {first->x, first->y};
+  s.fetcher.fetch(e);
+  e.pointerDown(at(s.grip.x, s.grip.y));
+  e.pointerMove(at(s.grip.x + 10, s.grip.y + 3));
+  s.fetcher.fetch(e);
+}
+
+void dragStep(DragState& s) {
+  ++s.step;
+  // Back and forth across 60 pixels, never onto another atom's merge radius.
+  double dx = 10 + (s.step % 30) * 2;
+  s.editor->pointerMove(at(s.grip.x + dx, s.grip.y + 3 + (s.step % 7)));
+  s.fetcher.fetch(*s.editor);
+}
+
+DragState dragInLarge;
+const Register dragLarge{{"editor.dragMove.1kOf10k",
+                          "one pointer move dragging 1,000 selected atoms of a 10,000-atom "
+                          "drawing, with the layers the page fetches",
+                          [] { startDrag(dragInLarge, chain()); }, [] { dragStep(dragInLarge); }}};
+
+DragState dragAll;
+const Register dragSmall{{"editor.dragMove.1kOf1k",
+                          "one pointer move dragging a whole 1,000-atom drawing, with the layers",
+                          [] { startDrag(dragAll, small()); }, [] { dragStep(dragAll); }}};
+
+// --- Hovering over a 10,000-atom drawing --------------------------------------------
+
+struct HoverState {
+  std::unique_ptr<Editor> editor;
+  Fetcher fetcher;
+  int step = 0;
+};
+
+HoverState hover;
+void startHover() {
+  hover = HoverState{};
+  hover.editor = std::make_unique<Editor>();
+  Editor& e = *hover.editor;
+  e.store().loadDocument(std::make_shared<const Document>(*chain().doc), std::nullopt, "bench");
+  identityView(e);
+  e.setTool("bond");
+  hover.fetcher.fetch(e);
+}
+
+// Over empty canvas between two rows of units, clear of the bond that joins
+// one row's end to the next row's start: the preview bond is rebuilt each move.
+const Register hoverEmpty{
+    {"editor.hoverEmpty.10k",
+     "one bond-tool hover move over empty canvas of a 10,000-atom drawing (a new preview "
+     "each move), with the layers",
+     [] { startHover(); },
+     [] {
+       ++hover.step;
+       double x = 2150 + (hover.step % 20);
+       double y = 1150 + (hover.step % 9);
+       hover.editor->pointerMove(at(x, y));
+       hover.fetcher.fetch(*hover.editor);
+     }}};
+
+// From atom to atom: each move reaches a new atom (a new preview).
+const Register hoverAtoms{
+    {"editor.hoverAtoms.10k",
+     "one bond-tool hover move onto another atom of a 10,000-atom drawing, with the layers",
+     [] { startHover(); },
+     [] {
+       ++hover.step;
+       const Atom* a = hover.editor->state().doc->atoms.find(
+           chain().atoms[static_cast<std::size_t>(hover.step * 37 % 10000)]);
+       hover.editor->pointerMove(at(a->x + 1, a->y + 1));
+       hover.fetcher.fetch(*hover.editor);
+     }}};
+
+// --- Loading ---------------------------------------------------------------------------
+
+std::string largeText;
+const Register load{{"editor.loadToMarkup.10k",
+                     "loading a 10,000-atom document value into the store, fitting the view and "
+                     "building every layer",
+                     [] {},
+                     [] {
+                       Editor e;
+                       e.store().loadDocument(std::make_shared<const Document>(*chain().doc),
+                                              std::nullopt, "bench");
+                       e.resize(1200, 800);
+                       Fetcher f;
+                       f.fetch(e);
+                       keep(&f);
+                     }}};
+
+const Register loadText{{"editor.openFileToMarkup.10k",
+                         "reading a 10,000-atom document file, loading it, fitting and "
+                         "building every layer",
+                         [] { largeText = documents::serializeDocument(*chain().doc); },
+                         [] {
+                           Editor e;
+                           e.loadDocumentText(largeText, "", "bench");
+                           e.resize(1200, 800);
+                           Fetcher f;
+                           f.fetch(e);
+                           keep(&f);
+                         }}};
+
+}  // namespace
+}  // namespace quorix::bench
