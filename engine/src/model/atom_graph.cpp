@@ -1,5 +1,7 @@
 #include "model/atom_graph.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -32,6 +34,9 @@ std::optional<std::string> nearestAtomIn(const Maps& m, Point p, double radius,
   const Atom* best = nullptr;
   double bestDistance = std::numeric_limits<double>::infinity();
   for (const auto& atom : m.atoms()) {
+    // A cheap box test first: most atoms of a large drawing are far away, and
+    // the exclusion test compares identifiers.
+    if (std::fabs(atom->x - p.x) > radius || std::fabs(atom->y - p.y) > radius) continue;
     if (excluded(atom->id)) continue;
     double d = distance({atom->x, atom->y}, p);
     // "<=" on both: the later of equally near atoms wins.
