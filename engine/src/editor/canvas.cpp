@@ -78,6 +78,20 @@ bool isCurvedArrow(const Document& doc, std::string_view id) {
   return arrow && model::isCurvedArrowKind(arrow->kind);
 }
 
+// The document's record under the identifier: the one at the walk's position
+// when it is that record (the walk then moves on), else looked up.
+template <class Map>
+const typename Map::Ptr::element_type* recordBefore(const Map& map,
+                                                    typename Map::const_iterator& walk,
+                                                    const std::string& id) {
+  if (walk != map.end() && (*walk)->id == id) {
+    const auto* record = walk->get();
+    ++walk;
+    return record;
+  }
+  return map.find(id);
+}
+
 bool contains(const std::vector<std::string>& list, std::string_view id) {
   return std::find(list.begin(), list.end(), id) != list.end();
 }
@@ -142,13 +156,7 @@ std::string ghostMarkup(const Document& doc, const Document& ghost, bool dark,
   // lookup per record (a record out of step is looked up).
   auto atomIt = doc.atoms.begin();
   for (const auto& atom : ghost.atoms) {
-    const model::Atom* before = nullptr;
-    if (atomIt != doc.atoms.end() && (*atomIt)->id == atom->id) {
-      before = atomIt->get();
-      ++atomIt;
-    } else {
-      before = doc.atoms.find(atom->id);
-    }
+    const model::Atom* before = recordBefore(doc.atoms, atomIt, atom->id);
     if (before == atom.get()) continue;
     if (!before || before->el != atom->el) {
       only.atoms.insert(atom->id);
@@ -158,13 +166,7 @@ std::string ghostMarkup(const Document& doc, const Document& ghost, bool dark,
   }
   auto bondIt = doc.bonds.begin();
   for (const auto& bond : ghost.bonds) {
-    const model::Bond* before = nullptr;
-    if (bondIt != doc.bonds.end() && (*bondIt)->id == bond->id) {
-      before = bondIt->get();
-      ++bondIt;
-    } else {
-      before = doc.bonds.find(bond->id);
-    }
+    const model::Bond* before = recordBefore(doc.bonds, bondIt, bond->id);
     if (before == bond.get()) continue;
     if (!before || before->a != bond->a || before->b != bond->b) joins.push_back(bond.get());
     if (!before || before->order != bond->order || before->stereo != bond->stereo) {
