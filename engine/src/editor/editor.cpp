@@ -296,6 +296,14 @@ bool Editor::isDirty() const {
   return store_.isDirty();
 }
 
+bool Editor::isEdited() const {
+  return store_.isDirty() && !model::isDocumentEmpty(*state().doc);
+}
+
+std::string Editor::windowTitle() const {
+  return state().fileName + (isEdited() ? " \u2014 Edited" : "");
+}
+
 // --- What the canvas shows ------------------------------------------------------------------
 
 double Editor::revision(std::string_view field) const {
@@ -422,6 +430,12 @@ std::string Editor::theme() const {
 PointerRecord Editor::lastPointer() const {
   const LastPointer& p = controller_.lastPointer();
   return {p.inside, p.screen.x, p.screen.y, p.doc.x, p.doc.y};
+}
+
+ToastRecord Editor::toast() const {
+  const auto& t = state().toast;
+  if (!t) return {};
+  return {true, static_cast<double>(t->id), t->text, std::string(toText(t->tone))};
 }
 
 // --- Text widths ---------------------------------------------------------------------------

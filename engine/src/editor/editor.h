@@ -74,6 +74,14 @@ struct PointerRecord {
   double docY = 0;
 };
 
+/// The current notice.
+struct ToastRecord {
+  bool shown = false;
+  double id = 0;
+  std::string text;
+  std::string tone;  // "info" or "error"
+};
+
 enum class Layer { Halos, Scene, Ghost, Marks, Frame };
 inline constexpr std::size_t kLayerCount = 5;
 std::string_view toText(Layer layer);
@@ -147,6 +155,10 @@ class Editor {
   std::string documentText() const;
   /// The drawing has changes that were not saved.
   bool isDirty() const;
+  /// Unsaved changes in a drawing that is not empty.
+  bool isEdited() const;
+  /// The window title: the file name, and " — Edited" while edited.
+  std::string windowTitle() const;
 
   // --- What the canvas shows -----------------------------------------------------------
 
@@ -169,6 +181,9 @@ class Editor {
   std::string tool() const;
   std::string theme() const;
   PointerRecord lastPointer() const;
+  ToastRecord toast() const;
+  /// Screen insets covered by the panels (the root's layout and the fits use them).
+  Insets panelInsets() const { return store_.panelInsets(); }
   /// True while a pointer gesture is open.
   bool isGestureActive() const { return controller_.isGestureActive(); }
 

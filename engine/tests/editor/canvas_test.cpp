@@ -424,6 +424,27 @@ TEST(EditorCommands, DocumentsInAndOut) {
   EXPECT_EQ(editor.state().filePath, std::nullopt);
 }
 
+TEST(EditorCommands, TitleNoticeAndInsets) {
+  Editor editor;
+  EXPECT_EQ(editor.windowTitle(), "Untitled");
+  editor.store().commit(documentOf({atomAt("a1", 0, 0)}, {}));
+  EXPECT_EQ(editor.windowTitle(), "Untitled \u2014 Edited");
+  editor.store().commit(model::newDocument());
+  EXPECT_TRUE(editor.isDirty());
+  EXPECT_EQ(editor.windowTitle(), "Untitled") << "an empty drawing is never edited";
+  EXPECT_FALSE(editor.toast().shown);
+  ToastTimer timer = editor.store().showToast("Nothing to export.", Tone::Error);
+  ToastRecord t = editor.toast();
+  EXPECT_TRUE(t.shown);
+  EXPECT_EQ(t.text, "Nothing to export.");
+  EXPECT_EQ(t.tone, "error");
+  editor.expireToast(static_cast<double>(timer.id));
+  EXPECT_FALSE(editor.toast().shown);
+  editor.store().setState([](AppState& s) { s.leftOpen = false; });
+  EXPECT_EQ(editor.panelInsets().left, 16);
+  EXPECT_EQ(editor.panelInsets().right, 284);
+}
+
 TEST(EditorPointer, APressWhileAnEditorIsOpenStartsNothing) {
   Harness h(Tool::Bond);
   h.store().setState([](AppState& s) {
