@@ -128,7 +128,13 @@ class OrderedMap {
     std::vector<std::shared_ptr<HashNode>> nodes;  // in bit order
   };
 
-  static unsigned popcount(std::uint32_t v) { return static_cast<unsigned>(__builtin_popcount(v)); }
+  // Bit counting without the compiler's library call (the baseline x86-64
+  // target has no population-count instruction).
+  static unsigned popcount(std::uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return static_cast<unsigned>((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+  }
 
   // --- order trie ---------------------------------------------------------
 
