@@ -6,8 +6,9 @@ BUILD := build
 PORT ?= 4173
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all setup native wasm page run test bench bench-scene clean \
-        test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop
+.PHONY: all setup native wasm page fuzz run test bench bench-scene bench-formats clean \
+        test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop \
+        test-interop test-fuzz
 
 all: native
 
@@ -29,6 +30,11 @@ native: page
 	cmake -S . -B $(BUILD)/native -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/native -j $(JOBS)
 
+# The readers' fuzz targets, built with clang and libFuzzer.
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S engine/fuzz -B $(BUILD)/fuzz -G Ninja
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
+
 # Opens the desktop application; without a display, serves the page instead.
 run: all
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
@@ -40,9 +46,9 @@ run: all
 	fi
 
 # Every layer, one after the other, after one build of everything.
-test: all
+test: all fuzz
 	@$(MAKE) --no-print-directory -j1 run-engine-tests run-engine-wasm-tests run-page-tests \
-	  run-page-e2e-tests run-shell-tests run-desktop-tests
+	  run-page-e2e-tests run-shell-tests run-desktop-tests run-interop-tests run-fuzz-tests
 	@echo "make test: every layer passed"
 
 # Single layers, each with the build it needs.
@@ -58,9 +64,13 @@ test-shell: native
 	@$(MAKE) --no-print-directory run-shell-tests
 test-desktop: native
 	@$(MAKE) --no-print-directory run-desktop-tests
+test-interop: native
+	@$(MAKE) --no-print-directory run-interop-tests
+test-fuzz: fuzz
+	@$(MAKE) --no-print-directory run-fuzz-tests
 
 .PHONY: run-engine-tests run-engine-wasm-tests run-page-tests run-page-e2e-tests \
-        run-shell-tests run-desktop-tests
+        run-shell-tests run-desktop-tests run-interop-tests run-fuzz-tests
 run-engine-tests:
 	@echo "== engine (native)"
 	$(BUILD)/native/engine/engine_tests --gtest_brief=1
@@ -80,12 +90,25 @@ run-desktop-tests:
 	@echo "== desktop application end to end (Xvfb)"
 	xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD)/native/shell/shell_desktop_tests --gtest_brief=1
 
+run-interop-tests:
+	@echo "== file formats against RDKit, Open Babel, a PNG decode and an XML parser"
+	/usr/bin/python3 engine/tests/interop/check_interop.py $(BUILD)/native/engine/interop_tool
+# A short run per target here; longer by hand: make test-fuzz FUZZ_SECONDS=600
+FUZZ_SECONDS ?= 10
+run-fuzz-tests:
+	@echo "== fuzzing the readers ($(FUZZ_SECONDS) s per target)"
+	engine/fuzz/run_fuzzers.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
+
 bench: native
 	$(BUILD)/native/bench/quorix_bench
 
 # Scene + SVG against RDKit's SVG depiction of the same molecules (needs python3-rdkit).
 bench-scene: native
 	/usr/bin/python3 bench/scene_vs_rdkit.py $(BUILD)/native/bench/quorix_bench
+
+# Molfile reading and writing against RDKit and Open Babel on the same files.
+bench-formats: native
+	/usr/bin/python3 bench/compare_molfiles.py $(BUILD)/native/bench/quorix_bench
 
 clean:
 	rm -rf $(BUILD) frontend/dist

@@ -136,7 +136,9 @@ int digitValue(char c) {
   return 99;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Length of the longest StrUnsignedDecimalLiteral at the start of text
 // ("Infinity", digits with an optional fraction and exponent); 0 when none.
@@ -217,6 +219,10 @@ std::string numberToText(double x) {
   return out;
 }
 
+namespace detail {
+bool forceLongToFixed = false;
+}  // namespace detail
+
 std::string toFixed(double x, int digits) {
   if (digits < 0) digits = 0;
   if (digits > 100) digits = 100;
@@ -238,6 +244,30 @@ std::string toFixed(double x, int digits) {
     mantissa |= std::uint64_t{1} << 52;
     q = biased - 1075;
   }
+#if defined(__SIZEOF_INT128__)
+  // Few decimals of a number below 2^53: the same exact arithmetic in 128
+  // bits. m * 10^digits < 2^80, so the sum and the shift below never overflow.
+  if (digits <= 8 && q < 0 && !detail::forceLongToFixed) {
+    static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
+                                                100000, 1000000, 10000000, 100000000};
+    unsigned s = static_cast<unsigned>(-q);
+    unsigned __int128 p = static_cast<unsigned __int128>(mantissa) * kPowers[digits];
+    unsigned __int128 n = s > 100 ? 0 : (p + (static_cast<unsigned __int128>(1) << (s - 1))) >> s;
+    char buffer[48];
+    char* end = buffer + sizeof buffer;
+    char* at = end;
+    int written = 0;
+    do {
+      *--at = static_cast<char>('0' + static_cast<int>(n % 10));
+      n /= 10;
+      ++written;
+      if (written == digits) *--at = '.';
+    } while (n != 0 || written <= digits);
+    std::string out = sign;
+    out.append(at, end);
+    return out;
+  }
+#endif
   BigUint n(mantissa);
   for (int i = 0; i < digits; ++i) n.mulSmall(10);
   if (q >= 0) {
@@ -251,7 +281,7 @@ std::string toFixed(double x, int digits) {
   if (digits != 0) {
     std::size_t need = static_cast<std::size_t>(digits) + 1;
     if (m.size() < need) m.insert(0, need - m.size(), '0');
-    m.insert(m.size() - static_cast<std::size_t>(digits), ".");
+    m.insert(m.size() - static_cast<std::size_t>(digits), 1, '.');
   }
   return sign + m;
 }
@@ -278,7 +308,8 @@ double parseIntJs(std::string_view text, int radix) {
   } else {
     radix = 10;
   }
-  if (stripPrefix && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+  if (stripPrefix && i + 1 < text.size() && text[i] == '0' &&
+      (text[i + 1] == 'x' || text[i + 1] == 'X')) {
     i += 2;
     radix = 16;
   }

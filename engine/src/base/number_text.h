@@ -37,4 +37,10 @@ bool isSafeInteger(double x);
 
 inline constexpr double kMaxSafeInteger = 9007199254740991.0;
 
+namespace detail {
+/// Test hook: true makes `toFixed` take its long-hand path always, so that a
+/// test can compare the quick path for few decimals against it.
+extern bool forceLongToFixed;
+}  // namespace detail
+
 }  // namespace quorix::base

@@ -286,7 +286,9 @@ std::optional<std::string> readShortText(const Json* v, std::size_t units) {
   if (!s) return std::nullopt;
   std::string trimmed = base::trimJs(*s);
   if (trimmed.empty()) return std::nullopt;
-  return base::cutUtf16(trimmed, units);
+  // Trimmed again after the cut, so that a text read once reads the same the
+  // next time (a cut can end on a space).
+  return base::trimEndJs(base::cutUtf16(trimmed, units));
 }
 
 // The number an identifier carries: leading non-digits skipped, then the run

@@ -177,6 +177,7 @@ MolfileWriteResult write(const model::Document& doc, std::vector<const Atom*> at
 // last line, as a split of the text does.
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -190,30 +191,128 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 }
 
 bool isAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
-// Columns `from` to `to` (from 1, inclusive) of a line, counted in UTF-16
-// units as the page counts them.
-std::string columns(std::string_view line, std::size_t from, std::size_t to) {
-  if (isAscii(line.substr(0, std::min(line.size(), to)))) {
-    if (from > line.size()) return {};
-    return std::string(line.substr(from - 1, to - from + 1));
+bool isAsciiSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The fields of one line by columns `from` to `to` (from 1, inclusive),
+// counted in UTF-16 units as the page counts them. ASCII lines, the rule, are
+// cut in place; other lines are converted once.
+class LineColumns {
+ public:
+  explicit LineColumns(std::string_view line) : line_(line), ascii_(isAscii(line)) {
+    if (!ascii_) units_ = base::toUtf16(line);
   }
-  std::u16string units = base::toUtf16(line);
-  if (from > units.size()) return {};
-  return base::fromUtf16(std::u16string_view(units).substr(from - 1, to - from + 1));
+
+  /// Valid until the next call.
+  std::string_view text(std::size_t from, std::size_t to) {
+    if (ascii_) {
+      if (from > line_.size()) return {};
+      return line_.substr(from - 1, to - from + 1);
+    }
+    if (from > units_.size()) return {};
+    scratch_ = base::fromUtf16(std::u16string_view(units_).substr(from - 1, to - from + 1));
+    return scratch_;
+  }
+  std::int64_t integer(std::size_t from, std::size_t to) { return parseIntOrZero(text(from, to)); }
+  double number(std::size_t from, std::size_t to);
+  std::size_t length() const { return ascii_ ? line_.size() : units_.size(); }
+
+ private:
+  std::string_view line_;
+  bool ascii_;
+  std::u16string units_;
+  std::string scratch_;
+};
+
+// parseFloat of a coordinate field. Fields of a few digits without an
+// exponent are read exactly here (digits and a power of ten, both exact,
+// give a correctly rounded quotient, as strtod would); others go the long way.
+double LineColumns::number(std::size_t from, std::size_t to) {
+  std::string_view field = text(from, to);
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  while (i < field.size() && isAsciiSpace(field[i])) ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool any = false, point = false;
+  for (; i < field.size(); ++i) {
+    char c = field[i];
+    if (c >= '0' && c <= '9') {
+      any = true;
+      if (point) ++decimals;
+      if (digits == 0 && c == '0') continue;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (++count > 15) return base::parseFloatJs(field);
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  bool exponent = i < field.size() && (field[i] == 'e' || field[i] == 'E');
+  bool plain = i == field.size() || static_cast<unsigned char>(field[i]) < 0x80;
+  if (!any || exponent || !plain || decimals > 15) return base::parseFloatJs(field);
+  double value = static_cast<double>(digits) / kPowers[decimals];
+  return negative ? -value : value;
 }
 
-std::int64_t columnInt(std::string_view line, std::size_t from, std::size_t to) {
-  return parseIntOrZero(columns(line, from, to));
+// "m12", "mb3": the reader's identifiers.
+std::string numberedId(std::string_view prefix, std::int64_t n) {
+  std::string id(prefix);
+  id += std::to_string(n);
+  return id;
 }
+
+// The page's trim of a short text.
+std::string_view trimmedAscii(std::string_view text) {
+  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Pairs of atom numbers seen, for the first-bond-wins rule: open addressing
+// over a flat table, as a bond block can hold up to 999 lines.
+class PairSet {
+ public:
+  explicit PairSet(std::size_t count) {
+    std::size_t capacity = 16;
+    while (capacity < count * 2) capacity *= 2;
+    slots_.assign(capacity, 0);
+  }
+  /// Adds the pair (both at least 1); answers false when it was there.
+  bool insert(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t key = std::min(a, b) << 32 | std::max(a, b);
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = (key * 0x9E3779B97F4A7C15ull) >> 40 & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == key) return false;
+      if (slots_[at] == 0) {
+        slots_[at] = key;
+        return true;
+      }
+    }
+  }
+
+ private:
+  std::vector<std::uint64_t> slots_;
+};
 
 bool endsWithMarker(std::string_view line, std::string_view marker) {
-  std::string trimmed = base::trimEndJs(line);
-  return trimmed.size() >= marker.size() &&
-         std::string_view(trimmed).substr(trimmed.size() - marker.size()) == marker;
+  if (!isAscii(line)) {
+    std::string t = base::trimEndJs(line);
+    return t.size() >= marker.size() &&
+           std::string_view(t).substr(t.size() - marker.size()) == marker;
+  }
+  while (!line.empty() && isAsciiSpace(line.back())) line.remove_suffix(1);
+  return line.size() >= marker.size() && line.substr(line.size() - marker.size()) == marker;
 }
 
 int clampInt(std::int64_t v, int lo, int hi) {
@@ -232,17 +331,27 @@ struct SymbolReading {
   std::optional<int> isotope;
 };
 
-SymbolReading readSymbol(const std::string& symbol) {
+SymbolReading readSymbol(std::string_view symbol) {
   SymbolReading r;
   if (symbol == "D" || symbol == "T") {
     r.el = "H";
     r.isotope = symbol == "D" ? 2 : 3;
     return r;
   }
-  std::vector<char32_t> cps = base::codePoints(symbol);
   std::string normal;
-  for (std::size_t i = 0; i < cps.size(); ++i)
-    base::appendUtf8(normal, i == 0 ? base::upperCodePoint(cps[i]) : base::lowerCodePoint(cps[i]));
+  if (isAscii(symbol)) {
+    for (std::size_t i = 0; i < symbol.size(); ++i) {
+      char c = symbol[i];
+      if (i == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (i > 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      normal += c;
+    }
+  } else {
+    std::vector<char32_t> cps = base::codePoints(symbol);
+    for (std::size_t i = 0; i < cps.size(); ++i)
+      base::appendUtf8(normal,
+                       i == 0 ? base::upperCodePoint(cps[i]) : base::lowerCodePoint(cps[i]));
+  }
   if (chemistry::isElement(normal)) {
     r.el = std::move(normal);
     return r;
@@ -280,7 +389,20 @@ MolfileWriteResult writeMolfile(const model::Document& doc, const std::vector<st
 }
 
 std::int64_t parseIntOrZero(std::string_view field) {
-  double v = base::parseIntJs(base::trimJs(field), 10);
+  // The common field: spaces, a sign and a few digits.
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  bool negative = i < field.size() && field[i] == '-';
+  if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+  std::size_t start = i;
+  std::int64_t n = 0;
+  while (i < field.size() && i - start < 15 && field[i] >= '0' && field[i] <= '9')
+    n = n * 10 + (field[i++] - '0');
+  bool ended = i == field.size() || (static_cast<unsigned char>(field[i]) < 0x80 &&
+                                     !(field[i] >= '0' && field[i] <= '9'));
+  if (i > start && ended) return negative ? -n : n;
+  // parseInt skips leading white space itself; what follows the digits is ignored.
+  double v = base::parseIntJs(field, 10);
   if (!std::isfinite(v)) return 0;
   return static_cast<std::int64_t>(std::clamp(v, -9.0e15, 9.0e15));
 }
@@ -332,8 +454,9 @@ MolfileReadResult readMolfile(std::string_view text) {
         isV3000(text) ? "V3000 molfiles need conversion first." : "This is not a molfile.";
     return result;
   }
-  std::int64_t atomCount = columnInt(lines[counts], 1, 3);
-  std::int64_t bondCount = columnInt(lines[counts], 4, 6);
+  LineColumns countsLine(lines[counts]);
+  std::int64_t atomCount = countsLine.integer(1, 3);
+  std::int64_t bondCount = countsLine.integer(4, 6);
   // A negative bond count would let the atom lines run past the end.
   if (atomCount < 0 || bondCount < 0 ||
       static_cast<std::int64_t>(counts) + atomCount + bondCount >
@@ -347,24 +470,25 @@ MolfileReadResult readMolfile(std::string_view text) {
   std::vector<Atom>& atoms = read.fragment.atoms;
   atoms.reserve(static_cast<std::size_t>(atomCount));
   for (std::int64_t i = 0; i < atomCount; ++i) {
-    std::string_view line = lines[counts + 1 + static_cast<std::size_t>(i)];
-    double x = base::parseFloatJs(columns(line, 1, 10));
-    double y = base::parseFloatJs(columns(line, 11, 20));
-    std::string symbol = base::trimJs(columns(line, 32, 34));
+    LineColumns line(lines[counts + 1 + static_cast<std::size_t>(i)]);
+    double x = line.number(1, 10);
+    double y = line.number(11, 20);
+    std::string_view field = line.text(32, 34);
+    std::string symbol(isAscii(field) ? trimmedAscii(field) : base::trimJs(field));
     // Infinity and 1e999 are numbers to parseFloat, but no place to draw.
     if (!std::isfinite(x) || !std::isfinite(y) || symbol.empty()) {
       result.error = "Atom " + std::to_string(i + 1) + " is malformed.";
       return result;
     }
-    Atom atom;
-    atom.id = "m" + std::to_string(i + 1);
+    Atom& atom = atoms.emplace_back();
+    atom.id = numberedId("m", i + 1);
     atom.x = x;
     atom.y = -y + 0.0;  // no negative zero
     SymbolReading reading = readSymbol(symbol);
     atom.el = std::move(reading.el);
     atom.label = std::move(reading.label);
     atom.isotope = reading.isotope;
-    switch (columnInt(line, 37, 39)) {
+    switch (line.integer(37, 39)) {
       case 1:
         atom.charge = 3;
         break;
@@ -389,27 +513,25 @@ MolfileReadResult readMolfile(std::string_view text) {
       default:
         break;
     }
-    std::int64_t map = columnInt(line, 61, 63);
-    if (map > 0) read.maps.emplace(atom.id, static_cast<int>(map));
-    atoms.push_back(std::move(atom));
+    std::int64_t map = line.integer(61, 63);
+    if (map > 0) read.maps.emplace(atom.id, static_cast<int>(std::min<std::int64_t>(map, 999)));
   }
 
-  std::unordered_set<std::uint64_t> pairs;
+  PairSet pairs(static_cast<std::size_t>(bondCount));
   std::size_t firstBond = counts + 1 + static_cast<std::size_t>(atomCount);
+  read.fragment.bonds.reserve(static_cast<std::size_t>(bondCount));
   for (std::int64_t i = 0; i < bondCount; ++i) {
-    std::string_view line = lines[firstBond + static_cast<std::size_t>(i)];
-    std::int64_t a = columnInt(line, 1, 3);
-    std::int64_t b = columnInt(line, 4, 6);
-    std::int64_t type = columnInt(line, 7, 9);
-    std::int64_t stereo = columnInt(line, 10, 12);
+    LineColumns line(lines[firstBond + static_cast<std::size_t>(i)]);
+    std::int64_t a = line.integer(1, 3);
+    std::int64_t b = line.integer(4, 6);
     if (a < 1 || b < 1 || a > atomCount || b > atomCount || a == b) continue;
-    std::uint64_t pair = static_cast<std::uint64_t>(std::min(a, b)) << 32 |
-                         static_cast<std::uint64_t>(std::max(a, b));
-    if (!pairs.insert(pair).second) continue;
-    Bond bond;
-    bond.id = "mb" + std::to_string(i + 1);
-    bond.a = "m" + std::to_string(a);
-    bond.b = "m" + std::to_string(b);
+    if (!pairs.insert(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b))) continue;
+    std::int64_t type = line.integer(7, 9);
+    std::int64_t stereo = line.integer(10, 12);
+    Bond& bond = read.fragment.bonds.emplace_back();
+    bond.id = numberedId("mb", i + 1);
+    bond.a = numberedId("m", a);
+    bond.b = numberedId("m", b);
     bond.order = type == 2 ? 2 : type == 3 ? 3 : 1;
     if (type == 4) read.aromatic = true;
     if (bond.order == 1) {
@@ -418,26 +540,25 @@ MolfileReadResult readMolfile(std::string_view text) {
                     : stereo == 4 ? model::BondStereo::Wavy
                                   : model::BondStereo::None;
     }
-    read.fragment.bonds.push_back(std::move(bond));
   }
 
   bool chargesReset = false;
   for (std::size_t li = firstBond + static_cast<std::size_t>(bondCount); li < lines.size(); ++li) {
-    std::string_view line = lines[li];
-    if (line.substr(0, 6) == "M  END" || line.substr(0, 4) == "$$$$") break;
-    std::string_view tag = line.substr(0, 6);
+    std::string_view raw = lines[li];
+    if (raw.substr(0, 6) == "M  END" || raw.substr(0, 4) == "$$$$") break;
+    std::string_view tag = raw.substr(0, 6);
     if (tag != "M  CHG" && tag != "M  ISO" && tag != "M  RAD") continue;
     if (tag == "M  CHG" && !chargesReset) {
       for (Atom& atom : atoms) atom.charge = 0;
       chargesReset = true;
     }
-    std::int64_t entries = columnInt(line, 7, 9);
-    std::size_t units = base::utf16Length(line);
+    LineColumns line(raw);
+    std::int64_t entries = line.integer(7, 9);
     for (std::int64_t k = 0; k < entries; ++k) {
       std::size_t from = 10 + 8 * static_cast<std::size_t>(k);
-      if (from > units) break;  // every further entry is empty and names no atom
-      std::int64_t index = columnInt(line, from, from + 3);
-      std::int64_t value = columnInt(line, from + 4, from + 7);
+      if (from > line.length()) break;  // every further entry is empty and names no atom
+      std::int64_t index = line.integer(from, from + 3);
+      std::int64_t value = line.integer(from + 4, from + 7);
       if (index < 1 || index > atomCount) continue;
       Atom& atom = atoms[static_cast<std::size_t>(index - 1)];
       if (tag == "M  CHG") {

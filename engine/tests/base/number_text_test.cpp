@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <limits>
 
@@ -73,6 +75,39 @@ TEST(ToFixed, RoundsTheExactValueHalvesUp) {
   for (const auto& c : cases) EXPECT_EQ(toFixed(c.value, c.digits), c.text) << c.name;
 }
 
+TEST(NumberText, ToFixedQuickPathAgreesWithTheLongHand) {
+  // Halves, values near them, tiny and large magnitudes, both signs.
+  std::vector<double> values = {0.03125,
+                                0.00005,
+                                1.00005,
+                                2.5,
+                                1e-7,
+                                4.9e-324,
+                                123456789.123456,
+                                9007199254740991.0,
+                                1e20,
+                                0.1,
+                                0.7,
+                                1.0000500000000001};
+  for (int i = 1; i < 4000; ++i) {
+    values.push_back(i / 32.0);
+    values.push_back(i * 0.0001 + 0.00005);
+    values.push_back(i * 37.1234567 / 7.0);
+    values.push_back(1.0 / i);
+  }
+  for (double v : values) {
+    for (double x : {v, -v}) {
+      for (int digits : {0, 1, 2, 4, 8}) {
+        std::string quick = toFixed(x, digits);
+        detail::forceLongToFixed = true;
+        std::string longHand = toFixed(x, digits);
+        detail::forceLongToFixed = false;
+        ASSERT_EQ(quick, longHand) << x << " to " << digits;
+      }
+    }
+  }
+}
+
 struct RoundCase {
   const char* name;
   double value;
@@ -118,7 +153,10 @@ TEST(ParseIntJs, ReadsTheLeadingInteger) {
       {"no digits", "px", kNaN},
       {"empty", "", kNaN},
       {"only sign", "-", kNaN},
-      {"unicode space", "\xC2\xA0" "5", 5},
+      {"unicode space",
+       "\xC2\xA0"
+       "5",
+       5},
       {"exponent not read", "1e3", 1},
   };
   for (const auto& c : cases) expectParsed(parseIntJs(c.text), c.value, c.name);

@@ -551,6 +551,10 @@ TEST(DocumentFile, CutsTextsWithoutSplittingAPair) {
               R"("}},"objects":{"o2":{"type":"text","x":0,"y":0,"text":")" +
               std::string(6000, 'T') + R"("}}})");
   EXPECT_EQ(longer->atoms.find("a1")->label->size(), 40u);
+  // A cut that ends on a space leaves no trailing space, so the label reads the same again.
+  DocumentPtr spaced = readDoc(std::string(R"({"atoms":{"a1":{"x":0,"y":0,"label":")") +
+                               std::string(39, 'L') + R"( tail"}}})");
+  EXPECT_EQ(*spaced->atoms.find("a1")->label, std::string(39, 'L'));
   EXPECT_EQ(longer->objects.find("o2")->as<model::TextObject>()->text.size(), 5000u);
 }
 

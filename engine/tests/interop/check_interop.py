@@ -1,0 +1,372 @@
+#!/usr/bin/python3
+"""Checks the engine's file formats against other programs.
+
+  check_interop.py PATH/TO/interop_tool
+
+1. Molfiles we write are read by RDKit and by Open Babel with the same atoms,
+   bonds, charges, isotopes, radicals, stereo marks and coordinates.
+2. Molfiles that RDKit and Open Babel write for varied molecules (charged,
+   isotopic, radicals, wedges, rings, R groups) are read by us with the same
+   content.
+3. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
+   inflated, and the embedded packet parsed as XML; SVG files parse as XML.
+
+Runs with Debian's python3 (python3-rdkit, python3-openbabel).
+"""
+import base64
+import json
+import struct
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+import zlib
+
+from openbabel import openbabel as ob
+from openbabel import pybel
+from rdkit import Chem, RDLogger
+from rdkit.Chem import rdDepictor
+
+RDLogger.DisableLog("rdApp.*")
+ob.obErrorLog.SetOutputLevel(0)
+
+TOOL = sys.argv[1]
+passed = 0
+failed = 0
+
+
+def check(ok, what):
+    global passed, failed
+    if ok:
+        passed += 1
+    else:
+        failed += 1
+        print("FAIL:", what)
+
+
+def tool(*args, data=b""):
+    run = subprocess.run([TOOL, *args], input=data, capture_output=True)
+    if run.returncode != 0:
+        raise RuntimeError(f"interop_tool {args[0]} failed: {run.stderr.decode()}")
+    return run.stdout
+
+
+# --- 1. Our Molfiles, read by RDKit and Open Babel ---------------------------------
+
+BOND_LENGTH = 40.0
+
+
+def document_text(atoms, bonds):
+    """A document file from atom dicts and bonds (a, b, order, stereo)."""
+    doc_atoms, doc_bonds = {}, {}
+    for i, a in enumerate(atoms):
+        rec = {"id": f"a{i + 1}", "x": a["x"], "y": a["y"], "el": a.get("el", "C"),
+               "charge": a.get("charge", 0)}
+        for key in ("isotope", "radical", "label"):
+            if key in a:
+                rec[key] = a[key]
+        doc_atoms[rec["id"]] = rec
+    for j, (a, b, order, stereo) in enumerate(bonds):
+        bid = f"b{len(atoms) + j + 1}"
+        doc_bonds[bid] = {"id": bid, "a": f"a{a + 1}", "b": f"a{b + 1}", "order": order,
+                          "stereo": stereo}
+    return json.dumps({"format": "quorix-document", "version": 1,
+                       "document": {"version": 1, "atoms": doc_atoms, "bonds": doc_bonds,
+                                    "objects": {}, "seq": len(atoms) + len(bonds) + 1}})
+
+
+def ring(n, cx, cy, r=BOND_LENGTH / 1.2):
+    import math
+    return [(cx + r * math.cos(2 * math.pi * k / n), cy + r * math.sin(2 * math.pi * k / n))
+            for k in range(n)]
+
+
+def our_documents():
+    docs = {}
+    docs["charged zwitterion"] = (
+        [{"el": "N", "x": 0, "y": 0, "charge": 1}, {"x": 40, "y": 0}, {"x": 80, "y": 0},
+         {"el": "O", "x": 120, "y": 0, "charge": -1}, {"el": "O", "x": 80, "y": -40}],
+        [(0, 1, 1, "none"), (1, 2, 1, "none"), (2, 3, 1, "none"), (2, 4, 2, "none")])
+    docs["isotopes"] = (
+        [{"x": 0, "y": 0, "isotope": 13}, {"el": "H", "x": 40, "y": 0, "isotope": 2},
+         {"el": "O", "x": -40, "y": 0, "isotope": 18}, {"el": "Cl", "x": 0, "y": 40, "isotope": 37}],
+        [(0, 1, 1, "none"), (0, 2, 1, "none"), (0, 3, 1, "none")])
+    docs["radicals"] = (
+        [{"x": 0, "y": 0, "radical": 1}, {"x": 40, "y": 0}, {"x": 80, "y": 0, "radical": 2},
+         {"el": "O", "x": 120, "y": 0, "radical": 1, "charge": 1}],
+        [(0, 1, 1, "none"), (1, 2, 1, "none"), (2, 3, 1, "none")])
+    docs["wedges"] = (
+        [{"x": 0, "y": 0}, {"el": "N", "x": 40, "y": 0}, {"el": "F", "x": -40, "y": 0},
+         {"el": "Br", "x": 0, "y": 40}, {"el": "I", "x": 0, "y": -40}, {"x": 80, "y": 40}],
+        [(0, 1, 1, "wedge"), (0, 2, 1, "hash"), (0, 3, 1, "wavy"), (0, 4, 1, "bold"),
+         (1, 5, 1, "none")])
+    benzene = ring(6, 0, 0)
+    cyclohexane = ring(6, 120, 0)
+    atoms = [{"x": x, "y": y} for x, y in benzene + cyclohexane]
+    bonds = [(k, (k + 1) % 6, 2 if k % 2 == 0 else 1, "none") for k in range(6)]
+    bonds += [(6 + k, 6 + (k + 1) % 6, 1, "none") for k in range(6)]
+    bonds.append((0, 9, 1, "none"))
+    docs["rings"] = (atoms, bonds)
+    docs["R groups and labels"] = (
+        [{"x": 0, "y": 0, "label": "R1"}, {"x": 40, "y": 0}, {"el": "O", "x": 80, "y": 0},
+         {"x": 120, "y": 0, "label": "OMe", "charge": -1}, {"x": 160, "y": 0, "label": "Ph"}],
+        [(0, 1, 1, "none"), (1, 2, 1, "none"), (2, 3, 1, "none"), (3, 4, 1, "none")])
+    chain = [{"el": ["C", "N", "O", "S", "P"][k % 5], "x": 40 * k, "y": 20 * (k % 2),
+              "charge": [0, 1, -1, 0, 2][k % 5]} for k in range(60)]
+    docs["long chain with charges"] = (
+        chain, [(k, k + 1, 1 + (k % 3 == 2), "none") for k in range(59)])
+    return docs
+
+
+STEREO_CODE = {"wedge": 1, "hash": 6, "wavy": 4}
+
+
+def expected_atoms(atoms):
+    xs = [a["x"] for a in atoms]
+    ys = [a["y"] for a in atoms]
+    min_x, max_y = min(xs), max(ys)
+    out = []
+    for a in atoms:
+        placeholder = "label" in a
+        out.append({
+            "symbol": "R" if placeholder else a.get("el", "C"),
+            "charge": a.get("charge", 0),
+            "isotope": 0 if placeholder else a.get("isotope", 0),
+            "radical": a.get("radical", 0),
+            "x": (a["x"] - min_x) * 1.5 / BOND_LENGTH,
+            "y": (max_y - a["y"]) * 1.5 / BOND_LENGTH,
+        })
+    return out
+
+
+def rdkit_view(block):
+    m = Chem.MolFromMolBlock(block, sanitize=False, removeHs=False, strictParsing=True)
+    if m is None:
+        return None
+    conf = m.GetConformer()
+    atoms = [{"symbol": a.GetSymbol(), "charge": a.GetFormalCharge(), "isotope": a.GetIsotope(),
+              "radical": a.GetNumRadicalElectrons(), "x": conf.GetAtomPosition(i).x,
+              "y": conf.GetAtomPosition(i).y} for i, a in enumerate(m.GetAtoms())]
+    bonds = []
+    for b in m.GetBonds():
+        props = b.GetPropsAsDict()
+        bonds.append((b.GetBeginAtomIdx(), b.GetEndAtomIdx(), props.get("_MolFileBondType"),
+                      props.get("_MolFileBondStereo", 0)))
+    return atoms, bonds
+
+
+def openbabel_view(block):
+    m = pybel.readstring("mol", block).OBMol
+    atoms = []
+    for a in ob.OBMolAtomIter(m):
+        spin = a.GetSpinMultiplicity()
+        atoms.append({"symbol": "R" if a.GetAtomicNum() == 0 else ob.GetSymbol(a.GetAtomicNum()),
+                      "charge": a.GetFormalCharge(), "isotope": a.GetIsotope(),
+                      "radical": {2: 1, 3: 2}.get(spin, 0), "x": a.GetX(), "y": a.GetY()})
+    bonds = []
+    for b in ob.OBMolBondIter(m):
+        stereo = 1 if b.IsWedge() else 6 if b.IsHash() else 4 if b.IsWedgeOrHash() else 0
+        bonds.append((b.GetBeginAtomIdx() - 1, b.GetEndAtomIdx() - 1, b.GetBondOrder(), stereo))
+    return atoms, bonds
+
+
+def same_atoms(got, want):
+    if len(got) != len(want):
+        return False
+    for g, w in zip(got, want):
+        if any(g[k] != w[k] for k in ("symbol", "charge", "isotope", "radical")):
+            return False
+        if abs(g["x"] - w["x"]) > 1e-4 or abs(g["y"] - w["y"]) > 1e-4:
+            return False
+    return True
+
+
+def check_our_molfiles():
+    for name, (atoms, bonds) in our_documents().items():
+        block = tool("write-molfile", name, data=document_text(atoms, bonds).encode()).decode()
+        want_atoms = expected_atoms(atoms)
+        # Radicals are written as spin multiplicities: doublet 1 electron, triplet 2.
+        want_bonds = sorted((a, b, order, STEREO_CODE.get(stereo, 0))
+                            for a, b, order, stereo in bonds)
+        for reader, view in (("RDKit", rdkit_view), ("Open Babel", openbabel_view)):
+            seen = view(block)
+            check(seen is not None, f"{reader} reads our '{name}'")
+            if seen is None:
+                continue
+            got_atoms, got_bonds = seen
+            check(same_atoms(got_atoms, want_atoms),
+                  f"{reader} atoms of our '{name}': {got_atoms} != {want_atoms}")
+            check(sorted(got_bonds) == want_bonds,
+                  f"{reader} bonds of our '{name}': {sorted(got_bonds)} != {want_bonds}")
+
+
+# --- 2. Their Molfiles, read by us ----------------------------------------------------
+
+THEIR_SMILES = {
+    "charged": "C[NH3+].CC(=O)[O-]",
+    "charged aromatic": "[O-][n+]1ccccc1",
+    "ions": "[Fe+2].[Cl-].[Cl-]",
+    "isotopic": "[13CH3]C([2H])([2H])[18OH]",
+    "radical": "[CH2]CC",
+    "carbene": "C[C]C",
+    "wedges": "C[C@H](N)C(=O)O",
+    "four wedges": "F[C@](Cl)(Br)I",
+    "two centres": "C[C@@H]1CC[C@H](O)CC1",
+    "rings": "c1ccc2c(c1)CCC2C1CC1",
+    "R group": "[*:1]CCO",
+    "R groups on a ring": "[1*]c1ccc([2*])cc1",
+    "double bond": "C/C=C/C",
+    "triple": "CC#N",
+}
+
+
+def ours_view(block):
+    out = json.loads(tool("read-molfile", data=block.encode()))
+    index = {a["id"]: i for i, a in enumerate(out["atoms"])}
+    atoms = []
+    for a in out["atoms"]:
+        label = a.get("label")
+        atoms.append({"symbol": "R" if label in ("R", "X") else (label or a["el"]),
+                      "charge": a["charge"], "isotope": a.get("isotope", 0),
+                      "radical": a.get("radical", 0), "x": a["x"], "y": -a["y"]})
+    code = {"wedge": 1, "hash": 6, "wavy": 4, "none": 0}
+    bonds = sorted((index[b["a"]], index[b["b"]], b["order"], code[b["stereo"]])
+                   for b in out["bonds"])
+    return atoms, bonds
+
+
+def normalise(view):
+    atoms, bonds = view
+    for a in atoms:
+        if a["symbol"] in ("*", "R#", "R"):
+            a["symbol"] = "R"
+    # Our reader keeps stereo marks on single bonds only; aromatic type 4 reads as 1.
+    out = []
+    for a, b, order, stereo in bonds:
+        order = 1 if order in (4, 1.5) else int(order)
+        out.append((a, b, order, stereo if order == 1 else 0))
+    return atoms, sorted(out)
+
+
+def rdkit_block(smiles):
+    m = Chem.MolFromSmiles(smiles)
+    rdDepictor.Compute2DCoords(m)
+    return Chem.MolToMolBlock(m)
+
+
+def openbabel_block(smiles):
+    m = pybel.readstring("smi", smiles)
+    m.make2D()
+    return m.write("mol")
+
+
+def check_their_molfiles():
+    wedges = 0
+    for writer, make, view in (("RDKit", rdkit_block, rdkit_view),
+                               ("Open Babel", openbabel_block, openbabel_view)):
+        for name, smiles in THEIR_SMILES.items():
+            block = make(smiles)
+            want_atoms, want_bonds = normalise(view(block))
+            got_atoms, got_bonds = normalise(ours_view(block))
+            wedges += sum(1 for b in want_bonds if b[3] in (1, 6))
+            check(same_atoms(got_atoms, want_atoms),
+                  f"our atoms of {writer}'s '{name}': {got_atoms} != {want_atoms}")
+            check(got_bonds == want_bonds,
+                  f"our bonds of {writer}'s '{name}': {got_bonds} != {want_bonds}")
+    check(wedges > 0, "the other programs wrote wedges or hashes to compare")
+
+
+# --- 3. Pictures ---------------------------------------------------------------------------
+
+DOCUMENT = document_text(*our_documents()["wedges"]) + "\n"
+
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def make_png(width, height):
+    rows = b"".join(b"\x00" + bytes((x * 40 + y * 7) % 256 for x in range(width * 4))
+                    for y in range(height))
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"pHYs", b"\0" * 9) +
+            chunk(b"tEXt", b"Software\0test") + chunk(b"IDAT", zlib.compress(rows)) +
+            chunk(b"IEND", b"")), rows
+
+
+def decode_png(data):
+    """Every chunk with its CRC checked; answers (chunks, raw image rows)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "signature"
+    pos, chunks = 8, []
+    while pos < len(data):
+        length, = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        crc, = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])
+        assert zlib.crc32(kind + body) == crc, f"CRC of {kind}"
+        chunks.append((kind, body))
+        pos += 12 + length
+    assert pos == len(data), "bytes after the last chunk"
+    assert chunks[0][0] == b"IHDR" and chunks[-1][0] == b"IEND", "IHDR first, IEND last"
+    raw = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
+    return chunks, raw
+
+
+def packet_document(packet):
+    root = ET.fromstring(packet)
+    found = root.find(".//{https://quorix.app/ns/1.0/}document")
+    return base64.b64decode(found.text, validate=True).decode("utf-8")
+
+
+def check_png():
+    original, rows = make_png(5, 3)
+    doc_path = "/tmp/quorix_interop_document.quorix"
+    with open(doc_path, "w", encoding="utf-8") as f:
+        f.write(DOCUMENT)
+    once = tool("embed-png", doc_path, "3", data=original)
+    twice = tool("embed-png", doc_path, "2", data=once)
+    for label, data, ppm in (("first embedding", once, 11339), ("second embedding", twice, 7559)):
+        try:
+            chunks, raw = decode_png(data)
+        except AssertionError as e:
+            check(False, f"PNG {label} decodes: {e}")
+            continue
+        check(raw == rows, f"PNG {label}: image data unchanged")
+        kinds = [k for k, _ in chunks]
+        check(kinds == [b"IHDR", b"pHYs", b"tEXt", b"IDAT", b"iTXt", b"IEND"],
+              f"PNG {label}: chunk order {kinds}")
+        phys = dict(chunks)[b"pHYs"]
+        check(struct.unpack(">IIB", phys) == (ppm, ppm, 1), f"PNG {label}: pHYs {phys!r}")
+        itxt = dict(chunks)[b"iTXt"]
+        keyword, rest = itxt.split(b"\0", 1)
+        check(keyword == b"XML:com.adobe.xmp" and rest[:4] == b"\0\0\0\0",
+              f"PNG {label}: iTXt header")
+        check(packet_document(rest[4:].decode("utf-8")) == DOCUMENT,
+              f"PNG {label}: the packet parses as XML and holds the document")
+    check(tool("extract", data=twice).decode() == DOCUMENT, "PNG: our reader finds the document")
+
+
+def check_svg():
+    doc_path = "/tmp/quorix_interop_document.quorix"
+    svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">'
+           '<path d="M0 0L10 10" stroke="#000"/></svg>')
+    out = tool("embed-svg", doc_path, data=svg.encode()).decode()
+    try:
+        root = ET.fromstring(out)
+    except ET.ParseError as e:
+        check(False, f"SVG parses as XML: {e}")
+        return
+    first = list(root)[0]
+    check(first.tag == "{http://www.w3.org/2000/svg}metadata", f"SVG: metadata first ({first.tag})")
+    meta = first.find("{adobe:ns:meta/}xmpmeta")
+    check(meta is not None, "SVG: the metadata holds the XMP element")
+    found = first.find(".//{https://quorix.app/ns/1.0/}document")
+    check(found is not None and base64.b64decode(found.text).decode() == DOCUMENT,
+          "SVG: the document decodes")
+    check(tool("extract", data=out.encode()).decode() == DOCUMENT, "SVG: our reader finds it")
+
+
+check_our_molfiles()
+check_their_molfiles()
+check_png()
+check_svg()
+print(f"interop: {passed} passed, {failed} failed")
+sys.exit(1 if failed else 0)

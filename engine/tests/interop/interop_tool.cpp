@@ -1,0 +1,119 @@
+// interop_tool: the engine's file formats on the command line, for the checks
+// against other programs in check_interop.py.
+//
+//   interop_tool write-molfile NAME   < document file  > Molfile
+//   interop_tool read-molfile         < Molfile        > JSON of the records read
+//   interop_tool embed-png DOC PPU    < PNG            > PNG with the document
+//   interop_tool embed-svg DOC        < SVG            > SVG with the document
+//   interop_tool extract              < any file       > the embedded document
+//
+// Exit status 1 with the message on standard error when the engine refuses.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "base/json.h"
+#include "base/number_text.h"
+#include "documents/document_file.h"
+#include "figures/embedded_document.h"
+#include "figures/zlib_inflater.h"
+#include "interchange/molfile.h"
+
+namespace {
+
+using quorix::base::Json;
+
+std::string readAll(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string readFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return readAll(in);
+}
+
+int fail(const std::string& message) {
+  std::cerr << message << "\n";
+  return 1;
+}
+
+int writeMolfile(const char* name) {
+  auto read = quorix::documents::parseDocumentFile(readAll(std::cin));
+  if (!read.ok()) return fail(read.error);
+  quorix::interchange::MolfileOptions options;
+  options.name = name;
+  auto written = quorix::interchange::writeMolfile(*read.document, options);
+  if (!written.ok()) return fail(written.error);
+  std::cout << written.value->text;
+  return 0;
+}
+
+int readMolfile() {
+  auto read = quorix::interchange::readMolfile(readAll(std::cin));
+  if (!read.ok()) return fail(read.error);
+  Json out = Json::object();
+  out.add("name", read.value->name);
+  out.add("aromatic", read.value->aromatic);
+  Json& atoms = out.add("atoms", Json::array());
+  for (const auto& a : read.value->fragment.atoms) {
+    Json& atom = atoms.push(Json::object());
+    atom.add("id", a.id);
+    atom.add("x", a.x);
+    atom.add("y", a.y);
+    atom.add("el", a.el);
+    atom.add("charge", a.charge);
+    if (a.isotope) atom.add("isotope", *a.isotope);
+    if (a.radical) atom.add("radical", *a.radical);
+    if (a.label) atom.add("label", *a.label);
+  }
+  Json& bonds = out.add("bonds", Json::array());
+  for (const auto& b : read.value->fragment.bonds) {
+    Json& bond = bonds.push(Json::object());
+    bond.add("a", b.a);
+    bond.add("b", b.b);
+    bond.add("order", b.order);
+    bond.add("stereo", std::string(quorix::model::toText(b.stereo)));
+  }
+  std::cout << quorix::base::stringifyJson(out) << "\n";
+  return 0;
+}
+
+int embedPng(const char* docPath, const char* ppu) {
+  quorix::figures::PngEmbedOptions options;
+  options.document = readFile(docPath);
+  options.pixelsPerUnit = quorix::base::parseFloatJs(ppu);
+  std::cout << quorix::figures::embedInPng(readAll(std::cin), options);
+  return 0;
+}
+
+int embedSvg(const char* docPath) {
+  std::cout << quorix::figures::embedInSvg(readAll(std::cin), readFile(docPath));
+  return 0;
+}
+
+int extract() {
+  quorix::figures::ZlibInflater zlib;
+  auto found = quorix::figures::findEmbeddedDocument(readAll(std::cin), &zlib);
+  if (!found) return fail("no embedded document");
+  std::cout << *found;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::string verb = argc > 1 ? argv[1] : "";
+  if (verb == "write-molfile" && argc == 3) return writeMolfile(argv[2]);
+  if (verb == "read-molfile" && argc == 2) return readMolfile();
+  if (verb == "embed-png" && argc == 4) return embedPng(argv[2], argv[3]);
+  if (verb == "embed-svg" && argc == 3) return embedSvg(argv[2]);
+  if (verb == "extract" && argc == 2) return extract();
+  return fail(
+      "usage: interop_tool write-molfile NAME | read-molfile | embed-png DOC PPU | "
+      "embed-svg DOC | extract");
+}
