@@ -272,6 +272,9 @@ void Editor::zoomBy(double factor) {
 void Editor::fitDrawing(double maxZoom) {
   store_.fitView(currentScene()->bounds, maxZoom);
 }
+ToastTimer Editor::showToast(std::string text, std::string_view tone) {
+  return store_.showToast(std::move(text), tone == "error" ? Tone::Error : Tone::Info);
+}
 void Editor::expireToast(double id) {
   store_.expireToast(static_cast<std::int64_t>(id));
 }

@@ -142,7 +142,10 @@ class Editor {
   void zoomBy(double factor);
   /// Fits the whole drawing into the free canvas area, at `maxZoom` at most.
   void fitDrawing(double maxZoom = 1.6);
-  /// A notice's timer fired.
+  /// Shows a notice (tone "error", anything else "info"); the page starts a
+  /// timer of the answered `ms` and then calls `expireToast` with the id.
+  ToastTimer showToast(std::string text, std::string_view tone);
+  /// A notice's timer fired: clears the notice only when it is still that one.
   void expireToast(double id);
 
   // --- Documents ---------------------------------------------------------------------

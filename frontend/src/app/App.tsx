@@ -1,9 +1,21 @@
 import { CanvasView } from '../canvas/CanvasView';
+import { useFields, useStoreEffect } from '../engine/store_hooks';
+import { setWindowTitle } from './window_title';
+import { useAppWiring } from './wiring';
 
 /** The application root: every region of the window, in stacking order. */
 export function App() {
+  const store = useFields(['leftOpen', 'rightOpen']);
+  useAppWiring();
+  useStoreEffect(['theme'], ({ editor }) => {
+    document.documentElement.dataset['theme'] = editor.theme();
+  });
+  useStoreEffect(['fileName', 'doc', 'savedDoc'], ({ editor }) => {
+    setWindowTitle(editor.windowTitle());
+  });
+  const insets = store.editor.panelInsets();
   return (
-    <div class="app">
+    <div class="app" style={{ '--inset-left': `${insets.left}px`, '--inset-right': `${insets.right}px` }}>
       <CanvasView />
     </div>
   );

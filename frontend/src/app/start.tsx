@@ -1,26 +1,42 @@
 import { render } from 'preact';
 import { platform, platformMark } from '../bridge/platform';
+import { EditorStore } from '../engine/editor_store';
 import { loadEngine, type Engine, type EngineLoadOptions } from '../engine/engine';
+import { EditorContext } from '../engine/store_hooks';
+import { canvasMeasure } from '../engine/text_measure';
+import { pageStorage } from '../engine/theme_preference';
 import { App } from './App';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
 
-/** Starts the page: marks the platform, loads the engine, renders the root. */
+declare global {
+  interface Window {
+    /** Put on the window by the end-to-end tests and benchmarks before the page starts; the page fills it in. */
+    quorixTest?: { store?: EditorStore; engine?: Engine };
+  }
+}
+
+/** Starts the page: marks the platform, loads the engine, creates the store, renders the root. */
 export async function startPage(
   root: HTMLElement,
   engineOptions: EngineLoadOptions = { loadWithRequest: platform.isDesktop },
 ): Promise<Engine | null> {
   document.documentElement.dataset['platform'] = platformMark(platform);
   let engine: Engine;
+  let store: EditorStore;
   try {
     engine = await loadEngine(engineOptions);
+    store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
   } catch (error) {
     console.error('Quorix could not start its engine', error);
     render(<CrashScreen error={error} />, root);
     return null;
   }
+  if (window.quorixTest) Object.assign(window.quorixTest, { store, engine });
   render(
     <CrashBoundary>
-      <App />
+      <EditorContext.Provider value={store}>
+        <App />
+      </EditorContext.Provider>
     </CrashBoundary>,
     root,
   );

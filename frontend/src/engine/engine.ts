@@ -1,10 +1,18 @@
-import createQuorixEngine, { type QuorixEngineModule } from '@quorix-wasm/quorix_engine.js';
+import createQuorixEngine, {
+  type EngineEditor,
+  type MeasureSource,
+  type QuorixEngineModule,
+} from '@quorix-wasm/quorix_engine.js';
 import wasmUrl from '@quorix-wasm/quorix_engine.wasm?url';
 
 /** The engine as the page uses it: plain values in, plain values out. */
 export interface Engine {
   version(): string;
   numberToText(value: number): string;
+  /** A new editor over an empty drawing; its owner deletes it. */
+  createEditor(theme: string, measure?: MeasureSource): EngineEditor;
+  /** The store's field names, in the order the editor lists their revisions. */
+  fieldNames(): readonly string[];
 }
 
 export interface EngineLoadOptions {
@@ -28,6 +36,8 @@ function wrap(module: QuorixEngineModule): Engine {
   return {
     version: () => module.engineVersion(),
     numberToText: (value) => module.numberToText(value),
+    createEditor: (theme, measure) => new module.Editor(theme, measure),
+    fieldNames: () => module.Editor.fieldNames(),
   };
 }
 

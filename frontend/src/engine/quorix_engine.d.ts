@@ -1,11 +1,159 @@
 // The engine's WebAssembly module as its Emscripten glue exposes it. Embind
 // writes no declarations, so this file follows engine/wasm/bindings.cpp by hand.
 declare module '@quorix-wasm/quorix_engine.js' {
+  /** A pointer event as the canvas reads it (positions in canvas pixels). */
+  export interface PointerEventRecord {
+    x: number;
+    y: number;
+    /** 0 primary, 1 middle, 2 secondary. */
+    button: number;
+    shift: boolean;
+    alt: boolean;
+    /** The pan key (space) is held. */
+    pan: boolean;
+    /** The page's high-resolution time; read for presses only. */
+    timeMs: number;
+  }
+
+  export interface WheelEventRecord {
+    x: number;
+    y: number;
+    deltaX: number;
+    deltaY: number;
+    /** The deltas count lines, not pixels. */
+    lines: boolean;
+    /** Control or Command held (a trackpad pinch arrives so in Chromium). */
+    zoomKey: boolean;
+    shift: boolean;
+  }
+
+  /** Document to screen: a point p is drawn at (p.x * zoom + x, p.y * zoom + y). */
+  export interface ViewRecord {
+    x: number;
+    y: number;
+    zoom: number;
+  }
+
+  /** The dot grid: tile size and offset in pixels. */
+  export interface GridRecord {
+    tile: number;
+    x: number;
+    y: number;
+  }
+
+  /** The measurement badge: its text and the top-left corner of its box. */
+  export interface BadgeRecord {
+    shown: boolean;
+    text: string;
+    x: number;
+    y: number;
+  }
+
+  export interface PointerRecord {
+    inside: boolean;
+    x: number;
+    y: number;
+    docX: number;
+    docY: number;
+  }
+
+  /** Screen insets covered by the panels, in pixels. */
+  export interface InsetsRecord {
+    left: number;
+    right: number;
+    top: number;
+    bottom: number;
+  }
+
+  export interface ToastRecord {
+    shown: boolean;
+    id: number;
+    text: string;
+    tone: '' | 'info' | 'error';
+  }
+
+  /** A notice was shown: after `ms`, `expireToast(id)`. */
+  export interface TimerRecord {
+    id: number;
+    ms: number;
+  }
+
+  /** Answers the width of a text at 100 px in a CSS font; never throws. */
+  export type MeasureSource = (text: string, font: string) => number;
+
+  /** The editor: store, pointer controller and canvas layers in one engine object. */
+  export interface EngineEditor {
+    /** A press; answers whether the page captures the pointer. */
+    pointerDown(event: PointerEventRecord): boolean;
+    pointerMove(event: PointerEventRecord): void;
+    pointerUp(event: PointerEventRecord): void;
+    /** The system took the pointer: the gesture is cancelled. */
+    pointerCancel(event: PointerEventRecord): void;
+    pointerLeave(): void;
+    wheel(event: WheelEventRecord): void;
+    pinchStart(): void;
+    pinchChange(x: number, y: number, scale: number): void;
+    /** The canvas was measured; the first positive width fits the drawing. */
+    resize(width: number, height: number): void;
+    setSpaceHeld(held: boolean): void;
+
+    setTool(tool: string): boolean;
+    /** Answers "" or the reason the patch was refused. */
+    setOptions(patchJson: string): string;
+    optionsJson(): string;
+    setTheme(theme: string): boolean;
+    undo(): void;
+    redo(): void;
+    cancel(): boolean;
+    nudgeSelection(dx: number, dy: number): void;
+    deleteSelectionOrHover(): void;
+    clearGhost(): void;
+    zoomBy(factor: number): void;
+    fitDrawing(maxZoom: number): void;
+    showToast(text: string, tone: string): TimerRecord;
+    expireToast(id: number): void;
+
+    /** Answers "" or the reason the text was refused. */
+    loadDocumentText(text: string, path: string, name: string, saved: boolean): string;
+    documentText(): string;
+    isDirty(): boolean;
+    isEdited(): boolean;
+    /** The file name, with " — Edited" while the drawing has unsaved changes and is not empty. */
+    windowTitle(): string;
+
+    /** A view into the module's memory: copy it before the next engine call. */
+    revisions(): Float64Array;
+    layerRevision(layer: string): number;
+    layerMarkup(layer: string): string;
+    view(): ViewRecord;
+    grid(): GridRecord;
+    cursor(): string;
+    badge(): BadgeRecord;
+    showEmptyHint(): boolean;
+    tool(): string;
+    theme(): string;
+    lastPointer(): PointerRecord;
+    isGestureActive(): boolean;
+    panelInsets(): InsetsRecord;
+    toast(): ToastRecord;
+    measureChanged(): void;
+
+    /** Frees the engine object; the page calls it exactly once. */
+    delete(): void;
+  }
+
+  export interface EngineEditorConstructor {
+    new (theme: string, measure: MeasureSource | undefined): EngineEditor;
+    /** The store's field names, in the order of `revisions()`. */
+    fieldNames(): string[];
+  }
+
   export interface QuorixEngineModule {
     /** The application version the engine belongs to. */
     engineVersion(): string;
     /** A number as the page prints it (Number#toString). */
     numberToText(value: number): string;
+    Editor: EngineEditorConstructor;
   }
 
   export interface QuorixEngineOptions {

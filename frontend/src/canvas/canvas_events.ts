@@ -1,0 +1,152 @@
+// The canvas's event wiring: pointer, wheel, pinch, space key and size, each
+// turned into one engine call. Positions are taken relative to the canvas's
+// top-left corner.
+import type { PointerEventRecord } from '@quorix-wasm/quorix_engine.js';
+import type { EditorStore } from '../engine/editor_store';
+import { trackPanKey } from './pan_key';
+
+/** WebKit's pinch gesture events (Chromium sends Control+wheel instead). */
+interface GestureEventLike extends UIEvent {
+  readonly scale: number;
+  readonly clientX: number;
+  readonly clientY: number;
+}
+
+const lineDeltaMode = 1;
+
+/**
+ * Installs the listeners; `afterEvent` runs after every handled event (the
+ * cursor depends on flags that are no store fields). Answers the removal.
+ */
+export function installCanvasEvents(container: HTMLElement, store: EditorStore, afterEvent: () => void): () => void {
+  const removals: (() => void)[] = [];
+  function listen<E extends Event>(
+    target: EventTarget,
+    type: string,
+    handler: (event: E) => void,
+    options?: AddEventListenerOptions,
+  ): void {
+    const listener = handler as EventListener;
+    target.addEventListener(type, listener, options);
+    removals.push(() => target.removeEventListener(type, listener, options));
+  }
+
+  const pan = trackPanKey(window, (held) => {
+    store.run((editor) => editor.setSpaceHeld(held));
+    afterEvent();
+  });
+  removals.push(() => pan.remove());
+
+  const at = (event: { clientX: number; clientY: number }) => {
+    const box = container.getBoundingClientRect();
+    return { x: event.clientX - box.left, y: event.clientY - box.top };
+  };
+  const pointer = (event: PointerEvent): PointerEventRecord => ({
+    ...at(event),
+    button: Math.max(0, event.button),
+    shift: event.shiftKey,
+    alt: event.altKey,
+    pan: pan.held,
+    timeMs: event.timeStamp,
+  });
+
+  listen<PointerEvent>(container, 'pointerdown', (event) => {
+    // An inspector field commits when it loses the focus.
+    const focused = document.activeElement;
+    if (focused instanceof HTMLElement || focused instanceof SVGElement) focused.blur();
+    const capture = store.run((editor) => editor.pointerDown(pointer(event)));
+    if (capture) {
+      try {
+        container.setPointerCapture(event.pointerId);
+      } catch {
+        // The pointer is already gone; the gesture goes on without capture.
+      }
+    }
+    afterEvent();
+  });
+  listen<PointerEvent>(container, 'pointermove', (event) => {
+    store.run((editor) => editor.pointerMove(pointer(event)));
+    afterEvent();
+  });
+  const release = (event: PointerEvent) => {
+    try {
+      if (container.hasPointerCapture(event.pointerId)) container.releasePointerCapture(event.pointerId);
+    } catch {
+      // Released already.
+    }
+  };
+  listen<PointerEvent>(container, 'pointerup', (event) => {
+    store.run((editor) => editor.pointerUp(pointer(event)));
+    release(event);
+    afterEvent();
+  });
+  listen<PointerEvent>(container, 'pointercancel', (event) => {
+    store.run((editor) => editor.pointerCancel(pointer(event)));
+    release(event);
+    afterEvent();
+  });
+  listen<PointerEvent>(container, 'pointerleave', () => {
+    store.run((editor) => editor.pointerLeave());
+    afterEvent();
+  });
+  listen<MouseEvent>(container, 'contextmenu', (event) => event.preventDefault());
+
+  listen<WheelEvent>(
+    container,
+    'wheel',
+    (event) => {
+      event.preventDefault();
+      store.run((editor) =>
+        editor.wheel({
+          ...at(event),
+          deltaX: event.deltaX,
+          deltaY: event.deltaY,
+          lines: event.deltaMode === lineDeltaMode,
+          zoomKey: event.ctrlKey || event.metaKey,
+          shift: event.shiftKey,
+        }),
+      );
+      afterEvent();
+    },
+    { passive: false },
+  );
+
+  listen<GestureEventLike>(
+    container,
+    'gesturestart',
+    (event) => {
+      event.preventDefault();
+      store.run((editor) => editor.pinchStart());
+    },
+    { passive: false },
+  );
+  listen<GestureEventLike>(
+    container,
+    'gesturechange',
+    (event) => {
+      event.preventDefault();
+      const p = at(event);
+      store.run((editor) => editor.pinchChange(p.x, p.y, event.scale));
+      afterEvent();
+    },
+    { passive: false },
+  );
+  listen<GestureEventLike>(container, 'gestureend', (event) => event.preventDefault(), { passive: false });
+
+  const measure = (width: number, height: number) => {
+    store.run((editor) => editor.resize(width, height));
+  };
+  const box = container.getBoundingClientRect();
+  measure(box.width, box.height);
+  if (typeof ResizeObserver !== 'undefined') {
+    const observer = new ResizeObserver((entries) => {
+      for (const entry of entries) measure(entry.contentRect.width, entry.contentRect.height);
+    });
+    observer.observe(container);
+    removals.push(() => observer.disconnect());
+  }
+
+  return () => {
+    for (const remove of removals.splice(0)) remove();
+  };
+}
