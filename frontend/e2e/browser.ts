@@ -1,7 +1,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { chromium, type BrowserContext } from 'playwright-core';
+import { chromium, type BrowserContext, type Page } from 'playwright-core';
 import { preview, type PreviewServer } from 'vite';
 
 const root = path.resolve(__dirname, '..');
@@ -42,4 +42,30 @@ export async function launchChromium(): Promise<{ context: BrowserContext; close
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+export interface EditorPage {
+  page: Page;
+  /** Page errors, console errors and failed requests seen so far. */
+  problems: string[];
+}
+
+/** Opens the page with the test hook in place and waits until the editor is drawn. */
+export async function openEditor(context: BrowserContext, url: string): Promise<EditorPage> {
+  const page = await context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
+  });
+  await page.addInitScript(() => {
+    window.quorixTest = {};
+  });
+  await page.goto(url);
+  await page.waitForSelector('html[data-engine] .canvas', { timeout: 30_000 });
+  return { page, problems };
 }

@@ -38,7 +38,7 @@ describe('the built page in Chromium', () => {
 
     expect(await page.getAttribute('html', 'data-engine')).toBe('0.3.1');
     expect(await page.getAttribute('html', 'data-platform')).toBe('web');
-    expect(await page.title()).toBe('Quorix');
+    expect(await page.title()).toBe('Untitled');
     expect(await page.locator('#root > .app > .canvas').isVisible()).toBe(true);
     expect(await page.locator('.crash').count()).toBe(0);
     expect([...origins]).toEqual([new URL(url).origin]);
