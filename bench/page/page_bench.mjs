@@ -1,0 +1,338 @@
+// The page benchmark: the built page in Debian's Chromium, driven by real
+// pointer events through Playwright. Each sample runs from the start of the
+// event's handling to the end of the next painted frame (a task posted from
+// the frame's requestAnimationFrame runs once that frame has been painted),
+// with the time spent in engine calls, the markup the engine handed over, and
+// the rest (DOM insertion, then style, layout and paint) told apart.
+//
+//   node bench/page/page_bench.mjs [--samples N] [--out results.json]
+//
+// Workloads:
+//   page.drag.1k    a pointer move while dragging a 1,000-atom selection (the
+//                   whole of a 1,000-atom drawing, fitted as opened)
+//   page.hover.10k  a pointer move over a 10,000-atom drawing with the bond tool
+//                   (hover highlight and the preview of the bond a click adds)
+//   page.load.10k   opening a 10,000-atom document (read, fitted) to its first
+//                   painted frame
+import { createRequire } from 'node:module';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '../..');
+const frontend = path.join(repo, 'frontend');
+const requireFromPage = createRequire(path.join(frontend, 'package.json'));
+const { chromium } = requireFromPage('playwright-core');
+const { preview } = await import(pathToFileURL(requireFromPage.resolve('vite')).href);
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && args[i + 1] ? args[i + 1] : fallback;
+};
+const samples = Number(option('--samples', '60'));
+const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/page.json')));
+const viewport = { width: 1280, height: 800 };
+const goals = { 'page.drag.1k': 16, 'page.hover.10k': 16, 'page.load.10k': 200 };
+
+// --- Documents ---------------------------------------------------------------
+
+// One molecule of ten atoms: a benzene ring with a four-carbon chain ending in
+// an OMe label; `count` of them on a grid, `perRow` to a row.
+function drawingText(count, perRow) {
+  const atoms = {};
+  const bonds = {};
+  let seq = 0;
+  const atom = (x, y, label) => {
+    const id = `a${++seq}`;
+    atoms[id] = { id, x, y, el: 'C', charge: 0, ...(label ? { label } : {}) };
+    return id;
+  };
+  const bond = (a, b, order) => {
+    const id = `b${++seq}`;
+    bonds[id] = { id, a, b, order, stereo: 'none' };
+  };
+  const L = 40;
+  const h = L * Math.cos(Math.PI / 6);
+  for (let k = 0; k < count; k++) {
+    const ox = (k % perRow) * 260;
+    const oy = Math.floor(k / perRow) * 160;
+    const ring = [];
+    for (let i = 0; i < 6; i++) ring.push(atom(ox + L * Math.cos((i * Math.PI) / 3), oy + L * Math.sin((i * Math.PI) / 3)));
+    for (let i = 0; i < 6; i++) bond(ring[i], ring[(i + 1) % 6], i % 2 ? 1 : 2);
+    let previous = ring[0];
+    for (let i = 1; i <= 4; i++) {
+      const next = atom(ox + L + i * h, oy + (i % 2 ? -L / 2 : 0), i === 4 ? 'OMe' : undefined);
+      bond(previous, next, 1);
+      previous = next;
+    }
+  }
+  return JSON.stringify({
+    format: 'quorix-document',
+    version: 1,
+    document: {
+      version: 1,
+      atoms,
+      bonds,
+      objects: {},
+      style: { bondLength: 40, lineWidth: 1.7, fontSize: 17, bondSpacing: 0.15, colorAtoms: true, terminalCarbons: false },
+      seq: seq + 1,
+    },
+  });
+}
+
+// --- In-page instrumentation --------------------------------------------------
+
+// Installed before the page starts: stamps of every pointer event's handling,
+// and (once the editor exists) timing of every engine call.
+function instrument() {
+  window.quorixTest = {};
+  const bench = {
+    engineMs: 0,
+    markupChars: 0,
+    current: null,
+    waiting: [],
+    wrapEngine() {
+      const editor = window.quorixTest.store.editor;
+      const proto = Object.getPrototypeOf(editor);
+      for (const name of Object.getOwnPropertyNames(proto)) {
+        const f = proto[name];
+        if (typeof f !== 'function' || name === 'constructor' || name === 'delete') continue;
+        editor[name] = function (...a) {
+          const t = performance.now();
+          try {
+            const out = f.apply(editor, a);
+            if (name === 'layerMarkup') bench.markupChars += out.length;
+            return out;
+          } finally {
+            bench.engineMs += performance.now() - t;
+          }
+        };
+      }
+    },
+    /** Waits for the next handled event of this type; `result` then resolves with its sample. */
+    arm(type) {
+      bench.result = new Promise((resolve) => bench.waiting.push({ type, resolve }));
+    },
+    /** Times `action` (engine calls made directly) to the next painted frame. */
+    timeAction(action) {
+      const sample = { start: performance.now(), engine0: bench.engineMs, markup0: bench.markupChars };
+      action();
+      return bench.finish(sample, 'load');
+    },
+    finish(sample, name) {
+      sample.end = performance.now();
+      sample.engine = bench.engineMs - sample.engine0;
+      sample.markup = bench.markupChars - sample.markup0;
+      return new Promise((resolve) => {
+        requestAnimationFrame(() => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => {
+            sample.painted = performance.now();
+            performance.measure(name, { start: sample.start, end: sample.painted });
+            resolve(sample);
+          };
+          channel.port2.postMessage(0);
+        });
+      });
+    },
+  };
+  window.quorixBench = bench;
+  for (const type of ['pointermove', 'pointerdown', 'pointerup']) {
+    // Capture on the window runs before the canvas's handler, bubbling after it.
+    window.addEventListener(
+      type,
+      (event) => {
+        bench.current = { type, stamp: event.timeStamp, start: performance.now(), engine0: bench.engineMs, markup0: bench.markupChars };
+      },
+      { capture: true },
+    );
+    window.addEventListener(type, () => {
+      const sample = bench.current;
+      bench.current = null;
+      if (!sample) return;
+      const i = bench.waiting.findIndex((w) => w.type === type);
+      const waiter = i >= 0 ? bench.waiting.splice(i, 1)[0] : null;
+      const done = bench.finish(sample, type);
+      if (waiter) done.then(waiter.resolve);
+    });
+  }
+}
+
+// --- Driving --------------------------------------------------------------------
+
+async function openPage(context, url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  await page.addInitScript(instrument);
+  await page.goto(url);
+  await page.waitForSelector('html[data-engine] .canvas', { timeout: 30_000 });
+  await page.evaluate(() => window.quorixBench.wrapEngine());
+  return { page, problems };
+}
+
+async function load(page, text) {
+  return page.evaluate(
+    (t) =>
+      window.quorixBench.timeAction(() => {
+        const { store } = window.quorixTest;
+        store.run((editor) => {
+          const refused = editor.loadDocumentText(t, '', 'Benchmark', true);
+          if (refused) throw new Error(refused);
+          editor.fitDrawing(1.6);
+        });
+      }),
+    text,
+  );
+}
+
+/** Moves the pointer and answers the sample of the move's handling. */
+async function timedMove(page, x, y) {
+  await page.evaluate(() => window.quorixBench.arm('pointermove'));
+  await page.mouse.move(x, y);
+  return page.evaluate(() => window.quorixBench.result);
+}
+
+async function screenOf(page, atomIndex) {
+  return page.evaluate((i) => {
+    const { editor } = window.quorixTest.store;
+    const doc = JSON.parse(editor.documentText()).document;
+    const atom = Object.values(doc.atoms)[i];
+    const v = editor.view();
+    return { x: atom.x * v.zoom + v.x, y: atom.y * v.zoom + v.y };
+  }, atomIndex);
+}
+
+async function dragWorkload(page) {
+  await load(page, drawingText(100, 10));
+  await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('select')));
+  // A marquee over the whole free area selects the whole drawing.
+  await page.mouse.move(272, 64);
+  await page.mouse.down();
+  await page.mouse.move(viewport.width - 290, viewport.height - 115, { steps: 4 });
+  await page.mouse.up();
+  const halos = await page.locator('.halo-selection .halo-atom').count();
+  if (halos !== 1000) throw new Error(`The marquee selected ${halos} atoms, not 1,000.`);
+  const from = await screenOf(page, 0);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  const out = [];
+  for (let i = 1; i <= samples + 5; i++) {
+    const angle = i / 6;
+    const sample = await timedMove(page, from.x + 8 + 40 * Math.sin(angle) + i * 0.5, from.y + 8 + 30 * Math.cos(angle));
+    if (i > 5) out.push(sample);
+  }
+  await page.mouse.up();
+  return out;
+}
+
+async function hoverWorkload(page) {
+  await load(page, drawingText(1000, 25));
+  const out = [];
+  // Over successive atoms: each move changes the hovered atom and its preview.
+  for (let i = 0; i < samples + 5; i++) {
+    const at = await screenOf(page, (i * 7919) % 10000);
+    const sample = await timedMove(page, at.x + 0.5, at.y + 0.5);
+    if (i >= 5) out.push(sample);
+  }
+  return out;
+}
+
+async function loadWorkload(page) {
+  const texts = [drawingText(1000, 25), drawingText(1000, 25)];
+  const out = [];
+  const runs = Math.max(10, Math.round(samples / 3));
+  for (let i = 0; i < runs + 2; i++) {
+    const sample = await load(page, texts[i % 2]);
+    if (i >= 2) out.push(sample);
+  }
+  return out;
+}
+
+// --- Figures ----------------------------------------------------------------------
+
+function quantile(values, q) {
+  const sorted = [...values].sort((a, b) => a - b);
+  if (!sorted.length) return NaN;
+  const i = Math.min(sorted.length - 1, Math.max(0, Math.ceil(q * sorted.length) - 1));
+  return sorted[i];
+}
+
+function summarise(name, raw) {
+  const pick = (f) => raw.map(f);
+  const parts = {
+    total: pick((s) => s.painted - s.start),
+    fromStamp: pick((s) => (s.stamp === undefined ? NaN : s.painted - s.stamp)),
+    engine: pick((s) => s.engine),
+    dom: pick((s) => s.end - s.start - s.engine),
+    paint: pick((s) => s.painted - s.end),
+    markupKB: pick((s) => s.markup / 1024),
+  };
+  const row = { name, samples: raw.length, goalMs: goals[name] };
+  for (const [key, values] of Object.entries(parts)) row[key] = { median: quantile(values, 0.5), p95: quantile(values, 0.95), max: quantile(values, 1) };
+  row.withinGoal = raw.filter((s) => s.painted - s.start <= goals[name]).length;
+  return row;
+}
+
+function print(rows) {
+  const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
+  console.log(`\nChromium ${browserVersion}, ${viewport.width}x${viewport.height}, headless, software raster; times in ms (median / p95 / max)\n`);
+  console.log('workload          n   event→painted          stamp→painted      engine             DOM insert         style+layout+paint  markup KB   within goal');
+  for (const r of rows) {
+    const cell = (k) => `${f(r[k].median)} / ${f(r[k].p95)} / ${f(r[k].max)}`.padEnd(19);
+    console.log(
+      `${r.name.padEnd(16)} ${String(r.samples).padStart(3)}   ${cell('total')}  ${cell('fromStamp')}${cell('engine')}${cell('dom')}${cell('paint')} ${f(r.markupKB.median).padStart(8)}   ${r.withinGoal}/${r.samples} ≤ ${r.goalMs} ms`,
+    );
+  }
+}
+
+// --- Main -------------------------------------------------------------------------
+
+const server = await preview({
+  root: frontend,
+  configFile: path.join(frontend, 'vite.config.ts'),
+  logLevel: 'silent',
+  preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false },
+});
+const url = server.resolvedUrls.local[0];
+const profile = mkdtempSync(path.join(tmpdir(), 'quorix-bench-'));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: process.env.QUORIX_CHROMIUM ?? '/usr/bin/chromium',
+  headless: true,
+  viewport,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+const browserVersion = context.browser()?.version() ?? '';
+const rows = [];
+const problems = [];
+try {
+  for (const [name, workload] of [
+    ['page.drag.1k', dragWorkload],
+    ['page.hover.10k', hoverWorkload],
+    ['page.load.10k', loadWorkload],
+  ]) {
+    console.error(`running ${name}`);
+    const opened = await openPage(context, url);
+    rows.push(summarise(name, await workload(opened.page)));
+    problems.push(...opened.problems);
+    await opened.page.close();
+  }
+} finally {
+  await context.close();
+  rmSync(profile, { recursive: true, force: true });
+  await server.close();
+}
+print(rows);
+mkdirSync(path.dirname(outFile), { recursive: true });
+writeFileSync(outFile, JSON.stringify({ chromium: browserVersion, viewport, rows }, null, 1) + '\n');
+console.log(`\nwritten: ${path.relative(repo, outFile)}`);
+if (problems.length) {
+  console.error(problems.join('\n'));
+  process.exit(1);
+}
