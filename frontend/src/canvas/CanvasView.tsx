@@ -11,11 +11,17 @@ export const labelFontFamily = "'Helvetica Neue', Helvetica, Arial, sans-serif";
  * The drawing surface behind the panels: the dot grid, the SVG layers the
  * engine writes (halos, scene, preview, marks, and the selection frame in
  * screen pixels), the measurement badge and the empty-canvas hint.
+ *
+ * The scene has an SVG element of its own between the halos below and the
+ * overlays above: a hover or a preview then repaints only the small overlay
+ * elements, never the drawing.
  */
 export function CanvasView() {
   const store = useEditorStore();
   const container = useRef<HTMLDivElement>(null);
-  const world = useRef<SVGGElement>(null);
+  const underWorld = useRef<SVGGElement>(null);
+  const sceneWorld = useRef<SVGGElement>(null);
+  const overWorld = useRef<SVGGElement>(null);
   const halos = useRef<SVGGElement>(null);
   const scene = useRef<SVGGElement>(null);
   const ghost = useRef<SVGGElement>(null);
@@ -26,7 +32,9 @@ export function CanvasView() {
   useLayoutEffect(() => {
     const parts = {
       container: container.current,
-      world: world.current,
+      underWorld: underWorld.current,
+      sceneWorld: sceneWorld.current,
+      overWorld: overWorld.current,
       halos: halos.current,
       scene: scene.current,
       ghost: ghost.current,
@@ -48,9 +56,17 @@ export function CanvasView() {
   return (
     <div class="canvas" ref={container}>
       <svg class="canvas-svg" xmlns="http://www.w3.org/2000/svg">
-        <g ref={world}>
+        <g ref={underWorld}>
           <g class="halos" ref={halos} />
+        </g>
+      </svg>
+      <svg class="canvas-svg canvas-scene" xmlns="http://www.w3.org/2000/svg">
+        <g ref={sceneWorld}>
           <g class="scene" ref={scene} font-family={labelFontFamily} />
+        </g>
+      </svg>
+      <svg class="canvas-svg" xmlns="http://www.w3.org/2000/svg">
+        <g ref={overWorld}>
           <g class="ghost" ref={ghost} font-family={labelFontFamily} />
           <g class="marks" ref={marks} />
         </g>

@@ -7,8 +7,10 @@ import type { EditorStore } from '../engine/editor_store';
 /** The canvas's elements that the engine's output goes into. */
 export interface CanvasParts {
   container: HTMLElement;
-  /** The group under the view transform (document units). */
-  world: SVGGElement;
+  /** The groups under the view transform (document units), below, with and above the scene. */
+  underWorld: SVGGElement;
+  sceneWorld: SVGGElement;
+  overWorld: SVGGElement;
   halos: SVGGElement;
   scene: SVGGElement;
   ghost: SVGGElement;
@@ -47,7 +49,9 @@ export class CanvasLayers {
     if (viewRevision !== this.viewRevision) {
       this.viewRevision = viewRevision;
       const view = editor.view();
-      this.parts.world.setAttribute('transform', `translate(${view.x} ${view.y}) scale(${view.zoom})`);
+      const transform = `translate(${view.x} ${view.y}) scale(${view.zoom})`;
+      for (const world of [this.parts.underWorld, this.parts.sceneWorld, this.parts.overWorld])
+        world.setAttribute('transform', transform);
       const grid = editor.grid();
       const style = this.parts.container.style;
       style.backgroundSize = `${grid.tile}px ${grid.tile}px`;
