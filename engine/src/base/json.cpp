@@ -162,6 +162,18 @@ class Parser {
         fail("Bad control character in string literal in JSON");
         return std::nullopt;
       }
+      if (c < 0x80 && c != '\\') {
+        // A run of plain ASCII is copied as it stands.
+        std::size_t end = pos_ + 1;
+        while (end < text_.size()) {
+          unsigned char d = static_cast<unsigned char>(text_[end]);
+          if (d >= 0x80 || d < 0x20 || d == '"' || d == '\\') break;
+          ++end;
+        }
+        out.append(text_.substr(pos_, end - pos_));
+        pos_ = end;
+        continue;
+      }
       if (c != '\\') {
         // Copy one code point, replacing bytes that are not UTF-8.
         appendUtf8(out, decodeUtf8(text_, pos_));

@@ -377,14 +377,27 @@ std::optional<Atom> readAtom(std::string_view key, const Json& v) {
   return a;
 }
 
-// Two atoms joined by a bond, as a key that cannot be confused with another pair.
-std::string pairKey(std::string_view a, std::string_view b) {
-  if (b < a) std::swap(a, b);
-  std::string key = std::to_string(a.size());
-  key += ':';
-  key += a;
-  key += b;
-  return key;
+// Two atoms joined by a bond, in either direction.
+struct AtomPair {
+  std::string_view first, second;
+  AtomPair(std::string_view a, std::string_view b)
+      : first(std::min(a, b)), second(std::max(a, b)) {}
+  bool operator==(const AtomPair&) const = default;
+};
+
+struct AtomPairHash {
+  std::size_t operator()(const AtomPair& p) const {
+    std::hash<std::string_view> h;
+    return h(p.first) * 31 + h(p.second);
+  }
+};
+
+// A value of a fixed set, or the fallback when the member is not one of its texts.
+template <class E, class Parse>
+E readChoice(const Json& record, std::string_view name, Parse parse, E fallback) {
+  const std::string* text = asText(record.find(name));
+  std::optional<E> parsed = text ? parse(*text) : std::nullopt;
+  return parsed ? *parsed : fallback;
 }
 
 std::optional<DocObject> readObject(std::string_view key, const Json& v, const Reading& r) {
@@ -398,9 +411,7 @@ std::optional<DocObject> readObject(std::string_view key, const Json& v, const R
     return std::all_of(values.begin(), values.end(), [](double d) { return std::isfinite(d); });
   };
   auto bracketStyle = [&](model::BracketStyle fallback) {
-    const std::string* s = asText(v.find("style"));
-    auto parsed = s ? model::parseBracketStyle(*s) : std::nullopt;
-    return parsed ? *parsed : fallback;
+    return readChoice(v, "style", model::parseBracketStyle, fallback);
   };
   switch (*kind) {
     case model::ObjectType::Arrow: {
@@ -410,9 +421,7 @@ std::optional<DocObject> readObject(std::string_view key, const Json& v, const R
       a.x2 = readNumber(v.find("x2"), NAN);
       a.y2 = readNumber(v.find("y2"), NAN);
       if (!finite({a.x1, a.y1, a.x2, a.y2})) return std::nullopt;
-      const std::string* k = asText(v.find("kind"));
-      auto parsed = k ? model::parseArrowKind(*k) : std::nullopt;
-      a.kind = parsed ? *parsed : model::ArrowKind::Forward;
+      a.kind = readChoice(v, "kind", model::parseArrowKind, model::ArrowKind::Forward);
       if (model::isCurvedArrowKind(a.kind)) {
         a.bend = readNumber(v.find("bend"), model::kDefaultBend, -2.5, 2.5);
         a.from = readRef(v.find("from"), r);
@@ -457,14 +466,10 @@ std::optional<DocObject> readObject(std::string_view key, const Json& v, const R
       orb.x = readNumber(v.find("x"), NAN);
       orb.y = readNumber(v.find("y"), NAN);
       if (!finite({orb.x, orb.y})) return std::nullopt;
-      const std::string* k = asText(v.find("kind"));
-      auto parsedKind = k ? model::parseOrbitalKind(*k) : std::nullopt;
-      orb.kind = parsedKind ? *parsedKind : model::OrbitalKind::P;
+      orb.kind = readChoice(v, "kind", model::parseOrbitalKind, model::OrbitalKind::P);
       orb.angle = readNumber(v.find("angle"), -kPi / 2);
       orb.size = readNumber(v.find("size"), 36, 1, 2000);
-      const std::string* f = asText(v.find("fill"));
-      auto parsedFill = f ? model::parseOrbitalFill(*f) : std::nullopt;
-      orb.fill = parsedFill ? *parsedFill : model::OrbitalFill::Shaded;
+      orb.fill = readChoice(v, "fill", model::parseOrbitalFill, model::OrbitalFill::Shaded);
       orb.invert = isExactlyTrue(v.find("invert"));
       const std::string* at = asText(v.find("at"));
       if (at && r.atomKeys.count(*at)) orb.at = *at;
@@ -556,7 +561,10 @@ model::DocumentPtr normalizeDocument(const Json& value) {
   const Json& src = asRecord(&value);
   Reading r;
 
-  for (const base::JsonEntry& e : base::jsObjectEntries(asRecord(src.find("atoms")))) {
+  std::vector<base::JsonEntry> atomEntries = base::jsObjectEntries(asRecord(src.find("atoms")));
+  r.atomKeys.reserve(atomEntries.size());
+  r.atoms.reserve(atomEntries.size());
+  for (const base::JsonEntry& e : atomEntries) {
     std::optional<Atom> atom = readAtom(e.key, asRecord(e.value));
     if (!atom) continue;
     r.atomKeys.insert(e.key);
@@ -564,13 +572,16 @@ model::DocumentPtr normalizeDocument(const Json& value) {
     r.atoms.push_back(std::move(*atom));
   }
 
-  std::unordered_set<std::string> pairs;
-  for (const base::JsonEntry& e : base::jsObjectEntries(asRecord(src.find("bonds")))) {
+  std::vector<base::JsonEntry> bondEntries = base::jsObjectEntries(asRecord(src.find("bonds")));
+  std::unordered_set<AtomPair, AtomPairHash> pairs;
+  pairs.reserve(bondEntries.size());
+  r.bondKeys.reserve(bondEntries.size());
+  for (const base::JsonEntry& e : bondEntries) {
     const Json& v = asRecord(e.value);
     const std::string* a = asText(v.find("a"));
     const std::string* b = asText(v.find("b"));
     if (!a || !b || *a == *b || !r.atomKeys.count(*a) || !r.atomKeys.count(*b)) continue;
-    if (!pairs.insert(pairKey(*a, *b)).second) continue;
+    if (!pairs.insert(AtomPair(*a, *b)).second) continue;
     Bond bond;
     bond.id = std::string(e.key);
     bond.a = *a;
