@@ -5,7 +5,12 @@
 // with the time spent in engine calls, the markup the engine handed over, and
 // the rest (DOM insertion, then style, layout and paint) told apart.
 //
-//   node bench/page/page_bench.mjs [--samples N] [--out results.json]
+//   node bench/page/page_bench.mjs [--samples N] [--warm ROUNDS] [--out results.json]
+//
+// Each workload first runs unmeasured for a few rounds (--warm): Chromium
+// compiles WebAssembly to a quick baseline first and to optimised code only
+// for functions that have run for a while; the figures are for the latter.
+// `--warm 0` shows the first moments of a fresh page.
 //
 // Workloads:
 //   page.drag.1k    a pointer move while dragging a 1,000-atom selection (the
@@ -33,6 +38,7 @@ const option = (name, fallback) => {
   return i >= 0 && args[i + 1] ? args[i + 1] : fallback;
 };
 const samples = Number(option('--samples', '60'));
+const warmRounds = Number(option('--warm', '3'));
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/page.json')));
 const viewport = { width: 1280, height: 800 };
 const goals = { 'page.drag.1k': 16, 'page.hover.10k': 16, 'page.load.10k': 200 };
@@ -41,7 +47,7 @@ const goals = { 'page.drag.1k': 16, 'page.hover.10k': 16, 'page.load.10k': 200 }
 
 // One molecule of ten atoms: a benzene ring with a four-carbon chain ending in
 // an OMe label; `count` of them on a grid, `perRow` to a row.
-function drawingText(count, perRow) {
+function drawingText(count, perRow, shift = 0) {
   const atoms = {};
   const bonds = {};
   let seq = 0;
@@ -57,7 +63,7 @@ function drawingText(count, perRow) {
   const L = 40;
   const h = L * Math.cos(Math.PI / 6);
   for (let k = 0; k < count; k++) {
-    const ox = (k % perRow) * 260;
+    const ox = (k % perRow) * 260 + shift;
     const oy = Math.floor(k / perRow) * 160;
     const ring = [];
     for (let i = 0; i < 6; i++) ring.push(atom(ox + L * Math.cos((i * Math.PI) / 3), oy + L * Math.sin((i * Math.PI) / 3)));
@@ -217,40 +223,50 @@ async function dragWorkload(page) {
   await page.mouse.down();
   await page.mouse.move(viewport.width - 290, viewport.height - 115, { steps: 4 });
   await page.mouse.up();
-  const halos = await page.locator('.halo-selection .halo-atom').count();
-  if (halos !== 1000) throw new Error(`The marquee selected ${halos} atoms, not 1,000.`);
+  if ((await page.locator('.frame rect').count()) !== 1) throw new Error('The marquee selected nothing.');
   const from = await screenOf(page, 0);
+  const step = (i) => ({ x: from.x + 8 + 40 * Math.sin(i / 6) + (i % 50) * 0.5, y: from.y + 8 + 30 * Math.cos(i / 6) });
+  // Warm-up drags, unmeasured: the engine's code is compiled to its fast tier
+  // once it has run for a while.
+  for (let round = 0; round < warmRounds; round++) {
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (let i = 1; i <= 40; i++) await page.mouse.move(step(i).x, step(i).y);
+    await page.mouse.up();
+    await page.evaluate(() => window.quorixTest.store.run((editor) => editor.undo()));
+  }
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   const out = [];
-  for (let i = 1; i <= samples + 5; i++) {
-    const angle = i / 6;
-    const sample = await timedMove(page, from.x + 8 + 40 * Math.sin(angle) + i * 0.5, from.y + 8 + 30 * Math.cos(angle));
-    if (i > 5) out.push(sample);
-  }
+  for (let i = 1; i <= samples; i++) out.push(await timedMove(page, step(i).x, step(i).y));
   await page.mouse.up();
   return out;
 }
 
 async function hoverWorkload(page) {
   await load(page, drawingText(1000, 25));
-  const out = [];
+  const points = await page.evaluate(() => {
+    const { editor } = window.quorixTest.store;
+    const atoms = Object.values(JSON.parse(editor.documentText()).document.atoms);
+    const v = editor.view();
+    return atoms.map((atom) => ({ x: atom.x * v.zoom + v.x + 0.5, y: atom.y * v.zoom + v.y + 0.5 }));
+  });
   // Over successive atoms: each move changes the hovered atom and its preview.
-  for (let i = 0; i < samples + 5; i++) {
-    const at = await screenOf(page, (i * 7919) % 10000);
-    const sample = await timedMove(page, at.x + 0.5, at.y + 0.5);
-    if (i >= 5) out.push(sample);
-  }
+  const at = (i) => points[(i * 7919) % points.length];
+  for (let i = 0; i < warmRounds * 40; i++) await page.mouse.move(at(i + 5000).x, at(i + 5000).y);
+  const out = [];
+  for (let i = 0; i < samples; i++) out.push(await timedMove(page, at(i).x, at(i).y));
   return out;
 }
 
 async function loadWorkload(page) {
-  const texts = [drawingText(1000, 25), drawingText(1000, 25)];
+  // Drawings that differ (shifted by a unit), so that each one is drawn anew.
+  const texts = [0, 1, 2].map((shift) => drawingText(1000, 25, shift));
   const out = [];
   const runs = Math.max(10, Math.round(samples / 3));
-  for (let i = 0; i < runs + 2; i++) {
-    const sample = await load(page, texts[i % 2]);
-    if (i >= 2) out.push(sample);
+  for (let i = 0; i < runs + warmRounds; i++) {
+    const sample = await load(page, texts[i % texts.length]);
+    if (i >= warmRounds) out.push(sample);
   }
   return out;
 }

@@ -148,8 +148,11 @@ describe('drawing on the canvas in Chromium', () => {
     await setTool(page, 'select');
     // A marquee round the first bond only.
     await drag(page, { x: 470, y: 330 }, { x: 560, y: 430 });
-    expect(await page.locator('.halo-selection .halo-atom').count()).toBe(2);
-    expect(await page.locator('.halo-selection .halo-bond').count()).toBe(1);
+    // Two atoms and their bond are selected: halos for both, the frame round them.
+    const discs = await page.locator('.halo-selection .halo-atom').getAttribute('d');
+    expect(discs?.match(/a/g)).toHaveLength(4);
+    expect(await page.locator('.halo-selection .halo-bond').getAttribute('d')).toMatch(/^M[^M]*$/);
+    expect(await page.locator('.frame rect').count()).toBe(1);
     expect(await page.locator('.marquee').count()).toBe(0);
 
     const before = await drawing(page);

@@ -66,6 +66,23 @@ void rect(std::string& out, std::string_view cls, const Rect& r, double radius) 
   out += "/>";
 }
 
+// Path data of a disc: two half arcs.
+void disc(std::string& d, Point c, double r) {
+  d += 'M';
+  scene::appendSvgNumber(d, c.x - r);
+  d += ' ';
+  scene::appendSvgNumber(d, c.y);
+  for (double dx : {2 * r, -2 * r}) {
+    d += 'a';
+    scene::appendSvgNumber(d, r);
+    d += ' ';
+    scene::appendSvgNumber(d, r);
+    d += " 0 1 0 ";
+    scene::appendSvgNumber(d, dx);
+    d += " 0";
+  }
+}
+
 std::optional<Point> atomAt(const Document& doc, std::string_view id) {
   const model::Atom* atom = doc.atoms.find(id);
   if (!atom) return std::nullopt;
@@ -243,15 +260,24 @@ std::string halosMarkup(const AppState& state, bool pointerGesture) {
   double L = doc.style.bondLength;
   double rho = haloRadius(doc.style);
   std::string out;
-  std::string halos;
+  // Two elements however large the selection: the bonds' segments in one path,
+  // the atoms' discs in another (the group's opacity makes overlaps look alike).
+  std::string bonds, atoms;
   for (const std::string& id : sel.bonds) {
     const model::Bond* bond = doc.bonds.find(id);
     if (!bond) continue;
     auto a = atomAt(doc, bond->a), b = atomAt(doc, bond->b);
-    if (a && b) line(halos, "halo-bond", *a, *b, 0.36 * L);
+    if (a && b) scene::appendSegmentPath(bonds, *a, *b);
   }
   for (const std::string& id : sel.atoms)
-    if (auto at = atomAt(doc, id)) circle(halos, "halo-atom", *at, rho);
+    if (auto at = atomAt(doc, id)) disc(atoms, *at, rho);
+  std::string halos;
+  if (!bonds.empty()) {
+    halos += "<path class=\"halo-bond\" d=\"" + bonds + '"';
+    attr(halos, "stroke-width", 0.36 * L);
+    halos += " stroke-linecap=\"round\"/>";
+  }
+  if (!atoms.empty()) halos += "<path class=\"halo-atom\" d=\"" + atoms + "\"/>";
   if (!halos.empty()) out += "<g class=\"halo-selection\">" + halos + "</g>";
 
   if (state.hover && !pointerGesture && !state.editing) {

@@ -73,7 +73,7 @@ MarkupPtr SceneCache::markupFor(const model::DocumentPtr& doc, bool dark) const 
   SceneSlot::Entry& entry = slot->entries[dark ? 1 : 0];
   std::lock_guard<std::mutex> lock(slot->mutex);
   if (entry.scene == built && entry.markup) return entry.markup;
-  auto markup = std::make_shared<const std::string>(scene::primsToSvg(built->prims));
+  auto markup = std::make_shared<const std::string>(scene::primsToCanvasSvg(built->prims));
   if (entry.scene == built) entry.markup = markup;
   return markup;
 }

@@ -41,7 +41,7 @@ class SceneCache {
 
   /// The scene of the document in the theme, built with `themeInk`.
   ScenePtr sceneFor(const model::DocumentPtr& doc, bool dark) const;
-  /// `primsToSvg` of that scene.
+  /// The canvas markup of that scene (`primsToCanvasSvg`).
   MarkupPtr markupFor(const model::DocumentPtr& doc, bool dark) const;
   /// The boxes of an atom's label with this cache's measure (the label-box
   /// source of attachment routing).

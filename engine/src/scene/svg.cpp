@@ -221,6 +221,66 @@ std::string primsToSvg(const std::vector<Primitive>& prims) {
   return out;
 }
 
+namespace {
+
+// A line that can share one path element with its neighbours: solid, in an
+// opaque colour (overlaps then look the same drawn once or twice).
+bool batchable(const Primitive& prim) {
+  const LinePrim* line = std::get_if<LinePrim>(&prim);
+  if (!line || line->dash) return false;
+  const std::string& c = line->color;
+  return (c.size() == 4 || c.size() == 7) && c[0] == '#';
+}
+
+bool sameStroke(const LinePrim& a, const LinePrim& b) {
+  return a.color == b.color && a.w == b.w && a.cap == b.cap;
+}
+
+}  // namespace
+
+void appendSegmentPath(std::string& d, Point a, Point b) {
+  d += 'M';
+  appendSvgNumber(d, a.x);
+  d += ' ';
+  appendSvgNumber(d, a.y);
+  d += 'L';
+  appendSvgNumber(d, b.x);
+  d += ' ';
+  appendSvgNumber(d, b.y);
+}
+
+std::string primsToCanvasSvg(const std::vector<Primitive>& prims) {
+  std::string out;
+  out.reserve(prims.size() * 40);
+  std::size_t i = 0;
+  while (i < prims.size()) {
+    std::size_t end = i + 1;
+    if (batchable(prims[i])) {
+      const LinePrim& first = std::get<LinePrim>(prims[i]);
+      while (end < prims.size() && batchable(prims[end]) &&
+             sameStroke(first, std::get<LinePrim>(prims[end])))
+        ++end;
+    }
+    if (end - i < 2) {
+      appendPrimSvg(out, prims[i]);
+      i = end;
+      continue;
+    }
+    const LinePrim& first = std::get<LinePrim>(prims[i]);
+    out += "<path d=\"";
+    for (; i < end; ++i) {
+      const LinePrim& l = std::get<LinePrim>(prims[i]);
+      appendSegmentPath(out, {l.x1, l.y1}, {l.x2, l.y2});
+    }
+    out += "\" fill=\"none\"";
+    attrRaw(out, "stroke", first.color);
+    attrNumber(out, "stroke-width", first.w);
+    attrRaw(out, "stroke-linecap", toText(first.cap));
+    out += "/>";
+  }
+  return out;
+}
+
 FigureSvg figureSvg(const std::vector<Primitive>& prims, const FigureSvgOptions& options) {
   Rect b = options.bounds.value_or(Rect{0, 0, 0, 0});
   double p = options.padding;

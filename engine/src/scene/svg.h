@@ -34,6 +34,12 @@ std::string primToSvg(const Primitive& prim);
 void appendPrimSvg(std::string& out, const Primitive& prim);
 /// The markups of the primitives, in order, with nothing between them.
 std::string primsToSvg(const std::vector<Primitive>& prims);
+/// The same drawing in fewer elements, for a live view: each run of two or more
+/// consecutive solid lines in one opaque colour, width and cap becomes one path
+/// of separate segments; everything else is written as `primsToSvg` writes it.
+std::string primsToCanvasSvg(const std::vector<Primitive>& prims);
+/// Appends the path data of one segment: "M" a "L" b, in `svgNumber` form.
+void appendSegmentPath(std::string& d, Point a, Point b);
 
 struct FigureSvgOptions {
   std::optional<Rect> bounds;  // absent: an empty drawing at the origin

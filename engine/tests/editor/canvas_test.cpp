@@ -266,10 +266,14 @@ TEST(Layers, HalosAndHover) {
   s.hover = HitResult{HitKind::Atom, "a2"};
   // Halo radius max(0.25 x 40, 0.66 x 17) = 11.22; bonds 0.36 x 40 wide.
   EXPECT_EQ(halosMarkup(s, false),
-            "<g class=\"halo-selection\"><line class=\"halo-bond\" x1=\"0\" y1=\"0\" x2=\"40\" "
-            "y2=\"0\" stroke-width=\"14.4\" stroke-linecap=\"round\"/><circle class=\"halo-atom\" "
-            "cx=\"0\" cy=\"0\" r=\"11.22\"/></g><circle class=\"hover-atom erase\" cx=\"40\" "
-            "cy=\"0\" r=\"11.22\"/>");
+            "<g class=\"halo-selection\"><path class=\"halo-bond\" d=\"M0 0L40 0\" "
+            "stroke-width=\"14.4\" stroke-linecap=\"round\"/><path class=\"halo-atom\" "
+            "d=\"M-11.22 0a11.22 11.22 0 1 0 22.44 0a11.22 11.22 0 1 0 -22.44 0\"/></g>"
+            "<circle class=\"hover-atom erase\" cx=\"40\" cy=\"0\" r=\"11.22\"/>");
+  // However many items are selected, the halos stay two elements.
+  AppState both = stateOf(doc, {{"a1", "a2"}, {"b1"}, {}}, Tool::Select);
+  EXPECT_EQ(count(halosMarkup(both, false), "<path"), 2);
+  EXPECT_EQ(count(halosMarkup(both, false), "a11.22"), 4);
   EXPECT_EQ(count(halosMarkup(s, true), "hover"), 0) << "no hover during a pointer gesture";
   s.editing = EditingState{};
   EXPECT_EQ(count(halosMarkup(s, false), "hover"), 0) << "nor while an editor is open";
