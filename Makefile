@@ -6,7 +6,7 @@ BUILD := build
 PORT ?= 4173
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all setup native wasm page fuzz run test bench bench-scene bench-formats clean \
+.PHONY: all setup native wasm page fuzz run test bench bench-scene bench-formats bench-page clean \
         test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop \
         test-interop test-fuzz
 
@@ -109,6 +109,10 @@ bench-scene: native
 # Molfile reading and writing against RDKit and Open Babel on the same files.
 bench-formats: native
 	/usr/bin/python3 bench/compare_molfiles.py $(BUILD)/native/bench/quorix_bench
+
+# The page in Chromium: pointer moves and document loads to the painted frame.
+bench-page: page
+	node bench/page/page_bench.mjs
 
 clean:
 	rm -rf $(BUILD) frontend/dist
