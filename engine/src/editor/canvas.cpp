@@ -66,21 +66,28 @@ void rect(std::string& out, std::string_view cls, const Rect& r, double radius) 
   out += "/>";
 }
 
-// Path data of a disc: two half arcs.
-void disc(std::string& d, Point c, double r) {
+// Path data of discs of radius r: each two half arcs, whose text is the same
+// for every disc.
+std::string discArcs(double r) {
+  std::string arcs;
+  for (double dx : {2 * r, -2 * r}) {
+    arcs += 'a';
+    scene::appendSvgNumber(arcs, r);
+    arcs += ' ';
+    scene::appendSvgNumber(arcs, r);
+    arcs += " 0 1 0 ";
+    scene::appendSvgNumber(arcs, dx);
+    arcs += " 0";
+  }
+  return arcs;
+}
+
+void disc(std::string& d, Point c, double r, const std::string& arcs) {
   d += 'M';
   scene::appendSvgNumber(d, c.x - r);
   d += ' ';
   scene::appendSvgNumber(d, c.y);
-  for (double dx : {2 * r, -2 * r}) {
-    d += 'a';
-    scene::appendSvgNumber(d, r);
-    d += ' ';
-    scene::appendSvgNumber(d, r);
-    d += " 0 1 0 ";
-    scene::appendSvgNumber(d, dx);
-    d += " 0";
-  }
+  d += arcs;
 }
 
 std::optional<Point> atomAt(const Document& doc, std::string_view id) {
@@ -269,8 +276,9 @@ std::string halosMarkup(const AppState& state, bool pointerGesture) {
     auto a = atomAt(doc, bond->a), b = atomAt(doc, bond->b);
     if (a && b) scene::appendSegmentPath(bonds, *a, *b);
   }
+  std::string arcs = discArcs(rho);
   for (const std::string& id : sel.atoms)
-    if (auto at = atomAt(doc, id)) disc(atoms, *at, rho);
+    if (auto at = atomAt(doc, id)) disc(atoms, *at, rho, arcs);
   std::string halos;
   if (!bonds.empty()) {
     halos += "<path class=\"halo-bond\" d=\"" + bonds + '"';
