@@ -48,6 +48,8 @@ export interface EditorPage {
   page: Page;
   /** Page errors, console errors and failed requests seen so far. */
   problems: string[];
+  /** Every origin the page sent a request to. */
+  origins: Set<string>;
 }
 
 /** Opens the page with the test hook in place and waits until the editor is drawn. */
@@ -62,10 +64,12 @@ export async function openEditor(context: BrowserContext, url: string): Promise<
   page.on('response', (response) => {
     if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
   });
+  const origins = new Set<string>();
+  page.on('request', (request) => origins.add(new URL(request.url()).origin));
   await page.addInitScript(() => {
     window.quorixTest = {};
   });
   await page.goto(url);
   await page.waitForSelector('html[data-engine] .canvas', { timeout: 30_000 });
-  return { page, problems };
+  return { page, problems, origins };
 }
