@@ -4,7 +4,9 @@
 // the whole drawing. Each edit starts from the same document value, whose atom
 // graph is already built (the scene of the current drawing always has built it).
 // "edits.baseline.copyMaps" is the cost of a new document value sharing the
-// three maps: the floor of any edit.
+// three maps: the floor of any edit. "edits.baseline.copyPointers" copies the
+// record pointers of the atom and bond maps into flat lists, the cost of a
+// plain copy-on-write document that shares records but not map structure.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -75,6 +77,15 @@ const std::string& someBond() {
 
 Register baseline({"edits.baseline.copyMaps", "a new document value sharing the three maps", warm,
                    [] { keep(std::make_shared<const Document>(*drawing().doc).get()); }});
+
+Register pointers({"edits.baseline.copyPointers", "the record pointers of both maps copied", warm,
+                   [] {
+                     const Document& d = *drawing().doc;
+                     std::vector<AtomMap::Ptr> atoms = d.atoms.values();
+                     std::vector<BondMap::Ptr> bonds = d.bonds.values();
+                     keep(atoms.data());
+                     keep(bonds.data());
+                   }});
 
 Register moveOne({"edits.moveAtom.10k", "moveSelection of one atom", warm,
                   [] { keep(moveSelection(drawing().doc, {someAtom()}, {}, 3, 4).get()); }});
