@@ -12,19 +12,96 @@
 namespace quorix::model {
 namespace {
 
+// The bonds at an atom, from the atom graph of the document (or of a draft's
+// base, corrected by the bonds the draft stored or removed) instead of a scan
+// of every bond. Edits ask these questions many times on large drawings whose
+// graph the scene has already built. Without a built graph that holds every
+// bond, `available` is false and callers scan.
+class BondsAt {
+ public:
+  explicit BondsAt(const Document& doc) : doc_(&doc), graph_(usable(doc)) {}
+  explicit BondsAt(const DocumentDraft& draft)
+      : doc_(&draft.base()), draft_(&draft), graph_(usable(draft.base())) {}
+
+  bool available() const { return graph_ != nullptr; }
+
+  /// Calls f(bond) once for every bond that names the atom now; the order is
+  /// not the map's.
+  template <class F>
+  void forEach(std::string_view atomId, F&& f) const {
+    for (const Neighbor& n : graph_->neighbors(atomId)) {
+      if (!draft_) {
+        f(*doc_->bonds.find(n.bond));
+        continue;
+      }
+      if (draft_->bondTouched(n.bond)) continue;
+      // An untouched bond is still there, as the base record.
+      if (const Bond* bond = draft_->bond(n.bond)) f(*bond);
+    }
+    if (!draft_) return;
+    for (const std::string& id : draft_->touchedBondsAt(atomId)) {
+      const Bond* bond = draft_->bond(id);
+      if (bond && (bond->a == atomId || bond->b == atomId)) f(*bond);
+    }
+  }
+
+ private:
+  static std::shared_ptr<const AtomGraph> usable(const Document& doc) {
+    auto graph = builtAtomGraph(doc);
+    return graph && graph->coversAllBonds() ? graph : nullptr;
+  }
+
+  const Document* doc_;
+  const DocumentDraft* draft_ = nullptr;
+  std::shared_ptr<const AtomGraph> graph_;
+};
+
+// Gives a finished document the draft's reading interface.
+struct DocMaps {
+  const Document& doc;
+  const AtomMap& atoms() const { return doc.atoms; }
+  const BondMap& bonds() const { return doc.bonds; }
+};
+
+BondsAt bondsAt(const DocMaps& m) { return BondsAt(m.doc); }
+BondsAt bondsAt(const DocumentDraft& draft) { return BondsAt(draft); }
+
+bool joins(const Bond& bond, std::string_view a, std::string_view b) {
+  return (bond.a == a && bond.b == b) || (bond.a == b && bond.b == a);
+}
+
+template <class Maps>
+const Bond* scanForBond(const Maps& m, std::string_view a, std::string_view b) {
+  for (const auto& bond : m.bonds())
+    if (joins(*bond, a, b)) return bond.get();
+  return nullptr;
+}
+
 template <class Maps>
 const Bond* findBondIn(const Maps& m, std::string_view a, std::string_view b) {
-  for (const auto& bond : m.bonds())
-    if ((bond->a == a && bond->b == b) || (bond->a == b && bond->b == a)) return bond.get();
-  return nullptr;
+  BondsAt at = bondsAt(m);
+  if (!at.available()) return scanForBond(m, a, b);
+  const Bond* found = nullptr;
+  int count = 0;
+  at.forEach(a, [&](const Bond& bond) {
+    if (joins(bond, a, b)) found = &bond, ++count;
+  });
+  // Two bonds joining one pair break the document's rule; only a scan knows
+  // which comes first in map order then.
+  return count <= 1 ? found : scanForBond(m, a, b);
 }
 
 template <class Maps>
 bool hasOtherBondIn(const Maps& m, std::string_view a, std::string_view b,
                     std::string_view bondId) {
+  BondsAt at = bondsAt(m);
+  if (at.available()) {
+    bool other = false;
+    at.forEach(a, [&](const Bond& bond) { other |= bond.id != bondId && joins(bond, a, b); });
+    return other;
+  }
   for (const auto& bond : m.bonds())
-    if (bond->id != bondId && ((bond->a == a && bond->b == b) || (bond->a == b && bond->b == a)))
-      return true;
+    if (bond->id != bondId && joins(*bond, a, b)) return true;
   return false;
 }
 
@@ -52,6 +129,14 @@ std::optional<std::string> nearestAtomIn(const Maps& m, Point p, double radius,
 template <class Maps>
 int bondSumIn(const Maps& m, std::string_view atomId, int* count) {
   int sum = 0;
+  BondsAt at = bondsAt(m);
+  if (at.available()) {
+    at.forEach(atomId, [&](const Bond& bond) {
+      sum += bond.order;
+      ++*count;
+    });
+    return sum;
+  }
   for (const auto& bond : m.bonds())
     if (bond->a == atomId || bond->b == atomId) {
       sum += bond->order;
@@ -76,13 +161,6 @@ int freeValenceIn(const Maps& m, std::string_view atomId) {
   return chemistry::implicitHydrogens(atom->el, atom->charge, atom->radical.value_or(0), sum)
       .hydrogens;
 }
-
-// Gives a finished document the draft's reading interface.
-struct DocMaps {
-  const Document& doc;
-  const AtomMap& atoms() const { return doc.atoms; }
-  const BondMap& bonds() const { return doc.bonds; }
-};
 
 auto excludeOne(std::string_view exclude) {
   return [exclude](const std::string& id) { return !exclude.empty() && id == exclude; };
@@ -122,7 +200,10 @@ AtomGraph::AtomGraph(const Document& doc) : atoms_(doc.atoms) {
   for (const auto& bond : doc.bonds) {
     auto a = index_.find(bond->a);
     auto b = index_.find(bond->b);
-    if (a == index_.end() || b == index_.end()) continue;
+    if (a == index_.end() || b == index_.end() || a->second == b->second) {
+      coversAllBonds_ = false;
+      if (a == index_.end() || b == index_.end()) continue;
+    }
     links.push_back({a->second, b->second, bond.get()});
     ++offsets_[a->second + 1];
     ++offsets_[b->second + 1];
@@ -159,6 +240,10 @@ std::span<const Neighbor> AtomGraph::neighbors(std::string_view atomId) const {
 AtomState AtomGraph::state(std::string_view atomId) const {
   auto it = index_.find(atomId);
   return it == index_.end() ? AtomState{} : states_[it->second];
+}
+
+std::shared_ptr<const AtomGraph> builtAtomGraph(const Document& doc) {
+  return doc.caches().find<AtomGraph>();
 }
 
 const AtomGraph& atomGraph(const Document& doc) {

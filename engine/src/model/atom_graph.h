@@ -7,8 +7,11 @@
 // never goes stale; references into it stay valid while the value lives.
 //
 // `findBond`, `hasOtherBond`, `nearestAtom`, `bondCountOf` and `freeValence`
-// scan the maps instead, so they also see a draft's changes during an edit;
-// everything else here must only be given finished documents.
+// also work on drafts and see a draft's changes during an edit; everything
+// else here must only be given finished documents. The bond questions answer
+// from the graph of the document, or of the draft's base corrected by the
+// bonds the draft changed, when that graph was already built, and scan the
+// maps otherwise; both ways give the same answers.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +77,9 @@ class AtomGraph {
   AtomState state(std::string_view atomId) const;
   /// Number of atoms.
   std::size_t size() const { return states_.size(); }
+  /// True when every bond of the document joins two of its atoms, so that the
+  /// neighbour lists hold every bond (a valid document always does).
+  bool coversAllBonds() const { return coversAllBonds_; }
 
  private:
   AtomMap atoms_;  // keeps alive the identifiers that `index_` points into
@@ -81,7 +87,11 @@ class AtomGraph {
   std::vector<std::uint32_t> offsets_;  // atom i's neighbours: [offsets_[i], offsets_[i + 1])
   std::vector<Neighbor> neighbors_;
   std::vector<AtomState> states_;
+  bool coversAllBonds_ = true;
 };
+
+/// The document's graph when it was already built, else null (never builds).
+std::shared_ptr<const AtomGraph> builtAtomGraph(const Document& doc);
 
 /// The document's graph, built on first request and kept with the value.
 const AtomGraph& atomGraph(const Document& doc);

@@ -109,9 +109,26 @@ void DocumentDraft::putAtom(Atom atom) {
   changed_ |= atoms_.set(std::make_shared<const Atom>(std::move(atom)));
 }
 
+void DocumentDraft::touchBond(const std::string& id) { touchedBondSet_.insert(id); }
+
+void DocumentDraft::noteBondAt(const std::string& atomId, const std::string& bondId) {
+  std::vector<std::string>& ids = touchedAtAtom_[atomId];
+  // An atom has few bonds: a linear check keeps each identifier once.
+  if (std::find(ids.begin(), ids.end(), bondId) == ids.end()) ids.push_back(bondId);
+}
+
+const std::vector<std::string>& DocumentDraft::touchedBondsAt(std::string_view atomId) const {
+  static const std::vector<std::string> none;
+  auto it = touchedAtAtom_.find(std::string(atomId));
+  return it == touchedAtAtom_.end() ? none : it->second;
+}
+
 void DocumentDraft::putBond(Bond bond) {
   const Bond* old = bonds_.find(bond.id);
   if (old && *old == bond) return;
+  touchBond(bond.id);
+  noteBondAt(bond.a, bond.id);
+  noteBondAt(bond.b, bond.id);
   changed_ |= bonds_.set(std::make_shared<const Bond>(std::move(bond)));
 }
 
@@ -129,6 +146,7 @@ bool DocumentDraft::removeAtom(std::string_view id) {
 
 bool DocumentDraft::removeBond(std::string_view id) {
   bool removed = bonds_.erase(id);
+  if (removed) touchBond(std::string(id));
   changed_ |= removed;
   return removed;
 }

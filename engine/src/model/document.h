@@ -16,6 +16,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -227,6 +228,14 @@ class CacheSlots {
     return std::static_pointer_cast<const T>(it->second);
   }
 
+  /// The value of type T kept here, or null when it was not computed yet.
+  template <class T>
+  std::shared_ptr<const T> find() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = slots_.find(std::type_index(typeid(T)));
+    return it == slots_.end() ? nullptr : std::static_pointer_cast<const T>(it->second);
+  }
+
   /// Drops every cached value; they are computed again when asked for. The
   /// history calls this for values it only keeps for undo, so that a long
   /// history of a large drawing does not hold a graph and scenes per version.
@@ -328,6 +337,15 @@ class DocumentDraft {
   /// Sets the counter, kept within 1 to `kMaxSeq`.
   void setSeq(std::int64_t seq);
 
+  /// True when this draft stored or removed the bond. Scans that answer from
+  /// the base document's atom graph take such bonds from the draft instead.
+  bool bondTouched(std::string_view id) const {
+    return touchedBondSet_.count(std::string(id)) != 0;
+  }
+  /// The bonds this draft stored with the atom at one of their ends, each once
+  /// (some may have been removed or moved on since: read the draft's record).
+  const std::vector<std::string>& touchedBondsAt(std::string_view atomId) const;
+
   /// A fresh identifier: the prefix ('a', 'b' or 'o') and the counter, skipping
   /// identifiers taken in the map of that kind; advances the counter. Numbers
   /// never pass `kMaxSeq`: once the counter is spent, the smallest free number.
@@ -344,6 +362,11 @@ class DocumentDraft {
   Style style_;
   std::int64_t seq_;
   bool changed_ = false;
+  std::unordered_set<std::string> touchedBondSet_;
+  std::unordered_map<std::string, std::vector<std::string>> touchedAtAtom_;
+
+  void touchBond(const std::string& id);
+  void noteBondAt(const std::string& atomId, const std::string& bondId);
 };
 
 /// Runs `recipe` on a draft of `doc` and answers the result (the same value

@@ -221,3 +221,74 @@ TEST(AtomGraph, NewBondAngle) {
 
 }  // namespace
 }  // namespace quorix::model
+
+namespace quorix::model {
+namespace {
+
+// Draft scans answer from the base document's atom graph when it was built,
+// corrected by the draft's own bond changes. They must answer exactly what a
+// scan of the maps answers: the same random draft edits are run on a base
+// whose graph is built and on a copy without one.
+TEST(AtomGraph, DraftScansAgreeWithAndWithoutABuiltGraph) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&](std::uint64_t n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state % n;
+  };
+  const int atoms = 40;
+  DocumentPtr base = editDocument(newDocument(), [&](DocumentDraft& d) {
+    for (int i = 0; i < atoms; ++i) d.putAtom(Atom{"a" + std::to_string(i), i * 10.0, 0});
+    for (int i = 0; i + 1 < atoms; ++i)
+      d.putBond(Bond{"b" + std::to_string(i), "a" + std::to_string(i), "a" + std::to_string(i + 1)});
+  });
+  atomGraph(*base);
+  ASSERT_TRUE(builtAtomGraph(*base));
+  DocumentPtr copy = std::make_shared<const Document>(*base);
+  ASSERT_FALSE(builtAtomGraph(*copy));
+
+  DocumentDraft indexed(base);
+  DocumentDraft scanned(copy);
+  auto atom = [&] { return "a" + std::to_string(next(atoms)); };
+  for (int step = 0; step < 400; ++step) {
+    std::uint64_t op = next(5);
+    std::string id = "b" + std::to_string(next(60));
+    std::string x = atom(), y = atom();
+    for (DocumentDraft* d : {&indexed, &scanned}) {
+      if (op == 0 && x != y) d->putBond(Bond{id, x, y, static_cast<int>(1 + step % 3)});
+      if (op == 1) d->removeBond(id);
+      if (op == 2) {
+        if (const Bond* b = d->bond(id)) {
+          Bond changed = *b;
+          changed.order = changed.order % 3 + 1;
+          d->putBond(changed);
+        }
+      }
+      if (op == 3 && step % 17 == 0) d->removeAtom(x);
+    }
+    for (int probe = 0; probe < 6; ++probe) {
+      std::string a = atom(), b = atom();
+      const Bond* fi = findBond(indexed, a, b);
+      const Bond* fs = findBond(scanned, a, b);
+      ASSERT_EQ(fi ? fi->id : "", fs ? fs->id : "") << "step " << step << " " << a << "-" << b;
+      ASSERT_EQ(hasOtherBond(indexed, a, b, id), hasOtherBond(scanned, a, b, id));
+      ASSERT_EQ(bondCountOf(indexed, a), bondCountOf(scanned, a)) << "step " << step << " " << a;
+      ASSERT_EQ(freeValence(indexed, a), freeValence(scanned, a));
+    }
+  }
+  // And the finished documents answer alike too.
+  DocumentPtr doneIndexed = indexed.finish();
+  DocumentPtr doneScanned = scanned.finish();
+  atomGraph(*doneIndexed);
+  for (int i = 0; i < atoms; ++i) {
+    std::string a = "a" + std::to_string(i), b = "a" + std::to_string((i + 1) % atoms);
+    const Bond* fi = findBond(*doneIndexed, a, b);
+    const Bond* fs = findBond(*doneScanned, a, b);
+    EXPECT_EQ(fi ? fi->id : "", fs ? fs->id : "");
+    EXPECT_EQ(bondCountOf(*doneIndexed, a), bondCountOf(*doneScanned, a));
+  }
+}
+
+}  // namespace
+}  // namespace quorix::model
