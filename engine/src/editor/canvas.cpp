@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/number_text.h"
+#include "editor/nearby.h"
 #include "model/atom_graph.h"
 #include "scene/svg.h"
 
@@ -14,11 +15,6 @@ namespace quorix::editor {
 using model::Document;
 
 namespace {
-
-// How far (in bonds) from what a preview changes the drawing can still
-// change how it is drawn, with one bond to spare: the ring search behind a
-// double bond's side looks at rings of up to eight atoms.
-constexpr int kGhostContextBonds = 9;
 
 // Attributes written in the scene's number form (two decimals at most).
 void attr(std::string& out, std::string_view name, double value) {
@@ -203,33 +199,16 @@ std::string ghostMarkup(const Document& doc, const Document& ghost, bool dark,
     if (!doc.objects.find(object->id)) only.objects.insert(object->id);
   if (only.atoms.empty() && only.bonds.empty() && only.objects.empty()) return {};
 
-  // What a preview draws depends only on its surroundings: a bond reads its
-  // atoms' neighbours, their labels and the rings of up to eight atoms
-  // through it; a label reads its atom's neighbours. So the preview is drawn
+  // What a preview draws depends only on its surroundings, so it is drawn
   // from the part of the ghost within a few bonds of what it changes, which
   // keeps a hover over a large drawing from laying out the whole drawing.
-  std::unordered_map<std::string_view, std::vector<std::string_view>> extra;
+  detail::ExtraJoins extra;
   for (const model::Bond* bond : joins) {
     extra[bond->a].push_back(bond->b);
     extra[bond->b].push_back(bond->a);
   }
-  const model::AtomGraph& graph = model::atomGraph(doc);
-  std::unordered_set<std::string_view> near;
-  std::vector<std::string_view> frontier;
-  for (std::string_view id : seeds)
-    if (near.insert(id).second) frontier.push_back(id);
-  for (int depth = 0; depth < kGhostContextBonds && !frontier.empty(); ++depth) {
-    std::vector<std::string_view> next;
-    auto reach = [&](std::string_view id) {
-      if (near.insert(id).second) next.push_back(id);
-    };
-    for (std::string_view id : frontier) {
-      for (const model::Neighbor& n : graph.neighbors(id)) reach(n.atom);
-      if (auto it = extra.find(id); it != extra.end())
-        for (std::string_view other : it->second) reach(other);
-    }
-    frontier = std::move(next);
-  }
+  std::unordered_set<std::string_view> near =
+      detail::atomsNear(model::atomGraph(doc), seeds, detail::kDrawingContextBonds, extra);
   model::DocumentPtr local =
       model::editDocument(model::newDocument(), [&](model::DocumentDraft& d) {
         d.setStyle(ghost.style);
@@ -305,12 +284,18 @@ std::string halosMarkup(const AppState& state, bool pointerGesture) {
 }
 
 std::string marksMarkup(const AppState& state, const scene::Scene& scene) {
+  return marksMarkup(state, MarksGeometry{scene.issues, [&scene](std::string_view id) {
+                                            return scene.objectBounds.find(id);
+                                          }});
+}
+
+std::string marksMarkup(const AppState& state, const MarksGeometry& geometry) {
   const Document& doc = *state.doc;
   const model::Selection& sel = *state.selection;
   double z = state.view.zoom;
   double rho = haloRadius(doc.style);
   std::string out;
-  for (const std::string& id : scene.issues)
+  for (const std::string& id : geometry.issues)
     if (auto at = atomAt(doc, id)) circle(out, "issue", *at, 1.05 * rho);
   for (const std::string& id : state.mergeHints)
     if (auto at = atomAt(doc, id)) circle(out, "merge-hint", *at, 1.1 * rho);
@@ -319,12 +304,12 @@ std::string marksMarkup(const AppState& state, const scene::Scene& scene) {
   for (const std::string& id : sel.objects) {
     if (arrowTool && isCurvedArrow(doc, id)) continue;
     if (!doc.objects.find(id)) continue;
-    if (const Rect* bounds = scene.objectBounds.find(id))
+    if (const Rect* bounds = geometry.objectBounds(id))
       rect(out, "object-outline", model::inflateRect(*bounds, 4 / z), 3 / z);
   }
   if (state.hover && state.hover->kind == HitKind::Object &&
       !contains(sel.objects, state.hover->id) && doc.objects.find(state.hover->id)) {
-    if (const Rect* bounds = scene.objectBounds.find(state.hover->id))
+    if (const Rect* bounds = geometry.objectBounds(state.hover->id))
       rect(out,
            state.tool == Tool::Eraser ? "object-outline hovering erase" : "object-outline hovering",
            model::inflateRect(*bounds, 4 / z), 3 / z);
@@ -357,8 +342,12 @@ std::string marksMarkup(const AppState& state, const scene::Scene& scene) {
   return out;
 }
 
+bool frameHidden(const AppState& state) {
+  return state.gesture || state.marquee || state.lasso;
+}
+
 std::optional<SelectionFrame> shownFrame(const AppState& state, const scene::Scene& scene) {
-  if (state.gesture || state.marquee || state.lasso) return std::nullopt;
+  if (frameHidden(state)) return std::nullopt;
   if (model::selectionAtoms(*state.doc, *state.selection).size() < 2) return std::nullopt;
   return selectionFrame(state, scene);
 }

@@ -9,9 +9,11 @@
 // `marks` in document units inside the view transform, the frame in screen
 // pixels outside it. Their look comes from the stylesheet through the classes.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/app_state.h"
 #include "editor/hit_test.h"
@@ -78,10 +80,21 @@ std::string ghostMarkup(const model::Document& doc, const model::Document& ghost
 /// and no inline editor open).
 std::string halosMarkup(const AppState& state, bool pointerGesture);
 
+/// What the marks read from the state's scene: the atoms with a valence
+/// error, and the bounds of an object (null when it has none).
+struct MarksGeometry {
+  const std::vector<std::string>& issues;
+  std::function<const Rect*(std::string_view objectId)> objectBounds;
+};
+
 /// Valence issues, merge hints, object outlines, annotation handles, the
 /// marquee and the lasso; `scene` is the state's scene.
 std::string marksMarkup(const AppState& state, const scene::Scene& scene);
+std::string marksMarkup(const AppState& state, const MarksGeometry& geometry);
 
+/// True while no frame can show whatever the selection: during a gesture, a
+/// marquee or a lasso.
+bool frameHidden(const AppState& state);
 /// The frame shown round the selection, or nothing: none while a gesture,
 /// marquee or lasso runs, nor for a selection of fewer than two atoms.
 std::optional<SelectionFrame> shownFrame(const AppState& state, const scene::Scene& scene);

@@ -215,7 +215,9 @@ void Controller::pressSelect(const PointerInput& input) {
                          false,
                          *hit,
                          wasSelected,
-                         input.shift};
+                         input.shift,
+                         nullptr,
+                         {}};
 }
 
 void Controller::pressBond(const PointerInput& input) {
@@ -343,11 +345,15 @@ void Controller::moveGesture(MoveGesture& g, const PointerInput& input) {
   if (!merges.empty()) {
     const model::Atom* a = d->atoms.find(merges[0].first);
     const model::Atom* b = d->atoms.find(merges[0].second);
-    d = model::moveSelection(g.base, g.atoms, g.objects, dx + (b->x - a->x), dy + (b->y - a->y));
+    dx += b->x - a->x;
+    dy += b->y - a->y;
+    d = model::moveSelection(g.base, g.atoms, g.objects, dx, dy);
     merges = model::findMerges(*d, g.atoms, 0.6 * radius);
     for (const auto& pair : merges) hints.push_back(pair.second);
   }
   store_.updateGesture(d);
+  g.shown = state().doc;
+  g.offset = {dx, dy};
   if (hints != state().mergeHints) store_.setState([&](AppState& n) { n.mergeHints = hints; });
 }
 

@@ -73,6 +73,10 @@ struct MoveGesture {
   HitResult hit;
   bool wasSelected = false;
   bool shift = false;
+  // What the last move stored: the document, and the offset by which it
+  // carries the moved atoms and objects away from `base` (snap included).
+  DocumentPtr shown;
+  Point offset;
 };
 struct RotateGesture {
   DocumentPtr base;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/json.h"
+#include "scene/svg.h"
 #include "chemistry/elements.h"
 #include "documents/document_file.h"
 #include "model/attachments.h"
@@ -10,8 +11,8 @@
 namespace quorix::editor {
 namespace {
 
-constexpr std::array<std::string_view, kLayerCount> kLayerNames{"halos", "scene", "ghost", "marks",
-                                                                "frame"};
+constexpr std::array<std::string_view, kLayerCount> kLayerNames{
+    "halos", "scene", "ghost", "marks", "frame", "movingHalos", "moving", "dynamic"};
 
 std::optional<Field> parseField(std::string_view name) {
   for (std::size_t i = 0; i < kFieldCount; ++i)
@@ -327,25 +328,116 @@ std::vector<std::string> Editor::fieldNames() {
   return out;
 }
 
-std::vector<std::uint64_t> Editor::layerKey(Layer layer) const {
+// --- A drag shown in parts ----------------------------------------------------------------
+
+Editor::LiveMove* Editor::liveMove() {
+  const AppState& s = state();
+  const Gesture* gesture = controller_.gesture();
+  const auto* move = gesture ? std::get_if<MoveGesture>(gesture) : nullptr;
+  // Only the document the drag itself stored, with the selection it started
+  // with, is the base carried by the offset; anything else is drawn whole.
+  if (!move || !move->moved || !move->shown || move->shown != s.doc || !s.gesture ||
+      s.gesture->selection != s.selection) {
+    live_.reset();
+    return nullptr;
+  }
+  bool dark = s.theme == Theme::Dark;
+  if (!live_ || live_->base != move->base || live_->selection != s.selection ||
+      live_->dark != dark || live_->generation != scenes_.generation()) {
+    live_.reset();
+    LiveMove& live = live_.emplace();
+    live.id = ++liveCounter_;
+    live.base = move->base;
+    live.selection = s.selection;
+    live.dark = dark;
+    live.generation = scenes_.generation();
+    live.split.emplace(move->base, scenes_.sceneFor(move->base, dark), move->atoms, move->objects,
+                       scenes_.sceneOptions(dark));
+    live.still = std::make_shared<const std::string>(scene::primsToCanvasSvg(live.split->stillPrims()));
+    // A drag of the whole drawing moves the scene's own markup.
+    live.moving = live.split->movesEverything()
+                      ? scenes_.markupFor(move->base, dark)
+                      : std::make_shared<const std::string>(
+                            scene::primsToCanvasSvg(live.split->movingPrims()));
+    // Every selected atom and bond moves (the moved atoms are the selection's).
+    AppState atPress = s;
+    atPress.doc = move->base;
+    live.halos = std::make_shared<const std::string>(halosMarkup(atPress, true));
+  }
+  if (live_->doc != s.doc) {
+    live_->doc = s.doc;
+    live_->covers = live_->split->covers(*s.doc);
+    live_->dynamic.reset();
+  }
+  return live_->covers ? &*live_ : nullptr;
+}
+
+const MoveSplit::Dynamic& Editor::dynamicPart(LiveMove& live) {
+  if (!live.dynamic) live.dynamic = live.split->dynamicPart(*live.doc);
+  return *live.dynamic;
+}
+
+const MoveSplit* Editor::moveSplit() {
+  LiveMove* live = liveMove();
+  return live ? &*live->split : nullptr;
+}
+
+MovingOffset Editor::movingOffset() {
+  Point at;
+  if (liveMove()) at = std::get<MoveGesture>(*controller_.gesture()).offset;
+  if (at.x != offset_.x || at.y != offset_.y) {
+    offset_ = at;
+    offsetRevision_ = ++layerCounter_;
+  }
+  return {offset_.x, offset_.y, offsetRevision_};
+}
+
+// --- Layers ----------------------------------------------------------------------------------
+
+std::vector<std::uint64_t> Editor::layerKey(Layer layer) {
   auto r = [&](Field f) { return store_.revision(f); };
   std::uint64_t generation = scenes_.generation();
+  // Keys of a drag shown in parts start with its id, the others with 0.
+  LiveMove* live = liveMove();
+  std::uint64_t id = live ? live->id : 0;
   switch (layer) {
     case Layer::Halos:
-      return {r(Field::Doc),       r(Field::Selection), r(Field::Hover),
-              r(Field::ToolField), r(Field::Editing),   controller_.isGestureActive() ? 1u : 0u};
+      if (live) return {id};
+      return {0,
+              r(Field::Doc),
+              r(Field::Selection),
+              r(Field::Hover),
+              r(Field::ToolField),
+              r(Field::Editing),
+              controller_.isGestureActive() ? 1u : 0u};
     case Layer::Scene:
-      return {r(Field::Doc), r(Field::ThemeField), generation};
+      if (live) return {id};
+      return {0, r(Field::Doc), r(Field::ThemeField), generation};
     case Layer::Ghost:
       return {r(Field::Doc), r(Field::Ghost), r(Field::ThemeField), generation};
     case Layer::Marks:
-      return {r(Field::Doc),       r(Field::ThemeField), r(Field::Selection), r(Field::Hover),
-              r(Field::ToolField), r(Field::MergeHints), r(Field::Marquee),   r(Field::Lasso),
-              r(Field::ViewField), r(Field::Gesture),    generation};
+      return {id,
+              r(Field::Doc),
+              r(Field::ThemeField),
+              r(Field::Selection),
+              r(Field::Hover),
+              r(Field::ToolField),
+              r(Field::MergeHints),
+              r(Field::Marquee),
+              r(Field::Lasso),
+              r(Field::ViewField),
+              r(Field::Gesture),
+              generation};
     case Layer::Frame:
       return {r(Field::Doc),       r(Field::ThemeField), r(Field::Selection),
               r(Field::ToolField), r(Field::ViewField),  r(Field::Gesture),
               r(Field::Marquee),   r(Field::Lasso),      generation};
+    case Layer::MovingHalos:
+    case Layer::Moving:
+      return {id};
+    case Layer::Dynamic:
+      if (live) return {id, r(Field::Doc)};
+      return {0};
   }
   return {};
 }
@@ -353,21 +445,56 @@ std::vector<std::uint64_t> Editor::layerKey(Layer layer) const {
 MarkupPtr Editor::buildLayer(Layer layer) {
   const AppState& s = state();
   bool dark = s.theme == Theme::Dark;
+  LiveMove* live = liveMove();
   switch (layer) {
     case Layer::Halos:
+      // While a drag is shown in parts every halo moves (and hovers hide).
+      if (live) return emptyMarkup();
       return std::make_shared<const std::string>(halosMarkup(s, controller_.isGestureActive()));
     case Layer::Scene:
+      if (live) return live->still;
       return scenes_.markupFor(s.doc, dark);
     case Layer::Ghost:
       if (!s.ghost) return emptyMarkup();
       return std::make_shared<const std::string>(
           ghostMarkup(*s.doc, *s.ghost, dark, scenes_.measure()));
-    case Layer::Marks:
-      return std::make_shared<const std::string>(marksMarkup(s, *currentScene()));
+    case Layer::Marks: {
+      if (!live) return std::make_shared<const std::string>(marksMarkup(s, *currentScene()));
+      // A drag changes no valence, and an object it leaves alone keeps its
+      // bounds: the scene at the press and the dynamic part know the rest, so
+      // the dragged document's whole scene is never built.
+      const scene::Scene& atPress = *live->split->baseScene();
+      const MoveSplit::Dynamic& dynamic = dynamicPart(*live);
+      return std::make_shared<const std::string>(
+          marksMarkup(s, MarksGeometry{atPress.issues, [&](std::string_view id) {
+                                         const Rect* r = dynamic.objectBounds.find(id);
+                                         return r ? r : atPress.objectBounds.find(id);
+                                       }}));
+    }
     case Layer::Frame:
+      if (frameHidden(s)) return emptyMarkup();
       return std::make_shared<const std::string>(frameMarkup(s, *currentScene()));
+    case Layer::MovingHalos:
+      return live ? live->halos : emptyMarkup();
+    case Layer::Moving:
+      return live ? live->moving : emptyMarkup();
+    case Layer::Dynamic:
+      if (!live) return emptyMarkup();
+      return std::make_shared<const std::string>(scene::primsToCanvasSvg(dynamicPart(*live).prims));
   }
   return emptyMarkup();
+}
+
+double Editor::revisionOf(const MarkupPtr& markup) {
+  if (!markup->empty()) {
+    for (const LayerCache& other : layers_) {
+      for (const auto& [shown, revision] :
+           {std::pair{other.markup, other.revision}, std::pair{other.previous, other.previousRevision}}) {
+        if (shown && (shown == markup || *shown == *markup)) return revision;
+      }
+    }
+  }
+  return ++layerCounter_;
 }
 
 void Editor::refresh(Layer layer) {
@@ -376,8 +503,10 @@ void Editor::refresh(Layer layer) {
   if (cache.markup && key == cache.key) return;
   MarkupPtr markup = buildLayer(layer);
   if (!cache.markup || (markup != cache.markup && *markup != *cache.markup)) {
+    cache.previous = std::move(cache.markup);
+    cache.previousRevision = cache.revision;
+    cache.revision = revisionOf(markup);
     cache.markup = std::move(markup);
-    cache.revision = ++layerCounter_;
   }
   cache.key = std::move(key);
 }

@@ -9,8 +9,20 @@
 //
 // Field revisions: `revision("doc")`, `revision("selection")`, ... (the
 // names of `AppState`), or all at once in `fieldNames()` order. Layer
-// revisions: `layerRevision("halos" | "scene" | "ghost" | "marks" | "frame")`
-// moves exactly when that layer's markup text changed.
+// revisions: `layerRevision("halos" | "scene" | "ghost" | "marks" | "frame" |
+// "movingHalos" | "moving" | "dynamic")` moves exactly when that layer's
+// markup text changed. Layers showing the same text share its revision, so
+// the page can hand one layer's element to another instead of writing the
+// markup again.
+//
+// While a selection is dragged, the drawing comes in three layers (see
+// live_move.h): "scene" holds what stays put, "moving" what moves, drawn
+// where it was at the press, and "dynamic" what changes its look, redrawn on
+// every move; the selection halos move to "movingHalos". The page shows
+// "moving" and "movingHalos" shifted by `movingOffset()`, whose revision
+// moves on every move while their markups stay the same. On release, on
+// cancel and at every other time the three are the plain scene again:
+// "scene" holds the whole drawing and the other two are empty.
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +34,7 @@
 #include "editor/app_state.h"
 #include "editor/canvas.h"
 #include "editor/controller.h"
+#include "editor/live_move.h"
 #include "editor/scene_cache.h"
 #include "editor/store.h"
 
@@ -74,6 +87,14 @@ struct PointerRecord {
   double docY = 0;
 };
 
+/// How far the moving layers are shown from where their markup draws them,
+/// in document units; (0, 0) unless a selection is being dragged.
+struct MovingOffset {
+  double x = 0;
+  double y = 0;
+  double revision = 0;
+};
+
 /// The current notice.
 struct ToastRecord {
   bool shown = false;
@@ -82,8 +103,8 @@ struct ToastRecord {
   std::string tone;  // "info" or "error"
 };
 
-enum class Layer { Halos, Scene, Ghost, Marks, Frame };
-inline constexpr std::size_t kLayerCount = 5;
+enum class Layer { Halos, Scene, Ghost, Marks, Frame, MovingHalos, Moving, Dynamic };
+inline constexpr std::size_t kLayerCount = 8;
 std::string_view toText(Layer layer);
 std::optional<Layer> parseLayer(std::string_view text);
 
@@ -175,6 +196,8 @@ class Editor {
   double layerRevision(std::string_view layer);
   /// The layer's markup ("" for an unknown name).
   std::string layerMarkup(std::string_view layer);
+  /// The shift of the moving layers, with its revision.
+  MovingOffset movingOffset();
 
   View view() const { return store_.state().view; }
   GridRecord grid() const;
@@ -208,19 +231,41 @@ class Editor {
   /// The layer's revision and markup (the markup stays valid until the next call).
   double layerRevision(Layer layer);
   const std::string& layerMarkup(Layer layer);
+  /// The split of the drawing while a selection is dragged and shown in
+  /// parts; null otherwise.
+  const MoveSplit* moveSplit();
 
  private:
   struct LayerCache {
     std::vector<std::uint64_t> key;
     MarkupPtr markup;  // null until first built
     double revision = 0;
+    MarkupPtr previous;  // the markup before, which another layer may take over
+    double previousRevision = 0;
+  };
+  // A drag shown in parts: the split made at its first move, and the
+  // dynamic part of the document last shown.
+  struct LiveMove {
+    std::uint64_t id = 0;
+    model::DocumentPtr base;
+    SelectionPtr selection;
+    bool dark = true;
+    std::uint64_t generation = 0;
+    std::optional<MoveSplit> split;
+    MarkupPtr still, moving, halos;
+    model::DocumentPtr doc;
+    bool covers = false;
+    std::optional<MoveSplit::Dynamic> dynamic;
   };
 
   PointerInput input(const PointerEvent& event, int clicks) const;
   void note(const PointerInput& input);
-  std::vector<std::uint64_t> layerKey(Layer layer) const;
+  LiveMove* liveMove();
+  const MoveSplit::Dynamic& dynamicPart(LiveMove& live);
+  std::vector<std::uint64_t> layerKey(Layer layer);
   void refresh(Layer layer);
   MarkupPtr buildLayer(Layer layer);
+  double revisionOf(const MarkupPtr& markup);
 
   Store store_;
   SceneCache scenes_;
@@ -232,6 +277,10 @@ class Editor {
   double pinchZoom_ = 1;
   LayerCache layers_[kLayerCount];
   double layerCounter_ = 0;
+  std::optional<LiveMove> live_;
+  std::uint64_t liveCounter_ = 0;
+  Point offset_;
+  double offsetRevision_ = 0;
 };
 
 }  // namespace quorix::editor

@@ -50,6 +50,14 @@ void SceneCache::measureChanged() {
   generation_ = nextGeneration();
 }
 
+scene::SceneOptions SceneCache::sceneOptions(bool dark) const {
+  scene::SceneOptions options;
+  options.ink = std::string(themeInk(dark));
+  options.dark = dark;
+  options.measure = &measure();
+  return options;
+}
+
 ScenePtr SceneCache::sceneFor(const model::DocumentPtr& doc, bool dark) const {
   auto slot = doc->caches().get<SceneSlot>([] { return std::make_shared<const SceneSlot>(); });
   SceneSlot::Entry& entry = slot->entries[dark ? 1 : 0];
@@ -57,11 +65,7 @@ ScenePtr SceneCache::sceneFor(const model::DocumentPtr& doc, bool dark) const {
     std::lock_guard<std::mutex> lock(slot->mutex);
     if (entry.scene && entry.generation == generation_) return entry.scene;
   }
-  scene::SceneOptions options;
-  options.ink = std::string(themeInk(dark));
-  options.dark = dark;
-  options.measure = &measure();
-  auto built = std::make_shared<const scene::Scene>(scene::buildScene(*doc, options));
+  auto built = std::make_shared<const scene::Scene>(scene::buildScene(*doc, sceneOptions(dark)));
   std::lock_guard<std::mutex> lock(slot->mutex);
   entry = {generation_, built, nullptr};
   return built;

@@ -39,6 +39,8 @@ class SceneCache {
   /// Changes whenever the widths may have changed.
   std::uint64_t generation() const { return generation_; }
 
+  /// The options every canvas scene of the theme is built with.
+  scene::SceneOptions sceneOptions(bool dark) const;
   /// The scene of the document in the theme, built with `themeInk`.
   ScenePtr sceneFor(const model::DocumentPtr& doc, bool dark) const;
   /// The canvas markup of that scene (`primsToCanvasSvg`).

@@ -55,14 +55,24 @@ Scene buildScene(const Document& doc, const SceneOptions& options) {
   }
 
   scene.prims.reserve(doc.bonds.size() * 2 + labels.size() + doc.objects.size() * 2);
+  scene.itemEnds.reserve(doc.bonds.size() + doc.atoms.size() + doc.objects.size());
+  auto endItem = [&] { scene.itemEnds.push_back(static_cast<std::uint32_t>(scene.prims.size())); };
   BondContext context{doc, graph, style, metrics, labels, color, scene.prims};
-  for (const auto& bond : doc.bonds)
+  for (const auto& bond : doc.bonds) {
     if (drawn(only, &SceneFilter::bonds, bond->id)) drawBond(context, *bond);
+    endItem();
+  }
 
-  // The layouts are not needed after the bonds: their primitives move into the scene.
-  for (auto& [id, layout] : labels.mutableEntries()) {
-    if (!drawn(only, &SceneFilter::atoms, id)) continue;
-    for (TextPrim& t : layout.prims) scene.prims.emplace_back(std::move(t));
+  // The layouts are not needed after the bonds: their primitives move into the
+  // scene. They were made in atom order, so one walk pairs them with the atoms.
+  auto layout = labels.mutableEntries().begin();
+  for (const auto& atom : doc.atoms) {
+    if (layout != labels.mutableEntries().end() && layout->first == atom->id) {
+      if (drawn(only, &SceneFilter::atoms, atom->id))
+        for (TextPrim& t : layout->second.prims) scene.prims.emplace_back(std::move(t));
+      ++layout;
+    }
+    endItem();
   }
 
   std::vector<Primitive> list;
@@ -101,6 +111,7 @@ Scene buildScene(const Document& doc, const SceneOptions& options) {
     scene.objectBounds.put(object->id, *bounds);
     if (drawn(only, &SceneFilter::objects, object->id))
       for (Primitive& p : list) scene.prims.push_back(std::move(p));
+    endItem();
   }
 
   std::optional<Rect> bounds = unionOf(scene.prims);
@@ -123,6 +134,29 @@ Scene buildScene(const Document& doc, const SceneOptions& options) {
   }
   if (any) scene.bounds = Rect{x0, y0, x1 - x0, y1 - y0};
   return scene;
+}
+
+void splitScene(const Scene& scene, const Document& doc,
+                const std::function<int(ItemKind kind, const std::string& id)>& partOf,
+                std::vector<std::vector<Primitive>>& parts) {
+  std::size_t item = 0;
+  std::uint32_t from = 0;
+  auto take = [&](ItemKind kind, const std::string& id) {
+    // A scene of another document value has no run for this item.
+    if (item >= scene.itemEnds.size()) return;
+    std::uint32_t to = scene.itemEnds[item++];
+    if (to > from) {
+      int part = partOf(kind, id);
+      if (part >= 0 && static_cast<std::size_t>(part) < parts.size())
+        parts[static_cast<std::size_t>(part)].insert(
+            parts[static_cast<std::size_t>(part)].end(), scene.prims.begin() + from,
+            scene.prims.begin() + to);
+    }
+    from = to;
+  };
+  for (const auto& bond : doc.bonds) take(ItemKind::Bond, bond->id);
+  for (const auto& atom : doc.atoms) take(ItemKind::Atom, atom->id);
+  for (const auto& object : doc.objects) take(ItemKind::Object, object->id);
 }
 
 }  // namespace quorix::scene

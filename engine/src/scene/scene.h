@@ -6,6 +6,8 @@
 // that break a valence rule. Paint order: all bonds, then all atom labels,
 // then all objects, each in document order.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,11 +29,29 @@ struct Scene {
   KeyedList<Rect> objectBounds;
   /// Atoms with a valence error, in document order.
   std::vector<std::string> issues;
+  /// Where each item's primitives end in `prims`: one entry per bond, then
+  /// one per atom (its label), then one per object, each in document order.
+  /// An item's primitives run from the previous entry (0 for the first) to
+  /// its own; an item that drew nothing, or that `only` left out, has an
+  /// empty run. With it a part of a drawing can be cut out of a built scene
+  /// without laying anything out again.
+  std::vector<std::uint32_t> itemEnds;
 };
 
 /// Builds the scene of a document; a pure function of its arguments.
 /// `labelBoxes`, `objectBounds` and `issues` describe the whole document
 /// whatever `options.only` says.
 Scene buildScene(const model::Document& doc, const SceneOptions& options);
+
+/// The kinds of items that emit primitives.
+enum class ItemKind { Bond, Atom, Object };
+
+/// Cuts a scene that `buildScene` made of `doc` into parts: `partOf` names the
+/// list (an index into `parts`) each item's primitives go to, or a negative
+/// number to leave them out. Every list gets its items' primitives exactly as
+/// `buildScene` with those items as `only` would emit them, in paint order.
+void splitScene(const Scene& scene, const model::Document& doc,
+                const std::function<int(ItemKind kind, const std::string& id)>& partOf,
+                std::vector<std::vector<Primitive>>& parts);
 
 }  // namespace quorix::scene

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "scene/scene_fixtures.h"
 #include "scene/svg.h"
 
@@ -173,6 +175,60 @@ TEST(BuildScene, IsAPureFunctionOfItsInputs) {
   EXPECT_EQ(a.prims, b.prims);
   EXPECT_EQ(a.labelBoxes, b.labelBoxes);
   EXPECT_EQ(primsToSvg(a.prims), primsToSvg(b.prims));
+}
+
+TEST(SplitScene, EachPartIsWhatAFilteredBuildEmits) {
+  // A ring with a double bond whose side the ring decides, labels with
+  // hydrogens, a wedge, a hidden carbon with a charge, and objects.
+  auto doc = makeDoc({{"a1", 0, -40},
+                      {"a2", 34.6, -20},
+                      {"a3", 34.6, 20, "N"},
+                      {"a4", 0, 40},
+                      {"a5", -34.6, 20, "C", -1},
+                      {"a6", -34.6, -20},
+                      {"a7", 0, -80, "O"},
+                      {"a8", 70, 40, "C", 0, std::nullopt, std::nullopt, "OMe"}},
+                     {{"b1", "a1", "a2", 2},
+                      {"b2", "a2", "a3"},
+                      {"b3", "a3", "a4", 2},
+                      {"b4", "a4", "a5"},
+                      {"b5", "a5", "a6", 2},
+                      {"b6", "a6", "a1"},
+                      {"b7", "a1", "a7", 1, model::BondStereo::Wedge},
+                      {"b8", "a3", "a8"}},
+                     {textObject("o1", 0, 100, "x"), arrowObject("o2", 0, 130, 60, 130),
+                      bracketObject("o3", -50, -60, 130, 120, std::string("n"))});
+  Scene whole = buildScene(*doc, SceneOptions{});
+  ASSERT_EQ(whole.itemEnds.size(), doc->bonds.size() + doc->atoms.size() + doc->objects.size());
+  EXPECT_EQ(whole.itemEnds.back(), whole.prims.size());
+
+  struct Row {
+    const char* name;
+    std::function<int(ItemKind, const std::string&)> partOf;
+  };
+  const std::vector<Row> rows = {
+      {"everything in one part", [](ItemKind, const std::string&) { return 0; }},
+      {"by kind", [](ItemKind kind, const std::string&) { return static_cast<int>(kind); }},
+      {"interleaved, some left out",
+       [](ItemKind, const std::string& id) { return static_cast<int>(id.back() % 4) - 1; }},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::vector<Primitive>> parts(3);
+    splitScene(whole, *doc, r.partOf, parts);
+    for (int part = 0; part < 3; ++part) {
+      SceneFilter only;
+      for (const auto& b : doc->bonds)
+        if (r.partOf(ItemKind::Bond, b->id) == part) only.bonds.insert(b->id);
+      for (const auto& a : doc->atoms)
+        if (r.partOf(ItemKind::Atom, a->id) == part) only.atoms.insert(a->id);
+      for (const auto& o : doc->objects)
+        if (r.partOf(ItemKind::Object, o->id) == part) only.objects.insert(o->id);
+      SceneOptions options;
+      options.only = std::move(only);
+      EXPECT_EQ(parts[static_cast<std::size_t>(part)], buildScene(*doc, options).prims)
+          << r.name << ", part " << part;
+    }
+  }
 }
 
 TEST(SceneSvg, MethanolAsText) {

@@ -1,0 +1,170 @@
+#include "editor/live_move.h"
+
+#include <string_view>
+
+#include "editor/nearby.h"
+#include "model/atom_graph.h"
+#include "model/attachments.h"
+
+namespace quorix::editor {
+
+using model::Document;
+using scene::ItemKind;
+
+namespace {
+
+// A ring of up to eight atoms decides a double bond's side; every atom of
+// such a ring lies within four bonds of any other.
+constexpr int kRingReachBonds = 4;
+constexpr int kRingAtoms = 8;
+
+}  // namespace
+
+MoveSplit::MoveSplit(model::DocumentPtr base, ScenePtr baseScene, const model::IdList& atoms,
+                     const model::IdList& objects, const scene::SceneOptions& options)
+    : base_(std::move(base)),
+      baseScene_(std::move(baseScene)),
+      options_(options),
+      moved_(atoms.begin(), atoms.end()) {
+  const Document& doc = *base_;
+  const model::AtomGraph& graph = model::atomGraph(doc);
+  auto moves = [&](std::string_view id) { return moved_.find(id) != moved_.end(); };
+  scene::SceneFilter dynamic;
+
+  // The atoms at the ends of the bonds between a moved and an unmoved atom:
+  // their labels read neighbours on both sides. Every bond at them is clipped
+  // at their labels and sets its double line by their neighbours.
+  for (const auto& bond : doc.bonds) {
+    if (moves(bond->a) == moves(bond->b)) continue;
+    dynamic.atoms.insert(bond->a);
+    dynamic.atoms.insert(bond->b);
+  }
+  for (const std::string& id : dynamic.atoms)
+    for (const model::Neighbor& n : graph.neighbors(id)) dynamic.bonds.insert(n.bond);
+
+  // A double bond elsewhere whose side a ring across the edge decides.
+  if (!dynamic.atoms.empty()) {
+    std::vector<std::string_view> seeds(dynamic.atoms.begin(), dynamic.atoms.end());
+    std::unordered_set<std::string_view> near = detail::atomsNear(graph, seeds, kRingReachBonds);
+    for (const auto& bond : doc.bonds) {
+      if (bond->order != 2 || bond->place || dynamic.bonds.count(bond->id) ||
+          !near.count(bond->a) || !near.count(bond->b))
+        continue;
+      auto ring = model::ringPathThroughBond(doc, bond->id, kRingAtoms);
+      if (!ring) continue;
+      bool side = moves(bond->a);
+      for (const std::string& id : *ring) {
+        if (moves(id) == side) continue;
+        dynamic.bonds.insert(bond->id);
+        break;
+      }
+    }
+  }
+
+  // Objects that move, and those hanging on an atom that moves or changes its
+  // label: attachments are routed round their atoms' labels again.
+  std::unordered_set<std::string_view> movedObjects(objects.begin(), objects.end());
+  auto touches = [&](std::string_view atom) {
+    return moves(atom) || dynamic.atoms.count(std::string(atom)) != 0;
+  };
+  auto bondTouches = [&](const std::optional<std::string>& bondId) {
+    const model::Bond* bond = bondId ? doc.bonds.find(*bondId) : nullptr;
+    return bond && (touches(bond->a) || touches(bond->b));
+  };
+  for (const auto& object : doc.objects) {
+    bool changes = movedObjects.count(object->id) != 0;
+    if (const auto* arrow = object->as<model::ArrowObject>()) {
+      for (const auto* target : {&arrow->from, &arrow->to})
+        if (*target)
+          for (const std::string& id : model::attachmentAtoms(doc, **target))
+            changes = changes || touches(id);
+    } else if (const auto* repeat = object->as<model::RepeatObject>()) {
+      for (const model::RepeatEnd& end : repeat->ends) changes = changes || bondTouches(end.bond);
+    } else if (const auto* orbital = object->as<model::OrbitalObject>()) {
+      changes = changes || (orbital->at && touches(*orbital->at));
+    }
+    if (!changes) continue;
+    dynamic.objects.insert(object->id);
+    dynamicObjects_.push_back(object->id);
+  }
+
+  // The dynamic part is drawn from the atoms near it, which the drag never
+  // joins or parts: the same atoms and bonds serve every frame.
+  std::vector<std::string_view> seeds(dynamic.atoms.begin(), dynamic.atoms.end());
+  for (const std::string& id : dynamic.bonds) {
+    if (const model::Bond* bond = doc.bonds.find(id)) {
+      seeds.push_back(bond->a);
+      seeds.push_back(bond->b);
+    }
+  }
+  if (!seeds.empty()) {
+    std::unordered_set<std::string_view> near =
+        detail::atomsNear(graph, seeds, detail::kDrawingContextBonds);
+    for (const auto& atom : doc.atoms)
+      if (near.count(atom->id)) localAtoms_.push_back(atom->id);
+    for (const auto& bond : doc.bonds)
+      if (near.count(bond->a) && near.count(bond->b)) localBonds_.push_back(bond->id);
+  }
+  options_.only = std::move(dynamic);
+
+  std::vector<std::vector<scene::Primitive>> parts(2);
+  scene::splitScene(*baseScene_, doc, [&](ItemKind kind, const std::string& id) {
+    MovePart part = partOf(kind, id);
+    return part == MovePart::Dynamic ? -1 : static_cast<int>(part);
+  }, parts);
+  still_ = std::move(parts[0]);
+  moving_ = std::move(parts[1]);
+}
+
+MovePart MoveSplit::partOf(ItemKind kind, const std::string& id) const {
+  const scene::SceneFilter& dynamic = *options_.only;
+  switch (kind) {
+    case ItemKind::Bond: {
+      if (dynamic.bonds.count(id)) return MovePart::Dynamic;
+      const model::Bond* bond = base_->bonds.find(id);
+      return bond && moved_.find(bond->a) != moved_.end() ? MovePart::Moving : MovePart::Still;
+    }
+    case ItemKind::Atom:
+      if (dynamic.atoms.count(id)) return MovePart::Dynamic;
+      return moved_.find(id) != moved_.end() ? MovePart::Moving : MovePart::Still;
+    case ItemKind::Object:
+      return dynamic.objects.count(id) ? MovePart::Dynamic : MovePart::Still;
+  }
+  return MovePart::Still;
+}
+
+bool MoveSplit::covers(const Document& doc) const {
+  const Document& base = *base_;
+  if (doc.style != base.style || doc.atoms.size() != base.atoms.size() ||
+      doc.bonds.size() != base.bonds.size() || doc.objects.size() != base.objects.size())
+    return false;
+  const scene::SceneFilter& dynamic = *options_.only;
+  auto was = base.objects.begin();
+  for (const auto& object : doc.objects) {
+    const auto& before = *was;
+    ++was;
+    if (object->id != before->id) return false;
+    if (object != before && !dynamic.objects.count(object->id)) return false;
+  }
+  return true;
+}
+
+MoveSplit::Dynamic MoveSplit::dynamicPart(const Document& doc) const {
+  Dynamic out;
+  if (localAtoms_.empty() && dynamicObjects_.empty()) return out;
+  model::DocumentPtr local = model::editDocument(model::newDocument(), [&](model::DocumentDraft& d) {
+    d.setStyle(doc.style);
+    for (const std::string& id : localAtoms_)
+      if (const model::Atom* atom = doc.atoms.find(id)) d.putAtom(*atom);
+    for (const std::string& id : localBonds_)
+      if (const model::Bond* bond = doc.bonds.find(id)) d.putBond(*bond);
+    for (const std::string& id : dynamicObjects_)
+      if (const model::DocObject* object = doc.objects.find(id)) d.putObject(*object);
+  });
+  scene::Scene built = scene::buildScene(*local, options_);
+  out.prims = std::move(built.prims);
+  out.objectBounds = std::move(built.objectBounds);
+  return out;
+}
+
+}  // namespace quorix::editor

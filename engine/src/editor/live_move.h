@@ -1,0 +1,87 @@
+#pragma once
+
+// What the canvas draws while a selection is dragged. A drag carries the
+// moved atoms and objects rigidly by one offset (the merge snap only changes
+// the offset), so most of the drawing looks the same on every frame: either
+// exactly as at the press, or as at the press shifted by the offset. Only
+// what straddles the edge of the moved part can change its look: a bond
+// between a moved and an unmoved atom, the labels at its ends (hydrogens
+// turn to the free side), the bonds at those atoms (clipped at the labels,
+// their double lines set by their neighbours), double bonds whose ring
+// crosses the edge, and the annotations that move or hang on what moves.
+//
+// So the drawing is split once per drag, from the document at the press:
+//   still    items that do not move and touch nothing that does;
+//   moving   moved items that touch nothing unmoved, drawn where they were
+//            at the press and shown shifted by the offset;
+//   dynamic  the rest, redrawn on every frame from the current document.
+// The still and moving parts are cut out of the scene that was already built
+// for the document at the press, without laying anything out again; the
+// dynamic part is built from the few atoms around it.
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "editor/scene_cache.h"
+#include "model/document.h"
+#include "model/ids.h"
+#include "scene/scene.h"
+
+namespace quorix::editor {
+
+/// The parts of a drawing while part of it is dragged.
+enum class MovePart { Still = 0, Moving = 1, Dynamic = 2 };
+
+/// One drag's split of the drawing, made from the document at the press.
+class MoveSplit {
+ public:
+  /// Splits `base`, whose scene (built without a filter) is `baseScene`, for
+  /// a drag of the `atoms` and `objects`; `options` are the scene's options
+  /// (their filter is ignored).
+  MoveSplit(model::DocumentPtr base, ScenePtr baseScene, const model::IdList& atoms,
+            const model::IdList& objects, const scene::SceneOptions& options);
+
+  const model::DocumentPtr& base() const { return base_; }
+  const ScenePtr& baseScene() const { return baseScene_; }
+
+  /// The part an item belongs to.
+  MovePart partOf(scene::ItemKind kind, const std::string& id) const;
+
+  /// The still items' primitives, as the scene at the press draws them.
+  const std::vector<scene::Primitive>& stillPrims() const { return still_; }
+  /// The moving items' primitives, where they were at the press.
+  const std::vector<scene::Primitive>& movingPrims() const { return moving_; }
+  /// True when every primitive of the scene at the press moves.
+  bool movesEverything() const { return moving_.size() == baseScene_->prims.size(); }
+
+  /// Whether a document made from the base by carrying the moved atoms and
+  /// objects looks as the still and moving parts say: every object that is
+  /// not dynamic is the very record of the base. (Attachments that follow a
+  /// moved atom are dynamic by their anchors; this catches any other.)
+  bool covers(const model::Document& doc) const;
+
+  /// The dynamic part of a carried document: its primitives in paint order and
+  /// the bounds of the dynamic objects.
+  struct Dynamic {
+    std::vector<scene::Primitive> prims;
+    scene::KeyedList<model::Rect> objectBounds;
+  };
+  Dynamic dynamicPart(const model::Document& doc) const;
+
+ private:
+  model::DocumentPtr base_;
+  ScenePtr baseScene_;
+  scene::SceneOptions options_;  // with the dynamic items as the filter
+  std::unordered_set<std::string, scene::detail::IdHash, scene::detail::IdEqual> moved_;
+  std::vector<scene::Primitive> still_;
+  std::vector<scene::Primitive> moving_;
+  // The document the dynamic part is drawn from: these atoms, bonds and
+  // objects of the current document, in document order.
+  std::vector<std::string> localAtoms_;
+  std::vector<std::string> localBonds_;
+  std::vector<std::string> dynamicObjects_;
+};
+
+}  // namespace quorix::editor
