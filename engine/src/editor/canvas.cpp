@@ -285,7 +285,9 @@ std::string halosMarkup(const AppState& state, bool pointerGesture) {
 
 std::string marksMarkup(const AppState& state, const scene::Scene& scene) {
   return marksMarkup(state, MarksGeometry{scene.issues, [&scene](std::string_view id) {
-                                            return scene.objectBounds.find(id);
+                                            const Rect* bounds = scene.objectBounds.find(id);
+                                            return bounds ? std::optional<Rect>(*bounds)
+                                                          : std::nullopt;
                                           }});
 }
 
@@ -304,12 +306,12 @@ std::string marksMarkup(const AppState& state, const MarksGeometry& geometry) {
   for (const std::string& id : sel.objects) {
     if (arrowTool && isCurvedArrow(doc, id)) continue;
     if (!doc.objects.find(id)) continue;
-    if (const Rect* bounds = geometry.objectBounds(id))
+    if (std::optional<Rect> bounds = geometry.objectBounds(id))
       rect(out, "object-outline", model::inflateRect(*bounds, 4 / z), 3 / z);
   }
   if (state.hover && state.hover->kind == HitKind::Object &&
       !contains(sel.objects, state.hover->id) && doc.objects.find(state.hover->id)) {
-    if (const Rect* bounds = geometry.objectBounds(state.hover->id))
+    if (std::optional<Rect> bounds = geometry.objectBounds(state.hover->id))
       rect(out,
            state.tool == Tool::Eraser ? "object-outline hovering erase" : "object-outline hovering",
            model::inflateRect(*bounds, 4 / z), 3 / z);

@@ -81,10 +81,10 @@ std::string ghostMarkup(const model::Document& doc, const model::Document& ghost
 std::string halosMarkup(const AppState& state, bool pointerGesture);
 
 /// What the marks read from the state's scene: the atoms with a valence
-/// error, and the bounds of an object (null when it has none).
+/// error, and the bounds of an object (none when it has none).
 struct MarksGeometry {
   const std::vector<std::string>& issues;
-  std::function<const Rect*(std::string_view objectId)> objectBounds;
+  std::function<std::optional<Rect>(std::string_view objectId)> objectBounds;
 };
 
 /// Valence issues, merge hints, object outlines, annotation handles, the

@@ -216,8 +216,9 @@ void Controller::pressSelect(const PointerInput& input) {
                          *hit,
                          wasSelected,
                          input.shift,
+                         {},
                          nullptr,
-                         {}};
+                         nullptr};
 }
 
 void Controller::pressBond(const PointerInput& input) {
@@ -352,8 +353,9 @@ void Controller::moveGesture(MoveGesture& g, const PointerInput& input) {
     for (const auto& pair : merges) hints.push_back(pair.second);
   }
   store_.updateGesture(d);
-  g.shown = state().doc;
   g.offset = {dx, dy};
+  g.carried = d;
+  g.shown = state().doc;
   if (hints != state().mergeHints) store_.setState([&](AppState& n) { n.mergeHints = hints; });
 }
 

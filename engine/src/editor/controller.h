@@ -73,10 +73,12 @@ struct MoveGesture {
   HitResult hit;
   bool wasSelected = false;
   bool shift = false;
-  // What the last move stored: the document, and the offset by which it
-  // carries the moved atoms and objects away from `base` (snap included).
-  DocumentPtr shown;
+  // What the last move made: the offset by which it carries the moved atoms
+  // and objects away from `base` (snap included), the document so carried,
+  // and the document stored (attachments following their atoms).
   Point offset;
+  DocumentPtr carried;
+  DocumentPtr shown;
 };
 struct RotateGesture {
   DocumentPtr base;

@@ -336,7 +336,7 @@ Editor::LiveMove* Editor::liveMove() {
   const auto* move = gesture ? std::get_if<MoveGesture>(gesture) : nullptr;
   // Only the document the drag itself stored, with the selection it started
   // with, is the base carried by the offset; anything else is drawn whole.
-  if (!move || !move->moved || !move->shown || move->shown != s.doc || !s.gesture ||
+  if (!move || !move->moved || !move->carried || move->shown != s.doc || !s.gesture ||
       s.gesture->selection != s.selection) {
     live_.reset();
     return nullptr;
@@ -366,7 +366,7 @@ Editor::LiveMove* Editor::liveMove() {
   }
   if (live_->doc != s.doc) {
     live_->doc = s.doc;
-    live_->covers = live_->split->covers(*s.doc);
+    live_->covers = live_->split->covers(*s.doc, *move->carried);
     live_->dynamic.reset();
   }
   return live_->covers ? &*live_ : nullptr;
@@ -465,11 +465,17 @@ MarkupPtr Editor::buildLayer(Layer layer) {
       // the dragged document's whole scene is never built.
       const scene::Scene& atPress = *live->split->baseScene();
       const MoveSplit::Dynamic& dynamic = dynamicPart(*live);
+      Point offset = std::get<MoveGesture>(*controller_.gesture()).offset;
+      auto bounds = [&](std::string_view id) -> std::optional<Rect> {
+        if (const Rect* r = dynamic.objectBounds.find(id)) return *r;
+        const Rect* r = atPress.objectBounds.find(id);
+        if (!r) return std::nullopt;
+        if (live->split->partOf(scene::ItemKind::Object, std::string(id)) == MovePart::Moving)
+          return Rect{r->x + offset.x, r->y + offset.y, r->w, r->h};
+        return *r;
+      };
       return std::make_shared<const std::string>(
-          marksMarkup(s, MarksGeometry{atPress.issues, [&](std::string_view id) {
-                                         const Rect* r = dynamic.objectBounds.find(id);
-                                         return r ? r : atPress.objectBounds.find(id);
-                                       }}));
+          marksMarkup(s, MarksGeometry{atPress.issues, bounds}));
     }
     case Layer::Frame:
       if (frameHidden(s)) return emptyMarkup();
@@ -503,9 +509,10 @@ void Editor::refresh(Layer layer) {
   if (cache.markup && key == cache.key) return;
   MarkupPtr markup = buildLayer(layer);
   if (!cache.markup || (markup != cache.markup && *markup != *cache.markup)) {
+    double revision = revisionOf(markup);
     cache.previous = std::move(cache.markup);
     cache.previousRevision = cache.revision;
-    cache.revision = revisionOf(markup);
+    cache.revision = revision;
     cache.markup = std::move(markup);
   }
   cache.key = std::move(key);

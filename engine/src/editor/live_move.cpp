@@ -61,31 +61,40 @@ MoveSplit::MoveSplit(model::DocumentPtr base, ScenePtr baseScene, const model::I
     }
   }
 
-  // Objects that move, and those hanging on an atom that moves or changes its
-  // label: attachments are routed round their atoms' labels again.
+  // Objects follow their anchors: a moved object whose anchors all move and
+  // keep their looks is carried rigidly; an unmoved one whose anchors all
+  // stay and keep their looks stays; any other is routed again.
   std::unordered_set<std::string_view> movedObjects(objects.begin(), objects.end());
-  auto touches = [&](std::string_view atom) {
-    return moves(atom) || dynamic.atoms.count(std::string(atom)) != 0;
-  };
-  auto bondTouches = [&](const std::optional<std::string>& bondId) {
-    const model::Bond* bond = bondId ? doc.bonds.find(*bondId) : nullptr;
-    return bond && (touches(bond->a) || touches(bond->b));
-  };
-  for (const auto& object : doc.objects) {
-    bool changes = movedObjects.count(object->id) != 0;
-    if (const auto* arrow = object->as<model::ArrowObject>()) {
+  auto anchors = [&](const model::DocObject& object) {
+    std::vector<std::string> out;
+    auto bondAtoms = [&](const std::optional<std::string>& bondId) {
+      if (const model::Bond* bond = bondId ? doc.bonds.find(*bondId) : nullptr) {
+        out.push_back(bond->a);
+        out.push_back(bond->b);
+      }
+    };
+    if (const auto* arrow = object.as<model::ArrowObject>()) {
       for (const auto* target : {&arrow->from, &arrow->to})
         if (*target)
-          for (const std::string& id : model::attachmentAtoms(doc, **target))
-            changes = changes || touches(id);
-    } else if (const auto* repeat = object->as<model::RepeatObject>()) {
-      for (const model::RepeatEnd& end : repeat->ends) changes = changes || bondTouches(end.bond);
-    } else if (const auto* orbital = object->as<model::OrbitalObject>()) {
-      changes = changes || (orbital->at && touches(*orbital->at));
+          for (std::string& id : model::attachmentAtoms(doc, **target)) out.push_back(std::move(id));
+    } else if (const auto* repeat = object.as<model::RepeatObject>()) {
+      for (const model::RepeatEnd& end : repeat->ends) bondAtoms(end.bond);
+    } else if (const auto* orbital = object.as<model::OrbitalObject>()) {
+      if (orbital->at) out.push_back(*orbital->at);
     }
-    if (!changes) continue;
-    dynamic.objects.insert(object->id);
-    dynamicObjects_.push_back(object->id);
+    return out;
+  };
+  for (const auto& object : doc.objects) {
+    bool carried = movedObjects.count(object->id) != 0;
+    bool rigid = true;
+    for (const std::string& id : anchors(*object))
+      rigid = rigid && moves(id) == carried && !dynamic.atoms.count(id);
+    if (!rigid) {
+      dynamic.objects.insert(object->id);
+      dynamicObjects_.push_back(object->id);
+    } else if (carried) {
+      movingObjects_.insert(object->id);
+    }
   }
 
   // The dynamic part is drawn from the atoms near it, which the drag never
@@ -128,23 +137,30 @@ MovePart MoveSplit::partOf(ItemKind kind, const std::string& id) const {
       if (dynamic.atoms.count(id)) return MovePart::Dynamic;
       return moved_.find(id) != moved_.end() ? MovePart::Moving : MovePart::Still;
     case ItemKind::Object:
-      return dynamic.objects.count(id) ? MovePart::Dynamic : MovePart::Still;
+      if (dynamic.objects.count(id)) return MovePart::Dynamic;
+      return movingObjects_.count(id) ? MovePart::Moving : MovePart::Still;
   }
   return MovePart::Still;
 }
 
-bool MoveSplit::covers(const Document& doc) const {
+bool MoveSplit::covers(const Document& doc, const Document& carried) const {
   const Document& base = *base_;
   if (doc.style != base.style || doc.atoms.size() != base.atoms.size() ||
-      doc.bonds.size() != base.bonds.size() || doc.objects.size() != base.objects.size())
+      doc.bonds.size() != base.bonds.size() || doc.objects.size() != base.objects.size() ||
+      carried.objects.size() != base.objects.size())
     return false;
   const scene::SceneFilter& dynamic = *options_.only;
   auto was = base.objects.begin();
+  auto moved = carried.objects.begin();
   for (const auto& object : doc.objects) {
-    const auto& before = *was;
+    const auto& atPress = *was;
+    const auto& carriedRecord = *moved;
     ++was;
-    if (object->id != before->id) return false;
-    if (object != before && !dynamic.objects.count(object->id)) return false;
+    ++moved;
+    if (object->id != atPress->id) return false;
+    if (dynamic.objects.count(object->id)) continue;
+    const auto& expected = movingObjects_.count(object->id) ? carriedRecord : atPress;
+    if (object != expected) return false;
   }
   return true;
 }

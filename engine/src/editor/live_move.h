@@ -8,7 +8,8 @@
 // between a moved and an unmoved atom, the labels at its ends (hydrogens
 // turn to the free side), the bonds at those atoms (clipped at the labels,
 // their double lines set by their neighbours), double bonds whose ring
-// crosses the edge, and the annotations that move or hang on what moves.
+// crosses the edge, and annotations that hang on both sides or on an atom
+// at the edge (they are routed round the labels again).
 //
 // So the drawing is split once per drag, from the document at the press:
 //   still    items that do not move and touch nothing that does;
@@ -18,6 +19,10 @@
 // The still and moving parts are cut out of the scene that was already built
 // for the document at the press, without laying anything out again; the
 // dynamic part is built from the few atoms around it.
+//
+// The canvas markup writes two decimals, so a moving part shifted by the
+// offset may differ from a fresh drawing of the current document by less
+// than 0.01 units; on release the whole scene is drawn afresh.
 
 #include <cstdint>
 #include <string>
@@ -56,11 +61,13 @@ class MoveSplit {
   /// True when every primitive of the scene at the press moves.
   bool movesEverything() const { return moving_.size() == baseScene_->prims.size(); }
 
-  /// Whether a document made from the base by carrying the moved atoms and
-  /// objects looks as the still and moving parts say: every object that is
-  /// not dynamic is the very record of the base. (Attachments that follow a
-  /// moved atom are dynamic by their anchors; this catches any other.)
-  bool covers(const model::Document& doc) const;
+  /// Whether a stored document looks as the still and moving parts say, given
+  /// `carried`, the base with the moved atoms and objects carried by the
+  /// offset from which it was stored: every still object is the base's very
+  /// record and every moving object the carried one, so that only dynamic
+  /// objects followed their atoms. (Anchors decide which objects are dynamic;
+  /// this catches anything they miss.)
+  bool covers(const model::Document& doc, const model::Document& carried) const;
 
   /// The dynamic part of a carried document: its primitives in paint order and
   /// the bounds of the dynamic objects.
@@ -75,6 +82,7 @@ class MoveSplit {
   ScenePtr baseScene_;
   scene::SceneOptions options_;  // with the dynamic items as the filter
   std::unordered_set<std::string, scene::detail::IdHash, scene::detail::IdEqual> moved_;
+  std::unordered_set<std::string> movingObjects_;
   std::vector<scene::Primitive> still_;
   std::vector<scene::Primitive> moving_;
   // The document the dynamic part is drawn from: these atoms, bonds and
