@@ -326,6 +326,20 @@ void Controller::pointerMove(const PointerInput& input) {
              *gesture_);
 }
 
+DocumentPtr Controller::carry(const MoveGesture& g, double dx, double dy) {
+  DocumentPtr d = model::moveSelection(g.base, g.atoms, g.objects, dx, dy);
+  // Moving atoms joins and parts nothing: the carried document has the atom
+  // graph of the document at the press (neighbours and valence, no
+  // positions), which a large drawing would otherwise build again on every
+  // move, to route the attachments round a few labels.
+  if (d != g.base) {
+    std::shared_ptr<const model::AtomGraph> graph = g.base->caches().get<model::AtomGraph>(
+        [&] { return std::make_shared<const model::AtomGraph>(*g.base); });
+    d->caches().get<model::AtomGraph>([&] { return graph; });
+  }
+  return d;
+}
+
 void Controller::moveGesture(MoveGesture& g, const PointerInput& input) {
   if (!g.moved) {
     if (!pastThreshold(input.screen, g.startScreen)) return;
@@ -339,7 +353,7 @@ void Controller::moveGesture(MoveGesture& g, const PointerInput& input) {
     else
       dx = 0;
   }
-  DocumentPtr d = model::moveSelection(g.base, g.atoms, g.objects, dx, dy);
+  DocumentPtr d = carry(g, dx, dy);
   double radius = model::mergeRadius(*d);
   model::MergeMap merges = model::findMerges(*d, g.atoms, std::max(radius, kMergeSnapPx / zoom()));
   std::vector<std::string> hints;
@@ -348,7 +362,7 @@ void Controller::moveGesture(MoveGesture& g, const PointerInput& input) {
     const model::Atom* b = d->atoms.find(merges[0].second);
     dx += b->x - a->x;
     dy += b->y - a->y;
-    d = model::moveSelection(g.base, g.atoms, g.objects, dx, dy);
+    d = carry(g, dx, dy);
     merges = model::findMerges(*d, g.atoms, 0.6 * radius);
     for (const auto& pair : merges) hints.push_back(pair.second);
   }

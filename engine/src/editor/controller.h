@@ -222,6 +222,8 @@ class Controller {
   void moveGesture(BondGesture& g, const PointerInput& input);
   void moveGesture(ChainGesture& g, const PointerInput& input);
 
+  // The base with the gesture's atoms and objects carried by (dx, dy).
+  DocumentPtr carry(const MoveGesture& g, double dx, double dy);
   void releaseMove(const MoveGesture& g);
   void releaseBond(const BondGesture& g, const PointerInput& input);
   void releaseChain(const ChainGesture& g);

@@ -352,7 +352,7 @@ Editor::LiveMove* Editor::liveMove() {
     live.dark = dark;
     live.generation = scenes_.generation();
     live.split.emplace(move->base, scenes_.sceneFor(move->base, dark), move->atoms, move->objects,
-                       scenes_.sceneOptions(dark));
+                       scenes_.sceneOptions(dark), *store_.normalizeOnCommit(move->base));
     live.still = std::make_shared<const std::string>(scene::primsToCanvasSvg(live.split->stillPrims()));
     // A drag of the whole drawing moves the scene's own markup.
     live.moving = live.split->movesEverything()

@@ -21,7 +21,8 @@ constexpr int kRingAtoms = 8;
 }  // namespace
 
 MoveSplit::MoveSplit(model::DocumentPtr base, ScenePtr baseScene, const model::IdList& atoms,
-                     const model::IdList& objects, const scene::SceneOptions& options)
+                     const model::IdList& objects, const scene::SceneOptions& options,
+                     const model::Document& settled)
     : base_(std::move(base)),
       baseScene_(std::move(baseScene)),
       options_(options),
@@ -86,7 +87,8 @@ MoveSplit::MoveSplit(model::DocumentPtr base, ScenePtr baseScene, const model::I
   };
   for (const auto& object : doc.objects) {
     bool carried = movedObjects.count(object->id) != 0;
-    bool rigid = true;
+    const model::DocObject* settledRecord = settled.objects.find(object->id);
+    bool rigid = settledRecord == object.get();
     for (const std::string& id : anchors(*object))
       rigid = rigid && moves(id) == carried && !dynamic.atoms.count(id);
     if (!rigid) {

@@ -44,9 +44,12 @@ class MoveSplit {
  public:
   /// Splits `base`, whose scene (built without a filter) is `baseScene`, for
   /// a drag of the `atoms` and `objects`; `options` are the scene's options
-  /// (their filter is ignored).
+  /// (their filter is ignored). `settled` is the base with its attachments
+  /// brought up to date: objects that this changes (a document as opened may
+  /// not be) change on the first move whatever moves, so they are dynamic.
   MoveSplit(model::DocumentPtr base, ScenePtr baseScene, const model::IdList& atoms,
-            const model::IdList& objects, const scene::SceneOptions& options);
+            const model::IdList& objects, const scene::SceneOptions& options,
+            const model::Document& settled);
 
   const model::DocumentPtr& base() const { return base_; }
   const ScenePtr& baseScene() const { return baseScene_; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -166,6 +167,14 @@ void expectComposedIsFresh(Harness& h, const std::string& when) {
   ASSERT_NE(split, nullptr) << "the drag is shown in parts";
   MovingOffset offset = e.movingOffset();
   bool dark = h.state().theme == Theme::Dark;
+  // The dragged document may share the graph of the press: it must be its own.
+  const model::AtomGraph& shared = model::atomGraph(h.doc());
+  model::AtomGraph own(h.doc());
+  for (const auto& atom : h.doc().atoms) {
+    auto a = shared.neighbors(atom->id), b = own.neighbors(atom->id);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << atom->id;
+    EXPECT_EQ(shared.state(atom->id), own.state(atom->id)) << atom->id;
+  }
   scene::Scene fresh = scene::buildScene(h.doc(), e.scenes().sceneOptions(dark));
   std::vector<std::vector<Primitive>> parts(3);
   scene::splitScene(fresh, h.doc(), [&](scene::ItemKind kind, const std::string& id) {
