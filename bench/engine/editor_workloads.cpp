@@ -8,7 +8,6 @@
 // atoms and bonds, so that every stored edit has attachments to synchronise),
 // or its first 100 units.
 #include <array>
-#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -87,7 +86,6 @@ void startDrag(DragState& s, const Built& drawing) {
   e.pointerDown(at(s.grip.x, s.grip.y));
   e.pointerMove(at(s.grip.x + 10, s.grip.y + 3));
   s.fetcher.fetch(e);
-  std::fprintf(stderr, "DEBUG live %d gesture %d\n", e.moveSplit() != nullptr, e.isGestureActive());
 }
 
 void dragStep(DragState& s) {

@@ -7,6 +7,7 @@
 
 #include "base/number_text.h"
 #include "editor/hit_test.h"
+#include "editor/still_atoms.h"
 #include "editor/tools.h"
 #include "model/atom_edits.h"
 #include "model/atom_graph.h"
@@ -218,6 +219,7 @@ void Controller::pressSelect(const PointerInput& input) {
                          input.shift,
                          {},
                          nullptr,
+                         nullptr,
                          nullptr};
 }
 
@@ -340,6 +342,24 @@ DocumentPtr Controller::carry(const MoveGesture& g, double dx, double dy) {
   return d;
 }
 
+model::MergeMap Controller::mergesNear(MoveGesture& g, const DocumentPtr& d, double dx, double dy,
+                                       double radius) {
+  if (!g.still || !g.still->covers(radius))
+    g.still = std::make_shared<const detail::StillAtoms>(g.base, g.atoms, radius);
+  std::optional<detail::StillAtoms::Near> near = g.still->near({dx, dy}, radius);
+  // Coordinates the grid cannot hold: the whole drawing is searched.
+  if (!near) return model::findMerges(*d, g.atoms, radius);
+  if (near->moved.empty()) return {};
+  // The merges of a document holding only the moved atoms that have a still
+  // atom within reach, and those still atoms in their order, are the merges
+  // of the whole drawing: no other atom can be near enough to count.
+  DocumentPtr part = model::editDocument(model::newDocument(), [&](model::DocumentDraft& draft) {
+    for (const model::Atom* atom : near->still) draft.putAtom(*atom);
+    for (const std::string& id : near->moved) draft.putAtom(*d->atoms.find(id));
+  });
+  return model::findMerges(*part, near->moved, radius);
+}
+
 void Controller::moveGesture(MoveGesture& g, const PointerInput& input) {
   if (!g.moved) {
     if (!pastThreshold(input.screen, g.startScreen)) return;
@@ -355,7 +375,7 @@ void Controller::moveGesture(MoveGesture& g, const PointerInput& input) {
   }
   DocumentPtr d = carry(g, dx, dy);
   double radius = model::mergeRadius(*d);
-  model::MergeMap merges = model::findMerges(*d, g.atoms, std::max(radius, kMergeSnapPx / zoom()));
+  model::MergeMap merges = mergesNear(g, d, dx, dy, std::max(radius, kMergeSnapPx / zoom()));
   std::vector<std::string> hints;
   if (!merges.empty()) {
     const model::Atom* a = d->atoms.find(merges[0].first);
@@ -363,7 +383,7 @@ void Controller::moveGesture(MoveGesture& g, const PointerInput& input) {
     dx += b->x - a->x;
     dy += b->y - a->y;
     d = carry(g, dx, dy);
-    merges = model::findMerges(*d, g.atoms, 0.6 * radius);
+    merges = mergesNear(g, d, dx, dy, 0.6 * radius);
     for (const auto& pair : merges) hints.push_back(pair.second);
   }
   store_.updateGesture(d);

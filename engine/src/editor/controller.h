@@ -8,6 +8,7 @@
 // updates always recompute from the document at the press, never from the
 // previous frame.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -16,6 +17,7 @@
 #include "editor/app_state.h"
 #include "editor/scene_cache.h"
 #include "editor/store.h"
+#include "model/atom_edits.h"
 #include "model/bond_edits.h"
 #include "model/ids.h"
 
@@ -51,6 +53,10 @@ inline constexpr double kLassoStepPx = 2.5;
 
 // --- Gestures -----------------------------------------------------------------
 
+namespace detail {
+class StillAtoms;
+}
+
 struct PanGesture {
   Point start;  // screen
   View view;    // at the press
@@ -79,6 +85,8 @@ struct MoveGesture {
   Point offset;
   DocumentPtr carried;
   DocumentPtr shown;
+  // The atoms left in place, where merges are looked for.
+  std::shared_ptr<const detail::StillAtoms> still;
 };
 struct RotateGesture {
   DocumentPtr base;
@@ -224,6 +232,9 @@ class Controller {
 
   // The base with the gesture's atoms and objects carried by (dx, dy).
   DocumentPtr carry(const MoveGesture& g, double dx, double dy);
+  // `findMerges` of the carried document `d`, looking only near the moved atoms.
+  model::MergeMap mergesNear(MoveGesture& g, const DocumentPtr& d, double dx, double dy,
+                             double radius);
   void releaseMove(const MoveGesture& g);
   void releaseBond(const BondGesture& g, const PointerInput& input);
   void releaseChain(const ChainGesture& g);

@@ -524,6 +524,60 @@ TEST(SelectTool, ScriptedRows) {
   for (const Row& row : rows) check(row);
 }
 
+// A move looks for merges only near the moved atoms; it must snap and hint
+// exactly as a search of the whole drawing does, ties and zoom changes included.
+TEST(SelectTool, MoveSnapsAsASearchOfTheWholeDrawingDoes) {
+  // A grid of still carbons 20 apart, and a bent three-atom piece away from it.
+  std::vector<model::Atom> atoms;
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j)
+      atoms.push_back(atomAt("g" + std::to_string(i * 12 + j), 20.0 * i, 20.0 * j));
+  atoms.push_back(atomAt("m1", 400, 400));
+  atoms.push_back(atomAt("m2", 410, 410));
+  atoms.push_back(atomAt("m3", 430, 400));
+  auto doc = documentOf(atoms, {bondOf("b1", "m1", "m2"), bondOf("b2", "m2", "m3")});
+  const model::IdList moved{"m1", "m2", "m3"};
+
+  // The rule applied to the whole drawing.
+  auto expected = [&](double dx, double dy, double zoom) {
+    auto d = model::moveSelection(doc, moved, {}, dx, dy);
+    double radius = model::mergeRadius(*d);
+    auto merges = model::findMerges(*d, moved, std::max(radius, 9 / zoom));
+    std::vector<std::string> hints;
+    if (!merges.empty()) {
+      const model::Atom* a = d->atoms.find(merges[0].first);
+      const model::Atom* b = d->atoms.find(merges[0].second);
+      d = model::moveSelection(doc, moved, {}, dx + (b->x - a->x), dy + (b->y - a->y));
+      for (const auto& pair : model::findMerges(*d, moved, 0.6 * radius))
+        hints.push_back(pair.second);
+    }
+    return std::pair{d, hints};
+  };
+
+  Harness h(Tool::Select, doc);
+  h.store().setSelection(
+      std::make_shared<const Selection>(selectionFromAtoms(*doc, {"m1", "m2", "m3"})));
+  h.run({down(400, 400)});
+  int snapped = 0;
+  for (int k = 0; k < 60; ++k) {
+    // Toward the grid, then along it: on points, between them, at exact ties.
+    double dx = -400 + 7.5 * (k % 20) + (k / 20) * 3.3;
+    double dy = -400 + 10 * (k % 7) + (k % 3) * 5;
+    double zoom = k < 40 ? 1 : 0.4;  // a zoomed-out view reaches farther
+    if (k == 40) h.store().setState([](AppState& s) { s.view.zoom = 0.4; });
+    h.run({move((400 + dx) * zoom, (400 + dy) * zoom)});
+    auto [want, hints] = expected(dx, dy, zoom);
+    SCOPED_TRACE("move " + std::to_string(k));
+    EXPECT_EQ(h.state().mergeHints, hints);
+    for (const std::string& id : moved) {
+      EXPECT_EQ(atomOf(h.doc(), id).x, atomOf(*want, id).x) << id;
+      EXPECT_EQ(atomOf(h.doc(), id).y, atomOf(*want, id).y) << id;
+    }
+    snapped += !hints.empty();
+  }
+  EXPECT_GT(snapped, 10) << "the rows exercise snapping";
+}
+
 TEST(SelectTool, RotateWithTheFrameHandleSnapsAndShowsTheBadge) {
   // Frame round a1 (0, 0) - a2 (40, 0): x -9, y -9, w 58; handle (20, -31); centre (20, 0).
   Point c{20, 0};
