@@ -110,6 +110,7 @@ class EditorBinding {
   std::string layerMarkup(const std::string& layer) {
     return editor_.layerMarkup(std::string_view(layer));
   }
+  quorix::editor::MovingOffset movingOffset() { return editor_.movingOffset(); }
 
   quorix::editor::View view() const { return editor_.view(); }
   quorix::editor::GridRecord grid() const { return editor_.grid(); }
@@ -175,6 +176,10 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .field("right", &Insets::right)
       .field("top", &Insets::top)
       .field("bottom", &Insets::bottom);
+  value_object<MovingOffset>("MovingOffset")
+      .field("x", &MovingOffset::x)
+      .field("y", &MovingOffset::y)
+      .field("revision", &MovingOffset::revision);
   value_object<ToastRecord>("ToastRecord")
       .field("shown", &ToastRecord::shown)
       .field("id", &ToastRecord::id)
@@ -219,6 +224,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .class_function("fieldNames", &EditorBinding::fieldNames)
       .function("layerRevision", &EditorBinding::layerRevision)
       .function("layerMarkup", &EditorBinding::layerMarkup)
+      .function("movingOffset", &EditorBinding::movingOffset)
       .function("view", &EditorBinding::view)
       .function("grid", &EditorBinding::grid)
       .function("cursor", &EditorBinding::cursor)

@@ -188,6 +188,36 @@ describe('drawing on the canvas in Chromium', () => {
     expect(await drawing(page)).toEqual(before);
   });
 
+  it('drags a selection by shifting its layers, without writing the drawing on every move', async () => {
+    const page = await open();
+    await page.mouse.click(500, 400);
+    await page.mouse.click(700, 500);
+    await setTool(page, 'select');
+    await drag(page, { x: 470, y: 330 }, { x: 560, y: 430 });
+    await page.mouse.move(500, 400);
+    await page.mouse.down();
+    await page.mouse.move(510, 405);
+    // From the second move on, only the shift of the moving layers changes.
+    await page.evaluate(() => {
+      const written = { count: 0 };
+      (window as unknown as { written: typeof written }).written = written;
+      const observer = new MutationObserver((records) => (written.count += records.length));
+      for (const g of document.querySelectorAll('.canvas svg > g > g')) observer.observe(g, { childList: true, subtree: true });
+    });
+    const shifts: string[] = [];
+    for (let i = 2; i <= 8; i++) {
+      await page.mouse.move(500 + 10 * i, 400 + 5 * i);
+      shifts.push(await page.locator('g.moving').evaluate((g) => (g as SVGGElement).ownerSVGElement!.style.transform));
+    }
+    expect(await page.evaluate(() => (window as unknown as { written: { count: number } }).written.count)).toBe(0);
+    expect(new Set(shifts).size).toBe(shifts.length);
+    expect(await page.locator('g.moving path, g.moving line').count()).toBeGreaterThan(0);
+    await page.mouse.up();
+    expect(await page.locator('g.moving > *').count()).toBe(0);
+    expect(await page.locator('g.scene path, g.scene line').count()).toBeGreaterThan(0);
+    expect(await page.evaluate(() => (window as unknown as { written: { count: number } }).written.count)).toBeGreaterThan(0);
+  });
+
   it('erases the bond under the pointer with the carbons it leaves bare', async () => {
     const page = await open();
     await page.mouse.click(500, 400);

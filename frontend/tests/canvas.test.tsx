@@ -56,7 +56,7 @@ describe('application root', () => {
     expect(app.style.getPropertyValue('--inset-left')).toBe('268px');
     expect(app.style.getPropertyValue('--inset-right')).toBe('284px');
     const groups = [...canvas.querySelectorAll('svg.canvas-svg g[class]')].map((g) => g.getAttribute('class'));
-    expect(groups).toEqual(['halos', 'scene', 'ghost', 'marks', 'frame']);
+    expect(groups).toEqual(['halos', 'moving-halos', 'scene', 'moving', 'dynamic', 'ghost', 'marks', 'frame']);
     expect(canvas.dataset['tool']).toBe('bond');
     expect(canvas.style.cursor).toBe('crosshair');
     expect(document.documentElement.dataset['theme']).toBe('dark');
@@ -87,6 +87,86 @@ describe('application root', () => {
     expect(canvas.querySelector('g.scene')!.innerHTML).toBe('');
     expect(root!.querySelector('.empty')).not.toBeNull();
     expect(document.title).toBe('Untitled');
+  });
+
+  it('drags a selection by shifting its layers, and shows the whole scene again on release', () => {
+    const { canvas, store } = mount();
+    // Two bonds apart; the first is then selected with a marquee.
+    for (const [x, y] of [
+      [200, 150],
+      [400, 300],
+    ] as const) {
+      pointer(canvas, 'pointerdown', x, y);
+      pointer(canvas, 'pointerup', x, y);
+    }
+    act(() => {
+      store.run((editor) => editor.setTool('select'));
+    });
+    pointer(canvas, 'pointerdown', 180, 100);
+    pointer(canvas, 'pointermove', 260, 170);
+    pointer(canvas, 'pointerup', 260, 170);
+    const layer = (name: string) => canvas.querySelector<SVGGElement>(`g.${name}`)!;
+    const shift = (name: string) => layer(name).ownerSVGElement!.style.transform;
+    const whole = layer('scene').innerHTML;
+    const halos = layer('halos');
+
+    const origin = store.editor.view();
+    pointer(canvas, 'pointerdown', 200, 150);
+    pointer(canvas, 'pointermove', 220, 160);
+    const scene = layer('scene');
+    const moving = layer('moving');
+    // The first bond where it was at the press, the second where it stays.
+    expect(moving.innerHTML).toContain('x1="200" y1="150" x2="234.64" y2="130"');
+    expect(scene.innerHTML).toContain('x1="400" y1="300" x2="434.64" y2="280"');
+    expect(whole).toContain('M200 150L234.64 130M400 300L434.64 280');
+    expect(layer('moving-halos')).toBe(halos);
+    expect(halos.innerHTML).toContain('halo-atom');
+    expect(shift('moving')).toBe('translate(20px, 10px)');
+    expect(shift('moving-halos')).toBe('translate(20px, 10px)');
+    expect(shift('scene')).toBe('');
+
+    pointer(canvas, 'pointermove', 250, 170);
+    expect(layer('moving')).toBe(moving);
+    expect(layer('scene')).toBe(scene);
+    expect(shift('moving')).toBe('translate(50px, 20px)');
+    pointer(canvas, 'pointerup', 250, 170);
+    expect(store.editor.view()).toEqual(origin);
+    // Both bonds in the scene, the first where the drag left it.
+    expect(layer('scene').innerHTML).toContain('d="M250 170L284.64 150M400 300L434.64 280"');
+    for (const name of ['moving', 'moving-halos', 'dynamic']) expect(layer(name).innerHTML).toBe('');
+    for (const name of ['moving', 'moving-halos', 'scene']) expect(shift(name)).toBe('');
+    expect(layer('halos').innerHTML).toContain('halo-atom');
+  });
+
+  it('drags a whole drawing without writing its markup again', () => {
+    const { canvas, store } = mount();
+    pointer(canvas, 'pointerdown', 200, 150);
+    pointer(canvas, 'pointerup', 200, 150);
+    act(() => {
+      store.run((editor) => editor.setTool('select'));
+    });
+    pointer(canvas, 'pointerdown', 100, 50);
+    pointer(canvas, 'pointermove', 300, 250);
+    pointer(canvas, 'pointerup', 300, 250);
+    const scene = canvas.querySelector<SVGGElement>('g.scene')!;
+    const markup = scene.innerHTML;
+    const written = new MutationObserver(() => {});
+    written.observe(scene, { childList: true });
+
+    pointer(canvas, 'pointerdown', 200, 150);
+    for (let i = 1; i <= 5; i++) pointer(canvas, 'pointermove', 200 + 10 * i, 150);
+    expect(canvas.querySelector('g.moving')).toBe(scene);
+    expect(scene.ownerSVGElement!.style.transform).toBe('translate(50px, 0px)');
+    expect(canvas.querySelector('g.scene')!.innerHTML).toBe('');
+    expect(written.takeRecords()).toEqual([]);
+    act(() => {
+      store.run((editor) => editor.cancel());
+    });
+    expect(canvas.querySelector('g.scene')).toBe(scene);
+    expect(scene.innerHTML).toBe(markup);
+    expect(scene.ownerSVGElement!.style.transform).toBe('');
+    expect(written.takeRecords()).toEqual([]);
+    pointer(canvas, 'pointerup', 250, 150);
   });
 
   it('follows the theme on the root element', () => {

@@ -1,49 +1,51 @@
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { useEditorStore } from '../engine/store_hooks';
 import { installCanvasEvents } from './canvas_events';
-import { CanvasLayers, type CanvasParts } from './canvas_layers';
+import { CanvasLayers, layerClass, slotLayers, type CanvasParts, type LayerSlot } from './canvas_layers';
 import { EmptyCanvasHint } from './EmptyCanvasHint';
 
 /** The label font of the drawing (labels are measured in it too). */
 export const labelFontFamily = "'Helvetica Neue', Helvetica, Arial, sans-serif";
+
+/** The layers that hold drawing, with labels in the label font. */
+const sceneLayers = new Set<string>(['scene', 'moving', 'dynamic']);
 
 /**
  * The drawing surface behind the panels: the dot grid, the SVG layers the
  * engine writes (halos, scene, preview, marks, and the selection frame in
  * screen pixels), the measurement badge and the empty-canvas hint.
  *
- * The scene has an SVG element of its own between the halos below and the
- * overlays above: a hover or a preview then repaints only the small overlay
- * elements, never the drawing.
+ * Each drawing layer has an SVG element of its own: the halos and the scene,
+ * each followed by its moving part for a drag, then the scene's dynamic part
+ * and the overlays. A hover or a preview then repaints only the small overlay
+ * elements, never the drawing, and a drag only shifts the moving elements.
  */
 export function CanvasView() {
   const store = useEditorStore();
   const container = useRef<HTMLDivElement>(null);
-  const underWorld = useRef<SVGGElement>(null);
-  const sceneWorld = useRef<SVGGElement>(null);
+  const slotElements = useRef<(SVGSVGElement | null)[]>([]);
   const overWorld = useRef<SVGGElement>(null);
-  const halos = useRef<SVGGElement>(null);
-  const scene = useRef<SVGGElement>(null);
   const ghost = useRef<SVGGElement>(null);
   const marks = useRef<SVGGElement>(null);
   const frame = useRef<SVGGElement>(null);
   const badge = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {
+    const slots = slotElements.current.map((svg) => {
+      const world = svg?.firstElementChild;
+      const layer = world?.firstElementChild;
+      return svg && world instanceof SVGGElement && layer instanceof SVGGElement ? { svg, world, layer } : null;
+    });
     const parts = {
       container: container.current,
-      underWorld: underWorld.current,
-      sceneWorld: sceneWorld.current,
       overWorld: overWorld.current,
-      halos: halos.current,
-      scene: scene.current,
       ghost: ghost.current,
       marks: marks.current,
       frame: frame.current,
       badge: badge.current,
     };
-    if (!isComplete(parts)) return;
-    const layers = new CanvasLayers(parts, store);
+    if (!isComplete(parts) || slots.length !== slotLayers.length || slots.some((slot) => !slot)) return;
+    const layers = new CanvasLayers({ ...parts, slots: slots as LayerSlot[] }, store);
     const stopListening = store.subscribe(null, () => layers.sync());
     const removeEvents = installCanvasEvents(parts.container, store, () => layers.syncCursor());
     layers.sync();
@@ -55,16 +57,20 @@ export function CanvasView() {
 
   return (
     <div class="canvas" ref={container}>
-      <svg class="canvas-svg" xmlns="http://www.w3.org/2000/svg">
-        <g ref={underWorld}>
-          <g class="halos" ref={halos} />
-        </g>
-      </svg>
-      <svg class="canvas-svg canvas-scene" xmlns="http://www.w3.org/2000/svg">
-        <g ref={sceneWorld}>
-          <g class="scene" ref={scene} font-family={labelFontFamily} />
-        </g>
-      </svg>
+      {slotLayers.map((layer, i) => (
+        <svg
+          key={layer}
+          class={layer === 'dynamic' ? 'canvas-svg' : 'canvas-svg canvas-layer'}
+          xmlns="http://www.w3.org/2000/svg"
+          ref={(svg) => {
+            slotElements.current[i] = svg;
+          }}
+        >
+          <g>
+            <g class={layerClass(layer)} font-family={sceneLayers.has(layer) ? labelFontFamily : undefined} />
+          </g>
+        </svg>
+      ))}
       <svg class="canvas-svg" xmlns="http://www.w3.org/2000/svg">
         <g ref={overWorld}>
           <g class="ghost" ref={ghost} font-family={labelFontFamily} />
@@ -78,6 +84,8 @@ export function CanvasView() {
   );
 }
 
-function isComplete(parts: { [K in keyof CanvasParts]: CanvasParts[K] | null }): parts is CanvasParts {
+type OtherParts = Omit<CanvasParts, 'slots'>;
+
+function isComplete(parts: { [K in keyof OtherParts]: OtherParts[K] | null }): parts is OtherParts {
   return Object.values(parts).every((part) => part !== null);
 }

@@ -2,17 +2,31 @@
 // markup is inserted only when the engine's revision of that layer moved, and
 // the view, the grid, the tool, the badge and the cursor are written only when
 // they changed, so a pointer move touches only what it altered.
+//
+// While a selection is dragged the engine splits the drawing: "scene" holds
+// what stays put, "moving" what moves (drawn where it was at the press) and
+// "dynamic" what changes its look; the selection halos go to "movingHalos".
+// The moving layers sit in SVG elements of their own, each on a compositing
+// layer, and follow the drag by a CSS shift alone: a move then neither
+// re-inserts markup nor lays out or paints the moved drawing again.
 import type { EditorStore } from '../engine/editor_store';
+
+/** One SVG element holding one layer under the view transform. */
+export interface LayerSlot {
+  svg: SVGSVGElement;
+  /** The group under the view transform (document units). */
+  world: SVGGElement;
+  /** The group the layer's markup goes into. */
+  layer: SVGGElement;
+}
 
 /** The canvas's elements that the engine's output goes into. */
 export interface CanvasParts {
   container: HTMLElement;
-  /** The groups under the view transform (document units), below, with and above the scene. */
-  underWorld: SVGGElement;
-  sceneWorld: SVGGElement;
+  /** In stacking order: halos, moving halos, scene, moving scene, dynamic scene. */
+  slots: LayerSlot[];
+  /** The overlays' group under the view transform, and its layers. */
   overWorld: SVGGElement;
-  halos: SVGGElement;
-  scene: SVGGElement;
   ghost: SVGGElement;
   marks: SVGGElement;
   /** Outside the transform (screen pixels). */
@@ -20,12 +34,32 @@ export interface CanvasParts {
   badge: HTMLElement;
 }
 
-const layerNames = ['halos', 'scene', 'ghost', 'marks', 'frame'] as const;
-type LayerName = (typeof layerNames)[number];
+/** The layers held in slots, in stacking order; two families of neighbours. */
+export const slotLayers = ['halos', 'movingHalos', 'scene', 'moving', 'dynamic'] as const;
+type SlotLayer = (typeof slotLayers)[number];
+const families: readonly (readonly SlotLayer[])[] = [
+  ['halos', 'movingHalos'],
+  ['scene', 'moving', 'dynamic'],
+];
+const movingLayers: readonly SlotLayer[] = ['movingHalos', 'moving'];
+const overlayLayers = ['ghost', 'marks', 'frame'] as const;
+type OverlayLayer = (typeof overlayLayers)[number];
+
+/** The class of a slot's layer group, which names the layer it shows. */
+export function layerClass(layer: SlotLayer): string {
+  return layer.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`);
+}
+
+interface Shown {
+  slot: LayerSlot;
+  revision: number;
+}
 
 export class CanvasLayers {
-  private readonly layerRevisions = new Map<LayerName, number>();
+  private readonly shown = new Map<SlotLayer, Shown>();
+  private readonly overlayRevisions = new Map<OverlayLayer, number>();
   private viewRevision = -1;
+  private offsetRevision = -1;
   private toolRevision = -1;
   private badgeRevision = -1;
   private cursor = '';
@@ -33,29 +67,53 @@ export class CanvasLayers {
   constructor(
     private readonly parts: CanvasParts,
     private readonly store: EditorStore,
-  ) {}
+  ) {
+    slotLayers.forEach((layer, i) => {
+      const slot = parts.slots[i]!;
+      slot.layer.setAttribute('class', layerClass(layer));
+      this.shown.set(layer, { slot, revision: -1 });
+    });
+  }
 
   /** Brings every element up to date with the engine. */
   sync(): void {
     const { editor } = this.store;
-    for (const name of layerNames) {
-      const revision = editor.layerRevision(name);
-      if (this.layerRevisions.get(name) === revision) continue;
-      this.layerRevisions.set(name, revision);
-      this.parts[name].innerHTML = editor.layerMarkup(name);
+    const revisions = new Map<SlotLayer, number>(slotLayers.map((layer) => [layer, editor.layerRevision(layer)]));
+    let moved = false;
+    for (const family of families) moved = this.handOver(family, revisions) || moved;
+    for (const layer of slotLayers) {
+      const shown = this.shown.get(layer)!;
+      const revision = revisions.get(layer)!;
+      if (shown.revision === revision) continue;
+      shown.revision = revision;
+      shown.slot.layer.innerHTML = editor.layerMarkup(layer);
+    }
+    for (const layer of overlayLayers) {
+      const revision = editor.layerRevision(layer);
+      if (this.overlayRevisions.get(layer) === revision) continue;
+      this.overlayRevisions.set(layer, revision);
+      this.parts[layer].innerHTML = editor.layerMarkup(layer);
     }
 
     const viewRevision = this.store.revision('view');
-    if (viewRevision !== this.viewRevision) {
+    const viewMoved = viewRevision !== this.viewRevision;
+    const view = editor.view();
+    if (viewMoved) {
       this.viewRevision = viewRevision;
-      const view = editor.view();
       const transform = `translate(${view.x} ${view.y}) scale(${view.zoom})`;
-      for (const world of [this.parts.underWorld, this.parts.sceneWorld, this.parts.overWorld])
-        world.setAttribute('transform', transform);
+      for (const slot of this.parts.slots) slot.world.setAttribute('transform', transform);
+      this.parts.overWorld.setAttribute('transform', transform);
       const grid = editor.grid();
       const style = this.parts.container.style;
       style.backgroundSize = `${grid.tile}px ${grid.tile}px`;
       style.backgroundPosition = `${grid.x}px ${grid.y}px`;
+    }
+    const offset = editor.movingOffset();
+    if (offset.revision !== this.offsetRevision || viewMoved || moved) {
+      this.offsetRevision = offset.revision;
+      // The shift in screen pixels; the markup stays as the engine wrote it.
+      const shift = offset.x === 0 && offset.y === 0 ? '' : `translate(${offset.x * view.zoom}px, ${offset.y * view.zoom}px)`;
+      for (const [layer, { slot }] of this.shown) slot.svg.style.transform = movingLayers.includes(layer) ? shift : '';
     }
 
     const toolRevision = this.store.revision('tool');
@@ -83,5 +141,39 @@ export class CanvasLayers {
     if (cursor === this.cursor) return;
     this.cursor = cursor;
     this.parts.container.style.cursor = cursor;
+  }
+
+  /**
+   * A layer that now shows what its neighbour's element already holds takes
+   * that element over, and the neighbour takes its (emptied) element: a drag
+   * of a whole drawing starts by turning the scene into the moving layer, and
+   * a cancel turns it back, without writing the markup again. Only the
+   * element that gives up its markup moves in the page, so nothing is laid
+   * out anew. Answers whether any element changed hands.
+   */
+  private handOver(family: readonly SlotLayer[], revisions: Map<SlotLayer, number>): boolean {
+    let moved = false;
+    for (let i = 0; i + 1 < family.length; i++) {
+      const [first, second] = [family[i]!, family[i + 1]!];
+      const a = this.shown.get(first)!;
+      const b = this.shown.get(second)!;
+      const taker = revisions.get(first) === b.revision && revisions.get(second) !== b.revision ? first : revisions.get(second) === a.revision && revisions.get(first) !== a.revision ? second : null;
+      if (!taker) continue;
+      // The giver's element holds the markup; the taker's element is cleared
+      // and moves to the giver's side of it.
+      const [give, take] = taker === first ? [b, a] : [a, b];
+      if (revisions.get(taker === first ? second : first) !== take.revision) {
+        take.slot.layer.innerHTML = '';
+        take.revision = -1;
+      }
+      const holder = give.slot.svg;
+      holder.parentNode!.insertBefore(take.slot.svg, taker === first ? holder.nextSibling : holder);
+      [a.slot, b.slot] = [b.slot, a.slot];
+      [a.revision, b.revision] = [b.revision, a.revision];
+      a.slot.layer.setAttribute('class', layerClass(first));
+      b.slot.layer.setAttribute('class', layerClass(second));
+      moved = true;
+    }
+    return moved;
   }
 }

@@ -65,6 +65,17 @@ declare module '@quorix-wasm/quorix_engine.js' {
     bottom: number;
   }
 
+  /**
+   * How far the layers "moving" and "movingHalos" are shown from where their
+   * markup draws them, in document units; (0, 0) unless a selection is being
+   * dragged. The revision moves when the offset does.
+   */
+  export interface MovingOffsetRecord {
+    x: number;
+    y: number;
+    revision: number;
+  }
+
   export interface ToastRecord {
     shown: boolean;
     id: number;
@@ -123,8 +134,13 @@ declare module '@quorix-wasm/quorix_engine.js' {
 
     /** A view into the module's memory: copy it before the next engine call. */
     revisions(): Float64Array;
+    /**
+     * Layers: "halos", "scene", "ghost", "marks", "frame", "movingHalos",
+     * "moving", "dynamic". Layers showing the same markup share its revision.
+     */
     layerRevision(layer: string): number;
     layerMarkup(layer: string): string;
+    movingOffset(): MovingOffsetRecord;
     view(): ViewRecord;
     grid(): GridRecord;
     cursor(): string;
