@@ -15,6 +15,9 @@
 // Workloads:
 //   page.drag.1k    a pointer move while dragging a 1,000-atom selection (the
 //                   whole of a 1,000-atom drawing, fitted as opened)
+//   page.drag.1kOf10k  the same with 1,000 atoms selected of a 10,000-atom
+//                   drawing (its first four rows); the first move splits the
+//                   drawing and so writes the part that stays put once
 //   page.hover.10k  a pointer move over a 10,000-atom drawing with the bond tool
 //                   (hover highlight and the preview of the bond a click adds)
 //   page.load.10k   opening a 10,000-atom document (read, fitted) to its first
@@ -41,7 +44,7 @@ const samples = Number(option('--samples', '60'));
 const warmRounds = Number(option('--warm', '3'));
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/page.json')));
 const viewport = { width: 1280, height: 800 };
-const goals = { 'page.drag.1k': 16, 'page.hover.10k': 16, 'page.load.10k': 200 };
+const goals = { 'page.drag.1k': 16, 'page.drag.1kOf10k': 16, 'page.hover.10k': 16, 'page.load.10k': 200 };
 
 // --- Documents ---------------------------------------------------------------
 
@@ -215,15 +218,45 @@ async function screenOf(page, atomIndex) {
   }, atomIndex);
 }
 
+/** The screen point of a document point. */
+async function screenAt(page, p) {
+  return page.evaluate((q) => {
+    const v = window.quorixTest.store.editor.view();
+    return { x: q.x * v.zoom + v.x, y: q.y * v.zoom + v.y };
+  }, p);
+}
+
+async function marquee(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 4 });
+  await page.mouse.up();
+  if ((await page.locator('.frame rect').count()) !== 1) throw new Error('The marquee selected nothing.');
+}
+
 async function dragWorkload(page) {
   await load(page, drawingText(100, 10));
   await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('select')));
   // A marquee over the whole free area selects the whole drawing.
-  await page.mouse.move(272, 64);
-  await page.mouse.down();
-  await page.mouse.move(viewport.width - 290, viewport.height - 115, { steps: 4 });
-  await page.mouse.up();
-  if ((await page.locator('.frame rect').count()) !== 1) throw new Error('The marquee selected nothing.');
+  await marquee(page, { x: 272, y: 64 }, { x: viewport.width - 290, y: viewport.height - 115 });
+  return dragSelection(page);
+}
+
+async function dragPartWorkload(page) {
+  await load(page, drawingText(1000, 25));
+  await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('select')));
+  // The first four rows of molecules (160 units apart, 40 from their middle
+  // line to their extremes): from clear of the top left corner to between
+  // the fourth and the fifth row.
+  const corner = await screenAt(page, { x: -60, y: -60 });
+  const end = await screenAt(page, { x: 24 * 260 + 200, y: 3 * 160 + 60 });
+  await marquee(page, { x: corner.x - 15, y: corner.y - 15 }, end);
+  const selected = await page.evaluate(() => window.quorixTest.store.editor.layerMarkup('halos').match(/M/g)?.length ?? 0);
+  if (selected < 1000) throw new Error(`The marquee selected ${selected} atoms and bonds.`);
+  return dragSelection(page);
+}
+
+async function dragSelection(page) {
   const from = await screenOf(page, 0);
   const step = (i) => ({ x: from.x + 8 + 40 * Math.sin(i / 6) + (i % 50) * 0.5, y: from.y + 8 + 30 * Math.cos(i / 6) });
   // Warm-up drags, unmeasured: the engine's code is compiled to its fast tier
@@ -299,11 +332,11 @@ function summarise(name, raw) {
 function print(rows) {
   const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
   console.log(`\nChromium ${browserVersion}, ${viewport.width}x${viewport.height}, headless, software raster; times in ms (median / p95 / max)\n`);
-  console.log('workload          n   event→painted          stamp→painted      engine             DOM insert         style+layout+paint  markup KB   within goal');
+  console.log('workload            n   event→painted          stamp→painted      engine             DOM insert         style+layout+paint  markup KB   within goal');
   for (const r of rows) {
     const cell = (k) => `${f(r[k].median)} / ${f(r[k].p95)} / ${f(r[k].max)}`.padEnd(19);
     console.log(
-      `${r.name.padEnd(16)} ${String(r.samples).padStart(3)}   ${cell('total')}  ${cell('fromStamp')}${cell('engine')}${cell('dom')}${cell('paint')} ${f(r.markupKB.median).padStart(8)}   ${r.withinGoal}/${r.samples} ≤ ${r.goalMs} ms`,
+      `${r.name.padEnd(18)} ${String(r.samples).padStart(3)}   ${cell('total')}  ${cell('fromStamp')}${cell('engine')}${cell('dom')}${cell('paint')} ${f(r.markupKB.median).padStart(8)}   ${r.withinGoal}/${r.samples} ≤ ${r.goalMs} ms`,
     );
   }
 }
@@ -330,6 +363,7 @@ const problems = [];
 try {
   for (const [name, workload] of [
     ['page.drag.1k', dragWorkload],
+    ['page.drag.1kOf10k', dragPartWorkload],
     ['page.hover.10k', hoverWorkload],
     ['page.load.10k', loadWorkload],
   ]) {
