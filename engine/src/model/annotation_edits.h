@@ -51,7 +51,7 @@ struct OrbitalSpec {
   std::optional<std::string> atom;  // the atom it sits on, if any
 };
 
-/// A new orbital of at least 0.2 bond lengths, on the spec's atom when that exists.
+/// A new orbital of at least 0.2 bond lengths, on the atom it names when that atom exists.
 ObjectAdded addOrbital(const DocumentPtr& doc, const OrbitalSpec& spec);
 
 /// The axis a new orbital takes: up, except hybrid and lobe orbitals on an
