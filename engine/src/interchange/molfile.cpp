@@ -220,6 +220,9 @@ class LineColumns {
     return scratch_;
   }
   std::int64_t integer(std::size_t from, std::size_t to) { return parseIntOrZero(text(from, to)); }
+  /// The whole number that fills the field (spaces around it allowed), or
+  /// nothing when the field is blank, cut short or holds anything else.
+  std::optional<std::int64_t> wholeInteger(std::size_t from, std::size_t to);
   double number(std::size_t from, std::size_t to);
   std::size_t length() const { return ascii_ ? line_.size() : units_.size(); }
 
@@ -263,6 +266,20 @@ double LineColumns::number(std::size_t from, std::size_t to) {
   if (!any || exponent || !plain || decimals > 15) return base::parseFloatJs(field);
   double value = static_cast<double>(digits) / kPowers[decimals];
   return negative ? -value : value;
+}
+
+std::optional<std::int64_t> LineColumns::wholeInteger(std::size_t from, std::size_t to) {
+  if (to > length()) return std::nullopt;
+  std::string_view field = text(from, to);
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+  std::size_t digits = i;
+  while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+  if (i == digits) return std::nullopt;
+  while (i < field.size() && field[i] == ' ') ++i;
+  if (i != field.size()) return std::nullopt;
+  return parseIntOrZero(field);
 }
 
 // "m12", "mb3": the reader's identifiers.
@@ -455,8 +472,16 @@ MolfileReadResult readMolfile(std::string_view text) {
     return result;
   }
   LineColumns countsLine(lines[counts]);
-  std::int64_t atomCount = countsLine.integer(1, 3);
-  std::int64_t bondCount = countsLine.integer(4, 6);
+  // A count with a stray character (" 2~") would read as a smaller number and
+  // leave the rest of the structure behind as if it were not there.
+  std::optional<std::int64_t> atomField = countsLine.wholeInteger(1, 3);
+  std::optional<std::int64_t> bondField = countsLine.wholeInteger(4, 6);
+  if (!atomField || !bondField) {
+    result.error = "The counts line is malformed.";
+    return result;
+  }
+  std::int64_t atomCount = *atomField;
+  std::int64_t bondCount = *bondField;
   // A negative bond count would let the atom lines run past the end.
   if (atomCount < 0 || bondCount < 0 ||
       static_cast<std::int64_t>(counts) + atomCount + bondCount >
@@ -522,11 +547,22 @@ MolfileReadResult readMolfile(std::string_view text) {
   read.fragment.bonds.reserve(static_cast<std::size_t>(bondCount));
   for (std::int64_t i = 0; i < bondCount; ++i) {
     LineColumns line(lines[firstBond + static_cast<std::size_t>(i)]);
-    std::int64_t a = line.integer(1, 3);
-    std::int64_t b = line.integer(4, 6);
+    // A line cut short would lose its bond, or read a double bond as single.
+    std::optional<std::int64_t> first = line.wholeInteger(1, 3);
+    std::optional<std::int64_t> second = line.wholeInteger(4, 6);
+    std::optional<std::int64_t> kind = line.wholeInteger(7, 9);
+    // Every writer writes the stereo field; a line that ends before it was
+    // cut, and may have lost a wedge with it.
+    bool stereoCut = line.length() < 12;
+    if (!first || !second || !kind || stereoCut) {
+      result.error = "Bond " + std::to_string(i + 1) + " is malformed.";
+      return result;
+    }
+    std::int64_t a = *first;
+    std::int64_t b = *second;
     if (a < 1 || b < 1 || a > atomCount || b > atomCount || a == b) continue;
     if (!pairs.insert(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b))) continue;
-    std::int64_t type = line.integer(7, 9);
+    std::int64_t type = *kind;
     std::int64_t stereo = line.integer(10, 12);
     Bond& bond = read.fragment.bonds.emplace_back();
     bond.id = numberedId("mb", i + 1);
@@ -556,7 +592,12 @@ MolfileReadResult readMolfile(std::string_view text) {
     std::int64_t entries = line.integer(7, 9);
     for (std::int64_t k = 0; k < entries; ++k) {
       std::size_t from = 10 + 8 * static_cast<std::size_t>(k);
-      if (from > line.length()) break;  // every further entry is empty and names no atom
+      // A line that promises more entries than it holds was cut short: the
+      // charges or isotopes it lost would go unnoticed.
+      if (from + 7 > line.length()) {
+        result.error = "The molfile is truncated.";
+        return result;
+      }
       std::int64_t index = line.integer(from, from + 3);
       std::int64_t value = line.integer(from + 4, from + 7);
       if (index < 1 || index > atomCount) continue;

@@ -291,9 +291,58 @@ TEST(MolfileReader, ClampsChargesAndIsotopesToTheDocumentsRanges) {
   EXPECT_EQ(r.fragment.atoms[1].charge, -9);
   EXPECT_EQ(r.fragment.atoms[0].isotope, 400);
   EXPECT_FALSE(r.fragment.atoms[1].isotope);
-  // Entries past the end of a short line, or beyond eight, are read as written.
-  MolfileRead many = readOk(oneAtom("C", "", "M  CHG999   2   1\n"));
+  // Entries beyond eight are read as written.
+  MolfileRead many = readOk(oneAtom(
+      "C", "", "M  CHG  9   2   1   9   1   9   1   9   1   9   1   9   1   9   1   9   1   1  -1\n"));
   EXPECT_EQ(many.fragment.atoms[1].charge, 1);
+  EXPECT_EQ(many.fragment.atoms[0].charge, -1);
+}
+
+// Damaged copies of real files: each must fail instead of reading as a
+// different structure.
+TEST(MolfileReader, RefusesDamagedFilesThatWouldReadAsAnotherStructure) {
+  std::string counts = "  0  0  0  0  0  0  0  0999 V2000\n";
+  std::string atoms = "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                      "    1.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n";
+  auto file = [&](const std::string& countsFields, const std::string& rest) {
+    return "\n\n\n" + countsFields + counts.substr(6) + atoms + rest + "M  END\n";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"bond line without its type", file("  2  1", "  1  2\n"), "Bond 1 is malformed."},
+      {"bond line cut inside its type", file("  2  1", "  1  2  \n"), "Bond 1 is malformed."},
+      {"bond line cut inside an atom number", file("  2  1", "  1  \n"), "Bond 1 is malformed."},
+      {"empty bond line", file("  2  1", "\n"), "Bond 1 is malformed."},
+      {"stray character in a bond field", file("  2  1", "  1  2 2x  0\n"),
+       "Bond 1 is malformed."},
+      {"bond line cut inside its stereo field", file("  2  1", "  1  2  1  \n"),
+       "Bond 1 is malformed."},
+      {"second bond line cut", file("  2  2", "  1  2  1  0\n  2  1\n"), "Bond 2 is malformed."},
+      {"stray character after the bond count", file("  2 1~", "  1  2  1  0\n"),
+       "The counts line is malformed."},
+      {"stray character after the atom count", file(" 2~  0", ""), "The counts line is malformed."},
+      {"blank atom count", file("     0", ""), "The counts line is malformed."},
+      {"charge line with fewer entries than it promises", file("  2  0", "M  CHG  2   1   1\n"),
+       "The molfile is truncated."},
+      {"isotope line cut inside an entry", file("  2  0", "M  ISO  1   1  \n"),
+       "The molfile is truncated."},
+      {"radical line with fewer entries than it promises", file("  2  0", "M  RAD  3   1   2\n"),
+       "The molfile is truncated."},
+      // What stays readable: bad atom numbers, padding after the last entry,
+      // other property lines.
+      {"bond to an atom that is not there", file("  2  1", "  1  9  1  0\n"), ""},
+      {"bond line without its stereo field", file("  2  1", "  1  2  2\n"),
+       "Bond 1 is malformed."},
+      {"padded charge line", file("  2  0", "M  CHG  1   2  -1   \n"), ""},
+      {"other property line cut", file("  2  0", "M  STY  2   1\n"), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readMolfile(c.text).error, c.error) << c.name;
+  MolfileRead kept = readOk(file("  2  1", "  1  2  2  0\n"));
+  ASSERT_EQ(kept.fragment.bonds.size(), 1u);
+  EXPECT_EQ(kept.fragment.bonds[0].order, 2);
 }
 
 TEST(MolfileReader, FindsTheCountsLine) {

@@ -275,6 +275,46 @@ def check_their_molfiles():
     check(wedges > 0, "the other programs wrote wedges or hashes to compare")
 
 
+def check_damaged_molfiles():
+    # Copies of their files cut short inside a bond line or inside the entries
+    # of a charge, isotope or radical line, or with a stray character after a
+    # count: each either fails or reads as the whole file does, never as
+    # another structure. (A cut between lines, or inside a property line's
+    # tag, leaves a file without "M  END", which stays readable by design.)
+    for name in ("charged", "isotopic", "two centres", "double bond", "radical"):
+        block = rdkit_block(THEIR_SMILES[name])
+        whole = normalise(ours_view(block))
+        lines = block.split("\n")
+        counts = next(i for i, line in enumerate(lines) if line.rstrip().endswith("V2000"))
+        first_bond = counts + 1 + int(lines[counts][0:3])
+        start = len("\n".join(lines[:first_bond])) + 1
+        cuts = []
+        at = start
+        for line in lines[first_bond:]:
+            if line.startswith("M  END"):
+                break
+            entries_from = 9 if line[:6] in ("M  CHG", "M  ISO", "M  RAD") else 0
+            if line.startswith("M  ") and not entries_from:
+                at += len(line) + 1
+                continue
+            cuts.extend(range(at + max(1, entries_from), at + len(line)))
+            at += len(line) + 1
+        check(len(cuts) > 20, f"cuts to try in RDKit's '{name}'")
+        wrong = []
+        for cut in cuts:
+            damaged = block[:cut]
+            result = subprocess.run([TOOL, "read-molfile"], input=damaged.encode(), capture_output=True)
+            if result.returncode == 0 and normalise(ours_view(damaged)) != whole:
+                wrong.append(cut)
+        check(not wrong, f"damaged copies of RDKit's '{name}' read as another structure at {wrong[:5]}")
+        line = lines[counts]
+        for column in (2, 5):
+            stray = line[:column] + "~" + line[column + 1:]
+            damaged = "\n".join(lines[:counts] + [stray] + lines[counts + 1:])
+            result = subprocess.run([TOOL, "read-molfile"], input=damaged.encode(), capture_output=True)
+            check(result.returncode != 0, f"a stray character in the counts of '{name}' is refused")
+
+
 # --- 3. Pictures ---------------------------------------------------------------------------
 
 DOCUMENT = document_text(*our_documents()["wedges"]) + "\n"
@@ -366,6 +406,7 @@ def check_svg():
 
 check_our_molfiles()
 check_their_molfiles()
+check_damaged_molfiles()
 check_png()
 check_svg()
 print(f"interop: {passed} passed, {failed} failed")
