@@ -1,5 +1,7 @@
 import { CanvasView } from '../canvas/CanvasView';
 import { useFields, useStoreEffect } from '../engine/store_hooks';
+import { Toast } from '../ui/Toast';
+import { ToolDock } from '../ui/ToolDock';
 import { setWindowTitle } from './window_title';
 import { useAppWiring } from './wiring';
 
@@ -17,6 +19,8 @@ export function App() {
   return (
     <div class="app" style={{ '--inset-left': `${insets.left}px`, '--inset-right': `${insets.right}px` }}>
       <CanvasView />
+      <ToolDock />
+      <Toast />
     </div>
   );
 }
