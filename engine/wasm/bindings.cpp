@@ -125,6 +125,20 @@ class EditorBinding {
   quorix::editor::ToastRecord toast() const { return editor_.toast(); }
   void measureChanged() { editor_.measureChanged(); }
 
+  // Command table, keyboard and tool dock.
+  std::string commandTable() const { return editor_.commandTable(); }
+  std::string engineCommands() const { return editor_.engineCommands(); }
+  std::string runCommand(const std::string& id) { return editor_.runCommand(id); }
+  void setRegisteredCommands(const std::string& ids) { editor_.setRegisteredCommands(ids); }
+  quorix::commands::KeyOutcome keyDown(const quorix::commands::KeyInput& input) {
+    return editor_.keyDown(input);
+  }
+  void keyUp(const quorix::commands::KeyInput& input) { editor_.keyUp(input); }
+  void windowBlur() { editor_.windowBlur(); }
+  bool panKey() const { return editor_.panKey(); }
+  std::string dockJson() { return editor_.dockJson(); }
+  std::string periodicTable() const { return editor_.periodicTable(); }
+
  private:
   Editor editor_;
   std::vector<double> revisions_;
@@ -188,6 +202,22 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
   value_object<TimerRecord>("TimerRecord")
       .field("id", &TimerRecord::id)
       .field("ms", &TimerRecord::ms);
+  value_object<quorix::commands::KeyInput>("KeyInput")
+      .field("code", &quorix::commands::KeyInput::code)
+      .field("key", &quorix::commands::KeyInput::key)
+      .field("meta", &quorix::commands::KeyInput::meta)
+      .field("ctrl", &quorix::commands::KeyInput::ctrl)
+      .field("alt", &quorix::commands::KeyInput::alt)
+      .field("shift", &quorix::commands::KeyInput::shift)
+      .field("repeat", &quorix::commands::KeyInput::repeat)
+      .field("textEntry", &quorix::commands::KeyInput::textEntry)
+      .field("updateSheetOpen", &quorix::commands::KeyInput::updateSheetOpen)
+      .field("nativeClipboard", &quorix::commands::KeyInput::nativeClipboard);
+  value_object<quorix::commands::KeyOutcome>("KeyOutcome")
+      .field("consume", &quorix::commands::KeyOutcome::consume)
+      .field("command", &quorix::commands::KeyOutcome::command)
+      .field("noteKeyboard", &quorix::commands::KeyOutcome::noteKeyboard)
+      .field("clipboard", &quorix::commands::KeyOutcome::clipboard);
 
   class_<EditorBinding>("Editor")
       .constructor<const std::string&, val>()
@@ -236,5 +266,15 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("isGestureActive", &EditorBinding::isGestureActive)
       .function("panelInsets", &EditorBinding::panelInsets)
       .function("toast", &EditorBinding::toast)
-      .function("measureChanged", &EditorBinding::measureChanged);
+      .function("measureChanged", &EditorBinding::measureChanged)
+      .function("commandTable", &EditorBinding::commandTable)
+      .function("engineCommands", &EditorBinding::engineCommands)
+      .function("runCommand", &EditorBinding::runCommand)
+      .function("setRegisteredCommands", &EditorBinding::setRegisteredCommands)
+      .function("keyDown", &EditorBinding::keyDown)
+      .function("keyUp", &EditorBinding::keyUp)
+      .function("windowBlur", &EditorBinding::windowBlur)
+      .function("panKey", &EditorBinding::panKey)
+      .function("dockJson", &EditorBinding::dockJson)
+      .function("periodicTable", &EditorBinding::periodicTable);
 }

@@ -3,6 +3,9 @@
 #include <array>
 
 #include "base/json.h"
+#include "commands/command_table.h"
+#include "panels/dock.h"
+#include "panels/periodic_table.h"
 #include "scene/svg.h"
 #include "chemistry/elements.h"
 #include "documents/document_file.h"
@@ -129,7 +132,7 @@ PointerInput Editor::input(const PointerEvent& event, int clicks) const {
   in.alt = event.alt;
   in.button = event.button;
   in.clicks = clicks;
-  in.pan = event.pan;
+  in.pan = event.pan || spaceHeld_;
   return in;
 }
 
@@ -278,6 +281,51 @@ ToastTimer Editor::showToast(std::string text, std::string_view tone) {
 }
 void Editor::expireToast(double id) {
   store_.expireToast(static_cast<std::int64_t>(id));
+}
+
+// --- Command table, keyboard and tool dock ------------------------------------------------
+
+std::string Editor::commandTable() const {
+  return commands::commandTableJson();
+}
+
+std::string Editor::engineCommands() const {
+  return commands::engineCommandsJson();
+}
+
+std::string Editor::runCommand(std::string_view id) {
+  return commands::runEngineCommand(*this, id);
+}
+
+void Editor::setRegisteredCommands(std::string_view idsJson) {
+  commandRuns_.set(idsJson);
+}
+
+commands::KeyOutcome Editor::keyDown(const commands::KeyInput& input) {
+  return commands::keyDown(*this, commandRuns_, input);
+}
+
+void Editor::keyUp(const commands::KeyInput& input) {
+  commands::keyUp(*this, input);
+}
+
+void Editor::windowBlur() {
+  setSpaceHeld(false);
+}
+
+std::string Editor::dockJson() {
+  std::array<std::uint64_t, 3> key{store_.revision(Field::ToolField),
+                                   store_.revision(Field::Options),
+                                   store_.revision(Field::PlacingField)};
+  if (dock_.empty() || key != dockKey_) {
+    dock_ = panels::dockJson(state());
+    dockKey_ = key;
+  }
+  return dock_;
+}
+
+std::string Editor::periodicTable() const {
+  return panels::periodicTableJson();
 }
 
 // --- Documents ----------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 // cancel and at every other time the three are the plain scene again:
 // "scene" holds the whole drawing and the other two are empty.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/engine_commands.h"
+#include "commands/key_cascade.h"
 #include "editor/app_state.h"
 #include "editor/canvas.h"
 #include "editor/controller.h"
@@ -220,6 +223,32 @@ class Editor {
   /// The measure now answers other widths (a font finished loading).
   void measureChanged();
 
+  // --- Command table, keyboard and tool dock ----------------------------------------------
+
+  /// The command registry as a JSON array of {"id", "title", "group", "keys",
+  /// "keywords"}, in registry order.
+  std::string commandTable() const;
+  /// The identifiers of the commands the engine runs itself, as a JSON array.
+  std::string engineCommands() const;
+  /// Runs one of the engine's commands; answers "" when it ran, else the
+  /// failure's message ("Unknown command." for any other id).
+  std::string runCommand(std::string_view id);
+  /// The identifiers (a JSON array) of the commands the page can run; keys of
+  /// other commands are left to the page and the menu bar.
+  void setRegisteredCommands(std::string_view idsJson);
+  /// One key-down through the key cascade: the engine's own effects are
+  /// applied; a command for the page's runner is answered.
+  commands::KeyOutcome keyDown(const commands::KeyInput& input);
+  void keyUp(const commands::KeyInput& input);
+  /// The window lost the focus: the pan key is let go.
+  void windowBlur();
+  /// True while the space bar is held: presses pan.
+  bool panKey() const { return spaceHeld_; }
+  /// The tool dock's view model (see panels/dock.h).
+  std::string dockJson();
+  /// The periodic-table picker's 118 cells (see panels/periodic_table.h).
+  std::string periodicTable() const;
+
   // --- Engine-side access (other engine parts and tests) -------------------------------------
 
   Store& store() { return store_; }
@@ -281,6 +310,11 @@ class Editor {
   std::uint64_t liveCounter_ = 0;
   Point offset_;
   double offsetRevision_ = 0;
+
+  // Command table, keyboard and tool dock.
+  commands::CommandRuns commandRuns_;
+  std::string dock_;
+  std::array<std::uint64_t, 3> dockKey_{};
 };
 
 }  // namespace quorix::editor

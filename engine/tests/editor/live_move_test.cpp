@@ -266,10 +266,13 @@ Drawing drawing() {
       out.substituents.push_back(doc->atoms.values().back()->id);
     }
   }
+  // The bond is found first: clicking it replaces the document being walked.
+  std::string shared;
   for (const auto& bond : doc->bonds)
     if ((bond->a == out.ring8[0] && bond->b == out.ring8[1]) ||
         (bond->a == out.ring8[1] && bond->b == out.ring8[0]))
-      doc = model::clickBond(doc, bond->id, {});
+      shared = bond->id;
+  if (!shared.empty()) doc = model::clickBond(doc, shared, {});
 
   const model::Document& plain = *doc;
   std::string ringBond = plain.bonds.values()[0]->id;

@@ -89,6 +89,36 @@ declare module '@quorix-wasm/quorix_engine.js' {
     ms: number;
   }
 
+  /** A key-down or key-up as the window's key listener reads it. */
+  export interface KeyInputRecord {
+    /** The physical key: "KeyA", "Digit1", "Space", ... */
+    code: string;
+    /** The key's value: "a", "A", "!", "Escape", "ArrowLeft", ... */
+    key: string;
+    meta: boolean;
+    ctrl: boolean;
+    alt: boolean;
+    shift: boolean;
+    repeat: boolean;
+    /** The event's target is a text entry. */
+    textEntry: boolean;
+    /** The update sheet is showing: no key has any effect. */
+    updateSheetOpen: boolean;
+    /** The desktop shell runs the clipboard keys (⌘C, ⌘X, ⌘V). */
+    nativeClipboard: boolean;
+  }
+
+  /** What the page does after the engine took a key-down. */
+  export interface KeyOutcomeRecord {
+    /** Cancel the page's default action. */
+    consume: boolean;
+    /** A command for the page's runner, or "". */
+    command: string;
+    /** Record the command as the keyboard's before running it. */
+    noteKeyboard: boolean;
+    clipboard: '' | 'copy' | 'cut' | 'paste';
+  }
+
   /** Answers the width of a text at 100 px in a CSS font; never throws. */
   export type MeasureSource = (text: string, font: string) => number;
 
@@ -153,6 +183,29 @@ declare module '@quorix-wasm/quorix_engine.js' {
     panelInsets(): InsetsRecord;
     toast(): ToastRecord;
     measureChanged(): void;
+
+    /** The command registry: a JSON array of {id, title, group, keys, keywords}. */
+    commandTable(): string;
+    /** The ids of the commands the engine runs itself: a JSON array. */
+    engineCommands(): string;
+    /** Runs an engine command; answers "" or the failure's message ("Unknown command."). */
+    runCommand(id: string): string;
+    /** The ids (a JSON array) of the commands the page can run. */
+    setRegisteredCommands(idsJson: string): void;
+    /** One key-down through the key cascade. */
+    keyDown(input: KeyInputRecord): KeyOutcomeRecord;
+    keyUp(input: KeyInputRecord): void;
+    /** The window lost the focus: the pan key is let go. */
+    windowBlur(): void;
+    /** The space bar is held: presses pan. */
+    panKey(): boolean;
+    /**
+     * The tool dock's view model: {placing: null | name, tools: [tool | {gap}],
+     * options: null | {tool, items: [{choice} | {divider} | {hint} | {periodic}]}}.
+     */
+    dockJson(): string;
+    /** The picker's 118 cells: a JSON array of {symbol, name, z, row, col, category, weight}. */
+    periodicTable(): string;
 
     /** Frees the engine object; the page calls it exactly once. */
     delete(): void;

@@ -1,0 +1,37 @@
+#pragma once
+
+// The key maps of the window-wide key handler. Shortcuts with Command or
+// Control and the Option shortcuts are looked up by physical key code ("KeyA",
+// "Digit1", "BracketLeft": the key's place, whatever the layout); tool keys
+// and element keys by the key's value (the character it types).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/app_state.h"
+
+namespace quorix::commands {
+
+/// The lookup key of a Command or Control press: "shift+" when Shift is held,
+/// then "alt+" when Option is held, then the key code.
+std::string modifierMapKey(std::string_view code, bool shift, bool alt);
+
+/// The command of a Command or Control press, by its `modifierMapKey`; empty
+/// when none (there is no entry for KeyN: New Document is the menu's).
+std::string_view modifierKeyCommand(std::string_view mapKey);
+
+/// Option alone: the align commands (KeyA, KeyH, KeyD, KeyW, KeyV, KeyS).
+std::string_view alignKeyCommand(std::string_view code);
+
+/// Control and Option: the distribute commands (KeyH, KeyV).
+std::string_view distributeKeyCommand(std::string_view code);
+
+/// The tool of a lower-case key value (v, b, c, r, a, e, w, t, h).
+std::optional<editor::Tool> toolForKey(std::string_view lowerKey);
+
+/// The element a key value sets on the atom under the pointer; the lookup is
+/// case-sensitive ("n" N, "N" Na, "l" Cl, "L" Li).
+std::optional<std::string_view> elementForKey(std::string_view key);
+
+}  // namespace quorix::commands
