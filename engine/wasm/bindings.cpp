@@ -125,6 +125,21 @@ class EditorBinding {
   quorix::editor::ToastRecord toast() const { return editor_.toast(); }
   void measureChanged() { editor_.measureChanged(); }
 
+  // --- Inline editing of atom labels and text boxes ---
+  void editAtomLabel(const std::string& id) { editor_.editAtomLabel(id); }
+  void editTextObject(const std::string& id) { editor_.editTextObject(id); }
+  void setEditBuffer(const std::string& text) { editor_.setEditBuffer(text); }
+  void commitEditing() { editor_.commitEditing(); }
+  void commitEditingText(const std::string& text) { editor_.commitEditingText(text); }
+  void cancelEditing() { editor_.cancelEditing(); }
+  void finishEditing() { editor_.finishEditing(); }
+  std::string settledDocumentText() { return editor_.settledDocumentText(); }
+  std::string documentTextAsShown() const { return editor_.documentTextAsShown(); }
+  quorix::editor::InlineEditorRecord inlineEditor() const { return editor_.inlineEditor(); }
+  quorix::editor::TextBoxSize inlineTextSize(const std::string& value) const {
+    return editor_.inlineTextSize(value);
+  }
+
  private:
   Editor editor_;
   std::vector<double> revisions_;
@@ -189,6 +204,19 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .field("id", &TimerRecord::id)
       .field("ms", &TimerRecord::ms);
 
+  // Inline editing of atom labels and text boxes.
+  value_object<InlineEditorRecord>("InlineEditorRecord")
+      .field("kind", &InlineEditorRecord::kind)
+      .field("id", &InlineEditorRecord::id)
+      .field("initial", &InlineEditorRecord::initial)
+      .field("x", &InlineEditorRecord::x)
+      .field("y", &InlineEditorRecord::y)
+      .field("fontSize", &InlineEditorRecord::fontSize)
+      .field("bold", &InlineEditorRecord::bold)
+      .field("italic", &InlineEditorRecord::italic)
+      .field("lineHeight", &InlineEditorRecord::lineHeight);
+  value_object<TextBoxSize>("TextBoxSize").field("w", &TextBoxSize::w).field("h", &TextBoxSize::h);
+
   class_<EditorBinding>("Editor")
       .constructor<const std::string&, val>()
       .function("pointerDown", &EditorBinding::pointerDown)
@@ -236,5 +264,17 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("isGestureActive", &EditorBinding::isGestureActive)
       .function("panelInsets", &EditorBinding::panelInsets)
       .function("toast", &EditorBinding::toast)
-      .function("measureChanged", &EditorBinding::measureChanged);
+      .function("measureChanged", &EditorBinding::measureChanged)
+      // Inline editing of atom labels and text boxes.
+      .function("editAtomLabel", &EditorBinding::editAtomLabel)
+      .function("editTextObject", &EditorBinding::editTextObject)
+      .function("setEditBuffer", &EditorBinding::setEditBuffer)
+      .function("commitEditing", &EditorBinding::commitEditing)
+      .function("commitEditingText", &EditorBinding::commitEditingText)
+      .function("cancelEditing", &EditorBinding::cancelEditing)
+      .function("finishEditing", &EditorBinding::finishEditing)
+      .function("settledDocumentText", &EditorBinding::settledDocumentText)
+      .function("documentTextAsShown", &EditorBinding::documentTextAsShown)
+      .function("inlineEditor", &EditorBinding::inlineEditor)
+      .function("inlineTextSize", &EditorBinding::inlineTextSize);
 }

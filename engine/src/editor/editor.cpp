@@ -113,6 +113,7 @@ Editor::Editor(Theme theme, std::shared_ptr<scene::TextMeasure> measure)
       return scenes_.labelBoxes(d, id);
     });
   });
+  store_.setEditFinisher([this] { controller_.commitEditing(); });
 }
 
 ScenePtr Editor::currentScene() const {
@@ -139,7 +140,7 @@ void Editor::note(const PointerInput& in) {
 
 bool Editor::pointerDown(const PointerEvent& event) {
   if (state().editing) {
-    controller_.commitEditing();
+    finishEditing();
     return false;
   }
   int count = clicks_.press(event.timeMs, {event.x, event.y});
@@ -306,6 +307,53 @@ bool Editor::isEdited() const {
 
 std::string Editor::windowTitle() const {
   return state().fileName + (isEdited() ? " \u2014 Edited" : "");
+}
+
+// --- Inline editing ---------------------------------------------------------------------
+
+void Editor::editAtomLabel(std::string id) {
+  controller_.editAtomLabel(id);
+}
+
+void Editor::editTextObject(std::string id) {
+  controller_.editTextObject(id);
+}
+
+void Editor::setEditBuffer(std::string text) {
+  controller_.editBuffer = std::move(text);
+}
+
+void Editor::commitEditing() {
+  controller_.commitEditing();
+}
+
+void Editor::commitEditingText(std::string text) {
+  controller_.commitEditing(std::move(text));
+}
+
+void Editor::cancelEditing() {
+  controller_.cancelEditing();
+}
+
+void Editor::finishEditing() {
+  store_.finishEditing();
+}
+
+std::string Editor::settledDocumentText() {
+  finishEditing();
+  return documentText();
+}
+
+std::string Editor::documentTextAsShown() const {
+  return documents::serializeDocument(*controller_.documentAsShown());
+}
+
+InlineEditorRecord Editor::inlineEditor() const {
+  return inlineEditorRecord(state());
+}
+
+TextBoxSize Editor::inlineTextSize(std::string_view value) const {
+  return inlineTextBoxSize(state(), scenes_.measure(), value);
 }
 
 // --- What the canvas shows ------------------------------------------------------------------
