@@ -114,6 +114,11 @@ Editor::Editor(Theme theme, std::shared_ptr<scene::TextMeasure> measure)
     });
   });
   store_.setEditFinisher([this] { controller_.commitEditing(); });
+  // Whatever moves the view (wheel, pinch, zoom and fit commands, a resize),
+  // the drawing moves under a still pointer: the hover and the preview follow.
+  seenView_ = store_.revision(Field::ViewField);
+  seenViewport_ = store_.revision(Field::ViewportField);
+  store_.subscribe([this] { followView(); });
 }
 
 ScenePtr Editor::currentScene() const {
@@ -135,7 +140,24 @@ PointerInput Editor::input(const PointerEvent& event, int clicks) const {
 }
 
 void Editor::note(const PointerInput& in) {
+  lastInput_ = in;
   controller_.setLastPointer({true, in.doc, in.screen});
+}
+
+void Editor::followView() {
+  std::uint64_t view = store_.revision(Field::ViewField);
+  std::uint64_t viewport = store_.revision(Field::ViewportField);
+  if (view == seenView_ && viewport == seenViewport_) return;
+  seenView_ = view;
+  seenViewport_ = viewport;
+  const LastPointer& last = controller_.lastPointer();
+  if (!last.inside || controller_.isGestureActive() || state().gesture) return;
+  PointerInput in = lastInput_;
+  in.screen = last.screen;
+  in.doc = store_.screenToDoc(last.screen);
+  in.clicks = 1;
+  note(in);
+  controller_.hoverPreview(in);
 }
 
 bool Editor::pointerDown(const PointerEvent& event) {

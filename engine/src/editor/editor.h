@@ -292,6 +292,9 @@ class Editor {
 
   PointerInput input(const PointerEvent& event, int clicks) const;
   void note(const PointerInput& input);
+  // After a change of the view (or the canvas size), the hover and preview
+  // follow the drawing under the still pointer, unless a gesture is open.
+  void followView();
   LiveMove* liveMove();
   const MoveSplit::Dynamic& dynamicPart(LiveMove& live);
   std::vector<std::uint64_t> layerKey(Layer layer);
@@ -313,6 +316,11 @@ class Editor {
   std::uint64_t liveCounter_ = 0;
   Point offset_;
   double offsetRevision_ = 0;
+  // The last pointer event's input, and the view and viewport revisions the
+  // hover was last computed under.
+  PointerInput lastInput_;
+  std::uint64_t seenView_ = 0;
+  std::uint64_t seenViewport_ = 0;
 };
 
 }  // namespace quorix::editor
