@@ -1,6 +1,7 @@
 // Workloads of the editor as the canvas drives it: one pointer move while a
-// selection is dragged, one hover move of the bond tool, and loading a large
-// drawing up to its first markup. Every run also fetches the canvas layers
+// selection is dragged, one hover move of the bond tool, one move of an
+// attached curved arrow's end, and loading a large drawing up to its first
+// markup. Every run also fetches the canvas layers
 // whose revision moved, as the page does before it paints.
 //
 // The drawing is the model workloads' chain of 1,000 ring units (10,000
@@ -152,6 +153,58 @@ const Register hoverAtoms{
            chain().atoms[static_cast<std::size_t>(hover.step * 37 % 10000)]);
        hover.editor->pointerMove(at(a->x + 1, a->y + 1));
        hover.fetcher.fetch(*hover.editor);
+     }}};
+
+// --- Dragging an attached curved arrow's end ----------------------------------------------
+
+struct ArrowEndState {
+  std::unique_ptr<Editor> editor;
+  Fetcher fetcher;
+  int step = 0;
+  std::array<Point, 4> targets;  // two atoms, a bond's middle, empty canvas
+};
+
+ArrowEndState arrowEnd;
+void startArrowEnd() {
+  arrowEnd = ArrowEndState{};
+  arrowEnd.editor = std::make_unique<Editor>();
+  Editor& e = *arrowEnd.editor;
+  e.store().loadDocument(std::make_shared<const Document>(*small().doc), std::nullopt, "bench");
+  identityView(e);
+  e.setTool("select");
+  const DocObject* arrow = nullptr;
+  for (const auto& object : e.state().doc->objects)
+    if (object->as<ArrowObject>()) {
+      arrow = object.get();
+      break;
+    }
+  const ArrowObject& a = *arrow->as<ArrowObject>();
+  e.store().setSelection(std::make_shared<const Selection>(Selection{{}, {}, {arrow->id}}));
+  // Atoms and a bond of the unit after the arrow's own, and a spot below it.
+  auto atomPoint = [&](std::size_t i) {
+    const Atom* atom = e.state().doc->atoms.find(small().atoms[i]);
+    return Point{atom->x, atom->y};
+  };
+  Point r0 = atomPoint(110), r1 = atomPoint(111);
+  arrowEnd.targets = {r0, atomPoint(113), Point{(r0.x + r1.x) / 2, (r0.y + r1.y) / 2},
+                      Point{r0.x, r0.y + 120}};
+  arrowEnd.fetcher.fetch(e);
+  e.pointerDown(at(a.x2, a.y2));
+  e.pointerMove(at(a.x2 + 10, a.y2 + 10));
+  arrowEnd.fetcher.fetch(e);
+}
+
+const Register arrowEndDrag{
+    {"editor.arrowEndDrag.1k",
+     "one pointer move dragging the attached end of a curved arrow in a 1,000-atom drawing, "
+     "onto atoms, a bond and empty canvas in turn, with the layers",
+     [] { startArrowEnd(); },
+     [] {
+       ++arrowEnd.step;
+       Point p = arrowEnd.targets[static_cast<std::size_t>(arrowEnd.step % 4)];
+       double wobble = arrowEnd.step % 3;
+       arrowEnd.editor->pointerMove(at(p.x + wobble, p.y + wobble));
+       arrowEnd.fetcher.fetch(*arrowEnd.editor);
      }}};
 
 // --- Loading ---------------------------------------------------------------------------

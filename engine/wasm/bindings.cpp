@@ -139,6 +139,21 @@ class EditorBinding {
   std::string dockJson() { return editor_.dockJson(); }
   std::string periodicTable() const { return editor_.periodicTable(); }
 
+  // --- Inline editing of atom labels and text boxes ---
+  void editAtomLabel(const std::string& id) { editor_.editAtomLabel(id); }
+  void editTextObject(const std::string& id) { editor_.editTextObject(id); }
+  void setEditBuffer(const std::string& text) { editor_.setEditBuffer(text); }
+  void commitEditing() { editor_.commitEditing(); }
+  void commitEditingText(const std::string& text) { editor_.commitEditingText(text); }
+  void cancelEditing() { editor_.cancelEditing(); }
+  void finishEditing() { editor_.finishEditing(); }
+  std::string settledDocumentText() { return editor_.settledDocumentText(); }
+  std::string documentTextAsShown() const { return editor_.documentTextAsShown(); }
+  quorix::editor::InlineEditorRecord inlineEditor() const { return editor_.inlineEditor(); }
+  quorix::editor::TextBoxSize inlineTextSize(const std::string& value) const {
+    return editor_.inlineTextSize(value);
+  }
+
  private:
   Editor editor_;
   std::vector<double> revisions_;
@@ -219,6 +234,19 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .field("noteKeyboard", &quorix::commands::KeyOutcome::noteKeyboard)
       .field("clipboard", &quorix::commands::KeyOutcome::clipboard);
 
+  // Inline editing of atom labels and text boxes.
+  value_object<InlineEditorRecord>("InlineEditorRecord")
+      .field("kind", &InlineEditorRecord::kind)
+      .field("id", &InlineEditorRecord::id)
+      .field("initial", &InlineEditorRecord::initial)
+      .field("x", &InlineEditorRecord::x)
+      .field("y", &InlineEditorRecord::y)
+      .field("fontSize", &InlineEditorRecord::fontSize)
+      .field("bold", &InlineEditorRecord::bold)
+      .field("italic", &InlineEditorRecord::italic)
+      .field("lineHeight", &InlineEditorRecord::lineHeight);
+  value_object<TextBoxSize>("TextBoxSize").field("w", &TextBoxSize::w).field("h", &TextBoxSize::h);
+
   class_<EditorBinding>("Editor")
       .constructor<const std::string&, val>()
       .function("pointerDown", &EditorBinding::pointerDown)
@@ -277,4 +305,17 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("panKey", &EditorBinding::panKey)
       .function("dockJson", &EditorBinding::dockJson)
       .function("periodicTable", &EditorBinding::periodicTable);
+
+      // Inline editing of atom labels and text boxes.
+      .function("editAtomLabel", &EditorBinding::editAtomLabel)
+      .function("editTextObject", &EditorBinding::editTextObject)
+      .function("setEditBuffer", &EditorBinding::setEditBuffer)
+      .function("commitEditing", &EditorBinding::commitEditing)
+      .function("commitEditingText", &EditorBinding::commitEditingText)
+      .function("cancelEditing", &EditorBinding::cancelEditing)
+      .function("finishEditing", &EditorBinding::finishEditing)
+      .function("settledDocumentText", &EditorBinding::settledDocumentText)
+      .function("documentTextAsShown", &EditorBinding::documentTextAsShown)
+      .function("inlineEditor", &EditorBinding::inlineEditor)
+      .function("inlineTextSize", &EditorBinding::inlineTextSize);
 }

@@ -7,6 +7,7 @@
 
 #include "base/number_text.h"
 #include "editor/hit_test.h"
+#include "editor/overloaded.h"
 #include "editor/still_atoms.h"
 #include "editor/tools.h"
 #include "model/atom_edits.h"
@@ -16,17 +17,11 @@
 
 namespace quorix::editor {
 
+using detail::Overloaded;
 using model::Document;
 using model::EndRef;
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 SelectionPtr share(Selection selection) {
   return std::make_shared<const Selection>(std::move(selection));
@@ -66,6 +61,11 @@ ScenePtr Controller::currentScene() const {
 
 bool Controller::pastThreshold(Point screen, Point startScreen) const {
   return model::distance(screen, startScreen) >= kDragThresholdPx;
+}
+
+bool Controller::becameDrag(bool& dragged, Point screen, Point startScreen) const {
+  if (!dragged && pastThreshold(screen, startScreen)) dragged = true;
+  return dragged;
 }
 
 void Controller::remember() {
@@ -328,17 +328,20 @@ void Controller::pointerMove(const PointerInput& input) {
              *gesture_);
 }
 
+void Controller::shareAtomGraph(const DocumentPtr& from, const DocumentPtr& to) {
+  if (to == from) return;
+  std::shared_ptr<const model::AtomGraph> graph = from->caches().get<model::AtomGraph>(
+      [&] { return std::make_shared<const model::AtomGraph>(*from); });
+  to->caches().get<model::AtomGraph>([&] { return graph; });
+}
+
 DocumentPtr Controller::carry(const MoveGesture& g, double dx, double dy) {
   DocumentPtr d = model::moveSelection(g.base, g.atoms, g.objects, dx, dy);
   // Moving atoms joins and parts nothing: the carried document has the atom
   // graph of the document at the press (neighbours and valence, no
   // positions), which a large drawing would otherwise build again on every
   // move, to route the attachments round a few labels.
-  if (d != g.base) {
-    std::shared_ptr<const model::AtomGraph> graph = g.base->caches().get<model::AtomGraph>(
-        [&] { return std::make_shared<const model::AtomGraph>(*g.base); });
-    d->caches().get<model::AtomGraph>([&] { return graph; });
-  }
+  shareAtomGraph(g.base, d);
   return d;
 }
 
@@ -404,10 +407,7 @@ void Controller::moveGesture(RotateGesture& g, const PointerInput& input) {
 }
 
 void Controller::moveGesture(BondGesture& g, const PointerInput& input) {
-  if (!g.dragged) {
-    if (!pastThreshold(input.screen, g.startScreen)) return;
-    g.dragged = true;
-  }
+  if (!becameDrag(g.dragged, input.screen, g.startScreen)) return;
   // A bond cannot be dragged from: the press stays a press on that bond.
   if (g.downHit && g.downHit->kind == HitKind::Bond) return;
   ScenePtr baseScene = scenes_.sceneFor(g.base, state().theme == Theme::Dark);
@@ -424,10 +424,7 @@ void Controller::moveGesture(BondGesture& g, const PointerInput& input) {
 }
 
 void Controller::moveGesture(ChainGesture& g, const PointerInput& input) {
-  if (!g.dragged) {
-    if (!pastThreshold(input.screen, g.startScreen)) return;
-    g.dragged = true;
-  }
+  if (!becameDrag(g.dragged, input.screen, g.startScreen)) return;
   model::ChainAdded chain = model::addChain(g.base, g.from, input.doc);
   store_.updateGesture(chain.doc);
   int carbons = chain.count + (g.from.atom ? 0 : 1);
@@ -536,7 +533,7 @@ void Controller::pointerCancel() {
 void Controller::pointerLeave() {
   if (gesture_) return;
   ghostKey_.clear();
-  if (hasPendingRepeat()) return;  // the annotation tools keep the pending end shown
+  if (showPendingRepeatAlone()) return;
   clearHoverAndGhost();
 }
 
@@ -707,29 +704,7 @@ void Controller::deleteSelectionOrHover() {
   clearHoverAndGhost();
 }
 
-// --- Inline editing and the annotation tools ----------------------------------------------
-// These are the places where the label and text editors and the arrow,
-// bracket, orbital and text tools join the controller.
-
-void Controller::editAtomLabel(const std::string&) {}
-void Controller::editTextObject(const std::string&) {}
-void Controller::commitEditing(std::optional<std::string>) {}
-void Controller::cancelEditing() {}
-
-bool Controller::grabAnnotationHandle(const PointerInput&) {
-  return false;
-}
-void Controller::pressAnnotationTool(const PointerInput&) {}
-void Controller::moveAnnotationGesture(Gesture&, const PointerInput&) {}
-void Controller::releaseAnnotationGesture(const Gesture&, const PointerInput&) {
-  store_.endGesture();
-}
-DocumentPtr Controller::annotationGhost(const PointerInput&, const std::optional<HitResult>&) {
-  return nullptr;
-}
-bool Controller::hasPendingRepeat() const {
-  return false;
-}
-void Controller::forgetPendingRepeat() {}
+// The inline editors live in inline_editing.cpp, the arrow, bracket, orbital
+// and text tools with the annotation handles in annotation_tools.cpp.
 
 }  // namespace quorix::editor

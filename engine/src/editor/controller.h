@@ -18,6 +18,7 @@
 #include "editor/scene_cache.h"
 #include "editor/store.h"
 #include "model/atom_edits.h"
+#include "model/attachments.h"
 #include "model/bond_edits.h"
 #include "model/ids.h"
 
@@ -128,6 +129,7 @@ struct EraseGesture {};
 struct ArrowGesture {
   DocumentPtr base;
   Point start;
+  model::AttachPoint from;  // a curved arrow's start: an atom, a bond or the free point
   Point startScreen;
   bool dragged = false;
 };
@@ -192,17 +194,22 @@ class Controller {
   const LastPointer& lastPointer() const { return lastPointer_; }
   void setLastPointer(const LastPointer& pointer) { lastPointer_ = pointer; }
 
-  // --- Inline editing: the label and text editors arrive with the annotation
-  // tools; until then these leave the state as it is. -----------------------
+  // --- Inline editing of atom labels and text boxes ------------------------
 
-  /// Opens the label editor of the atom.
+  /// Opens the label editor of the atom (nothing for a missing atom); an open
+  /// pointer gesture is undone first.
   void editAtomLabel(const std::string& atomId);
   /// Opens the text editor of a text object.
   void editTextObject(const std::string& objectId);
-  /// Applies and closes the open editor (the text defaults to `editBuffer`).
+  /// Applies and closes the open editor (the text defaults to `editBuffer`);
+  /// nothing when none is open.
   void commitEditing(std::optional<std::string> text = std::nullopt);
-  /// Closes the open editor without applying it.
+  /// Closes the open editor without applying it; a new text box goes again.
   void cancelEditing();
+  /// The drawing as the user sees it: the open editor's `editBuffer` applied
+  /// as committing would apply it, a blank new text box left out. The state
+  /// is not touched.
+  DocumentPtr documentAsShown() const;
   /// The live text of the inline editor.
   std::string editBuffer;
 
@@ -211,6 +218,9 @@ class Controller {
   ScenePtr currentScene() const;
   double zoom() const { return state().view.zoom; }
   bool pastThreshold(Point screen, Point startScreen) const;
+  // A press becomes a drag once past the threshold: sets `dragged` then, and
+  // answers whether the gesture is a drag.
+  bool becameDrag(bool& dragged, Point screen, Point startScreen) const;
   // Drops a gesture overtaken by a change made elsewhere; answers whether it did.
   bool dropIfOvertaken();
   void dropGesture();
@@ -230,6 +240,9 @@ class Controller {
   void moveGesture(BondGesture& g, const PointerInput& input);
   void moveGesture(ChainGesture& g, const PointerInput& input);
 
+  // `to` takes the atom graph of `from`, whose atoms and bonds it shares
+  // unchanged in all but their positions.
+  static void shareAtomGraph(const DocumentPtr& from, const DocumentPtr& to);
   // The base with the gesture's atoms and objects carried by (dx, dy).
   DocumentPtr carry(const MoveGesture& g, double dx, double dy);
   // `findMerges` of the carried document `d`, looking only near the moved atoms.
@@ -239,9 +252,9 @@ class Controller {
   void releaseBond(const BondGesture& g, const PointerInput& input);
   void releaseChain(const ChainGesture& g);
 
-  // The annotation tools plug in here: their presses, moves and releases, the
-  // handles of a selected annotation, their previews and the pending first
-  // end of a repeat unit. Until they arrive a press with them does nothing.
+  // The annotation tools (annotation_tools.cpp): their presses, moves and
+  // releases, the handles of a selected annotation, their previews and the
+  // pending first end of a repeat unit.
   bool grabAnnotationHandle(const PointerInput& input);
   void pressAnnotationTool(const PointerInput& input);
   void moveAnnotationGesture(Gesture& g, const PointerInput& input);
@@ -249,6 +262,34 @@ class Controller {
   DocumentPtr annotationGhost(const PointerInput& input, const std::optional<HitResult>& hover);
   bool hasPendingRepeat() const;
   void forgetPendingRepeat();
+  // With a pending repeat end, the preview shows that end alone at the last
+  // pointer; answers whether one was pending.
+  bool showPendingRepeatAlone();
+
+  bool grabArrowHandle(const PointerInput& input);
+  bool grabShapeHandle(const PointerInput& input);
+  void pressArrow(const PointerInput& input);
+  void pressBracket(const PointerInput& input);
+  void pressOrbital(const PointerInput& input);
+  void pressText(const PointerInput& input);
+  void moveGesture(ArrowGesture& g, const PointerInput& input);
+  void moveGesture(BracketGesture& g, const PointerInput& input);
+  void moveGesture(OrbitalGesture& g, const PointerInput& input);
+  void moveGesture(ArrowEndGesture& g, const PointerInput& input);
+  void moveGesture(ShapeGesture& g, const PointerInput& input);
+  void releaseArrow(const ArrowGesture& g, const PointerInput& input);
+  void releaseBracket(const BracketGesture& g, const PointerInput& input);
+  void releaseOrbital(const OrbitalGesture& g, const PointerInput& input);
+  // The pending first end while it still holds (bracket tool, same document
+  // value); otherwise it is forgotten and the answer is nothing.
+  std::optional<model::RepeatEnd> pendingRepeatEnd();
+  // The bracket tool's preview at the point with the bond under it.
+  DocumentPtr repeatPreview(Point p, const std::optional<std::string>& bond);
+  // Stores a live edit of the annotations alone: the document, and the one
+  // the store keeps after re-anchoring, share the atom graph of `base`.
+  void updateAnnotations(const DocumentPtr& base, const DocumentPtr& doc);
+  // Sets `hover` when it changed.
+  void setHover(const std::optional<HitResult>& hover);
 
   Store& store_;
   const SceneCache& scenes_;
@@ -258,6 +299,16 @@ class Controller {
   std::string ghostKey_;
   DocumentPtr ghostDoc_;
   LastPointer lastPointer_;
+  // The first end of a repeat unit placed by a click on a bond, with the
+  // revisions of the document and the tool it was placed under: any change of
+  // either since (an edit, an undo, a tool switch, even one changed back)
+  // drops it.
+  struct PendingRepeat {
+    model::RepeatEnd end;
+    std::uint64_t docRevision = 0;
+    std::uint64_t toolRevision = 0;
+  };
+  std::optional<PendingRepeat> pendingRepeat_;
 };
 
 }  // namespace quorix::editor

@@ -116,6 +116,12 @@ Editor::Editor(Theme theme, std::shared_ptr<scene::TextMeasure> measure)
       return scenes_.labelBoxes(d, id);
     });
   });
+  store_.setEditFinisher([this] { controller_.commitEditing(); });
+  // Whatever moves the view (wheel, pinch, zoom and fit commands, a resize),
+  // the drawing moves under a still pointer: the hover and the preview follow.
+  seenView_ = store_.revision(Field::ViewField);
+  seenViewport_ = store_.revision(Field::ViewportField);
+  store_.subscribe([this] { followView(); });
 }
 
 ScenePtr Editor::currentScene() const {
@@ -137,12 +143,29 @@ PointerInput Editor::input(const PointerEvent& event, int clicks) const {
 }
 
 void Editor::note(const PointerInput& in) {
+  lastInput_ = in;
   controller_.setLastPointer({true, in.doc, in.screen});
+}
+
+void Editor::followView() {
+  std::uint64_t view = store_.revision(Field::ViewField);
+  std::uint64_t viewport = store_.revision(Field::ViewportField);
+  if (view == seenView_ && viewport == seenViewport_) return;
+  seenView_ = view;
+  seenViewport_ = viewport;
+  const LastPointer& last = controller_.lastPointer();
+  if (!last.inside || controller_.isGestureActive() || state().gesture) return;
+  PointerInput in = lastInput_;
+  in.screen = last.screen;
+  in.doc = store_.screenToDoc(last.screen);
+  in.clicks = 1;
+  note(in);
+  controller_.hoverPreview(in);
 }
 
 bool Editor::pointerDown(const PointerEvent& event) {
   if (state().editing) {
-    controller_.commitEditing();
+    finishEditing();
     return false;
   }
   int count = clicks_.press(event.timeMs, {event.x, event.y});
@@ -354,6 +377,53 @@ bool Editor::isEdited() const {
 
 std::string Editor::windowTitle() const {
   return state().fileName + (isEdited() ? " \u2014 Edited" : "");
+}
+
+// --- Inline editing ---------------------------------------------------------------------
+
+void Editor::editAtomLabel(std::string id) {
+  controller_.editAtomLabel(id);
+}
+
+void Editor::editTextObject(std::string id) {
+  controller_.editTextObject(id);
+}
+
+void Editor::setEditBuffer(std::string text) {
+  controller_.editBuffer = std::move(text);
+}
+
+void Editor::commitEditing() {
+  controller_.commitEditing();
+}
+
+void Editor::commitEditingText(std::string text) {
+  controller_.commitEditing(std::move(text));
+}
+
+void Editor::cancelEditing() {
+  controller_.cancelEditing();
+}
+
+void Editor::finishEditing() {
+  store_.finishEditing();
+}
+
+std::string Editor::settledDocumentText() {
+  finishEditing();
+  return documentText();
+}
+
+std::string Editor::documentTextAsShown() const {
+  return documents::serializeDocument(*controller_.documentAsShown());
+}
+
+InlineEditorRecord Editor::inlineEditor() const {
+  return inlineEditorRecord(state());
+}
+
+TextBoxSize Editor::inlineTextSize(std::string_view value) const {
+  return inlineTextBoxSize(state(), scenes_.measure(), value);
 }
 
 // --- What the canvas shows ------------------------------------------------------------------

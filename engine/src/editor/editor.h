@@ -37,6 +37,7 @@
 #include "editor/app_state.h"
 #include "editor/canvas.h"
 #include "editor/controller.h"
+#include "editor/inline_editing.h"
 #include "editor/live_move.h"
 #include "editor/scene_cache.h"
 #include "editor/store.h"
@@ -187,6 +188,37 @@ class Editor {
   /// The window title: the file name, and " — Edited" while edited.
   std::string windowTitle() const;
 
+  // --- Inline editing of atom labels and text boxes ---------------------------------
+  // The page's editors write every keystroke with `setEditBuffer`, commit on
+  // Enter and on losing the focus, and cancel on Escape. Whatever reads the
+  // drawing as the user sees it (save, export, copy, close) reads
+  // `settledDocumentText`, so that an open edit is never lost.
+
+  /// Opens the label editor of the atom (nothing for a missing atom).
+  void editAtomLabel(std::string id);
+  /// Opens the text editor of a text object.
+  void editTextObject(std::string id);
+  /// The live text of the open editor.
+  void setEditBuffer(std::string text);
+  /// Applies and closes the open editor with the live text; `commitEditingText`
+  /// with the given text. Nothing when no editor is open.
+  void commitEditing();
+  void commitEditingText(std::string text);
+  /// Closes the open editor without applying it (a new text box goes again).
+  void cancelEditing();
+  /// The one way to finish an open inline edit: commits it with the live
+  /// text; nothing when none is open.
+  void finishEditing();
+  /// `finishEditing`, then the document file text of the drawing.
+  std::string settledDocumentText();
+  /// The document file text with an open edit applied as it stands (a blank
+  /// new text box left out); the editor stays open and nothing changes.
+  std::string documentTextAsShown() const;
+  /// Where and how the page draws the open editor.
+  InlineEditorRecord inlineEditor() const;
+  /// The text editor's size for a value ({0, 0} when none is open).
+  TextBoxSize inlineTextSize(std::string_view value) const;
+
   // --- What the canvas shows -----------------------------------------------------------
 
   /// A field's revision (-1 for an unknown name); moves when its value changes.
@@ -289,6 +321,9 @@ class Editor {
 
   PointerInput input(const PointerEvent& event, int clicks) const;
   void note(const PointerInput& input);
+  // After a change of the view (or the canvas size), the hover and preview
+  // follow the drawing under the still pointer, unless a gesture is open.
+  void followView();
   LiveMove* liveMove();
   const MoveSplit::Dynamic& dynamicPart(LiveMove& live);
   std::vector<std::uint64_t> layerKey(Layer layer);
@@ -315,6 +350,12 @@ class Editor {
   commands::CommandRuns commandRuns_;
   std::string dock_;
   std::array<std::uint64_t, 3> dockKey_{};
+
+  // The last pointer event's input, and the view and viewport revisions the
+  // hover was last computed under.
+  PointerInput lastInput_;
+  std::uint64_t seenView_ = 0;
+  std::uint64_t seenViewport_ = 0;
 };
 
 }  // namespace quorix::editor

@@ -48,6 +48,10 @@ DocumentPtr Store::normalizeOnCommit(const DocumentPtr& doc) const {
   return normalizer_ ? normalizer_(doc) : doc;
 }
 
+void Store::finishEditing() {
+  if (state_.editing && finisher_) finisher_();
+}
+
 std::vector<HistoryEntry> Store::pushed(const std::vector<HistoryEntry>& stack,
                                         HistoryEntry entry) const {
   retire(entry);

@@ -77,6 +77,16 @@ class Store {
   void setNormalizer(Normalizer normalizer) { normalizer_ = std::move(normalizer); }
   DocumentPtr normalizeOnCommit(const DocumentPtr& doc) const;
 
+  /// Commits the open inline edit as its editor would (set by the owner of
+  /// the editors).
+  using EditFinisher = std::function<void()>;
+  void setEditFinisher(EditFinisher finisher) { finisher_ = std::move(finisher); }
+  /// The one way to finish any open inline edit: whatever reads the drawing
+  /// as the user sees it (save, export, copy, close) calls it first, so that
+  /// text typed into an editor, a new text box above all, is never lost.
+  /// Nothing when no editor is open.
+  void finishEditing();
+
   // --- Edits and history ---------------------------------------------------
 
   /// One undoable edit; committing the current document only stores a given
@@ -156,6 +166,7 @@ class Store {
   std::map<int, std::function<void()>> listeners_;
   int nextListener_ = 1;
   Normalizer normalizer_;
+  EditFinisher finisher_;
   std::int64_t toastCounter_ = 0;
   std::uint64_t documentEpoch_ = 0;
 };

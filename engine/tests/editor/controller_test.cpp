@@ -16,18 +16,6 @@ namespace {
 using namespace testing;
 using model::Point;
 
-constexpr double kDeg = model::kRadiansPerDegree;
-
-Point polar(Point from, double degrees, double length) {
-  return model::addPoints(from, model::fromAngle(degrees * kDeg, length));
-}
-
-// a1 (0, 0) - a2 (40, 0), and a3 alone at (120, 0).
-model::DocumentPtr pairAndOne() {
-  return documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 120, 0)},
-                    {bondOf("b1", "a1", "a2")});
-}
-
 // a1 (0, 0) - a2 (40, 0) - a3 (80, 0).
 model::DocumentPtr threeInARow() {
   return documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 80, 0)},

@@ -111,6 +111,29 @@ struct Harness {
   }
 };
 
+inline constexpr double kDeg = model::kRadiansPerDegree;
+
+/// The point `length` away from `from` at `degrees` (y downward).
+inline Point polar(Point from, double degrees, double length) {
+  return model::addPoints(from, model::fromAngle(degrees * kDeg, length));
+}
+
+/// a1 (0, 0) - a2 (40, 0), and a3 alone at (120, 0).
+inline model::DocumentPtr pairAndOne() {
+  return documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 120, 0)},
+                    {bondOf("b1", "a1", "a2")});
+}
+
+/// A text box of size 17.
+inline model::DocObject textObject(std::string id, double x, double y, std::string text) {
+  model::TextObject t;
+  t.x = x;
+  t.y = y;
+  t.text = std::move(text);
+  t.size = 17;
+  return {std::move(id), t};
+}
+
 inline const model::Atom& atomOf(const model::Document& doc, const std::string& id) {
   const model::Atom* atom = doc.atoms.find(id);
   if (!atom) throw std::runtime_error("no atom " + id);

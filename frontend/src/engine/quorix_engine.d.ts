@@ -117,6 +117,29 @@ declare module '@quorix-wasm/quorix_engine.js' {
     /** Record the command as the keyboard's before running it. */
     noteKeyboard: boolean;
     clipboard: '' | 'copy' | 'cut' | 'paste';
+
+  /**
+   * The open inline editor as the page draws it; `kind` "" when none is open
+   * or its item is missing. `x`, `y`: screen pixels of the atom, or of the
+   * text box's anchor; `initial`: the atom editor's opening text, or the text
+   * box's text.
+   */
+  export interface InlineEditorRecord {
+    kind: '' | 'atom' | 'text';
+    id: string;
+    initial: string;
+    x: number;
+    y: number;
+    fontSize: number;
+    bold: boolean;
+    italic: boolean;
+    lineHeight: number;
+  }
+
+  /** The text editor's box for a value, in screen pixels. */
+  export interface TextBoxSize {
+    w: number;
+    h: number;
   }
 
   /** Answers the width of a text at 100 px in a CSS font; never throws. */
@@ -206,6 +229,29 @@ declare module '@quorix-wasm/quorix_engine.js' {
     dockJson(): string;
     /** The picker's 118 cells: a JSON array of {symbol, name, z, row, col, category, weight}. */
     periodicTable(): string;
+
+    // Inline editing of atom labels and text boxes.
+    /** Opens the label editor of the atom (nothing for a missing atom). */
+    editAtomLabel(id: string): void;
+    /** Opens the text editor of a text object. */
+    editTextObject(id: string): void;
+    /** The editors write every keystroke here. */
+    setEditBuffer(text: string): void;
+    /** Applies and closes the open editor with the live text. */
+    commitEditing(): void;
+    /** Applies and closes the open editor with the given text. */
+    commitEditingText(text: string): void;
+    /** Closes the open editor without applying it. */
+    cancelEditing(): void;
+    /** The one way to finish any open inline edit; nothing when none is open. */
+    finishEditing(): void;
+    /** Finishes an open edit, then answers the document file text (save, export, copy, close). */
+    settledDocumentText(): string;
+    /** The document file text with an open edit applied as it stands; the editor stays open. */
+    documentTextAsShown(): string;
+    inlineEditor(): InlineEditorRecord;
+    /** The text editor's size for a value; {0, 0} when no text editor is open. */
+    inlineTextSize(value: string): TextBoxSize;
 
     /** Frees the engine object; the page calls it exactly once. */
     delete(): void;
