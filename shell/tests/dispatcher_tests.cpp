@@ -60,6 +60,15 @@ std::vector<Command> fixtureTable(int* bodyRuns) {
          count();
          throw std::runtime_error("bad state");
        }},
+      {"answer_close_request",
+       {{"id", ArgumentType::Number}, {"filters", ArgumentType::List, true}},
+       Execution::Sync,
+       [count](const Arguments& a) {
+         count();
+         const Json* filters = a.optionalList("filters");
+         return Outcome::success(std::to_string(static_cast<int>(a.number("id"))) + " with " +
+                                 (filters ? stringifyJson(*filters) : std::string("no filters")));
+       }},
   };
 }
 
@@ -150,7 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"BodyFailure", "fails", "{}",
                      R"({"ok":false,"error":"Couldn't do it: no reason."})", true},
         DispatchCase{"BodyThatThrows", "throws", "{}",
-                     R"({"ok":false,"error":"The command “throws” failed: bad state"})", true}),
+                     R"({"ok":false,"error":"The command “throws” failed: bad state"})", true},
+        DispatchCase{"NumberAndList", "answer_close_request",
+                     R"({"id":3,"filters":[{"name":"SMILES"}]})",
+                     R"({"ok":true,"value":"3 with [{\"name\":\"SMILES\"}]"})", true},
+        DispatchCase{"ListAbsent", "answer_close_request", R"({"id":3})",
+                     R"({"ok":true,"value":"3 with no filters"})", true},
+        DispatchCase{
+            "TextForNumber", "answer_close_request", R"({"id":"3"})",
+            R"({"ok":false,"error":"Invalid argument “id” for the command “answer_close_request”: expected a number, found text."})",
+            false},
+        DispatchCase{
+            "ObjectForList", "answer_close_request", R"({"id":3,"filters":{}})",
+            R"({"ok":false,"error":"Invalid argument “filters” for the command “answer_close_request”: expected an array, found an object."})",
+            false}),
     [](const ::testing::TestParamInfo<DispatchCase>& info) { return info.param.name; });
 
 TEST(Dispatcher, UnknownNamesAreNotHandledAndNoBodyRuns) {
@@ -220,6 +242,71 @@ TEST(Dispatcher, TaskArgumentsAreCheckedBeforeItStarts) {
   ASSERT_TRUE(answer && answer->outcome);
   EXPECT_FALSE(answer->outcome->ok);
   EXPECT_FALSE(started);
+}
+
+TEST(Dispatcher, LaterCommandsAnswerWhenTheirBodyRepliesAndOnlyOnce) {
+  std::vector<Reply> replies;
+  Dispatcher dispatcher([](std::function<void()>) { FAIL() << "runs on the calling thread"; });
+  dispatcher.add({"open_dialog",
+                  {{"title", ArgumentType::Text, true}},
+                  Execution::Later,
+                  nullptr,
+                  [&](const Arguments& a, Reply reply) {
+                    EXPECT_EQ(a.optionalText("title").value_or("none"), "Open");
+                    replies.push_back(std::move(reply));
+                  }});
+  dispatcher.add({"broken_dialog", {}, Execution::Later, nullptr, [](const Arguments&, Reply) {
+                    throw std::runtime_error("no window");
+                  }});
+  std::vector<std::pair<std::uint64_t, std::string>> completions;
+  Completion done = [&](std::uint64_t id, Outcome outcome) {
+    completions.emplace_back(id, stringifyJson(outcomeJson(outcome)));
+  };
+
+  std::optional<Answer> answer = dispatcher.dispatch("open_dialog", R"({"title":"Open"})", done);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(stringifyJson(answer->toJson()), R"({"pending":1})");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_TRUE(completions.empty());
+  replies[0](Outcome::success("/a.mol"));
+  replies[0](Outcome::success("/b.mol"));  // a second reply is dropped
+
+  std::optional<Answer> broken = dispatcher.dispatch("broken_dialog", "{}", done);
+  EXPECT_EQ(stringifyJson(broken->toJson()), R"({"pending":2})");
+  EXPECT_EQ(completions,
+            (std::vector<std::pair<std::uint64_t, std::string>>{
+                {1, R"({"ok":true,"value":"/a.mol"})"},
+                {2, R"({"ok":false,"error":"The command “broken_dialog” failed: no window"})"}}));
+}
+
+TEST(Dispatcher, ACommandNeedingACapabilityRunsOnlyWhenGranted) {
+  int bodyRuns = 0;
+  Dispatcher dispatcher([](std::function<void()>) {});
+  dispatcher.add({"read_clipboard_text",
+                  {{"format", ArgumentType::Text}},
+                  Execution::Sync,
+                  [&](const Arguments&) {
+                    ++bodyRuns;
+                    return Outcome::success("CCO");
+                  },
+                  nullptr,
+                  "plugin:clipboard-manager|read_text"});
+  dispatcher.add({"take_pending_open", {}, Execution::Sync, [](const Arguments&) {
+                    return Outcome::success();
+                  }});
+  auto call = [&](const char* name, const char* args) {
+    return stringifyJson(dispatcher.dispatch(name, args, {})->toJson());
+  };
+  // Refused before its arguments are even read; the application's own commands always run.
+  const std::string refused =
+      R"({"ok":false,"error":"The command “read_clipboard_text” is not allowed in this window."})";
+  EXPECT_EQ(call("read_clipboard_text", "{}"), refused);
+  EXPECT_EQ(call("take_pending_open", "{}"), R"({"ok":true,"value":null})");
+  dispatcher.grant({"plugin:clipboard-manager|write_text"});
+  EXPECT_EQ(call("read_clipboard_text", R"({"format":"text"})"), refused);
+  dispatcher.grant({"plugin:clipboard-manager|read_text"});
+  EXPECT_EQ(call("read_clipboard_text", R"({"format":"text"})"), R"({"ok":true,"value":"CCO"})");
+  EXPECT_EQ(bodyRuns, 1);
 }
 
 TEST(Messages, AreTheShellsOwn) {

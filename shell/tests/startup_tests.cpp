@@ -99,6 +99,45 @@ TEST(Startup, TheInvokeHandlerLeavesUnknownNamesUnhandled) {
   EXPECT_EQ(answer, "not handled");
 }
 
+TEST(Startup, TheCommandTableHoldsTheServicesGrantedByTheConfiguration) {
+  Observed seen;
+  StartupSteps steps = observingSteps(seen);
+  std::vector<std::string> answers;
+  steps.buildApp = [&](ShellBuilder& builder, const config::AppConfig&, int&, char**) {
+    for (auto [name, args] : std::vector<std::pair<const char*, const char*>>{
+             {"take_pending_open", "{}"}, {"set_window_title", R"({"title":"Ring"})"}}) {
+      std::optional<bridge::Answer> answer = builder.invokeHandler(name, args, {});
+      answers.push_back(answer ? base::stringifyJson(answer->toJson()) : "not handled");
+    }
+    EXPECT_TRUE(builder.applicationReady && builder.windowReady);
+    return std::make_unique<FakeApp>(builder, &seen.log);
+  };
+  runObserved(std::move(steps));
+  EXPECT_EQ(answers,
+            (std::vector<std::string>{R"({"ok":true,"value":[]})", R"({"ok":true,"value":null})"}));
+}
+
+TEST(Startup, AStartWhoseDocumentsAnotherProgramTookEndsWithItsCode) {
+  Observed seen;
+  StartupSteps steps = observingSteps(seen);
+  steps.buildApp = [](ShellBuilder&, const config::AppConfig&, int&,
+                      char**) -> std::unique_ptr<RunningApp> { throw StartEnded{0}; };
+  EXPECT_EQ(runObserved(std::move(steps)), 0);
+  EXPECT_EQ(seen.log, std::vector<std::string>{"config"}) << "no setup, no event loop";
+}
+
+TEST(Startup, ReportsCommandLinePathsThatCannotTravelAsText) {
+  Observed seen;
+  char program[] = "quorix";
+  char notText[] = "caf\xE9.mol";
+  char fine[] = "ring.mol";
+  char* argv[] = {program, notText, fine, nullptr};
+  ::testing::internal::CaptureStderr();
+  runWith(3, argv, observingSteps(seen));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Quorix: cannot open “caf\xEF\xBF\xBD.mol”: its path is not valid UTF-8 text.\n");
+}
+
 using StartupDeathTest = ::testing::Test;
 
 TEST_F(StartupDeathTest, AFailingConfigurationExitsWithStatus101) {

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QStandardPaths>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -16,6 +15,8 @@
 
 #include "app/app_page.h"
 #include "app/app_scheme.h"
+#include "app/app_window.h"
+#include "app/desktop_host.h"
 #include "app/page_policy.h"
 #include "app/window_config.h"
 #include "bridge/bridge_object.h"
@@ -41,13 +42,8 @@ class QtApp : public RunningApp {
   NativeStates states_;
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<QWebEngineProfile> profile_;
-  std::unique_ptr<QMainWindow> window_;
+  std::unique_ptr<AppWindow> window_;
 };
-
-QString dataFolder(const config::Identity& identity) {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') +
-         QString::fromStdString(identity.identifier);
-}
 
 QString cacheFolder(const config::Identity& identity) {
   return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') +
@@ -73,6 +69,9 @@ std::unique_ptr<RunningApp> buildApplication(ShellBuilder& builder, const config
   QApplication::setApplicationName(QString::fromStdString(identity.productName));
   QApplication::setApplicationVersion(QString::fromStdString(identity.version));
   QApplication::setDesktopFileName(QString::fromStdString(identity.identifier));
+  if (builder.applicationReady) {
+    if (std::optional<int> exitCode = builder.applicationReady()) throw StartEnded{*exitCode};
+  }
 
   // A named profile on disk: the page's storage survives restarts.
   const QString data = dataFolder(identity);
@@ -88,9 +87,10 @@ std::unique_ptr<RunningApp> buildApplication(ShellBuilder& builder, const config
   std::optional<QString> script = bridge::bridgeScript(options.announcement);
   if (!script) throw BuildError("the web channel's script library is missing");
 
-  app->window_ = std::make_unique<QMainWindow>();
-  QMainWindow& window = *app->window_;
+  app->window_ = std::make_unique<AppWindow>();
+  AppWindow& window = *app->window_;
   auto* view = new QWebEngineView(&window);
+  window.view = view;
   auto* webPage = new AppPage(app->profile_.get(), options.onConsoleError, view);
   const config::Rgba& background = windowConfig.backgroundColor;
   webPage->setBackgroundColor(
@@ -98,8 +98,9 @@ std::unique_ptr<RunningApp> buildApplication(ShellBuilder& builder, const config
   view->setPage(webPage);
 
   auto* channel = new QWebChannel(webPage);
-  channel->registerObject(QStringLiteral("quorixBridge"),
-                          new bridge::BridgeObject(builder.invokeHandler, webPage));
+  auto* bridgeObject = new bridge::BridgeObject(builder.invokeHandler, webPage);
+  channel->registerObject(QStringLiteral("quorixBridge"), bridgeObject);
+  if (builder.windowReady) builder.windowReady(window, *bridgeObject);
   webPage->setWebChannel(channel);
   QWebEngineScript bridgeScript;
   bridgeScript.setName(QStringLiteral("quorix-bridge"));

@@ -44,6 +44,13 @@ class NativeStates {
 };
 
 class RunningApp;
+class AppWindow;
+
+/// Thrown while the application is built when this start is to end at once
+/// (another running program took its documents); carries the exit code.
+struct StartEnded {
+  int exitCode = 0;
+};
 
 /// Runs once on the main thread when the event loop is ready; answers an error text on failure.
 using SetupHook = std::function<std::optional<std::string>(RunningApp&)>;
@@ -54,6 +61,11 @@ struct ShellBuilder {
   NativeStates states;
   bridge::InvokeHandler invokeHandler;
   SetupHook setupHook;
+  /// Called once the application object exists, before the window is made;
+  /// answers an exit code when this start is to end instead.
+  std::function<std::optional<int>()> applicationReady;
+  /// Called with the built window and the bridge object the page reaches.
+  std::function<void(AppWindow&, bridge::BridgeObject&)> windowReady;
 };
 
 /// The built application, ready to run its event loop.

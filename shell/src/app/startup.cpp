@@ -4,6 +4,7 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,8 +12,10 @@
 #include <variant>
 
 #include "app/application.h"
+#include "app/desktop_host.h"
 #include "app/self_test.h"
 #include "bridge/commands.h"
+#include "open/command_line.h"
 #include "open/pending_open.h"
 #include "update/updates.h"
 
@@ -73,14 +76,20 @@ const std::vector<std::string>& shellServices() {
   return kServices;
 }
 
-std::optional<std::string> setupApp(RunningApp&) {
-  return std::nullopt;
+std::optional<std::string> setupApp(RunningApp&, DesktopHost& host,
+                                    const std::vector<std::string>& documents) {
+  return host.setup(documents);
+}
+
+std::set<std::string> grantedPermissions(const config::AppConfig& config) {
+  const std::vector<std::string>& windows = config.capability.windows;
+  if (std::find(windows.begin(), windows.end(), "main") == windows.end()) return {};
+  return {config.capability.permissions.begin(), config.capability.permissions.end()};
 }
 
 StartupSteps defaultStartupSteps() {
   StartupSteps steps;
   steps.buildConfig = [] { return config::buildAppConfig(config::embeddedFiles()); };
-  steps.setupHook = setupApp;
   steps.tasks = [](std::function<void()> work) {
     QThreadPool::globalInstance()->start(std::move(work));
   };
@@ -107,31 +116,54 @@ int run(int argc, char** argv) {
 }
 
 int runWith(int argc, char** argv, StartupSteps steps) {
+  // The arguments as the system gave them, before the application object
+  // takes its own options out of them.
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const open::CommandLineDocuments documents = open::documentArguments(arguments);
+  for (const std::string& argument : documents.notText)
+    std::fprintf(stderr, "%s\n", open::notTextReport(argument).c_str());
+
   // 1. A fresh builder.
   ShellBuilder builder;
   // 2. The shell services, in this order.
   for (const std::string& service : shellServices()) builder.services.push_back(service);
   // 3. The native states: the pending-open queue first, then the update state.
-  builder.states.manage(std::make_unique<open::PendingOpen>());
+  open::PendingOpen& pending = builder.states.manage(std::make_unique<open::PendingOpen>());
   builder.states.manage(std::make_unique<update::Updates>());
   // 4. The invoke handler: every call goes to the command dispatcher.
+  auto host = std::make_shared<DesktopHost>(pending, steps.dialogs);
   auto dispatcher = std::make_shared<bridge::Dispatcher>(steps.tasks);
   dispatcher->add(bridge::applicationCommands({*steps.opener}));
+  dispatcher->add(host->commands());
   dispatcher->add(std::move(steps.extraCommands));
-  // The handler keeps the opener alive: the command rows refer to it.
-  builder.invokeHandler = [dispatcher, opener = steps.opener](std::string_view name,
-                                                              std::string_view argsJson,
-                                                              const bridge::Completion& done) {
+  // The handler keeps the opener and the host alive: the command rows refer to them.
+  builder.invokeHandler = [dispatcher, opener = steps.opener, host](
+                              std::string_view name, std::string_view argsJson,
+                              const bridge::Completion& done) {
     return dispatcher->dispatch(name, argsJson, done);
   };
   // 5. The setup hook.
   builder.setupHook = steps.setupHook;
+  if (!builder.setupHook) {
+    builder.setupHook = [host, paths = documents.paths](RunningApp& app) {
+      return setupApp(app, *host, paths);
+    };
+  }
   // 6. The configuration, built on its own thread.
   config::AppConfig config = buildConfiguration(steps.buildConfig);
-  // 7. The application.
+  host->configure(config.identity, dataFolder(config.identity).toStdString());
+  dispatcher->grant(grantedPermissions(config));
+  builder.applicationReady = [host, paths = documents.paths] { return host->claimInstance(paths); };
+  const bool drops = config.mainWindow().dragDropEnabled;
+  builder.windowReady = [host, drops](AppWindow& window, bridge::BridgeObject& bridge) {
+    host->bindWindow(window, bridge, drops);
+  };
+  // 7. The application, unless another running program took this start's documents.
   std::unique_ptr<RunningApp> app;
   try {
     app = steps.buildApp(builder, config, argc, argv);
+  } catch (const StartEnded& ended) {
+    return ended.exitCode;
   } catch (const std::exception& error) {
     abnormalStop(std::string("error while building Quorix: ") + error.what());
   }

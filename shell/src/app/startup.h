@@ -2,12 +2,15 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/shell_builder.h"
 #include "app_config.h"
 #include "bridge/dispatcher.h"
 #include "bridge/url_opener.h"
+#include "services/dialogs.h"
 
 namespace quorix::shell {
 
@@ -18,8 +21,9 @@ struct StartupSteps {
   std::function<std::unique_ptr<RunningApp>(ShellBuilder&, const config::AppConfig&, int& argc,
                                             char** argv)>
       buildApp;
-  SetupHook setupHook;
+  SetupHook setupHook;  // none: the application's own (`setupApp`)
   std::shared_ptr<bridge::UrlOpener> opener;
+  std::shared_ptr<services::DialogService> dialogs;  // none: the Qt dialogs
   bridge::TaskRunner tasks;
   std::vector<bridge::Command> extraCommands;  // rows that only a test run adds
 };
@@ -33,8 +37,15 @@ int run(int argc, char** argv);
 /// `run` with replaceable steps.
 int runWith(int argc, char** argv, StartupSteps steps);
 
-/// The setup hook: runs once when the event loop is ready.
-std::optional<std::string> setupApp(RunningApp& app);
+class DesktopHost;
+
+/// The setup hook: runs once when the event loop is ready. Installs the menu
+/// bar and queues the command-line documents.
+std::optional<std::string> setupApp(RunningApp& app, DesktopHost& host,
+                                    const std::vector<std::string>& documents);
+
+/// The capability entries the configuration grants to the window the page runs in.
+std::set<std::string> grantedPermissions(const config::AppConfig& config);
 
 /// The shell services, in the order start-up registers them.
 const std::vector<std::string>& shellServices();

@@ -1,6 +1,8 @@
 #include "bridge/dispatcher.h"
 
+#include <atomic>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -36,6 +38,10 @@ std::string_view expected(ArgumentType type) {
       return "base64 text";
     case ArgumentType::Object:
       return "an object";
+    case ArgumentType::Number:
+      return "a number";
+    case ArgumentType::List:
+      return "an array";
   }
   return "a value";
 }
@@ -48,7 +54,22 @@ std::optional<std::string> readArgument(const Json* args, const ArgumentSpec& sp
     if (spec.optional) return std::nullopt;
     return std::string("it is missing");
   }
-  bool fits = spec.type == ArgumentType::Object ? value->isObject() : value->isString();
+  bool fits = false;
+  switch (spec.type) {
+    case ArgumentType::Text:
+    case ArgumentType::Base64:
+      fits = value->isString();
+      break;
+    case ArgumentType::Object:
+      fits = value->isObject();
+      break;
+    case ArgumentType::Number:
+      fits = value->isNumber();
+      break;
+    case ArgumentType::List:
+      fits = value->isArray();
+      break;
+  }
   if (!fits)
     return "expected " + std::string(expected(spec.type)) + ", found " +
            std::string(describe(*value));
@@ -63,6 +84,8 @@ std::optional<std::string> readArgument(const Json* args, const ArgumentSpec& sp
       break;
     }
     case ArgumentType::Object:
+    case ArgumentType::Number:
+    case ArgumentType::List:
       out.set(spec.name, *value);
       break;
   }
@@ -78,6 +101,25 @@ Outcome runBody(const Command& command, const Arguments& args) {
     return Outcome::failure("The command “" + command.name + "” failed: " + error.what());
   } catch (...) {
     return Outcome::failure("The command “" + command.name + "” failed.");
+  }
+}
+
+Outcome failedMessage(const Command& command, const char* what) {
+  return Outcome::failure("The command “" + command.name + "” failed" + what);
+}
+
+// Starts a `Later` body; its first reply is the answer, later ones are dropped.
+void startLater(const Command& command, const Arguments& args, Reply reply) {
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  Reply once = [answered, reply = std::move(reply)](Outcome outcome) {
+    if (!answered->exchange(true)) reply(std::move(outcome));
+  };
+  try {
+    command.later(args, once);
+  } catch (const std::exception& error) {
+    once(Outcome::failure("The command “" + command.name + "” failed: " + error.what()));
+  } catch (...) {
+    once(failedMessage(command, "."));
   }
 }
 
@@ -108,6 +150,17 @@ const Json* Arguments::optionalObject(std::string_view name) const {
   return &std::get<Json>(it->second);
 }
 
+double Arguments::number(std::string_view name) const {
+  const Json* value = optionalObject(name);
+  if (!value || !value->isNumber())
+    throw std::logic_error("no number argument " + std::string(name));
+  return value->asNumber();
+}
+
+const Json* Arguments::optionalList(std::string_view name) const {
+  return optionalObject(name);
+}
+
 void Arguments::set(std::string name, std::variant<std::string, Json> value) {
   values_.insert_or_assign(std::move(name), std::move(value));
 }
@@ -134,6 +187,10 @@ void Dispatcher::add(Command command) {
     throw std::logic_error("the command " + name + " is in the table twice");
 }
 
+void Dispatcher::grant(std::set<std::string> permissions) {
+  granted_ = std::move(permissions);
+}
+
 void Dispatcher::add(std::vector<Command> commands) {
   for (Command& command : commands) add(std::move(command));
 }
@@ -143,6 +200,8 @@ std::optional<Answer> Dispatcher::dispatch(std::string_view name, std::string_vi
   auto found = commands_.find(name);
   if (found == commands_.end()) return std::nullopt;
   const Command& command = found->second;
+  if (!command.permission.empty() && !granted_.count(command.permission))
+    return Answer{Outcome::failure(notGrantedMessage(command.name))};
 
   Arguments args;
   if (!command.arguments.empty()) {
@@ -164,6 +223,12 @@ std::optional<Answer> Dispatcher::dispatch(std::string_view name, std::string_vi
   if (command.execution == Execution::Sync) return Answer{runBody(command, args)};
 
   std::uint64_t id = nextRequestId_++;
+  if (command.execution == Execution::Later) {
+    startLater(command, args, [id, done](Outcome outcome) {
+      if (done) done(id, std::move(outcome));
+    });
+    return Answer{std::nullopt, id};
+  }
   tasks_([command, args = std::move(args), id, done]() {
     Outcome outcome = runBody(command, args);
     done(id, std::move(outcome));
@@ -173,6 +238,10 @@ std::optional<Answer> Dispatcher::dispatch(std::string_view name, std::string_vi
 
 std::string unknownCommandMessage(std::string_view name) {
   return "The command “" + std::string(name) + "” was not found.";
+}
+
+std::string notGrantedMessage(std::string_view name) {
+  return "The command “" + std::string(name) + "” is not allowed in this window.";
 }
 
 std::string invalidArgumentMessage(std::string_view command, std::string_view argument,

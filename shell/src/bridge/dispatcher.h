@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,6 +36,8 @@ enum class ArgumentType {
   Text,    // a JSON string
   Base64,  // a JSON string of standard base64, handed to the body as bytes
   Object,  // a JSON object, handed to the body as it came
+  Number,  // a JSON number
+  List,    // a JSON array, handed to the body as it came
 };
 
 struct ArgumentSpec {
@@ -54,6 +57,10 @@ class Arguments {
   const Json& object(std::string_view name) const;
   /// An optional object argument; null pointer when it was not given.
   const Json* optionalObject(std::string_view name) const;
+  /// A required number argument.
+  double number(std::string_view name) const;
+  /// An optional list argument; null pointer when it was not given.
+  const Json* optionalList(std::string_view name) const;
 
   void set(std::string name, std::variant<std::string, Json> value);
 
@@ -62,17 +69,28 @@ class Arguments {
 };
 
 /// Short commands run on the calling thread; tasks run on the task runner
-/// and answer later through a completion that carries a request id.
-enum class Execution { Sync, Task };
+/// and answer later through a completion that carries a request id. A
+/// `Later` command starts on the calling thread and answers, under a request
+/// id too, when its body replies (a dialog that waits for the user), so the
+/// calling thread is never held in a nested event loop.
+enum class Execution { Sync, Task, Later };
 
 using Body = std::function<Outcome(const Arguments&)>;
+/// Hands the outcome of a `Later` command over; only its first call counts.
+using Reply = std::function<void(Outcome)>;
+using LaterBody = std::function<void(const Arguments&, Reply)>;
 
 /// One row of the command table.
 struct Command {
   std::string name;
   std::vector<ArgumentSpec> arguments;
   Execution execution = Execution::Sync;
-  Body body;
+  Body body = nullptr;        // Sync and Task
+  LaterBody later = nullptr;  // Later
+  /// The capability entry ("plugin:GROUP|COMMAND") that the configuration
+  /// must grant before the command runs; empty for the application's own
+  /// commands, which the page may always call.
+  std::string permission = {};
 };
 
 /// How a handled call is answered: now, or later under `requestId`.
@@ -100,18 +118,26 @@ class Dispatcher {
   void add(Command command);
   void add(std::vector<Command> commands);
 
+  /// The capability entries the configuration grants to the page's window.
+  /// Until this is called no command that needs one runs.
+  void grant(std::set<std::string> permissions);
+
   /// Handles one call; nothing when the name is not in the table (letter case counts).
   std::optional<Answer> dispatch(std::string_view name, std::string_view argsJson,
                                  const Completion& done);
 
  private:
   std::map<std::string, Command, std::less<>> commands_;
+  std::set<std::string> granted_;
   TaskRunner tasks_;
   std::atomic<std::uint64_t> nextRequestId_{1};
 };
 
 /// The shell's message for a command name that is not in the table.
 std::string unknownCommandMessage(std::string_view name);
+
+/// The shell's message for a command that the configuration does not grant.
+std::string notGrantedMessage(std::string_view name);
 
 /// The shell's message for an argument that is missing or has the wrong type.
 std::string invalidArgumentMessage(std::string_view command, std::string_view argument,

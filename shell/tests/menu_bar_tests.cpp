@@ -1,0 +1,302 @@
+#include "app/menu_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <memory>
+
+#include "base/json.h"
+#include "shell_doubles.h"
+
+namespace quorix::shell {
+namespace {
+
+using testing_support::RecordedEvents;
+using testing_support::RecordingWindow;
+
+// One line per entry: "Title | id | accelerator", "─" for separators, a
+// submenu's items indented under it, "(standard)" for the platform's items.
+void describe(const std::vector<MenuEntry>& items, const std::string& indent,
+              std::vector<std::string>& out) {
+  for (const MenuEntry& e : items) {
+    switch (e.kind) {
+      case MenuEntry::Kind::Separator:
+        out.push_back(indent + "─");
+        break;
+      case MenuEntry::Kind::Standard:
+        out.push_back(indent + e.title + " (standard)" +
+                      (e.accelerator.empty() ? "" : " | " + e.accelerator));
+        break;
+      case MenuEntry::Kind::Command:
+        out.push_back(indent + e.title + " | " + e.id +
+                      (e.accelerator.empty() ? "" : " | " + e.accelerator));
+        break;
+      case MenuEntry::Kind::Submenu:
+        out.push_back(indent + e.title + " ▸");
+        describe(e.items, indent + "  ", out);
+        break;
+    }
+  }
+}
+
+TEST(MenuBarTable, HoldsEveryMenuItemSeparatorAndShortcut) {
+  std::vector<std::string> lines;
+  for (const Menu& menu : menuBarTable()) {
+    lines.push_back("[" + menu.title + "]");
+    describe(menu.items, "  ", lines);
+  }
+  const std::vector<std::string> expected = {
+      "[Quorix]",
+      "  About Quorix (standard)",
+      "  Check for Updates… | app.checkForUpdates",
+      "  ─",
+      "  Services (standard)",
+      "  ─",
+      "  Hide Quorix (standard)",
+      "  Hide Others (standard)",
+      "  Show All (standard)",
+      "  ─",
+      "  Quit Quorix (standard)",
+      "[File]",
+      "  New | file.new | CmdOrCtrl+N",
+      "  Open… | file.open | CmdOrCtrl+O",
+      "  ─",
+      "  Save | file.save | CmdOrCtrl+S",
+      "  Save As… | file.saveAs | CmdOrCtrl+Shift+S",
+      "  ─",
+      "  Export ▸",
+      "    PDF… | export.pdf",
+      "    SVG… | export.svg | CmdOrCtrl+Shift+E",
+      "    PNG… | export.png",
+      "    ─",
+      "    Molfile… | export.mol",
+      "    SMILES… | export.smiles",
+      "  ─",
+      "  Close Window (standard)",
+      "[Edit]",
+      "  Undo | edit.undo | CmdOrCtrl+Z",
+      "  Redo | edit.redo | CmdOrCtrl+Shift+Z",
+      "  ─",
+      "  Cut (standard) | CmdOrCtrl+X",
+      "  Copy (standard) | CmdOrCtrl+C",
+      "  Paste (standard) | CmdOrCtrl+V",
+      "  Copy As ▸",
+      "    Figure | copy.figure",
+      "    SMILES | copy.smiles | CmdOrCtrl+Alt+C",
+      "    Molfile | copy.mol",
+      "    ─",
+      "    SVG | copy.svg",
+      "    PNG | copy.png | CmdOrCtrl+Shift+C",
+      "  Duplicate | edit.duplicate | CmdOrCtrl+D",
+      "  Delete | edit.delete",
+      "  ─",
+      "  Select All | edit.selectAll | CmdOrCtrl+A",
+      "  Insert Structure… | insert.palette | CmdOrCtrl+K",
+      "[Structure]",
+      "  Clean Up | structure.cleanUp | CmdOrCtrl+Shift+K",
+      "  Expand Labels | structure.expandLabels",
+      "  Enclose in Brackets | structure.bracket | CmdOrCtrl+Shift+B",
+      "  Align ▸",
+      "    Left | arrange.left",
+      "    Horizontal Centres | arrange.center",
+      "    Right | arrange.right",
+      "    ─",
+      "    Top | arrange.top",
+      "    Vertical Centres | arrange.middle",
+      "    Bottom | arrange.bottom",
+      "    ─",
+      "    Distribute Horizontally | arrange.distributeX",
+      "    Distribute Vertically | arrange.distributeY",
+      "  ─",
+      "  Save to Library | library.save | CmdOrCtrl+Alt+L",
+      "  ─",
+      "  Flip Horizontal | structure.flipH | CmdOrCtrl+Shift+H",
+      "  Flip Vertical | structure.flipV | CmdOrCtrl+Shift+J",
+      "  Rotate 30° Clockwise | structure.rotateCW | CmdOrCtrl+]",
+      "  Rotate 30° Counterclockwise | structure.rotateCCW | CmdOrCtrl+[",
+      "  ─",
+      "  Show Explicit Hydrogens | structure.addHydrogens",
+      "  Hide Explicit Hydrogens | structure.removeHydrogens",
+      "[View]",
+      "  Zoom In | view.zoomIn | CmdOrCtrl+=",
+      "  Zoom Out | view.zoomOut | CmdOrCtrl+-",
+      "  Actual Size | view.zoom100 | CmdOrCtrl+0",
+      "  Zoom to Fit | view.fit | CmdOrCtrl+1",
+      "  Zoom to Selection | view.fitSelection | CmdOrCtrl+2",
+      "  ─",
+      "  Toggle Layers & Library | view.toggleLeft | CmdOrCtrl+Alt+1",
+      "  Toggle Inspector | view.toggleRight | CmdOrCtrl+Alt+2",
+      "  Hide Interface | view.toggleUI | CmdOrCtrl+.",
+      "  ─",
+      "  Switch Appearance | view.toggleTheme | CmdOrCtrl+Shift+L",
+      "  ─",
+      "  Toggle Full Screen (standard)",
+      "[Window]",
+      "  Minimize (standard)",
+      "  Zoom (standard)",
+      "  ─",
+      "  Close Window (standard)",
+      "[Help]",
+      "  Keyboard Shortcuts | help.shortcuts | CmdOrCtrl+/",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+// The built menu bar, one line per action: its text (shortcut after a tab)
+// and, for page commands, its identifier.
+void describe(QMenu* menu, const std::string& indent, std::vector<std::string>& out) {
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) {
+      out.push_back(indent + "─");
+    } else if (action->menu()) {
+      out.push_back(indent + action->text().toStdString() + " ▸");
+      describe(action->menu(), indent + "  ", out);
+    } else {
+      std::string id = action->data().toString().toStdString();
+      out.push_back(indent + action->text().toStdString() + (id.empty() ? "" : " | " + id));
+    }
+  }
+}
+
+TEST(MenuBar, ShowsShortcutsAsTextWithoutTakingAnyKey) {
+  std::unique_ptr<QMenuBar> bar(buildMenuBar({}));
+  std::vector<std::string> lines;
+  int actions = 0;
+  for (QAction* top : bar->actions()) {
+    lines.push_back("[" + top->text().toStdString() + "]");
+    describe(top->menu(), "  ", lines);
+    std::vector<QMenu*> menus{top->menu()};
+    while (!menus.empty()) {
+      QMenu* menu = menus.back();
+      menus.pop_back();
+      for (QAction* action : menu->actions()) {
+        ++actions;
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+        EXPECT_TRUE(action->shortcuts().isEmpty()) << action->text().toStdString();
+        if (action->menu()) menus.push_back(action->menu());
+      }
+    }
+  }
+  EXPECT_GT(actions, 70);
+  // Only what this platform has: the macOS-only items are left out, with the
+  // separators that would stand doubled.
+  const std::vector<std::string> first(lines.begin(), lines.begin() + 14);
+  EXPECT_EQ(first, (std::vector<std::string>{
+                       "[Quorix]", "  About Quorix", "  Check for Updates… | app.checkForUpdates",
+                       "  ─", "  Quit Quorix", "[File]", "  New\tCtrl+N | file.new",
+                       "  Open…\tCtrl+O | file.open", "  ─", "  Save\tCtrl+S | file.save",
+                       "  Save As…\tCtrl+Shift+S | file.saveAs", "  ─", "  Export ▸",
+                       "    PDF… | export.pdf"}));
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has("  Toggle Layers && Library\tCtrl+Alt+1 | view.toggleLeft")) << "no mnemonic";
+  EXPECT_TRUE(has("  Undo\tCtrl+Z | edit.undo"));
+  EXPECT_TRUE(has("  Copy\tCtrl+C"));
+  EXPECT_TRUE(has("  Rotate 30° Counterclockwise\tCtrl+[ | structure.rotateCCW"));
+  EXPECT_TRUE(has("  Keyboard Shortcuts\tCtrl+/ | help.shortcuts"));
+  EXPECT_FALSE(has("  Services"));
+  EXPECT_FALSE(has("  Hide Quorix"));
+}
+
+TEST(MenuBar, ChoosingAnItemSendsItsCommandOrActsInTheShell) {
+  RecordedEvents events;
+  std::vector<StandardItem> standard;
+  MenuActions actions{[&](const std::string& id) { forwardMenuEvent(events, id); },
+                      [&](StandardItem item) { standard.push_back(item); }};
+  std::unique_ptr<QMenuBar> bar(buildMenuBar(actions));
+  auto find = [&](const QString& menuTitle, const QString& prefix) -> QAction* {
+    for (QAction* top : bar->actions())
+      if (top->text() == menuTitle)
+        for (QAction* action : top->menu()->actions())
+          if (action->text().startsWith(prefix)) return action;
+    return nullptr;
+  };
+  ASSERT_TRUE(find("File", "New"));
+  find("File", "New")->trigger();
+  find("Structure", "Flip Vertical")->trigger();
+  find("Edit", "Copy\t")->trigger();
+  find("Window", "Close Window")->trigger();
+  EXPECT_EQ(events.sent,
+            (std::vector<std::string>{R"(menu "file.new")", R"(menu "structure.flipV")"}));
+  EXPECT_EQ(standard, (std::vector<StandardItem>{StandardItem::Copy, StandardItem::CloseWindow}));
+}
+
+// The keys of the menu's shortcuts reach the focused field, and only there:
+// a Control+Z in a text field undoes the field's typing, not the drawing too.
+// Alt is the page's modifier: pressing and releasing it alone must not move
+// the keys that follow to the menu bar.
+TEST(MenuBar, KeysStayWithTheFocusedField) {
+  std::vector<std::string> chosen;
+  QMainWindow window;
+  auto* field = new QLineEdit(&window);
+  window.setCentralWidget(field);
+  window.setMenuBar(
+      buildMenuBar({[&](const std::string& id) { chosen.push_back(id); }, nullptr}, &window));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+
+  QTest::keyClicks(field, "ab");
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(field->text(), "");
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(field, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(field->text(), "ab");
+  EXPECT_TRUE(chosen.empty());
+
+  field->clear();
+  QTest::keyPress(field, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(field, Qt::Key_Alt);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClicks(QApplication::focusWidget(), "v");
+  EXPECT_EQ(field->text(), "v");
+  EXPECT_EQ(window.menuBar()->activeAction(), nullptr);
+  EXPECT_TRUE(chosen.empty());
+}
+
+TEST(MenuEvents, OnlyIdentifiersWithAnInnerDotGoToThePage) {
+  struct Case {
+    const char* id;
+    bool sent;
+  } cases[] = {{"view.zoomIn", true}, {"arrange.distributeX", true},
+               {"a.b", true},         {"edit.", false},
+               {".undo", false},      {"copy", false},
+               {"", false},           {".", false}};
+  for (const Case& c : cases) {
+    RecordedEvents events;
+    forwardMenuEvent(events, c.id);
+    EXPECT_EQ(events.sent.size(), c.sent ? 1u : 0u) << c.id;
+    EXPECT_EQ(isPageCommand(c.id), c.sent) << c.id;
+  }
+}
+
+TEST(MenuShortcuts, ReadAsThisPlatformWritesThem) {
+  EXPECT_EQ(shortcutText("CmdOrCtrl+Shift+S"), "Ctrl+Shift+S");
+  EXPECT_EQ(shortcutText("CmdOrCtrl+Alt+C"), "Ctrl+Alt+C");
+  EXPECT_EQ(shortcutText("CmdOrCtrl+="), "Ctrl+=");
+}
+
+TEST(MenuStandardItems, ActOnTheWindow) {
+  RecordingWindow window;
+  int abouts = 0;
+  for (StandardItem item : {StandardItem::About, StandardItem::Quit, StandardItem::CloseWindow,
+                            StandardItem::Cut, StandardItem::Copy, StandardItem::Paste,
+                            StandardItem::Minimize, StandardItem::Zoom, StandardItem::FullScreen})
+    runStandardItem(item, window, [&] { ++abouts; });
+  EXPECT_EQ(abouts, 1);
+  EXPECT_EQ(window.log, (std::vector<std::string>{"close", "close", "cut", "copy", "paste",
+                                                  "minimize", "maximize", "full screen"}))
+      << "quitting closes the one window, through its close gate";
+}
+
+}  // namespace
+}  // namespace quorix::shell
