@@ -285,3 +285,253 @@ describe('drawing on the canvas in Chromium', () => {
     await page.screenshot({ path: file });
   });
 });
+
+// --- Tools, keys, labels and annotations ----------------------------------------------
+
+interface DocObjectRecord {
+  id: string;
+  type: 'arrow' | 'bracket' | 'repeat' | 'orbital' | 'text';
+  [field: string]: unknown;
+}
+
+async function documentFile(page: Page): Promise<{
+  atoms: Record<string, Atom & { label?: string }>;
+  bonds: Record<string, Bond>;
+  objects: Record<string, DocObjectRecord>;
+}> {
+  const text = await page.evaluate(() => window.quorixTest!.store!.editor.documentText());
+  return (JSON.parse(text) as { document: never }).document;
+}
+
+async function objects(page: Page): Promise<DocObjectRecord[]> {
+  return Object.values((await documentFile(page)).objects ?? {});
+}
+
+/** The screen centres of the handles the canvas shows, in drawing order. */
+async function handleCentres(page: Page): Promise<{ x: number; y: number }[]> {
+  const centres = await page.locator('g.marks circle.handle').evaluateAll((circles) =>
+    circles.map((c) => ({ x: Number(c.getAttribute('cx')), y: Number(c.getAttribute('cy')) })),
+  );
+  return Promise.all(centres.map((p) => toScreen(page, p)));
+}
+
+const dockTools: { name: string; id: string; key: string }[] = [
+  { name: 'Select', id: 'select', key: 'v' },
+  { name: 'Pan', id: 'hand', key: 'h' },
+  { name: 'Bond', id: 'bond', key: 'b' },
+  { name: 'Chain', id: 'chain', key: 'c' },
+  { name: 'Ring', id: 'ring', key: 'r' },
+  { name: 'Element', id: 'atom', key: 'a' },
+  { name: 'Charge', id: 'charge', key: '+' },
+  { name: 'Arrow', id: 'arrow', key: 'w' },
+  { name: 'Orbital', id: 'orbital', key: 'Shift+O' },
+  { name: 'Brackets', id: 'bracket', key: '[' },
+  { name: 'Text', id: 'text', key: 't' },
+  { name: 'Eraser', id: 'eraser', key: 'e' },
+];
+
+function dockButton(page: Page, name: string) {
+  return page.locator(`.dock button.tool[aria-label="${name}"]`);
+}
+
+async function onTools(page: Page): Promise<string[]> {
+  return page.locator('.dock button.tool.on').evaluateAll((buttons) => buttons.map((b) => b.getAttribute('aria-label') ?? ''));
+}
+
+describe('the editor in a chemist’s hands', () => {
+  it('chooses every dock tool by click and by key, marking it on', async () => {
+    const page = await open();
+    await page.mouse.move(640, 150);
+    for (const tool of dockTools) {
+      await page.locator('body').press('Escape');
+      await page.keyboard.press('Escape');
+      await dockButton(page, tool.name === 'Select' ? 'Bond' : 'Select').click();
+      await dockButton(page, tool.name).click();
+      expect(await onTools(page)).toEqual([tool.name]);
+      expect(await page.evaluate(() => window.quorixTest!.store!.editor.tool())).toBe(tool.id);
+      // Away from the dock, by its key.
+      await dockButton(page, tool.name === 'Select' ? 'Bond' : 'Select').click();
+      await page.mouse.move(640, 150);
+      await page.keyboard.press(tool.key);
+      expect(await onTools(page)).toEqual([tool.name]);
+    }
+    // The tooltip convention: name, two spaces, key.
+    expect(await dockButton(page, 'Select').getAttribute('data-tip')).toBe('Select  V');
+    expect(await dockButton(page, 'Orbital').getAttribute('data-tip')).toBe('Orbital  ⇧O');
+  });
+
+  it('sets the element from the periodic table and places it', async () => {
+    const page = await open();
+    await dockButton(page, 'Element').click();
+    const picker = page.locator('.options button.choice[aria-label="Periodic table"]');
+    await picker.click();
+    await page.locator('.popover-table .ptable-cell[aria-label="Iron"]').hover();
+    expect(await page.locator('.ptable-foot').textContent()).toContain('Iron');
+    await page.locator('.popover-table .ptable-cell[aria-label="Iron"]').click();
+    expect(await page.locator('.popover-table').count()).toBe(0);
+    expect(await picker.textContent()).toBe('Fe');
+    expect(await picker.getAttribute('class')).toMatch(/\bwide\b.*\bon\b|\bon\b.*\bwide\b/);
+    expect(await dockButton(page, 'Element').textContent()).toBe('Fe');
+    await page.mouse.click(600, 380);
+    expect((await drawing(page)).atoms.map((atom) => atom.el)).toContain('Fe');
+  });
+
+  it('types "OH" on an atom in place and gets a hydroxyl', async () => {
+    const page = await open();
+    await page.mouse.click(500, 400);
+    const end = (await drawing(page)).atoms[1]!;
+    const at = await toScreen(page, end);
+    await page.mouse.move(at.x, at.y);
+    await page.keyboard.press('Enter');
+    const editor = page.locator('input.inline-edit-atom');
+    expect(await editor.inputValue()).toBe('C');
+    expect(await editor.evaluate((input) => input === document.activeElement)).toBe(true);
+    // Keys typed into the label are the label's: "o" and "h" pick no tools.
+    await page.keyboard.type('OH');
+    expect(await page.evaluate(() => window.quorixTest!.store!.editor.tool())).toBe('bond');
+    await page.keyboard.press('Enter');
+    expect(await editor.count()).toBe(0);
+    const atom = (await drawing(page)).atoms[1]!;
+    expect(atom.el).toBe('O');
+    expect(await page.locator('g.scene text').allTextContents()).toEqual(expect.arrayContaining([expect.stringContaining('OH')]));
+    // One undo takes the label back.
+    await page.keyboard.press('Control+z');
+    expect((await drawing(page)).atoms[1]!.el).toBe('C');
+    await page.keyboard.press('Control+Shift+z');
+    expect((await drawing(page)).atoms[1]!.el).toBe('O');
+  });
+
+  it('keeps a curved arrow from an atom to a bond attached when the atom moves', async () => {
+    const page = await open();
+    await page.mouse.click(420, 420);
+    await page.mouse.click(700, 420);
+    const [a1, , b1, b2] = (await drawing(page)).atoms;
+    await page.mouse.move(640, 200);
+    await page.keyboard.press('m');
+    const from = await toScreen(page, a1!);
+    const mid = await toScreen(page, { x: (b1!.x + b2!.x) / 2, y: (b1!.y + b2!.y) / 2 });
+    await drag(page, from, mid, 10);
+    const [arrow] = await objects(page);
+    expect(arrow).toMatchObject({ type: 'arrow', kind: 'curved', from: { kind: 'atom', id: a1!.id }, to: { kind: 'bond' } });
+    const tailOffset = (o: DocObjectRecord, atom: { x: number; y: number }) =>
+      Math.hypot((o['x1'] as number) - atom.x, (o['y1'] as number) - atom.y);
+    expect(tailOffset(arrow!, a1!)).toBeLessThan(L);
+    // Move the atom with the select tool: the arrow stays attached, its tail
+    // re-routed beside the atom where it now is.
+    await page.keyboard.press('v');
+    await page.keyboard.press('Escape');
+    await drag(page, from, { x: from.x - 40, y: from.y + 60 });
+    const zoom = (await view(page)).zoom;
+    const atom = (await drawing(page)).atoms.find((a) => a.id === a1!.id)!;
+    expect(atom.x - a1!.x).toBeCloseTo(-40 / zoom, 6);
+    expect(atom.y - a1!.y).toBeCloseTo(60 / zoom, 6);
+    const moved = (await objects(page))[0]!;
+    expect(moved['from']).toEqual(arrow!['from']);
+    expect(moved['to']).toEqual(arrow!['to']);
+    expect(tailOffset(moved, atom)).toBeLessThan(L);
+    expect(tailOffset(moved, a1!)).toBeGreaterThan(L);
+  });
+
+  it('draws and reshapes a bracket, a repeat unit and an orbital', async () => {
+    const page = await open();
+    // Bracket: drawn by a drag, reshaped by its corner.
+    await page.mouse.move(640, 150);
+    await page.keyboard.press('[');
+    await drag(page, { x: 300, y: 250 }, { x: 420, y: 330 });
+    let bracket = (await objects(page)).find((o) => o.type === 'bracket')!;
+    expect(bracket).toMatchObject({ style: 'square' });
+    const corners = await handleCentres(page);
+    expect(corners).toHaveLength(4);
+    await drag(page, corners[3]!, { x: corners[3]!.x + 50, y: corners[3]!.y + 30 });
+    const zoom = (await view(page)).zoom;
+    const reshaped = (await objects(page)).find((o) => o.id === bracket.id)!;
+    expect(reshaped['w'] as number).toBeCloseTo((bracket['w'] as number) + 50 / zoom, 6);
+    expect(reshaped['h'] as number).toBeCloseTo((bracket['h'] as number) + 30 / zoom, 6);
+    bracket = reshaped;
+
+    // Repeat unit: two clicks on two bonds of a chain.
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('c');
+    await drag(page, { x: 520, y: 520 }, { x: 760, y: 520 }, 12);
+    const chain = await drawing(page);
+    expect(chain.bonds.length).toBeGreaterThanOrEqual(4);
+    const middleOf = async (bond: Bond) => {
+      const a = chain.atoms.find((atom) => atom.id === bond.a)!;
+      const b = chain.atoms.find((atom) => atom.id === bond.b)!;
+      return toScreen(page, { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 });
+    };
+    await page.mouse.move(640, 150);
+    await page.keyboard.press('[');
+    const first = await middleOf(chain.bonds[0]!);
+    const last = await middleOf(chain.bonds[chain.bonds.length - 1]!);
+    await page.mouse.click(first.x, first.y);
+    expect((await objects(page)).filter((o) => o.type === 'repeat')).toHaveLength(0);
+    await page.mouse.click(last.x, last.y);
+    const repeat = (await objects(page)).find((o) => o.type === 'repeat')!;
+    expect(repeat).toBeDefined();
+    // Its first tick turned by its tip: the angle changes, the ends stay on their bonds.
+    const handles = await handleCentres(page);
+    expect(handles).toHaveLength(6);
+    await drag(page, handles[1]!, { x: handles[1]!.x + 25, y: handles[1]!.y - 25 });
+    const turned = (await objects(page)).find((o) => o.id === repeat.id)! as unknown as { ends: { angle: number; bond?: string }[] };
+    const before = repeat as unknown as { ends: { angle: number; bond?: string }[] };
+    expect(turned.ends[0]!.angle).not.toBeCloseTo(before.ends[0]!.angle, 3);
+    expect(turned.ends.map((end) => end.bond)).toEqual(before.ends.map((end) => end.bond));
+
+    // Orbital: placed on an atom, stretched by its tip.
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Shift+O');
+    const atom = await toScreen(page, chain.atoms[2]!);
+    await page.mouse.click(atom.x, atom.y);
+    const orbital = (await objects(page)).find((o) => o.type === 'orbital')!;
+    expect(orbital).toMatchObject({ kind: 'p', at: chain.atoms[2]!.id });
+    const [tip] = await handleCentres(page);
+    await drag(page, tip!, { x: tip!.x, y: tip!.y - 30 });
+    const stretched = (await objects(page)).find((o) => o.id === orbital.id)!;
+    expect(stretched['size'] as number).toBeGreaterThan(orbital['size'] as number);
+    expect(await page.locator('.cursor-badge').isHidden()).toBe(true);
+  });
+
+  it('writes a text box in place, in one undo step, and edits it again', async () => {
+    const page = await open();
+    await page.mouse.move(640, 150);
+    await page.keyboard.press('t');
+    await page.mouse.click(400, 300);
+    const area = page.locator('textarea.inline-edit-text');
+    expect(await area.evaluate((el) => el === document.activeElement)).toBe(true);
+    await page.keyboard.type('Step 1');
+    await page.keyboard.press('Shift+Enter');
+    await page.keyboard.type('heat');
+    await page.keyboard.press('Enter');
+    expect(await area.count()).toBe(0);
+    const [text] = await objects(page);
+    expect(text).toMatchObject({ type: 'text', text: 'Step 1\nheat' });
+    expect(await page.evaluate(() => window.quorixTest!.store!.editor.tool())).toBe('select');
+    // Enter on the selected text opens it again; Escape leaves it as it was.
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('!');
+    await page.keyboard.press('Escape');
+    expect((await objects(page))[0]).toMatchObject({ text: 'Step 1\nheat' });
+    // Undo by key removes the box again; redo brings it back.
+    await page.keyboard.press('Control+z');
+    expect(await objects(page)).toEqual([]);
+    await page.keyboard.press('Control+y');
+    expect(await objects(page)).toHaveLength(1);
+  });
+
+  it('keeps a screenshot of each theme', async () => {
+    const page = await open();
+    await page.keyboard.press('r');
+    await page.mouse.click(560, 380);
+    await page.keyboard.press('w');
+    await page.mouse.click(700, 380);
+    await page.mouse.move(640, 150);
+    mkdirSync(artefacts, { recursive: true });
+    expect(await page.getAttribute('html', 'data-theme')).toBe('dark');
+    await page.screenshot({ path: path.join(artefacts, 'theme-dark.png') });
+    await page.keyboard.press('Control+Shift+l');
+    expect(await page.getAttribute('html', 'data-theme')).toBe('light');
+    await page.screenshot({ path: path.join(artefacts, 'theme-light.png') });
+    expect(await page.evaluate(() => window.localStorage.getItem('quorix.theme'))).toBe('light');
+  });
+});

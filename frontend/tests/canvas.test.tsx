@@ -3,6 +3,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { App } from '../src/app/App';
+import { CommandRunner, CommandsContext } from '../src/app/commands';
 import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
 import { EditorContext } from '../src/engine/store_hooks';
@@ -33,7 +34,9 @@ function mount(): { store: EditorStore; canvas: HTMLElement } {
   act(() => {
     render(
       <EditorContext.Provider value={current}>
-        <App />
+        <CommandsContext.Provider value={new CommandRunner(current)}>
+          <App />
+        </CommandsContext.Provider>
       </EditorContext.Provider>,
       root!,
     );
@@ -188,15 +191,25 @@ describe('application root', () => {
     expect(canvas.querySelector('svg g')!.getAttribute('transform')).toBe(`translate(${after.x} ${after.y}) scale(1)`);
   });
 
-  it('shows the grab cursor while space is held outside text fields', () => {
+  it('shows the grab cursor while space is held outside text fields', async () => {
     const { canvas } = mount();
     act(() => {
       window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
     });
+    await Promise.resolve();
     expect(canvas.style.cursor).toBe('grab');
     act(() => {
       window.dispatchEvent(new KeyboardEvent('keyup', { code: 'Space', key: ' ' }));
     });
+    await Promise.resolve();
+    expect(canvas.style.cursor).toBe('crosshair');
+    // Space typed into a field is the field's.
+    const input = document.createElement('input');
+    root!.append(input);
+    act(() => {
+      input.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ', bubbles: true }));
+    });
+    await Promise.resolve();
     expect(canvas.style.cursor).toBe('crosshair');
   });
 

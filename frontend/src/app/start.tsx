@@ -6,12 +6,13 @@ import { EditorContext } from '../engine/store_hooks';
 import { canvasMeasure } from '../engine/text_measure';
 import { pageStorage } from '../engine/theme_preference';
 import { App } from './App';
+import { CommandRunner, CommandsContext, pageCommands } from './commands';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
 
 declare global {
   interface Window {
     /** Put on the window by the end-to-end tests and benchmarks before the page starts; the page fills it in. */
-    quorixTest?: { store?: EditorStore; engine?: Engine };
+    quorixTest?: { store?: EditorStore; engine?: Engine; commands?: CommandRunner };
   }
 }
 
@@ -23,19 +24,23 @@ export async function startPage(
   document.documentElement.dataset['platform'] = platformMark(platform);
   let engine: Engine;
   let store: EditorStore;
+  let commands: CommandRunner;
   try {
     engine = await loadEngine(engineOptions);
     store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
+    commands = new CommandRunner(store, { pageCommands: pageCommands(store) });
   } catch (error) {
     console.error('Quorix could not start its engine', error);
     render(<CrashScreen error={error} />, root);
     return null;
   }
-  if (window.quorixTest) Object.assign(window.quorixTest, { store, engine });
+  if (window.quorixTest) Object.assign(window.quorixTest, { store, engine, commands });
   render(
     <CrashBoundary>
       <EditorContext.Provider value={store}>
-        <App />
+        <CommandsContext.Provider value={commands}>
+          <App />
+        </CommandsContext.Provider>
       </EditorContext.Provider>
     </CrashBoundary>,
     root,

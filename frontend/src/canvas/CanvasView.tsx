@@ -3,6 +3,7 @@ import { useEditorStore } from '../engine/store_hooks';
 import { installCanvasEvents } from './canvas_events';
 import { CanvasLayers, layerClass, slotLayers, type CanvasParts, type LayerSlot } from './canvas_layers';
 import { EmptyCanvasHint } from './EmptyCanvasHint';
+import { InlineEditor } from './InlineEditor';
 
 /** The label font of the drawing (labels are measured in it too). */
 export const labelFontFamily = "'Helvetica Neue', Helvetica, Arial, sans-serif";
@@ -78,6 +79,7 @@ export function CanvasView() {
         </g>
         <g class="frame" ref={frame} />
       </svg>
+      <InlineEditor />
       <div class="cursor-badge" ref={badge} hidden />
       <EmptyCanvasHint />
     </div>

@@ -3,7 +3,7 @@
 // top-left corner.
 import type { PointerEventRecord } from '@quorix-wasm/quorix_engine.js';
 import type { EditorStore } from '../engine/editor_store';
-import { trackPanKey } from './pan_key';
+import { watchPanKey } from './pan_key';
 
 /** WebKit's pinch gesture events (Chromium sends Control+wheel instead). */
 interface GestureEventLike extends UIEvent {
@@ -31,11 +31,7 @@ export function installCanvasEvents(container: HTMLElement, store: EditorStore, 
     removals.push(() => target.removeEventListener(type, listener, options));
   }
 
-  const pan = trackPanKey(window, (held) => {
-    store.run((editor) => editor.setSpaceHeld(held));
-    afterEvent();
-  });
-  removals.push(() => pan.remove());
+  removals.push(watchPanKey(window, afterEvent));
 
   const at = (event: { clientX: number; clientY: number }) => {
     const box = container.getBoundingClientRect();
@@ -46,14 +42,26 @@ export function installCanvasEvents(container: HTMLElement, store: EditorStore, 
     button: Math.max(0, event.button),
     shift: event.shiftKey,
     alt: event.altKey,
-    pan: pan.held,
+    // The engine's keyboard holds the pan key; its flag counts at every press.
+    pan: false,
     timeMs: event.timeStamp,
   });
 
-  listen<PointerEvent>(container, 'pointerdown', (event) => {
-    // An inspector field commits when it loses the focus.
+  const blurFocused = () => {
     const focused = document.activeElement;
     if (focused instanceof HTMLElement || focused instanceof SVGElement) focused.blur();
+  };
+  listen<PointerEvent>(container, 'pointerdown', (event) => {
+    // A press while a label or text is being edited only applies the edit
+    // (the engine does that); the editor losing the focus then changes nothing.
+    if (store.editor.inlineEditor().kind !== '') {
+      store.run((editor) => editor.pointerDown(pointer(event)));
+      blurFocused();
+      afterEvent();
+      return;
+    }
+    // An inspector field commits when it loses the focus, before the press acts.
+    blurFocused();
     const capture = store.run((editor) => editor.pointerDown(pointer(event)));
     if (capture) {
       try {
@@ -63,6 +71,12 @@ export function installCanvasEvents(container: HTMLElement, store: EditorStore, 
       }
     }
     afterEvent();
+  });
+  // A press on the canvas must not move the focus: the browser would take it
+  // from an editor that the press itself has just opened (a new text box).
+  // Presses inside the inline editors keep their default (caret, selection).
+  listen<MouseEvent>(container, 'mousedown', (event) => {
+    if (!(event.target instanceof Element && event.target.closest('.inline-edit'))) event.preventDefault();
   });
   listen<PointerEvent>(container, 'pointermove', (event) => {
     store.run((editor) => editor.pointerMove(pointer(event)));

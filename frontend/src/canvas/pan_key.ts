@@ -1,42 +1,22 @@
-// The pan key: space held while the focus is not in a text field. Pointer
-// presses read the flag at the moment they happen; the cursor shows "grab"
-// while it is down.
-import { isTextField } from '../ui/text_field';
+// The cursor follows the pan key: the keyboard handler (in the engine) holds
+// the flag, set by a space press outside text fields and cleared by its
+// release or the window losing the focus. The canvas only repaints its cursor
+// once the key has been handled, whichever listener hears the key first.
 
-export interface PanKey {
-  readonly held: boolean;
-  /** Stops listening. */
-  remove(): void;
-}
-
-/** Follows the space key on the window; `changed` hears every change of the flag. */
-export function trackPanKey(win: Window, changed: (held: boolean) => void): PanKey {
-  let held = false;
-  const set = (value: boolean) => {
-    if (value === held) return;
-    held = value;
-    changed(value);
+/** Calls `changed` after every space press or release, and after the window lost the focus. */
+export function watchPanKey(win: Window, changed: () => void): () => void {
+  const later = (event?: KeyboardEvent) => {
+    if (event && event.code !== 'Space') return;
+    queueMicrotask(changed);
   };
-  const down = (event: KeyboardEvent) => {
-    if (event.code !== 'Space' || event.repeat || isTextField(event.target)) return;
-    set(true);
-  };
-  const up = (event: KeyboardEvent) => {
-    if (event.code === 'Space') set(false);
-  };
-  // A release that happens while the window is in the background never arrives.
-  const blur = () => set(false);
-  win.addEventListener('keydown', down);
-  win.addEventListener('keyup', up);
+  const key = (event: KeyboardEvent) => later(event);
+  const blur = () => later();
+  win.addEventListener('keydown', key);
+  win.addEventListener('keyup', key);
   win.addEventListener('blur', blur);
-  return {
-    get held() {
-      return held;
-    },
-    remove() {
-      win.removeEventListener('keydown', down);
-      win.removeEventListener('keyup', up);
-      win.removeEventListener('blur', blur);
-    },
+  return () => {
+    win.removeEventListener('keydown', key);
+    win.removeEventListener('keyup', key);
+    win.removeEventListener('blur', blur);
   };
 }

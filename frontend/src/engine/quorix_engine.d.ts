@@ -117,6 +117,7 @@ declare module '@quorix-wasm/quorix_engine.js' {
     /** Record the command as the keyboard's before running it. */
     noteKeyboard: boolean;
     clipboard: '' | 'copy' | 'cut' | 'paste';
+  }
 
   /**
    * The open inline editor as the page draws it; `kind` "" when none is open

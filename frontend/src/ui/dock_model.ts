@@ -62,28 +62,18 @@ export interface PeriodicCell {
   weight: string;
 }
 
-// The engine's dock and table calls, for engines that have them.
-interface DockSource {
-  dockJson?: () => string;
-  periodicTable?: () => string;
-}
-
-const emptyDock: DockModel = { placing: null, tools: [], options: null };
-
-/** The dock as the engine describes it now; empty when the engine cannot tell. */
+/** The dock as the engine describes it now. */
 export function readDock(editor: EngineEditor): DockModel {
-  const source = editor as unknown as DockSource;
-  return typeof source.dockJson === 'function' ? (JSON.parse(source.dockJson()) as DockModel) : emptyDock;
+  return JSON.parse(editor.dockJson()) as DockModel;
 }
 
-/** The 118 cells of the periodic table; empty when the engine cannot tell. */
+/** The 118 cells of the periodic table. */
 export function readPeriodicTable(editor: EngineEditor): PeriodicCell[] {
-  const source = editor as unknown as DockSource;
-  return typeof source.periodicTable === 'function' ? (JSON.parse(source.periodicTable()) as PeriodicCell[]) : [];
+  return JSON.parse(editor.periodicTable()) as PeriodicCell[];
 }
 
 /** Applies any open inline edit, then switches tools (which also ends placing). */
 export function chooseTool(editor: EngineEditor, id: string): void {
-  (editor as unknown as { finishEditing?: () => void }).finishEditing?.();
+  editor.finishEditing();
   editor.setTool(id);
 }
