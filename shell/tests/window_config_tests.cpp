@@ -18,6 +18,9 @@ TEST(WindowConfig, MainWindowOpensCentredWithItsSizeAndLimits) {
   EXPECT_EQ(window.minimumSize(), QSize(980, 640));
   EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   EXPECT_EQ(window.palette().color(QPalette::Window), QColor(14, 14, 17));
+  // The menu bar's text on that dark window is light enough to read.
+  EXPECT_GT(window.palette().color(QPalette::WindowText).lightnessF(), 0.8);
+  EXPECT_GT(window.palette().color(QPalette::ButtonText).lightnessF(), 0.8);
   QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(window.geometry().center(), screen.center());
   EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
