@@ -176,4 +176,32 @@ describe('the page starting in Chromium', () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+  it('starts from a module served under another type, and shows why when it cannot have one', async () => {
+    const { engine } = startFiles();
+    const bytes = readFileSync(path.join(dist, engine));
+    const cases = [
+      { name: 'another type', status: 200, type: 'application/octet-stream', starts: true },
+      { name: 'missing', status: 404, type: 'text/plain', starts: false },
+    ];
+    for (const c of cases) {
+      const page = await context.newPage();
+      const errors: string[] = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.route('**/*.wasm', (route) =>
+        route.fulfill({ status: c.status, contentType: c.type, body: c.status === 200 ? bytes : 'no' }),
+      );
+      await page.goto(url);
+      if (c.starts) {
+        await page.waitForSelector('html[data-engine] .canvas', { timeout: 30_000 });
+      } else {
+        await page.waitForSelector('.crash', { timeout: 30_000 });
+        expect(await page.locator('.crash pre').textContent(), c.name).toBe(
+          `Couldn't load the engine (${engine}): status 404.`,
+        );
+        expect(await page.getAttribute('html', 'data-engine'), c.name).toBeNull();
+      }
+      expect(errors, c.name).toEqual([]);
+      await page.close();
+    }
+  });
 });
