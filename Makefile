@@ -1,43 +1,89 @@
-# Quorix: `make run` builds everything and opens the editor; `make test` builds
-# everything and runs every test layer. Both install what they need first.
+# Quorix: `make run` builds what the editor needs and opens it; `make test`
+# builds everything and runs every test layer. Both install what they need
+# first. Every step rebuilds only what changed: with nothing changed, `make all`
+# and `make run` are done in about a second.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 PORT ?= 4173
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all setup native wasm page fuzz run test bench bench-scene bench-formats bench-page clean \
+.PHONY: all setup wasm wasm-tests page app native sanitize fuzz run test bench bench-scene \
+        bench-formats bench-page clean \
         test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop \
-        test-interop test-fuzz
+        test-sanitize test-interop test-fuzz
 
-all: native
+# Everything: the page, the desktop application, the tests (native and
+# WebAssembly) and the benchmarks.
+all: native wasm-tests
 
 setup:
 	@./scripts/setup
 
-# The engine as WebAssembly, for the page.
-wasm: setup
+# --- Build folders, configured when first used or when this file changed;
+# their build files run CMake again by themselves when a CMake file changes.
+$(BUILD)/wasm/build.ninja: Makefile | setup
 	emcmake cmake -S engine -B $(BUILD)/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node
-	cmake --build $(BUILD)/wasm -j $(JOBS)
-
-# The page (frontend/dist), over the WebAssembly engine.
-page: wasm
-	cd frontend && QUORIX_WASM_DIR=../$(BUILD)/wasm/wasm npm run --silent build
-
-# The native tree: engine, benchmarks and the desktop shell, which embeds the page.
-native: page
+	@touch $@
+$(BUILD)/native/build.ninja: Makefile | setup
 	cmake -S . -B $(BUILD)/native -G Ninja -DCMAKE_BUILD_TYPE=Release
+	@touch $@
+# The engine's and the shell's tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer (see the top CMakeLists.txt). Unoptimised, with
+# line tables: the quickest to build (optimising doubles the compile time,
+# while the tests take seconds either way), and every report names its line.
+$(BUILD)/sanitize/build.ninja: Makefile | setup
+	cmake -S . -B $(BUILD)/sanitize -G Ninja -DQUORIX_SANITIZERS=ON \
+	  -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O0 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O0 -g1"
+	@touch $@
+$(BUILD)/fuzz/build.ninja: Makefile | setup
+	CC=clang CXX=clang++ cmake -S engine/fuzz -B $(BUILD)/fuzz -G Ninja
+	@touch $@
+
+# The engine as WebAssembly: the page's module, and the engine's tests for Node.
+WASM_DIR := $(BUILD)/wasm/wasm
+WASM_MODULE := $(WASM_DIR)/quorix_engine.js $(WASM_DIR)/quorix_engine.wasm
+wasm: setup $(BUILD)/wasm/build.ninja
+	cmake --build $(BUILD)/wasm -j $(JOBS) --target quorix_wasm
+wasm-tests: setup $(BUILD)/wasm/build.ninja
+	cmake --build $(BUILD)/wasm -j $(JOBS) --target engine_tests
+# The module's files are as new as the last build that changed them.
+$(WASM_MODULE): wasm ;
+
+# The page (frontend/dist), built again only when something it is made of
+# changed: its sources, public files, tests (its build type-checks them),
+# configuration, locked packages, the build settings, or the engine's module.
+# Folders count too, so that a removed file is a change.
+PAGE_INPUTS := $(shell find frontend/src frontend/public frontend/tests frontend/e2e) \
+  frontend/index.html frontend/vite.config.ts frontend/package.json frontend/package-lock.json \
+  frontend/tsconfig.json frontend/tsconfig.node.json config/settings.json
+PAGE := frontend/dist/index.html
+page: $(PAGE)
+$(PAGE): $(PAGE_INPUTS) $(WASM_MODULE) | setup
+	cd frontend && QUORIX_WASM_DIR=../$(WASM_DIR) npm run --silent build
+
+# The desktop application alone, with the page inside it.
+app: page $(BUILD)/native/build.ninja
+	cmake --build $(BUILD)/native -j $(JOBS) --target quorix
+
+# The whole native tree: engine, tests, benchmarks and the desktop shell.
+native: page $(BUILD)/native/build.ninja
 	cmake --build $(BUILD)/native -j $(JOBS)
 
+# The engine's and the shell's tests with the sanitizers.
+sanitize: page $(BUILD)/sanitize/build.ninja
+	cmake --build $(BUILD)/sanitize -j $(JOBS) --target engine_tests shell_tests
+
 # The readers' fuzz targets, built with clang and libFuzzer.
-fuzz: setup
-	CC=clang CXX=clang++ cmake -S engine/fuzz -B $(BUILD)/fuzz -G Ninja
+fuzz: setup $(BUILD)/fuzz/build.ninja
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 
-# Opens the desktop application; without a display, serves the page instead.
-run: all
-	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+# Opens the desktop application; without a display, serves the page instead
+# (and builds only the page).
+DISPLAYED := $(DISPLAY)$(WAYLAND_DISPLAY)
+run: $(if $(DISPLAYED),app,page)
+	@if [ -n "$(DISPLAYED)" ]; then \
 	  exec $(BUILD)/native/shell/quorix; \
 	else \
 	  echo "No display here (\$$DISPLAY and \$$WAYLAND_DISPLAY are unset), so the desktop application cannot open."; \
@@ -46,15 +92,16 @@ run: all
 	fi
 
 # Every layer, one after the other, after one build of everything.
-test: all fuzz
+test: all sanitize fuzz
 	@$(MAKE) --no-print-directory -j1 run-engine-tests run-engine-wasm-tests run-page-tests \
-	  run-page-e2e-tests run-shell-tests run-desktop-tests run-interop-tests run-fuzz-tests
+	  run-page-e2e-tests run-shell-tests run-desktop-tests run-sanitize-tests run-interop-tests \
+	  run-fuzz-tests
 	@echo "make test: every layer passed"
 
 # Single layers, each with the build it needs.
 test-engine: native
 	@$(MAKE) --no-print-directory run-engine-tests
-test-engine-wasm: wasm
+test-engine-wasm: wasm-tests
 	@$(MAKE) --no-print-directory run-engine-wasm-tests
 test-page: wasm
 	@$(MAKE) --no-print-directory run-page-tests
@@ -64,13 +111,23 @@ test-shell: native
 	@$(MAKE) --no-print-directory run-shell-tests
 test-desktop: native
 	@$(MAKE) --no-print-directory run-desktop-tests
+test-sanitize: sanitize
+	@$(MAKE) --no-print-directory run-sanitize-tests
 test-interop: native
 	@$(MAKE) --no-print-directory run-interop-tests
 test-fuzz: fuzz
 	@$(MAKE) --no-print-directory run-fuzz-tests
 
+# The sanitizers stop at the first report (-fno-sanitize-recover=all and
+# halt_on_error) and print its stack; leaks, uses after return and the order of
+# static initialisation are checked too. The shell's death tests start their
+# child with fork: gtest's default (clone on a stack of its own) and the
+# stacks that the use-after-return check keeps apart do not go together.
+ASAN_CHECKS := detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1
+UBSAN_CHECKS := print_stacktrace=1:halt_on_error=1
+
 .PHONY: run-engine-tests run-engine-wasm-tests run-page-tests run-page-e2e-tests \
-        run-shell-tests run-desktop-tests run-interop-tests run-fuzz-tests
+        run-shell-tests run-desktop-tests run-sanitize-tests run-interop-tests run-fuzz-tests
 run-engine-tests:
 	@echo "== engine (native)"
 	$(BUILD)/native/engine/engine_tests --gtest_brief=1
@@ -79,7 +136,7 @@ run-engine-wasm-tests:
 	node $(BUILD)/wasm/engine_tests.js --gtest_brief=1
 run-page-tests:
 	@echo "== page (Vitest, real engine)"
-	cd frontend && QUORIX_WASM_DIR=../$(BUILD)/wasm/wasm npx vitest run
+	cd frontend && QUORIX_WASM_DIR=../$(WASM_DIR) npx vitest run
 run-page-e2e-tests:
 	@echo "== page end to end (Chromium)"
 	cd frontend && npx vitest run --config e2e/vitest.config.ts
@@ -89,6 +146,12 @@ run-shell-tests:
 run-desktop-tests:
 	@echo "== desktop application end to end (Xvfb)"
 	xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD)/native/shell/shell_desktop_tests --gtest_brief=1
+run-sanitize-tests:
+	@echo "== engine and desktop shell under AddressSanitizer and UndefinedBehaviorSanitizer"
+	ASAN_OPTIONS=$(ASAN_CHECKS) UBSAN_OPTIONS=$(UBSAN_CHECKS) \
+	  $(BUILD)/sanitize/engine/engine_tests --gtest_brief=1
+	ASAN_OPTIONS=$(ASAN_CHECKS) UBSAN_OPTIONS=$(UBSAN_CHECKS) QT_QPA_PLATFORM=offscreen \
+	  $(BUILD)/sanitize/shell/shell_tests --gtest_brief=1 --gtest_death_test_use_fork
 
 run-interop-tests:
 	@echo "== file formats against RDKit, Open Babel, a PNG decode and an XML parser"
@@ -110,7 +173,8 @@ bench-scene: native
 bench-formats: native
 	/usr/bin/python3 bench/compare_molfiles.py $(BUILD)/native/bench/quorix_bench
 
-# The page in Chromium: pointer moves and document loads to the painted frame.
+# The page in Chromium: pointer moves and document loads to the painted frame,
+# and the page's start in fresh browsers.
 bench-page: page
 	node bench/page/page_bench.mjs
 

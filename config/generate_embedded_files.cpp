@@ -1,14 +1,23 @@
 // Generates the table of embedded page files from the page's build folder.
 //
-//   quorix_embed_frontend DIST_DIR OUTPUT.cpp
+//   quorix_embed_frontend DIST_DIR OUTPUT.cpp [DEPFILE]
 //
 // Every regular file under DIST_DIR becomes one entry: its path below the
 // folder with a leading "/", its bytes compressed with Brotli at the highest
-// quality. The output is rewritten only when its text changes, so that an
-// unchanged page does not rebuild the shell.
+// quality. The page's build leaves a Brotli copy (NAME.br) and a gzip copy
+// (NAME.gz) beside its larger files for web servers; those copies are no
+// entries of their own, and a Brotli copy that decodes to its file exactly is
+// taken as that file's compressed bytes instead of compressing it again.
+//
+// The output is rewritten only when its text changes, so that an unchanged
+// page does not rebuild the shell. DEPFILE, when given, receives the build
+// rule's dependencies (every file and folder read), so that the build runs
+// the generator again exactly when the page's build changed.
+#include <brotli/decode.h>
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +56,37 @@ bool compress(const std::string& input, std::string& out) {
   return true;
 }
 
+// Whether `compressed` is a Brotli stream that decodes to exactly `original`.
+bool decodesTo(const std::string& compressed, const std::string& original) {
+  std::string out(original.size() + 1, '\0');
+  std::size_t size = out.size();
+  return BrotliDecoderDecompress(compressed.size(),
+                                 reinterpret_cast<const std::uint8_t*>(compressed.data()), &size,
+                                 reinterpret_cast<std::uint8_t*>(out.data())) ==
+             BROTLI_DECODER_RESULT_SUCCESS &&
+         size == original.size() && out.compare(0, size, original) == 0;
+}
+
+// A copy that a web server sends in place of its file: NAME.br or NAME.gz
+// beside a file NAME.
+bool isPrecompressedCopy(const fs::path& file) {
+  const fs::path extension = file.extension();
+  if (extension != ".br" && extension != ".gz") return false;
+  std::error_code error;
+  return fs::is_regular_file(fs::path(file).replace_extension(), error);
+}
+
+// A path as a Makefile-style dependency list writes it.
+std::string depfilePath(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ' ' || c == '#' || c == '\\') out += '\\';
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
+}
+
 // A C++ string literal for arbitrary bytes: printable characters as they are,
 // everything else as a three-digit octal escape (so that a following digit
 // never joins the escape), in lines of bounded length.
@@ -81,12 +121,12 @@ std::string quote(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s DIST_DIR OUTPUT.cpp\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s DIST_DIR OUTPUT.cpp [DEPFILE]\n", argv[0]);
     return 2;
   }
-  const fs::path dist = argv[1];
-  const fs::path output = argv[2];
+  const fs::path dist = fs::absolute(argv[1]).lexically_normal();
+  const fs::path output = fs::absolute(argv[2]).lexically_normal();
   std::error_code error;
   if (!fs::is_regular_file(dist / "index.html", error)) {
     std::fprintf(stderr,
@@ -96,16 +136,25 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Entry> entries;
+  std::vector<std::string> read = {dist.string()};  // files and folders, for the depfile
   for (fs::recursive_directory_iterator it(dist, error), end; !error && it != end;
        it.increment(error)) {
-    if (!it->is_regular_file()) continue;
+    read.push_back(it->path().string());
+    if (!it->is_regular_file() || isPrecompressedCopy(it->path())) continue;
     Entry entry;
     entry.path = "/" + fs::relative(it->path(), dist).generic_string();
     if (!readFile(it->path(), entry.original)) {
       std::fprintf(stderr, "quorix_embed_frontend: cannot read %s\n", it->path().string().c_str());
       return 1;
     }
-    if (!compress(entry.original, entry.compressed)) {
+    std::string copy;
+    fs::path brotliCopy = it->path();
+    brotliCopy += ".br";
+    std::error_code missing;  // not `error`, which ends the listing
+    if (fs::is_regular_file(brotliCopy, missing) && readFile(brotliCopy, copy) &&
+        decodesTo(copy, entry.original)) {
+      entry.compressed = std::move(copy);
+    } else if (!compress(entry.original, entry.compressed)) {
       std::fprintf(stderr, "quorix_embed_frontend: cannot compress %s\n", entry.path.c_str());
       return 1;
     }
@@ -140,13 +189,26 @@ int main(int argc, char** argv) {
        << "}  // namespace quorix::config\n";
 
   std::string previous;
-  if (fs::exists(output, error) && readFile(output, previous) && previous == text.str()) return 0;
-  fs::create_directories(output.parent_path(), error);
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out << text.str();
-  if (!out.flush()) {
-    std::fprintf(stderr, "quorix_embed_frontend: cannot write %s\n", output.string().c_str());
-    return 1;
+  if (!(fs::exists(output, error) && readFile(output, previous) && previous == text.str())) {
+    fs::create_directories(output.parent_path(), error);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    out << text.str();
+    if (!out.flush()) {
+      std::fprintf(stderr, "quorix_embed_frontend: cannot write %s\n", output.string().c_str());
+      return 1;
+    }
+  }
+
+  if (argc == 4) {
+    std::sort(read.begin(), read.end());
+    std::ofstream deps(argv[3], std::ios::binary | std::ios::trunc);
+    deps << depfilePath(output.string()) << ":";
+    for (const std::string& path : read) deps << " \\\n  " << depfilePath(path);
+    deps << "\n";
+    if (!deps.flush()) {
+      std::fprintf(stderr, "quorix_embed_frontend: cannot write %s\n", argv[3]);
+      return 1;
+    }
   }
   return 0;
 }

@@ -22,6 +22,16 @@
 //                   (hover highlight and the preview of the bond a click adds)
 //   page.load.10k   opening a 10,000-atom document (read, fitted) to its first
 //                   painted frame
+//   page.start.frame  from navigation to the first painted frame that shows
+//                   the window's frame (the canvas laid out), in a browser
+//                   with a fresh profile each run (nothing cached or compiled)
+//   page.start.click  from navigation to the painted frame of the first click
+//                   that lands: clicks go on from the moment the navigation
+//                   commits, a few milliseconds apart, until one draws a bond
+//                   in the document (the same fresh browser as above)
+//
+//   node bench/page/page_bench.mjs --start-runs N   (fresh browsers; default 20)
+//   node bench/page/page_bench.mjs --only page.start (the workloads whose names start so)
 import { createRequire } from 'node:module';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -44,7 +54,23 @@ const samples = Number(option('--samples', '60'));
 const warmRounds = Number(option('--warm', '3'));
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/page.json')));
 const viewport = { width: 1280, height: 800 };
-const goals = { 'page.drag.1k': 16, 'page.drag.1kOf10k': 16, 'page.hover.10k': 16, 'page.load.10k': 200 };
+const startRuns = Number(option('--start-runs', '20'));
+// Only the workloads whose names start with this (for example page.start).
+const only = option('--only', '');
+const goals = {
+  'page.drag.1k': 16,
+  'page.drag.1kOf10k': 16,
+  'page.hover.10k': 16,
+  'page.load.10k': 200,
+  'page.start.frame': 150,
+  'page.start.click': 400,
+};
+const chromiumOptions = {
+  executablePath: process.env.QUORIX_CHROMIUM ?? '/usr/bin/chromium',
+  headless: true,
+  viewport,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+};
 
 // --- Documents ---------------------------------------------------------------
 
@@ -304,6 +330,105 @@ async function loadWorkload(page) {
   return out;
 }
 
+// --- Start-up: navigation to the frame and to a canvas that takes a click ------------
+
+// Installed before the page starts. Times are performance.now(), which counts
+// from the navigation's start. The frame is looked for in every animation
+// frame; a click counts once a bond is in the document after its pointerup
+// (listened for on the window, bubbling, so after the canvas's own handler).
+function watchStart() {
+  window.quorixTest = {};
+  const start = { frame: null, click: null, clicked: false, ready: null, tries: 0 };
+  window.quorixStart = start;
+  const afterPaint = (note) =>
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => note(performance.now());
+      channel.port2.postMessage(0);
+    });
+  const lookForFrame = () => {
+    const canvas = document.querySelector('#root .canvas');
+    const box = canvas?.getBoundingClientRect();
+    if (box && box.width > 0 && box.height > 0) afterPaint((t) => (start.frame = t));
+    else requestAnimationFrame(lookForFrame);
+  };
+  requestAnimationFrame(lookForFrame);
+  new MutationObserver((_, observer) => {
+    if (document.documentElement.dataset.engine === undefined) return;
+    start.ready = performance.now();
+    observer.disconnect();
+  }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-engine'] });
+  window.addEventListener('pointerup', () => {
+    start.tries += 1;
+    const store = window.quorixTest.store;
+    if (start.clicked || !store) return;
+    const bonds = Object.keys(JSON.parse(store.editor.documentText()).document.bonds).length;
+    if (bonds === 0) return;
+    start.clicked = true;
+    afterPaint((t) => (start.click = t));
+  });
+}
+
+/** One start in a browser with a fresh profile: the frame and the first click that lands. */
+async function startRun(url) {
+  const profile = mkdtempSync(path.join(tmpdir(), 'quorix-bench-start-'));
+  const context = await chromium.launchPersistentContext(profile, chromiumOptions);
+  const problems = [];
+  try {
+    const page = context.pages()[0] ?? (await context.newPage());
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+    });
+    await page.addInitScript(watchStart);
+    await page.goto(url, { waitUntil: 'commit' });
+    const at = { x: Math.round(viewport.width / 2), y: Math.round(viewport.height / 2) };
+    const deadline = Date.now() + 30_000;
+    let result = null;
+    while (!result) {
+      if (Date.now() > deadline) throw new Error('No click drew a bond within 30 s of the navigation.');
+      await page.mouse.click(at.x, at.y);
+      result = await page.evaluate(() => {
+        const s = window.quorixStart;
+        if (!s || s.click === null || s.frame === null) return null;
+        const paints = Object.fromEntries(performance.getEntriesByType('paint').map((e) => [e.name, e.startTime]));
+        return { frame: s.frame, click: s.click, ready: s.ready, tries: s.tries, firstPaint: paints['first-paint'] };
+      });
+    }
+    return { result, problems };
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function startWorkloads(url) {
+  const runs = [];
+  const problems = [];
+  // One start first, unmeasured: it brings Chromium's own files and the
+  // server's into the operating system's cache, as on any machine in use.
+  for (let i = 0; i < startRuns + 1; i++) {
+    const run = await startRun(url);
+    problems.push(...run.problems);
+    if (i > 0) runs.push(run.result);
+  }
+  const row = (name, pick) => {
+    const values = runs.map(pick);
+    const out = { name, samples: runs.length, goalMs: goals[name] };
+    const stats = (all) => {
+      const v = all.filter(Number.isFinite);
+      return { median: quantile(v, 0.5), p95: quantile(v, 0.95), max: quantile(v, 1) };
+    };
+    out.total = stats(values);
+    out.firstPaint = stats(runs.map((r) => r.firstPaint ?? NaN));
+    out.engineReady = stats(runs.map((r) => r.ready ?? NaN));
+    out.clicks = stats(runs.map((r) => r.tries));
+    out.withinGoal = values.filter((v) => v <= goals[name]).length;
+    return out;
+  };
+  return { rows: [row('page.start.frame', (r) => r.frame), row('page.start.click', (r) => r.click)], problems };
+}
+
 // --- Figures ----------------------------------------------------------------------
 
 function quantile(values, q) {
@@ -329,6 +454,18 @@ function summarise(name, raw) {
   return row;
 }
 
+function printStart(rows) {
+  const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
+  const cell = (s) => `${f(s.median)} / ${f(s.p95)} / ${f(s.max)}`.padEnd(22);
+  console.log(`\nStart-up, a fresh profile each run; ms from the navigation's start (median / p95 / max)\n`);
+  console.log('workload            n   navigation→painted     first paint           engine ready          clicks sent   within goal');
+  for (const r of rows) {
+    console.log(
+      `${r.name.padEnd(18)} ${String(r.samples).padStart(3)}   ${cell(r.total)} ${cell(r.firstPaint)}${cell(r.engineReady)}${f(r.clicks.median).padStart(6)}        ${r.withinGoal}/${r.samples} ≤ ${r.goalMs} ms`,
+    );
+  }
+}
+
 function print(rows) {
   const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
   console.log(`\nChromium ${browserVersion}, ${viewport.width}x${viewport.height}, headless, software raster; times in ms (median / p95 / max)\n`);
@@ -351,14 +488,10 @@ const server = await preview({
 });
 const url = server.resolvedUrls.local[0];
 const profile = mkdtempSync(path.join(tmpdir(), 'quorix-bench-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.QUORIX_CHROMIUM ?? '/usr/bin/chromium',
-  headless: true,
-  viewport,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const context = await chromium.launchPersistentContext(profile, chromiumOptions);
 const browserVersion = context.browser()?.version() ?? '';
 const rows = [];
+const startRows = [];
 const problems = [];
 try {
   for (const [name, workload] of [
@@ -367,11 +500,19 @@ try {
     ['page.hover.10k', hoverWorkload],
     ['page.load.10k', loadWorkload],
   ]) {
+    if (!name.startsWith(only)) continue;
     console.error(`running ${name}`);
     const opened = await openPage(context, url);
     rows.push(summarise(name, await workload(opened.page)));
     problems.push(...opened.problems);
     await opened.page.close();
+  }
+  await context.close();
+  if (startRuns > 0 && ('page.start'.startsWith(only) || only.startsWith('page.start'))) {
+    console.error(`running page.start.* (${startRuns} fresh browsers)`);
+    const start = await startWorkloads(url);
+    startRows.push(...start.rows);
+    problems.push(...start.problems);
   }
 } finally {
   await context.close();
@@ -379,8 +520,9 @@ try {
   await server.close();
 }
 print(rows);
+if (startRows.length) printStart(startRows);
 mkdirSync(path.dirname(outFile), { recursive: true });
-writeFileSync(outFile, JSON.stringify({ chromium: browserVersion, viewport, rows }, null, 1) + '\n');
+writeFileSync(outFile, JSON.stringify({ chromium: browserVersion, viewport, rows: [...rows, ...startRows] }, null, 1) + '\n');
 console.log(`\nwritten: ${path.relative(repo, outFile)}`);
 if (problems.length) {
   console.error(problems.join('\n'));

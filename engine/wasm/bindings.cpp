@@ -304,8 +304,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("windowBlur", &EditorBinding::windowBlur)
       .function("panKey", &EditorBinding::panKey)
       .function("dockJson", &EditorBinding::dockJson)
-      .function("periodicTable", &EditorBinding::periodicTable);
-
+      .function("periodicTable", &EditorBinding::periodicTable)
       // Inline editing of atom labels and text boxes.
       .function("editAtomLabel", &EditorBinding::editAtomLabel)
       .function("editTextObject", &EditorBinding::editTextObject)

@@ -35,6 +35,7 @@ RunResult runSelfTest(const QString& home) {
   env.insert("XDG_CACHE_HOME", home + "/cache");
   env.insert("XDG_CONFIG_HOME", home + "/config");
   env.remove("QT_QPA_PLATFORM");
+  env.remove("QT_LOGGING_RULES");
   QProcess app;
   app.setProcessEnvironment(env);
   app.start(QUORIX_APP_BINARY, {});
@@ -86,6 +87,11 @@ TEST(Desktop, StartsServesThePageAnswersItAndQuits) {
   EXPECT_EQ(quorix::base::stringifyJson(*report.find("openedUrls")),
             "[" + quorix::base::quoteJson(quorix::config::downloadPageUrl()) + "]");
   EXPECT_EQ(quorix::base::stringifyJson(*report.find("consoleErrors")), "[]");
+  // A start that goes well leaves the terminal quiet: none of the web engine's
+  // set-up reaches it.
+  for (const char* setUp : {"qt.webenginecontext", "Init Parameters", "GL Type", "Sandboxing"})
+    EXPECT_EQ(first.stderrText.find(setUp), std::string::npos) << setUp << " in:\n"
+                                                               << first.stderrText;
 
   RunResult second = runSelfTest(home.path());
   ASSERT_EQ(second.exitCode, 0) << second.stderrText;

@@ -20,15 +20,28 @@ std::string readFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The page's build leaves a Brotli and a gzip copy beside its larger files
+// (NAME.br, NAME.gz) for web servers; the shell serves NAME itself.
+bool isPrecompressedCopy(const fs::path& file) {
+  return (file.extension() == ".br" || file.extension() == ".gz") &&
+         fs::is_regular_file(fs::path(file).replace_extension());
+}
+
 TEST(EmbeddedFiles, HoldExactlyTheFilesOfThePagesBuild) {
   std::set<std::string> built;
-  for (const auto& entry : fs::recursive_directory_iterator(kDist))
-    if (entry.is_regular_file())
+  std::size_t copies = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(kDist)) {
+    if (!entry.is_regular_file()) continue;
+    if (isPrecompressedCopy(entry.path()))
+      ++copies;
+    else
       built.insert("/" + fs::relative(entry.path(), kDist).generic_string());
+  }
   std::set<std::string> embedded;
   for (const EmbeddedFile& file : embeddedFiles()) embedded.insert(std::string(file.path));
   EXPECT_EQ(embedded, built);
   EXPECT_TRUE(embedded.count("/index.html"));
+  EXPECT_GT(copies, 0u) << "the page's build leaves copies for web servers, which stay out";
 }
 
 TEST(EmbeddedFiles, EveryEntryDecompressesToItsBuiltFileByteForByte) {

@@ -266,13 +266,15 @@ Drawing drawing() {
       out.substituents.push_back(doc->atoms.values().back()->id);
     }
   }
-  // The bond is found first: clicking it replaces the document being walked.
-  std::string shared;
+  // The bond is looked up first: the click replaces `doc`, whose bonds a loop
+  // would still be reading.
+  std::string ring8Bond;
   for (const auto& bond : doc->bonds)
     if ((bond->a == out.ring8[0] && bond->b == out.ring8[1]) ||
         (bond->a == out.ring8[1] && bond->b == out.ring8[0]))
-      shared = bond->id;
-  if (!shared.empty()) doc = model::clickBond(doc, shared, {});
+      ring8Bond = bond->id;
+  EXPECT_FALSE(ring8Bond.empty()) << "the eight-ring's bond e0-e1";
+  doc = model::clickBond(doc, ring8Bond, {});
 
   const model::Document& plain = *doc;
   std::string ringBond = plain.bonds.values()[0]->id;

@@ -153,7 +153,9 @@ TEST(EmbeddedDocument, EmbedsInPngReplacingEarlierPacketAndDensity) {
     EXPECT_EQ(chunkTypes(embedInPng(older, c.options)), c.types) << c.name;
   EXPECT_EQ(embedInPng(png({}, false), {kDoc, 1.0}), png({}, false));  // no IEND
   // Tiny densities still write one pixel per metre.
-  auto tiny = *readPngChunks(embedInPng(png({}), {std::nullopt, 1e-9}));
+  // The chunks are views into the PNG, which must outlive them.
+  const std::string tinyPng = embedInPng(png({}), {std::nullopt, 1e-9});
+  auto tiny = *readPngChunks(tinyPng);
   EXPECT_EQ(tiny[1].data, std::string("\0\0\0\x01\0\0\0\x01\x01", 9));
 }
 

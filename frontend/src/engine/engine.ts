@@ -2,6 +2,7 @@ import createQuorixEngine, {
   type EngineEditor,
   type MeasureSource,
   type QuorixEngineModule,
+  type QuorixEngineOptions,
 } from '@quorix-wasm/quorix_engine.js';
 import wasmUrl from '@quorix-wasm/quorix_engine.wasm?url';
 
@@ -28,8 +29,36 @@ export async function loadEngine(options: EngineLoadOptions = {}): Promise<Engin
   // The desktop shell serves the page from its own scheme, which the fetch
   // API of its web view does not reach; a plain request does.
   if (!wasmBinary && options.loadWithRequest) wasmBinary = await requestBytes(wasmUrl);
-  const module = await createQuorixEngine(wasmBinary ? { wasmBinary } : {});
-  return wrap(module);
+  if (wasmBinary) return wrap(await createQuorixEngine({ wasmBinary }));
+  // In a browser the module compiles as it streams in (the page preloads it),
+  // starting before the module's script sets itself up on the main thread.
+  const compiled = compileStreaming(wasmUrl);
+  let failed: (error: unknown) => void = () => {};
+  const failure = new Promise<never>((_, reject) => (failed = reject));
+  const instantiateWasm: InstantiateWasm = (imports, receive) => {
+    compiled
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch(failed);
+    return {};
+  };
+  const moduleOptions: QuorixEngineOptions & { instantiateWasm: InstantiateWasm } = { instantiateWasm };
+  return wrap(await Promise.race([createQuorixEngine(moduleOptions), failure]));
+}
+
+/** The module script's hook that instantiates the module in its place; it hands the instance over through `receive`. */
+type InstantiateWasm = (
+  imports: WebAssembly.Imports,
+  receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
+) => object;
+
+async function compileStreaming(url: string): Promise<WebAssembly.Module> {
+  const response = await fetch(url, { credentials: 'same-origin' }).catch(() => null);
+  if (!response?.ok) throw new Error(`Couldn't load the engine (${url})${response ? `: status ${response.status}` : ''}.`);
+  // A server that sends the module under another type than application/wasm
+  // refuses the streaming compiler: the bytes are compiled whole then.
+  if (response.headers.get('Content-Type')?.split(';')[0]?.trim() !== 'application/wasm')
+    return WebAssembly.compile(await response.arrayBuffer());
+  return WebAssembly.compileStreaming(response);
 }
 
 function wrap(module: QuorixEngineModule): Engine {

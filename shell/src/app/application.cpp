@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -45,6 +46,18 @@ class QtApp : public RunningApp {
   std::unique_ptr<AppWindow> window_;
 };
 
+// The web engine writes its set-up (GL and surface, the switches it passes
+// to Chromium, "Sandboxing disabled by user.") to the terminal at every start,
+// as information. That set-up is kept out of the terminal; warnings and errors,
+// the web engine's and Chromium's own, still show. QT_LOGGING_RULES, when
+// set, goes over these rules (qt.webenginecontext.info=true shows the set-up).
+void quietWebEngineStart() {
+  QLoggingCategory::setFilterRules(QStringLiteral(
+      "qt.webenginecontext.debug=false\n"
+      "qt.webenginecontext.info=false\n"
+      "default.info=false"));
+}
+
 QString cacheFolder(const config::Identity& identity) {
   return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') +
          QString::fromStdString(identity.identifier);
@@ -62,6 +75,7 @@ std::unique_ptr<RunningApp> buildApplication(ShellBuilder& builder, const config
   // The web engine's sandbox refuses to start as root; only then is it turned off.
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  quietWebEngineStart();
   registerAppScheme();
 
   auto app = std::make_unique<QtApp>(builder, argc, argv);
