@@ -1,59 +1,38 @@
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { chromium, type BrowserContext, type Page } from 'playwright-core';
-import { preview, type PreviewServer } from 'vite';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { inject } from 'vitest';
 
-const root = path.resolve(__dirname, '..');
+export { chromiumArgs, chromiumPath, serveBuiltPage } from './launch';
 
-/** Serves the built page on a loopback port. */
-export async function serveBuiltPage(): Promise<{ server: PreviewServer; url: string }> {
-  const server = await preview({
-    root,
-    configFile: path.join(root, 'vite.config.ts'),
-    logLevel: 'silent',
-    preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false },
-  });
-  const url = server.resolvedUrls?.local[0];
-  if (!url) throw new Error('The preview server has no address.');
-  return { server, url };
+/**
+ * The shared browser of the test run (started by the global setup). Each
+ * context it opens is a fresh profile that no other context sees.
+ */
+export async function connectChromium(): Promise<{ browser: Browser; close: () => Promise<void> }> {
+  const browser = await chromium.connect(inject('browserEndpoint'));
+  return { browser, close: () => browser.close() };
 }
 
-/** Debian's Chromium, headless, with a fresh profile and no background traffic. */
-export async function launchChromium(): Promise<{ context: BrowserContext; close: () => Promise<void> }> {
-  const profile = mkdtempSync(path.join(tmpdir(), 'quorix-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env['QUORIX_CHROMIUM'] ?? '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
-  return {
-    context,
-    close: async () => {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
+/** The address of the shared preview server. */
+export function pageUrl(): string {
+  return inject('pageUrl');
 }
 
 export interface EditorPage {
   page: Page;
+  /** Closes the page with its profile. */
+  close: () => Promise<void>;
   /** Page errors, console errors and failed requests seen so far. */
   problems: string[];
   /** Every origin the page sent a request to. */
   origins: Set<string>;
 }
 
-/** Opens the page with the test hook in place and waits until the editor is drawn. */
-export async function openEditor(context: BrowserContext, url: string): Promise<EditorPage> {
+/**
+ * Opens the page in a fresh profile with the test hook in place and waits
+ * until the editor is drawn.
+ */
+export async function openEditor(browser: Browser, url: string): Promise<EditorPage> {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
   const page = await context.newPage();
   const problems: string[] = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
@@ -71,5 +50,5 @@ export async function openEditor(context: BrowserContext, url: string): Promise<
   });
   await page.goto(url);
   await page.waitForSelector('html[data-engine] .canvas', { timeout: 30_000 });
-  return { page, problems, origins };
+  return { page, close: () => context.close(), problems, origins };
 }

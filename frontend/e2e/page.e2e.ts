@@ -4,39 +4,36 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { BrowserContext, Page } from 'playwright-core';
-import type { PreviewServer } from 'vite';
-import { launchChromium, openEditor, serveBuiltPage, type EditorPage } from './browser';
+import type { Browser, Page } from 'playwright-core';
+import { connectChromium, openEditor, pageUrl, type EditorPage } from './browser';
 
 /** Test artefacts (the screenshot of a drawing) go into the build folder. */
 const artefacts = path.resolve(__dirname, process.env['QUORIX_ARTEFACTS_DIR'] ?? '../../build/artefacts');
 
-let server: PreviewServer;
 let url: string;
-let context: BrowserContext;
+let browser: Browser;
 let closeBrowser: () => Promise<void>;
 let opened: EditorPage | null = null;
 
 beforeAll(async () => {
-  ({ server, url } = await serveBuiltPage());
-  ({ context, close: closeBrowser } = await launchChromium());
+  url = pageUrl();
+  ({ browser, close: closeBrowser } = await connectChromium());
 });
 
 afterAll(async () => {
   await closeBrowser?.();
-  await server?.close();
 });
 
 afterEach(async () => {
   if (!opened) return;
-  const { page, problems } = opened;
+  const { close, problems } = opened;
   opened = null;
-  await page.close();
+  await close();
   expect(problems).toEqual([]);
 });
 
 async function open(): Promise<Page> {
-  opened = await openEditor(context, url);
+  opened = await openEditor(browser, url);
   return opened.page;
 }
 
@@ -420,6 +417,8 @@ describe('the editor in a chemist’s hands', () => {
     // re-routed beside the atom where it now is.
     await page.keyboard.press('v');
     await page.keyboard.press('Escape');
+    // A press where the arrow's press was, within 380 ms, would be a double click.
+    await page.waitForTimeout(400);
     await drag(page, from, { x: from.x - 40, y: from.y + 60 });
     const zoom = (await view(page)).zoom;
     const atom = (await drawing(page)).atoms.find((a) => a.id === a1!.id)!;

@@ -8,20 +8,14 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { BrowserContext } from 'playwright-core';
-import type { PreviewServer } from 'vite';
-import { launchChromium, serveBuiltPage } from './browser';
+import { connectChromium, pageUrl } from './browser';
 
 const dist = path.resolve(__dirname, '../dist');
 
-let server: PreviewServer;
 let url: string;
 
-beforeAll(async () => {
-  ({ server, url } = await serveBuiltPage());
-});
-
-afterAll(async () => {
-  await server?.close();
+beforeAll(() => {
+  url = pageUrl();
 });
 
 interface Answer {
@@ -127,7 +121,12 @@ describe('the page starting in Chromium', () => {
   let closeBrowser: () => Promise<void>;
 
   beforeAll(async () => {
-    ({ context, close: closeBrowser } = await launchChromium());
+    const connected = await connectChromium();
+    context = await connected.browser.newContext();
+    closeBrowser = async () => {
+      await context.close();
+      await connected.close();
+    };
   });
 
   afterAll(async () => {
