@@ -22,6 +22,13 @@
 //                   (hover highlight and the preview of the bond a click adds)
 //   page.load.10k   opening a 10,000-atom document (read, fitted) to its first
 //                   painted frame
+//   page.key.10k    a key that edits the atom under the pointer ("n": nitrogen)
+//                   in a 10,000-atom drawing, key press to painted frame
+//   page.dock.tool  choosing a tool from the dock, click to painted frame (the
+//                   dock, its options bar and the canvas's cursor change)
+//   page.arrowEnd.1k  a pointer move while dragging the end of a curved arrow
+//                   attached in a 1,000-atom drawing (it attaches to the atoms
+//                   and bonds it passes, and is routed again at each)
 //   page.start.frame  from navigation to the first painted frame that shows
 //                   the window's frame (the canvas laid out), in a browser
 //                   with a fresh profile each run (nothing cached or compiled)
@@ -62,6 +69,9 @@ const goals = {
   'page.drag.1kOf10k': 16,
   'page.hover.10k': 16,
   'page.load.10k': 200,
+  'page.key.10k': 16,
+  'page.dock.tool': 16,
+  'page.arrowEnd.1k': 16,
   'page.start.frame': 150,
   'page.start.click': 400,
 };
@@ -175,7 +185,7 @@ function instrument() {
     },
   };
   window.quorixBench = bench;
-  for (const type of ['pointermove', 'pointerdown', 'pointerup']) {
+  for (const type of ['pointermove', 'pointerdown', 'pointerup', 'keydown', 'click']) {
     // Capture on the window runs before the canvas's handler, bubbling after it.
     window.addEventListener(
       type,
@@ -327,6 +337,99 @@ async function loadWorkload(page) {
     const sample = await load(page, texts[i % texts.length]);
     if (i >= warmRounds) out.push(sample);
   }
+  return out;
+}
+
+/** Presses a key and answers the sample of the key-down's handling. */
+async function timedKey(page, key) {
+  await page.evaluate(() => window.quorixBench.arm('keydown'));
+  await page.keyboard.press(key);
+  return page.evaluate(() => window.quorixBench.result);
+}
+
+async function keyWorkload(page) {
+  await load(page, drawingText(1000, 25));
+  // Ring carbons of successive molecules: each key press makes a carbon nitrogen.
+  const points = await page.evaluate(() => {
+    const { editor } = window.quorixTest.store;
+    const atoms = Object.values(JSON.parse(editor.documentText()).document.atoms);
+    const v = editor.view();
+    return atoms.filter((atom, i) => i % 10 === 3).map((atom) => ({ x: atom.x * v.zoom + v.x + 0.5, y: atom.y * v.zoom + v.y + 0.5 }));
+  });
+  const at = (i) => points[(i * 37) % points.length];
+  const out = [];
+  for (let i = 0; i < warmRounds * 10 + samples; i++) {
+    await page.mouse.move(at(i).x, at(i).y);
+    const sample = await timedKey(page, 'n');
+    if (i >= warmRounds * 10) out.push(sample);
+  }
+  return out;
+}
+
+async function dockWorkload(page) {
+  await load(page, drawingText(100, 10));
+  const tools = ['Ring', 'Bond', 'Arrow', 'Element'];
+  const buttons = tools.map((name) => page.locator(`.dock button.tool[aria-label="${name}"]`));
+  const out = [];
+  for (let i = 0; i < warmRounds * 4 + samples; i++) {
+    await page.evaluate(() => window.quorixBench.arm('click'));
+    await buttons[i % tools.length].click();
+    const sample = await page.evaluate(() => window.quorixBench.result);
+    if (i >= warmRounds * 4) out.push(sample);
+  }
+  return out;
+}
+
+async function arrowEndWorkload(page) {
+  await load(page, drawingText(100, 10));
+  // A curved arrow from the first molecule's ring carbon to its neighbour's,
+  // drawn with the arrow tool; it stays selected with its handles.
+  await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setOptions('{"arrowKind":"curved"}')));
+  await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('arrow')));
+  const from = await screenOf(page, 0);
+  const to = await screenOf(page, 13);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 6 });
+  await page.mouse.up();
+  await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('select')));
+  const arrow = await page.evaluate(() => {
+    const { editor } = window.quorixTest.store;
+    const objects = Object.values(JSON.parse(editor.documentText()).document.objects);
+    const id = objects[0]?.id;
+    return objects.length === 1 && objects[0].to ? id : null;
+  });
+  if (!arrow) throw new Error('The arrow was not drawn attached.');
+  await page.waitForTimeout(400);
+  // The arrow stays selected through the tool switch: its end handle shows.
+  const end = await page.evaluate(() => {
+    const { editor } = window.quorixTest.store;
+    const o = Object.values(JSON.parse(editor.documentText()).document.objects)[0];
+    const v = editor.view();
+    return { x: o.x2 * v.zoom + v.x, y: o.y2 * v.zoom + v.y };
+  });
+  // Over the atoms and bonds of the second row of molecules and back.
+  const step = (i) => ({ x: end.x + 60 * Math.sin(i / 5), y: end.y + 40 + 50 * Math.sin(i / 7) });
+  for (let round = 0; round < warmRounds; round++) {
+    await page.mouse.move(end.x, end.y);
+    await page.mouse.down();
+    for (let i = 1; i <= 30; i++) await page.mouse.move(step(i).x, step(i).y);
+    await page.mouse.up();
+    await page.evaluate(() => window.quorixTest.store.run((editor) => editor.undo()));
+    await page.waitForTimeout(400);
+  }
+  await page.mouse.move(end.x, end.y);
+  await page.mouse.down();
+  const out = [];
+  for (let i = 1; i <= samples; i++) out.push(await timedMove(page, step(i).x, step(i).y));
+  await page.mouse.up();
+  const moved = await page.evaluate(() => {
+    const { editor } = window.quorixTest.store;
+    const o = Object.values(JSON.parse(editor.documentText()).document.objects)[0];
+    const v = editor.view();
+    return { x: o.x2 * v.zoom + v.x, y: o.y2 * v.zoom + v.y };
+  });
+  if (Math.hypot(moved.x - end.x, moved.y - end.y) < 1) throw new Error('The arrow’s end was not dragged.');
   return out;
 }
 
@@ -499,6 +602,9 @@ try {
     ['page.drag.1kOf10k', dragPartWorkload],
     ['page.hover.10k', hoverWorkload],
     ['page.load.10k', loadWorkload],
+    ['page.key.10k', keyWorkload],
+    ['page.dock.tool', dockWorkload],
+    ['page.arrowEnd.1k', arrowEndWorkload],
   ]) {
     if (!name.startsWith(only)) continue;
     console.error(`running ${name}`);
