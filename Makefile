@@ -7,6 +7,8 @@ JOBS ?= $(shell nproc)
 BUILD := build
 PORT ?= 4173
 export NODE_PATH := /usr/share/nodejs
+# A file target whose recipe failed is removed, so that the next run builds it again.
+.DELETE_ON_ERROR:
 
 .PHONY: all setup wasm wasm-tests page app native sanitize fuzz run test bench bench-scene \
         bench-formats bench-page clean \
@@ -31,8 +33,8 @@ $(BUILD)/native/build.ninja: Makefile | setup
 	@touch $@
 # The engine's and the shell's tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer (see the top CMakeLists.txt). Unoptimised, with
-# line tables: the quickest to build (optimising doubles the compile time,
-# while the tests take seconds either way), and every report names its line.
+# line tables: the quickest to build (optimising doubles the compile time;
+# the tests still run in about half a minute), and every report names its line.
 $(BUILD)/sanitize/build.ninja: Makefile | setup
 	cmake -S . -B $(BUILD)/sanitize -G Ninja -DQUORIX_SANITIZERS=ON \
 	  -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O0 -g1" -DCMAKE_C_FLAGS_SANITIZE="-O0 -g1"
