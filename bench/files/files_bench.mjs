@@ -13,9 +13,7 @@
 //                                  its dialog), to the first painted frame
 //   files.page.open.document10k    the same with a 10,000-atom document file
 //   files.page.autosave.10k        the autosave of a 10,000-atom drawing: the
-//                                  longest stretch the page's main thread is
-//                                  busy (the gap a heartbeat of posted tasks
-//                                  sees) while the session is written
+//                                  longest of the tasks the write runs in
 //   files.desktop.open.molfile999  a 999-atom Molfile opened by path in the
 //                                  desktop window (read through the shell's
 //                                  file command), to the first painted frame
@@ -107,30 +105,34 @@ function pageOpen({ name, text, filePath }) {
   });
 }
 
-// Runs in the page: writes the session of the drawing as it is, with a
-// heartbeat of posted tasks running; answers the longest gap between two
-// beats while the write lasted, the write's own time and the record's length.
+// Runs in the page: writes the session of the drawing as it is, and times
+// every task the write runs in (the call that begins it, then each piece,
+// which the page runs as an idle callback); answers the longest, the whole
+// write's time and the record's length.
 function pageAutosave() {
   const { services } = window.quorixTest;
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    let last = performance.now();
-    let longest = 0;
-    let running = true;
-    channel.port1.onmessage = () => {
-      const now = performance.now();
-      longest = Math.max(longest, now - last);
-      last = now;
-      if (running) channel.port2.postMessage(0);
+  const idle = window.requestIdleCallback;
+  const tasks = [];
+  window.requestIdleCallback = (work, options) =>
+    idle((deadline) => {
+      const start = performance.now();
+      try {
+        work(deadline);
+      } finally {
+        tasks.push(performance.now() - start);
+      }
+    }, options);
+  const start = performance.now();
+  const written = services.session.write();
+  tasks.push(performance.now() - start);
+  return written.then(() => {
+    window.requestIdleCallback = idle;
+    return {
+      longest: Math.max(...tasks),
+      tasks: tasks.length,
+      total: performance.now() - start,
+      chars: localStorage.getItem('quorix.session.v1')?.length ?? 0,
     };
-    channel.port2.postMessage(0);
-    const start = performance.now();
-    services.session.write().then(() => {
-      running = false;
-      const total = performance.now() - start;
-      // The beat after the last piece closes the window.
-      setTimeout(() => resolve({ longest, total, chars: localStorage.getItem('quorix.session.v1')?.length ?? 0 }), 0);
-    });
   });
 }
 
@@ -214,7 +216,9 @@ async function pageWorkloads(files) {
       row(
         'files.page.autosave.10k',
         writes.map((w) => w.longest),
-        { note: `a write takes ${quantile(writes.map((w) => w.total), 0.5).toFixed(0)} ms in pieces; ${(writes[0]?.chars / 1e6).toFixed(2)} M characters` },
+        {
+          note: `${writes[0]?.tasks} tasks; a write takes ${quantile(writes.map((w) => w.total), 0.5).toFixed(0)} ms in all; ${(writes[0]?.chars / 1e6).toFixed(2)} M characters`,
+        },
       ),
     );
     if (problems.length) throw new Error(`the page failed: ${problems.join('; ')}`);

@@ -20,8 +20,8 @@ export const autosaveDelayMs = 400;
 
 /**
  * Atoms, bonds and objects written per task: a large drawing is written in
- * pieces, each a few milliseconds of work, so that the page never waits for
- * the autosave.
+ * pieces, each a few milliseconds of work run while the page is idle, so
+ * that the page never waits for the autosave.
  */
 export const recordsPerPiece = 1000;
 
@@ -35,7 +35,7 @@ export interface SessionStorage {
 export interface SessionOptions {
   /** Milliseconds since 1970. */
   now?: () => number;
-  /** Runs work in a later task (between the pieces of a write). */
+  /** Runs work in a later task (between the pieces of a write); by default when the page is idle. */
   later?: (work: () => void) => void;
 }
 
@@ -45,6 +45,16 @@ export function sessionWriteNotice(failure: unknown): string {
   return full
     ? 'The browser’s storage is full, so this drawing is not kept for the next start. Save it to a file to keep it.'
     : 'The browser does not let Quorix keep this drawing for the next start. Save it to a file to keep it.';
+}
+
+/**
+ * Runs work when the page is idle (between frames, with no input waiting),
+ * or within two seconds whatever happens; a task of its own where the browser
+ * has no idle callbacks.
+ */
+function laterWhenIdle(work: () => void): void {
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(() => work(), { timeout: 2000 });
+  else setTimeout(work, 0);
 }
 
 export class SessionKeeper {
@@ -63,7 +73,7 @@ export class SessionKeeper {
     options: SessionOptions = {},
   ) {
     this.now = options.now ?? (() => Date.now());
-    this.later = options.later ?? ((work) => void setTimeout(work, 0));
+    this.later = options.later ?? laterWhenIdle;
   }
 
   /**
