@@ -11,7 +11,7 @@ export NODE_PATH := /usr/share/nodejs
 .DELETE_ON_ERROR:
 
 .PHONY: all setup wasm wasm-tests page app native sanitize fuzz run test bench bench-scene \
-        bench-formats bench-page clean \
+        bench-formats bench-page bench-files clean \
         test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop \
         test-sanitize test-interop test-fuzz
 
@@ -179,6 +179,11 @@ bench-formats: native
 # and the page's start in fresh browsers.
 bench-page: page
 	node bench/page/page_bench.mjs
+
+# Opening large files and the session autosave, in the page (Chromium) and in
+# the desktop window (under Xvfb), and the desktop application's start.
+bench-files: page app
+	xvfb-run -a -s "-screen 0 1600x1000x24" node bench/files/files_bench.mjs
 
 clean:
 	rm -rf $(BUILD) frontend/dist

@@ -139,3 +139,18 @@ save("embedded_document", "document.svg", svg)
 save("svg_packet", "plain", '<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="3"><g/></svg>\0' + DOC_TEXT)
 save("svg_packet", "no-svg", "<html></html>\0{}")
 save("svg_packet", "svgx", '<svgx a="1"><svg b=">"></svg>\0 x ')
+
+# Session records: a whole one, one with a path and no name, one that is no object.
+save("session_record", "record.json", json.dumps(
+    {"doc": DOCUMENT["document"], "filePath": "/home/x/Ring.quorix", "fileName": "Benzene",
+     "dirty": True, "at": 1700000000000}, separators=(",", ":")))
+save("session_record", "path-only.json", '{"doc":{},"filePath":"C:\\\\w\\\\Empty.quorix","dirty":false}')
+save("session_record", "array.json", "[1,2]")
+
+# Opened files: the first byte picks the name (its low three bits: quorix, mol, sdf,
+# smi, txt, svg, png, pdf) and whether the shell read it as a picture (bit 3).
+save("opened_file", "document", b"\x00" + DOC_TEXT.encode())
+save("opened_file", "molfile", b"\x01" + open(os.path.join(HERE, "corpus", "molfile", "ours.mol"), "rb").read())
+save("opened_file", "smiles", b"\x03# caffeine\nCN1C=NC2=C1C(=O)N(C(=O)N2C)C caffeine\n")
+save("opened_file", "svg", b"\x05" + svg.encode())
+save("opened_file", "picture", b"\x0f" + DOC_TEXT.encode())

@@ -154,6 +154,28 @@ class EditorBinding {
     return editor_.inlineTextSize(value);
   }
 
+  // --- Files and sessions ---
+  void newDocument() { editor_.newDocument(); }
+  std::string fileName() const { return editor_.fileName(); }
+  std::string openFile(const std::string& name, const std::string& text, const std::string& path,
+                       bool picture) {
+    return editor_.openFile(name, text, path, picture);
+  }
+  quorix::editor::SaveRequest beginSave(bool asNew) { return editor_.beginSave(asNew); }
+  void finishSave(double ticket, const std::string& path, const std::string& name) {
+    editor_.finishSave(ticket, path, name);
+  }
+  void dropSave(double ticket) { editor_.dropSave(ticket); }
+  std::string sessionRecord(double at, bool duringGesture) const {
+    return editor_.sessionRecord(at, duringGesture);
+  }
+  bool beginSessionRecord(double at) { return editor_.beginSessionRecord(at); }
+  std::string sessionRecordPiece(double records) { return editor_.sessionRecordPiece(records); }
+  bool restoreSession(const std::string& text) { return editor_.restoreSession(text); }
+  bool restoreHandoffSession(const std::string& text) {
+    return editor_.restoreHandoffSession(text);
+  }
+
  private:
   Editor editor_;
   std::vector<double> revisions_;
@@ -247,6 +269,13 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .field("lineHeight", &InlineEditorRecord::lineHeight);
   value_object<TextBoxSize>("TextBoxSize").field("w", &TextBoxSize::w).field("h", &TextBoxSize::h);
 
+  // Files and sessions.
+  value_object<SaveRequest>("SaveRequest")
+      .field("ticket", &SaveRequest::ticket)
+      .field("text", &SaveRequest::text)
+      .field("path", &SaveRequest::path)
+      .field("suggestedName", &SaveRequest::suggestedName);
+
   class_<EditorBinding>("Editor")
       .constructor<const std::string&, val>()
       .function("pointerDown", &EditorBinding::pointerDown)
@@ -316,5 +345,17 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("settledDocumentText", &EditorBinding::settledDocumentText)
       .function("documentTextAsShown", &EditorBinding::documentTextAsShown)
       .function("inlineEditor", &EditorBinding::inlineEditor)
-      .function("inlineTextSize", &EditorBinding::inlineTextSize);
+      .function("inlineTextSize", &EditorBinding::inlineTextSize)
+      // Files and sessions.
+      .function("newDocument", &EditorBinding::newDocument)
+      .function("fileName", &EditorBinding::fileName)
+      .function("openFile", &EditorBinding::openFile)
+      .function("beginSave", &EditorBinding::beginSave)
+      .function("finishSave", &EditorBinding::finishSave)
+      .function("dropSave", &EditorBinding::dropSave)
+      .function("sessionRecord", &EditorBinding::sessionRecord)
+      .function("beginSessionRecord", &EditorBinding::beginSessionRecord)
+      .function("sessionRecordPiece", &EditorBinding::sessionRecordPiece)
+      .function("restoreSession", &EditorBinding::restoreSession)
+      .function("restoreHandoffSession", &EditorBinding::restoreHandoffSession);
 }

@@ -1,5 +1,5 @@
 import { chromium, type Browser, type Page } from 'playwright-core';
-import { inject } from 'vitest';
+import { afterAll, afterEach, beforeAll, expect, inject } from 'vitest';
 
 export { chromiumArgs, chromiumPath, serveBuiltPage } from './launch';
 
@@ -51,4 +51,33 @@ export async function openEditor(browser: Browser, url: string): Promise<EditorP
   await page.goto(url);
   await page.waitForSelector('html[data-engine] .canvas', { timeout: 30_000 });
   return { page, close: () => context.close(), problems, origins };
+}
+
+/**
+ * Registers what a test file that opens editor pages needs: the shared
+ * browser for the file, and after each test the page's profile closed and its
+ * problems found to be none. `open` opens a fresh editor page; `current` is
+ * the one the running test opened.
+ */
+export function useEditorPages(): { open: () => Promise<EditorPage>; current: () => EditorPage | null } {
+  let browser: Browser;
+  let closeBrowser: (() => Promise<void>) | undefined;
+  let opened: EditorPage | null = null;
+  beforeAll(async () => {
+    ({ browser, close: closeBrowser } = await connectChromium());
+  });
+  afterAll(async () => {
+    await closeBrowser?.();
+  });
+  afterEach(async () => {
+    if (!opened) return;
+    const { close, problems } = opened;
+    opened = null;
+    await close();
+    expect(problems).toEqual([]);
+  });
+  return {
+    open: async () => (opened = await openEditor(browser, pageUrl())),
+    current: () => opened,
+  };
 }

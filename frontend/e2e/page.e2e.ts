@@ -3,38 +3,17 @@
 // against the document the engine holds.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { connectChromium, openEditor, pageUrl, type EditorPage } from './browser';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { pageUrl, useEditorPages } from './browser';
 
 /** Test artefacts (the screenshot of a drawing) go into the build folder. */
 const artefacts = path.resolve(__dirname, process.env['QUORIX_ARTEFACTS_DIR'] ?? '../../build/artefacts');
 
-let url: string;
-let browser: Browser;
-let closeBrowser: () => Promise<void>;
-let opened: EditorPage | null = null;
-
-beforeAll(async () => {
-  url = pageUrl();
-  ({ browser, close: closeBrowser } = await connectChromium());
-});
-
-afterAll(async () => {
-  await closeBrowser?.();
-});
-
-afterEach(async () => {
-  if (!opened) return;
-  const { close, problems } = opened;
-  opened = null;
-  await close();
-  expect(problems).toEqual([]);
-});
+const pages = useEditorPages();
 
 async function open(): Promise<Page> {
-  opened = await openEditor(browser, url);
-  return opened.page;
+  return (await pages.open()).page;
 }
 
 describe('the built page in Chromium', () => {
@@ -46,7 +25,7 @@ describe('the built page in Chromium', () => {
     expect(await page.title()).toBe('Untitled');
     expect(await page.locator('#root > .app > .canvas').isVisible()).toBe(true);
     expect(await page.locator('.crash').count()).toBe(0);
-    expect([...opened!.origins]).toEqual([new URL(url).origin]);
+    expect([...pages.current()!.origins]).toEqual([new URL(pageUrl()).origin]);
   });
 });
 

@@ -55,7 +55,7 @@ describe('crash boundary', () => {
       );
     });
     expect(root.querySelector('.crash pre')?.textContent).toBe('scene exploded');
-    expect(root.querySelector('.crash p')?.textContent).toBe('Your drawing was saved a moment ago and will be restored.');
+    expect(root.querySelector('.crash p')?.textContent).toBe('Your drawing was saved a moment ago. Quorix will offer to reopen it.');
     expect(root.querySelector('.crash button')?.textContent).toBe('Reload Quorix');
     expect(logged.mock.calls[0]?.[0]).toBe('Quorix crashed');
   });

@@ -4,9 +4,11 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { App } from '../src/app/App';
 import { CommandRunner, CommandsContext } from '../src/app/commands';
+import { ServicesContext } from '../src/app/services';
 import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
 import { EditorContext } from '../src/engine/store_hooks';
+import { servicesFor } from './app_fixture';
 import { engineBinary } from './engine_fixture';
 
 let engine: Engine;
@@ -35,7 +37,9 @@ function mount(): { store: EditorStore; canvas: HTMLElement } {
     render(
       <EditorContext.Provider value={current}>
         <CommandsContext.Provider value={new CommandRunner(current)}>
-          <App />
+          <ServicesContext.Provider value={servicesFor(current)}>
+            <App />
+          </ServicesContext.Provider>
         </CommandsContext.Provider>
       </EditorContext.Provider>,
       root!,

@@ -42,7 +42,7 @@ struct HostFixture {
 TEST(DesktopHost, SetupInstallsTheMenuBarAndQueuesTheCommandLineWithoutAnEvent) {
   HostFixture f;
   QSignalSpy events(&f.bridge, &bridge::BridgeObject::event);
-  ASSERT_EQ(f.host.setup({"ring.mol", "/data/b.quorix"}), std::nullopt);
+  ASSERT_EQ(f.host.setup({{"ring.mol", "/data/b.quorix"}, {}}), std::nullopt);
   ASSERT_NE(f.window.menuBar(), nullptr);
   EXPECT_EQ(f.window.menuBar()->actions().size(), 7);
   EXPECT_EQ(f.queued(), (std::vector<std::string>{"ring.mol", "/data/b.quorix"}));
@@ -99,13 +99,17 @@ TEST(DesktopHost, ASecondStartHandsItsDocumentsOverAndEnds) {
 
   HostFixture second(data.path());
   std::optional<int> exitCode = testing_support::whileServing<std::optional<int>>([&] {
-    return second.host.claimInstance({"ring.mol", "/abs/b.quorix"});
+    return second.host.claimInstance({{"ring.mol", "/abs/b.quorix"}, {"Couldn't open “c”: …"}});
   });
 
   EXPECT_EQ(exitCode, 0);
   const std::string here = QDir::currentPath().toStdString();
   EXPECT_EQ(running.queued(), (std::vector<std::string>{here + "/ring.mol", "/abs/b.quorix"}));
   EXPECT_TRUE(running.host.grants().allows(here + "/ring.mol"));
+  {
+    std::lock_guard<std::mutex> guard(running.pending.lock);
+    EXPECT_EQ(running.pending.problems, std::vector<std::string>{"Couldn't open “c”: …"});
+  }
   ASSERT_EQ(events.count(), 1);
   EXPECT_EQ(events[0][0].toString(), "open-files");
   EXPECT_EQ(events[0][1].toString(), "null");

@@ -13,6 +13,9 @@
 #include "file_test_support.h"
 #include "files/base64_decode.h"
 #include "files/file_io.h"
+#include "figures/embedded_document.h"
+
+#include <zlib.h>
 
 namespace quorix::files {
 namespace {
@@ -32,7 +35,8 @@ struct FileFixture {
   TempFolder folder;
   PathGrants grants;
   std::optional<std::string> dataFolder;
-  bridge::Dispatcher dispatcher{[](std::function<void()>) {}};
+  // Commands that run as tasks run at once, on this thread.
+  bridge::Dispatcher dispatcher{[](std::function<void()> work) { work(); }};
 
   FileFixture() : dataFolder(folder.path("data/com.quorix.desktop")) {
     dispatcher.add(fileCommands(
@@ -50,10 +54,13 @@ struct FileFixture {
   std::string previous() const { return *dataFolder + "/My Structures (previous).json"; }
 
   Answer call(const char* name, Json::Object args = {}) {
-    std::optional<bridge::Answer> answer =
-        dispatcher.dispatch(name, base::stringifyJson(Json(std::move(args))), {});
-    if (!answer || !answer->outcome) return {false, "not answered"};
-    return {answer->outcome->ok, answer->outcome->value};
+    std::optional<bridge::Outcome> completed;
+    std::optional<bridge::Answer> answer = dispatcher.dispatch(
+        name, base::stringifyJson(Json(std::move(args))),
+        [&](std::uint64_t, bridge::Outcome outcome) { completed = std::move(outcome); });
+    if (answer && answer->outcome) completed = answer->outcome;
+    if (!answer || !completed) return {false, "not answered"};
+    return {completed->ok, completed->value};
   }
   Answer read(const std::string& p) { return call("read_text_file", {{"path", p}}); }
   Answer write(const std::string& p, const std::string& contents) {
@@ -211,6 +218,50 @@ TEST(ReadFileChecked, RefusesAPipeWithoutWaitingForIt) {
 }
 
 // --- atomic writes -----------------------------------------------------------------
+
+// --- documents inside figures --------------------------------------------------
+
+// A PDF whose only copy of the document is its metadata stream, compressed.
+std::string pdfWithCompressedMetadata(const std::string& documentText) {
+  std::string packet = figures::xmpPacket(documentText);
+  uLongf size = compressBound(packet.size());
+  std::string packed(size, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+           reinterpret_cast<const Bytef*>(packet.data()), packet.size());
+  packed.resize(size);
+  return "%PDF-1.4\n1 0 obj\n<< /Type /Metadata /Subtype /XML /Filter /FlateDecode /Length " +
+         std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream\nendobj\n%%EOF\n";
+}
+
+TEST(ReadEmbeddedDocument, AnswersTheDocumentAFigureCarriesOrNull) {
+  FileFixture f;
+  const std::string document = R"({"format":"quorix-document","version":1,"document":{}})";
+  writeBytes(f.path("figure.svg"),
+             figures::embedInSvg("<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", document));
+  writeBytes(f.path("figure.PDF"), pdfWithCompressedMetadata(document));
+  writeBytes(f.path("plain.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>");
+  writeBytes(f.path("ungranted.png"), "x");
+  struct Case {
+    const char* name;
+    std::string path;
+    bool ok;
+    std::string answer;  // the document, "null", or the message
+  } cases[] = {
+      {"an SVG", f.granted("figure.svg"), true, document},
+      {"a PDF with compressed metadata", f.granted("figure.PDF"), true, document},
+      {"a picture made elsewhere", f.granted("plain.svg"), true, "null"},
+      {"missing", f.granted("missing.png"), false,
+       "Couldn't open “missing.png”: No such file or directory (os error 2)"},
+      {"not granted", f.path("ungranted.png"), false,
+       "Couldn't open “ungranted.png”: Quorix only uses files that you chose in a dialog, "
+       "dropped on its window or opened with it."},
+  };
+  for (const Case& c : cases) {
+    Answer answer = f.call("read_embedded_document", {{"path", c.path}});
+    EXPECT_EQ(answer.ok, c.ok) << c.name;
+    EXPECT_EQ(answer.value.isNull() ? "null" : answer.error(), c.answer) << c.name;
+  }
+}
 
 TEST(WriteTextFile, WritesTheWholeTextAndLeavesOnlyTheTarget) {
   FileFixture f;

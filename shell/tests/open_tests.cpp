@@ -75,6 +75,14 @@ TEST(CommandLine, APathThatIsNotUtf8IsReportedInsteadOfQueued) {
   EXPECT_EQ(documents.notText, std::vector<std::string>{"caf\xE9.mol"});
   EXPECT_EQ(notTextReport("caf\xE9.mol"),
             "Quorix: cannot open “caf\xEF\xBF\xBD.mol”: its path is not valid UTF-8 text.");
+  // The page is told too, in a notice that names the file.
+  EXPECT_EQ(handedDocuments(documents),
+            (HandedDocuments{{"ok.mol"},
+                             {"Couldn't open “caf\xEF\xBF\xBD.mol”: its path is not valid UTF-8 "
+                              "text, so Quorix cannot reach the file."}}));
+  EXPECT_EQ(notTextNotice("/home/x/d\xFF/caf\xE9.mol"),
+            "Couldn't open “caf\xEF\xBF\xBD.mol”: its path is not valid UTF-8 text, so Quorix "
+            "cannot reach the file.");
 }
 
 // --- file URLs -----------------------------------------------------------------
@@ -108,13 +116,17 @@ struct InboxFixture {
   RecordedEvents events;
   DocumentInbox inbox{pending, grants, events};
   bridge::Command take = inbox.takeCommand();
+  bridge::Command takeProblems = inbox.takeProblemsCommand();
 
   std::string takeAnswer() { return base::stringifyJson(take.body(bridge::Arguments{}).value); }
+  std::string problemsAnswer() {
+    return base::stringifyJson(takeProblems.body(bridge::Arguments{}).value);
+  }
 };
 
 TEST(DocumentInbox, CommandLineDocumentsWaitForTheFirstTakeWithoutAnEvent) {
   InboxFixture f;
-  f.inbox.queueAtStart({"ring.mol", "/data/b.quorix"});
+  f.inbox.queueAtStart({{"ring.mol", "/data/b.quorix"}, {}});
   EXPECT_TRUE(f.events.sent.empty());
   EXPECT_TRUE(f.grants.allows("ring.mol"));
   EXPECT_TRUE(f.grants.allows("/data/b.quorix"));
@@ -124,15 +136,30 @@ TEST(DocumentInbox, CommandLineDocumentsWaitForTheFirstTakeWithoutAnEvent) {
 
 TEST(DocumentInbox, DocumentsHandedOverAreQueuedGrantedAndAnnouncedOnce) {
   InboxFixture f;
-  f.inbox.receive({"/a.mol", "/b.mol"});
+  f.inbox.receive({{"/a.mol", "/b.mol"}, {}});
   f.inbox.receive({});
   EXPECT_EQ(f.events.sent, std::vector<std::string>{"open-files null"});
   EXPECT_TRUE(f.grants.allows("/b.mol"));
-  f.inbox.receive({"/a.mol"});
+  f.inbox.receive({{"/a.mol"}, {}});
   EXPECT_EQ(f.takeAnswer(), R"(["/a.mol","/b.mol","/a.mol"])") << "duplicates are kept";
   EXPECT_EQ(f.events.sent.size(), 2u);
   EXPECT_EQ(f.take.name, "take_pending_open");
   EXPECT_TRUE(f.take.permission.empty()) << "an application command, always allowed";
+}
+
+TEST(DocumentInbox, NoticesForDocumentsThatCannotBeOpenedWaitForTheirOwnTake) {
+  InboxFixture f;
+  f.inbox.queueAtStart({{}, {"Couldn't open “a\xEF\xBF\xBD.mol”: …"}});
+  EXPECT_TRUE(f.events.sent.empty());
+  EXPECT_EQ(f.takeAnswer(), "[]");
+  // A later start that only names such a document still tells the page.
+  f.inbox.receive({{}, {"Couldn't open “b\xEF\xBF\xBD.mol”: …"}});
+  EXPECT_EQ(f.events.sent, std::vector<std::string>{"open-files null"});
+  EXPECT_EQ(f.problemsAnswer(),
+            "[\"Couldn't open “a\xEF\xBF\xBD.mol”: …\",\"Couldn't open “b\xEF\xBF\xBD.mol”: …\"]");
+  EXPECT_EQ(f.problemsAnswer(), "[]");
+  EXPECT_EQ(f.takeProblems.name, "take_open_problems");
+  EXPECT_TRUE(f.takeProblems.permission.empty());
 }
 
 // --- single instance -------------------------------------------------------------------
@@ -155,42 +182,48 @@ TEST(SingleInstance, TheSocketIsPrivateAndNamedAfterTheDataFolder) {
   qunsetenv("XDG_RUNTIME_DIR");
 }
 
-TEST(SingleInstance, TheMessageCarriesThePathsExactly) {
-  std::vector<std::string> paths{"/a b/ring.mol", "/q\"uote\\d.mol", "/caf\xC3\xA9.sdf"};
-  EXPECT_EQ(readHandOffMessage(handOffMessage(paths)), paths);
-  EXPECT_EQ(readHandOffMessage(handOffMessage({})), std::vector<std::string>{});
-  for (const char* bad :
-       {"", "[]", R"({"paths":"/a.mol"})", R"({"paths":[1]})", R"({"paths":[""]})"})
+TEST(SingleInstance, TheMessageCarriesThePathsAndNoticesExactly) {
+  HandedDocuments documents{{"/a b/ring.mol", "/q\"uote\\d.mol", "/caf\xC3\xA9.sdf"},
+                            {"Couldn't open “x\xEF\xBF\xBD.mol”: …"}};
+  EXPECT_EQ(readHandOffMessage(handOffMessage(documents)), documents);
+  EXPECT_EQ(readHandOffMessage(handOffMessage({})), HandedDocuments{});
+  EXPECT_EQ(readHandOffMessage(R"({"paths":["/a.mol"]})"), (HandedDocuments{{"/a.mol"}, {}}))
+      << "a message without notices";
+  for (const char* bad : {"", "[]", R"({"paths":"/a.mol"})", R"({"paths":[1]})",
+                          R"({"paths":[""]})", R"({"problems":["x"]})",
+                          R"({"paths":[],"problems":"x"})", R"({"paths":[],"problems":[""]})"})
     EXPECT_EQ(readHandOffMessage(bad), std::nullopt) << bad;
 }
 
 TEST(SingleInstance, ASecondStartHandsItsDocumentsToTheRunningOne) {
   QTemporaryDir folder;
   const QString socket = folder.path() + "/instance.socket";
-  EXPECT_EQ(handOffDocuments(socket, {"/a.mol"}, 1000), HandOff::NoneRunning);
+  EXPECT_EQ(handOffDocuments(socket, {{"/a.mol"}, {}}, 1000), HandOff::NoneRunning);
 
-  std::vector<std::vector<std::string>> received;
-  InstanceServer running([&](std::vector<std::string> paths) { received.push_back(paths); });
+  std::vector<HandedDocuments> received;
+  InstanceServer running([&](HandedDocuments documents) { received.push_back(documents); });
   ASSERT_EQ(running.listen(socket), InstanceServer::Listen::Listening);
   EXPECT_EQ(QFile::permissions(socket) & (QFileDevice::WriteOther | QFileDevice::WriteGroup), 0)
       << "only the user may connect";
 
   // The later start runs apart (it waits for the answer); this thread runs
   // the running program's event loop meanwhile.
-  auto offer = [&](std::vector<std::string> paths) {
+  auto offer = [&](HandedDocuments documents) {
     return testing_support::whileServing<HandOff>(
-        [&] { return handOffDocuments(socket, paths, 5000); });
+        [&] { return handOffDocuments(socket, documents, 5000); });
   };
-  EXPECT_EQ(offer({"/home/x/a.mol", "/home/x/b b.quorix"}), HandOff::Taken);
+  EXPECT_EQ(offer({{"/home/x/a.mol", "/home/x/b b.quorix"}, {"Couldn't open “c\xEF\xBF\xBD.mol”: …"}}),
+            HandOff::Taken);
   ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0], (std::vector<std::string>{"/home/x/a.mol", "/home/x/b b.quorix"}));
+  EXPECT_EQ(received[0], (HandedDocuments{{"/home/x/a.mol", "/home/x/b b.quorix"},
+                                          {"Couldn't open “c\xEF\xBF\xBD.mol”: …"}}));
 
   EXPECT_EQ(offer({}), HandOff::Taken) << "a start without documents only brings the window up";
   ASSERT_EQ(received.size(), 2u);
-  EXPECT_TRUE(received[1].empty());
+  EXPECT_EQ(received[1], HandedDocuments{});
 
   // A second program cannot take the socket over while the first answers.
-  InstanceServer rival([](std::vector<std::string>) {});
+  InstanceServer rival([](HandedDocuments) {});
   EXPECT_EQ(rival.listen(socket), InstanceServer::Listen::AnotherAnswers);
 }
 
@@ -199,8 +232,8 @@ TEST(SingleInstance, ASocketLeftByAnEndedProgramIsReplaced) {
   const QString socket = folder.path() + "/instance.socket";
   // What a program that crashed leaves: a file at the name that nobody answers on.
   QFile(socket).open(QIODevice::WriteOnly);
-  EXPECT_EQ(handOffDocuments(socket, {"/a.mol"}, 1000), HandOff::NoneRunning);
-  InstanceServer running([](std::vector<std::string>) {});
+  EXPECT_EQ(handOffDocuments(socket, {{"/a.mol"}, {}}, 1000), HandOff::NoneRunning);
+  InstanceServer running([](HandedDocuments) {});
   EXPECT_EQ(running.listen(socket), InstanceServer::Listen::Listening);
 }
 

@@ -275,6 +275,8 @@ class Parser {
       ++pos_;
       return Json(std::move(members));
     }
+    // Most objects are small records: one allocation holds their members.
+    members.reserve(8);
     while (true) {
       skipSpace();
       if (pos_ >= text_.size()) return fail("Unexpected end of JSON input");
@@ -316,9 +318,23 @@ void appendHex4(std::string& out, unsigned v) {
   for (int shift = 12; shift >= 0; shift -= 4) out += digits[(v >> shift) & 0xF];
 }
 
+// ASCII that goes into a string literal as it is.
+bool plainAscii(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+}
+
 void writeString(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t pos = 0; pos < text.size();) {
+    // Runs of plain ASCII, most of any document's text, are copied whole.
+    std::size_t run = pos;
+    while (run < text.size() && plainAscii(text[run])) ++run;
+    if (run > pos) {
+      out.append(text.data() + pos, run - pos);
+      pos = run;
+      continue;
+    }
     char32_t cp = decodeUtf8(text, pos);
     switch (cp) {
       case '"':

@@ -23,10 +23,13 @@ using model::DocObject;
 namespace {
 
 // JSON.stringify(value, null, 1) written straight from the records: every
-// member on its own line, one space per level, "{}" and "[]" when empty.
+// member on its own line, one space per level, "{}" and "[]" when empty. The
+// compact layout is JSON.stringify(value): no white space at all.
 class IndentedWriter {
  public:
-  explicit IndentedWriter(std::size_t reserve) { out_.reserve(reserve); }
+  explicit IndentedWriter(std::size_t reserve, bool compact = false) : compact_(compact) {
+    out_.reserve(reserve);
+  }
 
   void openObject() { open('{'); }
   void closeObject() { close('}'); }
@@ -36,7 +39,7 @@ class IndentedWriter {
   void key(std::string_view name) {
     item();
     base::appendJsonString(out_, name);
-    out_ += ": ";
+    out_ += compact_ ? ":" : ": ";
   }
   void element() { item(); }
 
@@ -50,8 +53,15 @@ class IndentedWriter {
   void memberBool(std::string_view name, bool v) { key(name), boolean(v); }
 
   std::string finish() {
-    out_ += '\n';
+    if (!compact_) out_ += '\n';
     return std::move(out_);
+  }
+
+  /// The text written since the last call; the writer goes on where it stood.
+  std::string take() {
+    std::string piece = std::move(out_);
+    out_.clear();
+    return piece;
   }
 
  private:
@@ -71,10 +81,12 @@ class IndentedWriter {
     newline();
   }
   void newline() {
+    if (compact_) return;
     out_ += '\n';
     out_.append(hasItems_.size(), ' ');
   }
 
+  bool compact_;
   std::string out_;
   std::vector<bool> hasItems_;
 };
@@ -183,46 +195,131 @@ void writeObject(IndentedWriter& w, const DocObject& o) {
   w.closeObject();
 }
 
-template <class Map, class WriteRecord>
-void writeMap(IndentedWriter& w, std::string_view name, const Map& map, WriteRecord&& write) {
-  w.key(name);
-  w.openObject();
-  for (const auto& record : map) {
-    w.key(model::recordId(*record));
-    write(w, *record);
-  }
-  w.closeObject();
+std::size_t expectedSize(const model::Document& doc) {
+  return 256 + 160 * doc.atoms.size() + 120 * doc.bonds.size() + 200 * doc.objects.size();
 }
 
 }  // namespace
 
+// The document record, written a number of records at a time: the head,
+// the three maps record by record, then the style and the counter.
+struct DocumentRecordWriter::State {
+  enum class Stage { Head, Atoms, Bonds, Objects, Tail, Done };
+
+  State(model::DocumentPtr document, IndentedWriter writer)
+      : doc(std::move(document)),
+        w(std::move(writer)),
+        atom(doc->atoms.begin()),
+        bond(doc->bonds.begin()),
+        object(doc->objects.begin()) {}
+
+  // Writes up to `budget` more records; stops early once done.
+  void write(std::size_t budget) {
+    while (stage != Stage::Done) {
+      switch (stage) {
+        case Stage::Head:
+          w.openObject();
+          w.key("version");
+          w.integer(doc->version);
+          w.key("atoms");
+          w.openObject();
+          stage = Stage::Atoms;
+          break;
+        case Stage::Atoms:
+          if (!writeRecords(atom, doc->atoms.end(), budget, writeAtom)) return;
+          w.closeObject();
+          w.key("bonds");
+          w.openObject();
+          stage = Stage::Bonds;
+          break;
+        case Stage::Bonds:
+          if (!writeRecords(bond, doc->bonds.end(), budget, writeBond)) return;
+          w.closeObject();
+          w.key("objects");
+          w.openObject();
+          stage = Stage::Objects;
+          break;
+        case Stage::Objects:
+          if (!writeRecords(object, doc->objects.end(), budget, writeObject)) return;
+          w.closeObject();
+          stage = Stage::Tail;
+          break;
+        case Stage::Tail:
+          w.key("style");
+          w.openObject();
+          w.member("bondLength", doc->style.bondLength);
+          w.member("lineWidth", doc->style.lineWidth);
+          w.member("fontSize", doc->style.fontSize);
+          w.member("bondSpacing", doc->style.bondSpacing);
+          w.memberBool("colorAtoms", doc->style.colorAtoms);
+          w.memberBool("terminalCarbons", doc->style.terminalCarbons);
+          w.closeObject();
+          w.key("seq");
+          w.integer(doc->seq);
+          w.closeObject();
+          stage = Stage::Done;
+          break;
+        case Stage::Done:
+          break;
+      }
+    }
+  }
+
+  // Writes records from `at` while the budget lasts; true once the map is done.
+  template <class Iterator, class WriteRecord>
+  bool writeRecords(Iterator& at, const Iterator& end, std::size_t& budget, WriteRecord&& write) {
+    for (; at != end; ++at) {
+      if (budget == 0) return false;
+      --budget;
+      w.key(model::recordId(**at));
+      write(w, **at);
+    }
+    return true;
+  }
+
+  model::DocumentPtr doc;
+  IndentedWriter w;
+  Stage stage = Stage::Head;
+  model::AtomMap::const_iterator atom;
+  model::BondMap::const_iterator bond;
+  model::ObjectMap::const_iterator object;
+};
+
+DocumentRecordWriter::DocumentRecordWriter(model::DocumentPtr doc)
+    : state_(std::make_unique<State>(doc, IndentedWriter(256, true))) {}
+
+DocumentRecordWriter::~DocumentRecordWriter() = default;
+DocumentRecordWriter::DocumentRecordWriter(DocumentRecordWriter&&) noexcept = default;
+DocumentRecordWriter& DocumentRecordWriter::operator=(DocumentRecordWriter&&) noexcept = default;
+
+std::string DocumentRecordWriter::next(std::size_t records) {
+  state_->write(records);
+  return state_->w.take();
+}
+
+bool DocumentRecordWriter::done() const {
+  return state_->stage == State::Stage::Done;
+}
+
 std::string serializeDocument(const model::Document& doc) {
-  IndentedWriter w(256 + 160 * doc.atoms.size() + 120 * doc.bonds.size() +
-                   200 * doc.objects.size());
+  // The writer holds the document only for as long as this call runs.
+  model::DocumentPtr borrowed(model::DocumentPtr(), &doc);
+  DocumentRecordWriter::State state(borrowed, IndentedWriter(expectedSize(doc)));
+  IndentedWriter& w = state.w;
   w.openObject();
   w.member("format", kDocumentFormat);
   w.member("version", 1.0);
   w.key("document");
-  w.openObject();
-  w.key("version");
-  w.integer(doc.version);
-  writeMap(w, "atoms", doc.atoms, writeAtom);
-  writeMap(w, "bonds", doc.bonds, writeBond);
-  writeMap(w, "objects", doc.objects, writeObject);
-  w.key("style");
-  w.openObject();
-  w.member("bondLength", doc.style.bondLength);
-  w.member("lineWidth", doc.style.lineWidth);
-  w.member("fontSize", doc.style.fontSize);
-  w.member("bondSpacing", doc.style.bondSpacing);
-  w.memberBool("colorAtoms", doc.style.colorAtoms);
-  w.memberBool("terminalCarbons", doc.style.terminalCarbons);
-  w.closeObject();
-  w.key("seq");
-  w.integer(doc.seq);
-  w.closeObject();
+  state.write(static_cast<std::size_t>(-1));
   w.closeObject();
   return w.finish();
+}
+
+std::string documentRecordJson(const model::Document& doc) {
+  model::DocumentPtr borrowed(model::DocumentPtr(), &doc);
+  DocumentRecordWriter::State state(borrowed, IndentedWriter(expectedSize(doc), true));
+  state.write(static_cast<std::size_t>(-1));
+  return state.w.finish();
 }
 
 // --- Primitive readers -----------------------------------------------------------

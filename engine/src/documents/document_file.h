@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,31 @@ inline constexpr std::int64_t kMaxIdNumber = model::kMaxSeq - 1;
 /// The document file text of a document: one-space indentation, the page's
 /// number text, fields in record order, a final line feed.
 std::string serializeDocument(const model::Document& doc);
+
+/// The document record alone as compact JSON (no white space), as the
+/// session record holds it.
+std::string documentRecordJson(const model::Document& doc);
+
+/// `documentRecordJson` a few records at a time, so that a large drawing is
+/// written in pieces between which other work can run. The writer holds the
+/// document value, so later edits do not reach it.
+class DocumentRecordWriter {
+ public:
+  explicit DocumentRecordWriter(model::DocumentPtr doc);
+  ~DocumentRecordWriter();
+  DocumentRecordWriter(DocumentRecordWriter&&) noexcept;
+  DocumentRecordWriter& operator=(DocumentRecordWriter&&) noexcept;
+
+  /// The next piece: at most `records` more atoms, bonds and objects, with
+  /// the text around them; "" once everything was written.
+  std::string next(std::size_t records);
+  bool done() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 /// What `parseDocumentFile` answers: a document, or the message of the refusal.
 struct DocumentFileRead {

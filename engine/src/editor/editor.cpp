@@ -9,6 +9,8 @@
 #include "scene/svg.h"
 #include "chemistry/elements.h"
 #include "documents/document_file.h"
+#include "documents/opened_file.h"
+#include "documents/session_record.h"
 #include "model/attachments.h"
 
 namespace quorix::editor {
@@ -122,6 +124,7 @@ Editor::Editor(Theme theme, std::shared_ptr<scene::TextMeasure> measure)
   seenView_ = store_.revision(Field::ViewField);
   seenViewport_ = store_.revision(Field::ViewportField);
   store_.subscribe([this] { followView(); });
+  restoredDoc_ = state().doc;
 }
 
 ScenePtr Editor::currentScene() const {
@@ -703,6 +706,119 @@ void Editor::setMeasure(std::shared_ptr<scene::TextMeasure> measure) {
 
 void Editor::measureChanged() {
   scenes_.measureChanged();
+}
+
+// --- Files and sessions -------------------------------------------------------------------
+
+void Editor::newDocument() {
+  auto doc = std::make_shared<model::Document>();
+  doc->style = state().doc->style;
+  store_.loadDocument(doc, std::nullopt, std::string(documents::kUntitledName));
+  store_.fitView(std::nullopt);
+  store_.setTool(Tool::Bond);
+}
+
+std::string Editor::openFile(std::string_view name, std::string_view text, std::string_view path,
+                             bool picture) {
+  documents::DecodeResult decoded =
+      documents::decodeOpenedFile({name, text, picture}, state().doc->style);
+  if (!decoded.ok()) return decoded.error;
+  std::optional<std::string> filePath;
+  if (decoded.value->native && !path.empty()) filePath = std::string(path);
+  store_.loadDocument(decoded.value->doc, std::move(filePath),
+                      std::string(documents::baseName(name)));
+  fitDrawing(1.6);
+  store_.setTool(Tool::Select);
+  return "";
+}
+
+SaveRequest Editor::beginSave(bool asNew) {
+  finishEditing();
+  SaveRequest request;
+  request.ticket = ++saveCounter_;
+  saves_[request.ticket] = state().doc;
+  request.text = documents::serializeDocument(*state().doc);
+  if (!asNew && state().filePath) request.path = *state().filePath;
+  request.suggestedName = state().fileName + ".quorix";
+  return request;
+}
+
+void Editor::finishSave(double ticket, std::string_view path, std::string_view name) {
+  auto held = saves_.find(ticket);
+  if (held == saves_.end()) return;
+  DocumentPtr doc = held->second;
+  saves_.erase(held);
+  std::optional<std::string> filePath;
+  if (!path.empty()) filePath = std::string(path);
+  store_.markSaved(doc, std::move(filePath), std::string(documents::baseName(name)));
+}
+
+void Editor::dropSave(double ticket) {
+  saves_.erase(ticket);
+}
+
+std::optional<documents::SessionRecord> Editor::sessionSnapshot(double at,
+                                                                bool duringGesture) const {
+  const AppState& s = state();
+  documents::SessionRecord record;
+  if (s.editing) {
+    // A new text box lives inside an open gesture until its editor closes:
+    // the drawing as shown holds it with its text as typed so far.
+    record.doc = controller_.documentAsShown();
+  } else if (s.gesture) {
+    if (!duringGesture) return std::nullopt;
+    record.doc = s.gesture->doc;
+  } else {
+    record.doc = s.doc;
+  }
+  record.filePath = s.filePath;
+  record.fileName = s.fileName;
+  record.dirty = record.doc != s.savedDoc;
+  record.at = at;
+  return record;
+}
+
+std::string Editor::sessionRecord(double at, bool duringGesture) const {
+  std::optional<documents::SessionRecord> record = sessionSnapshot(at, duringGesture);
+  return record ? documents::sessionRecordText(*record) : "";
+}
+
+bool Editor::beginSessionRecord(double at) {
+  std::optional<documents::SessionRecord> record = sessionSnapshot(at, false);
+  if (record) {
+    sessionWriter_.emplace(*record);
+  } else {
+    sessionWriter_.reset();
+  }
+  return sessionWriter_.has_value();
+}
+
+std::string Editor::sessionRecordPiece(double records) {
+  if (!sessionWriter_) return "";
+  std::string piece = sessionWriter_->next(records >= 1 ? static_cast<std::size_t>(records) : 1);
+  if (sessionWriter_->done()) sessionWriter_.reset();
+  return piece;
+}
+
+bool Editor::applySession(documents::SessionRead read) {
+  store_.loadDocument(read.doc, std::move(read.filePath), std::move(read.fileName), read.saved);
+  restoredAt_ = read.at;
+  restoredDoc_ = state().doc;
+  return read.restores;
+}
+
+bool Editor::restoreSession(std::string_view text) {
+  restoredAt_ = 0;
+  restoredDoc_ = state().doc;
+  std::optional<documents::SessionRead> read = documents::readSessionRecord(text);
+  return read && applySession(std::move(*read));
+}
+
+bool Editor::restoreHandoffSession(std::string_view text) {
+  std::optional<documents::SessionRead> read = documents::readSessionRecord(text);
+  if (!read || read->at < restoredAt_ || state().doc != restoredDoc_) return false;
+  applySession(std::move(*read));
+  return true;
 }
 
 }  // namespace quorix::editor

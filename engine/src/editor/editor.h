@@ -25,6 +25,7 @@
 // "scene" holds the whole drawing and the other two are empty.
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@
 
 #include "commands/engine_commands.h"
 #include "commands/key_cascade.h"
+#include "documents/session_record.h"
 #include "editor/app_state.h"
 #include "editor/canvas.h"
 #include "editor/controller.h"
@@ -105,6 +107,16 @@ struct ToastRecord {
   double id = 0;
   std::string text;
   std::string tone;  // "info" or "error"
+};
+
+/// A save in progress: the ticket of the held drawing, its document file
+/// text, the path to write without asking ("" for none: saving as new, or
+/// never saved) and the name to suggest.
+struct SaveRequest {
+  double ticket = 0;
+  std::string text;
+  std::string path;
+  std::string suggestedName;
 };
 
 enum class Layer { Halos, Scene, Ghost, Marks, Frame, MovingHalos, Moving, Dynamic };
@@ -281,6 +293,55 @@ class Editor {
   /// The periodic-table picker's 118 cells (see panels/periodic_table.h).
   std::string periodicTable() const;
 
+  // --- Files and sessions ----------------------------------------------------------------------
+  // New, open and save replace or store the whole drawing; the session record
+  // keeps it in the page's storage. The page shows the dialogs, reads and
+  // writes the files and the storage; what the drawing becomes is decided here.
+
+  /// A new empty drawing in the current drawing's style, named "Untitled" and
+  /// saved; zoom 1 with the origin at the centre of the free area; the bond tool.
+  void newDocument();
+  /// The drawing's file name as the user sees it (no extension).
+  std::string fileName() const { return state().fileName; }
+  /// Opens a file as its name and text say (a document file, a figure that
+  /// carries a document, a Molfile); answers "" or the reason it cannot be
+  /// opened, and then nothing has changed. A document file stays attached to
+  /// `path`; anything else opens detached. Either way the drawing is named
+  /// after the file, counts as saved, is fitted into view and the select tool
+  /// is chosen. `picture`: the shell already took the document out of a figure
+  /// (`text` is that document, empty for none).
+  std::string openFile(std::string_view name, std::string_view text, std::string_view path,
+                       bool picture);
+  /// Starts a save: finishes an open inline edit and holds the drawing as it
+  /// is now under the answered ticket, until `finishSave` or `dropSave`.
+  SaveRequest beginSave(bool asNew);
+  /// The held drawing was written to `path` ("" when the page could only
+  /// download it) under the file name `name`: it becomes the saved value,
+  /// named after the file. Edits made meanwhile keep their unsaved mark.
+  void finishSave(double ticket, std::string_view path, std::string_view name);
+  /// Forgets a held drawing that was not written.
+  void dropSave(double ticket);
+  /// The session record (compact JSON) of the drawing as the user sees it, an
+  /// open inline edit applied as it stands, written at time `at` (ms since
+  /// 1970). While a pointer gesture is open: "" unless `duringGesture`, then
+  /// with the drawing from before the gesture.
+  std::string sessionRecord(double at, bool duringGesture) const;
+  /// `sessionRecord` (outside a gesture) in pieces, so that saving a large
+  /// drawing never holds the page up: begins the record of the drawing as it
+  /// is now (false, and nothing to write, while a pointer gesture is open) ...
+  bool beginSessionRecord(double at);
+  /// ... and answers its next piece, of at most `records` atoms, bonds and
+  /// objects; "" once it was all answered (or when none was begun). Beginning
+  /// again drops what was left of the previous one.
+  std::string sessionRecordPiece(double records);
+  /// At start: loads a stored session record; answers true when it held a
+  /// drawing or a file. A text that is not a record changes nothing.
+  bool restoreSession(std::string_view text);
+  /// A session handed over by an update: applied only when it is not older
+  /// than the one restored at start and the drawing is still the one the
+  /// start left. Answers whether it was applied.
+  bool restoreHandoffSession(std::string_view text);
+
   // --- Engine-side access (other engine parts and tests) -------------------------------------
 
   Store& store() { return store_; }
@@ -330,6 +391,10 @@ class Editor {
   void refresh(Layer layer);
   MarkupPtr buildLayer(Layer layer);
   double revisionOf(const MarkupPtr& markup);
+  // Loads a read session record; answers whether it held a drawing or a file.
+  bool applySession(documents::SessionRead read);
+  // The record of the drawing as shown; none during a pointer gesture unless asked.
+  std::optional<documents::SessionRecord> sessionSnapshot(double at, bool duringGesture) const;
 
   Store store_;
   SceneCache scenes_;
@@ -350,6 +415,14 @@ class Editor {
   commands::CommandRuns commandRuns_;
   std::string dock_;
   std::array<std::uint64_t, 3> dockKey_{};
+
+  // Files and sessions: drawings held by saves in progress, and the session
+  // restored at start (its time and the drawing it left).
+  std::map<double, DocumentPtr> saves_;
+  double saveCounter_ = 0;
+  double restoredAt_ = 0;
+  DocumentPtr restoredDoc_;
+  std::optional<documents::SessionRecordWriter> sessionWriter_;
 
   // The last pointer event's input, and the view and viewport revisions the
   // hover was last computed under.

@@ -2,18 +2,20 @@ import { CanvasView } from '../canvas/CanvasView';
 import { useFields, useStoreEffect } from '../engine/store_hooks';
 import { Toast } from '../ui/Toast';
 import { ToolDock } from '../ui/ToolDock';
-import { setWindowTitle } from './window_title';
+import { RescueOffer } from '../ui/RescueOffer';
+import { useServices } from './services';
 import { useAppWiring } from './wiring';
 
 /** The application root: every region of the window, in stacking order. */
 export function App() {
   const store = useFields(['leftOpen', 'rightOpen']);
+  const { platform } = useServices();
   useAppWiring();
   useStoreEffect(['theme'], ({ editor }) => {
     document.documentElement.dataset['theme'] = editor.theme();
   });
   useStoreEffect(['fileName', 'doc', 'savedDoc'], ({ editor }) => {
-    setWindowTitle(editor.windowTitle());
+    platform.setWindowTitle(editor.windowTitle());
   });
   const insets = store.editor.panelInsets();
   return (
@@ -21,6 +23,7 @@ export function App() {
       <CanvasView />
       <ToolDock />
       <Toast />
+      <RescueOffer />
     </div>
   );
 }

@@ -2,6 +2,8 @@ import { Component, type ComponentChildren } from 'preact';
 
 interface CrashBoundaryProps {
   children?: ComponentChildren;
+  /** Runs when a render failed, before the crash screen shows (the session is written then). */
+  onCrash?: () => void;
 }
 
 interface CrashBoundaryState {
@@ -17,7 +19,11 @@ export class CrashBoundary extends Component<CrashBoundaryProps, CrashBoundarySt
   }
 
   override componentDidCatch(error: unknown, info: { componentStack?: string }): void {
-    console.error('Quorix crashed', error, info.componentStack ?? '');
+    try {
+      this.props.onCrash?.();
+    } finally {
+      console.error('Quorix crashed', error, info.componentStack ?? '');
+    }
   }
 
   override render() {
@@ -36,7 +42,7 @@ export function CrashScreen({ error }: { error: unknown }) {
         <h1>
           Something went <em>wrong.</em>
         </h1>
-        <p>Your drawing was saved a moment ago and will be restored.</p>
+        <p>Your drawing was saved a moment ago. Quorix will offer to reopen it.</p>
         <pre>{message}</pre>
         <button type="button" class="primary" onClick={() => window.location.reload()}>
           Reload Quorix

@@ -10,6 +10,7 @@ import { useContext } from 'preact/hooks';
 import type { EditorStore } from '../engine/editor_store';
 import type { Theme } from '../engine/theme_preference';
 import { isTextField } from '../ui/text_field';
+import type { DocumentCommands } from './document_commands';
 
 /** One row of the engine's command table. */
 export interface CommandInfo {
@@ -147,8 +148,12 @@ export function failureText(failure: unknown): string {
 }
 
 /** The commands the page runs itself (the rest run in the engine). */
-export function pageCommands(store: EditorStore): PageCommands {
+export function pageCommands(store: EditorStore, documents: DocumentCommands): PageCommands {
   return {
+    'file.new': () => documents.newDocument(),
+    'file.open': () => documents.open(),
+    'file.save': () => documents.save(false),
+    'file.saveAs': () => documents.save(true),
     'view.toggleTheme': () => {
       const next: Theme = store.editor.theme() === 'dark' ? 'light' : 'dark';
       store.setTheme(next);

@@ -1,5 +1,6 @@
 import { render } from 'preact';
 import { platform, platformMark } from '../bridge/platform';
+import { createPlatformLayer } from '../bridge/platform_layer';
 import { EditorStore } from '../engine/editor_store';
 import { loadEngine, type Engine, type EngineLoadOptions } from '../engine/engine';
 import { EditorContext } from '../engine/store_hooks';
@@ -8,18 +9,22 @@ import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
 import { CommandRunner, CommandsContext, pageCommands } from './commands';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
+import { DocumentCommands } from './document_commands';
+import { ServicesContext, type AppServices } from './services';
+import { SessionKeeper } from './session';
 
 declare global {
   interface Window {
     /** Put on the window by the end-to-end tests and benchmarks before the page starts; the page fills it in. */
-    quorixTest?: { store?: EditorStore; engine?: Engine; commands?: CommandRunner };
+    quorixTest?: { store?: EditorStore; engine?: Engine; commands?: CommandRunner; services?: AppServices };
   }
 }
 
 /**
  * Starts the page: marks the platform, loads the engine, creates the store,
- * renders the root. Until the engine has loaded, the root holds the frame that
- * the page's markup paints at once, in the remembered theme.
+ * restores the last session, renders the root. Until the engine has loaded,
+ * the root holds the frame that the page's markup paints at once, in the
+ * remembered theme.
  */
 export async function startPage(
   root: HTMLElement,
@@ -30,25 +35,33 @@ export async function startPage(
   let engine: Engine;
   let store: EditorStore;
   let commands: CommandRunner;
+  let services: AppServices;
   try {
     engine = await loadEngine(engineOptions);
     store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
-    commands = new CommandRunner(store, { pageCommands: pageCommands(store) });
+    const session = new SessionKeeper(store, pageStorage());
+    const layer = createPlatformLayer(window, platform);
+    services = { platform: layer, session, documents: new DocumentCommands(store, layer, session) };
+    commands = new CommandRunner(store, { pageCommands: pageCommands(store, services.documents) });
+    // The first frame already shows the restored drawing.
+    if (session.restore()) store.run((editor) => editor.setTool('select'));
   } catch (error) {
     console.error('Quorix could not start its engine', error);
     root.replaceChildren();
     render(<CrashScreen error={error} />, root);
     return null;
   }
-  if (window.quorixTest) Object.assign(window.quorixTest, { store, engine, commands });
+  if (window.quorixTest) Object.assign(window.quorixTest, { store, engine, commands, services });
   // The placeholder frame goes in the same task as the first render: no
   // frame is painted in between.
   root.replaceChildren();
   render(
-    <CrashBoundary>
+    <CrashBoundary onCrash={() => services.session.writeFromCrash()}>
       <EditorContext.Provider value={store}>
         <CommandsContext.Provider value={commands}>
-          <App />
+          <ServicesContext.Provider value={services}>
+            <App />
+          </ServicesContext.Provider>
         </CommandsContext.Provider>
       </EditorContext.Provider>
     </CrashBoundary>,

@@ -1,24 +1,60 @@
 // The application's global wiring, installed once when the root mounts and
 // removed whole when it unmounts, in a fixed order.
 import { useEffect } from 'preact/hooks';
+import type { PlatformLayer, Unsubscribe } from '../bridge/platform_layer';
 import type { EditorStore } from '../engine/editor_store';
 import { useEditorStore } from '../engine/store_hooks';
 import { isTextField } from '../ui/text_field';
 import { useCommands, type CommandRunner } from './commands';
+import type { DocumentCommands } from './document_commands';
 import { installKeyboard } from './keyboard';
+import { useServices } from './services';
+import type { SessionKeeper } from './session';
 
 /** Installs the wiring for as long as the calling component is mounted. */
 export function useAppWiring(): void {
   const store = useEditorStore();
   const commands = useCommands();
-  useEffect(() => installAppWiring(window, store, commands), [store, commands]);
+  const { platform, documents, session } = useServices();
+  useEffect(
+    () => installAppWiring(window, { store, commands, platform, documents, session }),
+    [store, commands, platform, documents, session],
+  );
+}
+
+export interface WiringParts {
+  store: EditorStore;
+  commands: CommandRunner;
+  platform: PlatformLayer;
+  documents: DocumentCommands;
+  session: SessionKeeper;
 }
 
 /** Installs every step of the wiring on the window; answers the removal of all of it. */
-export function installAppWiring(win: Window, store: EditorStore, commands: CommandRunner): () => void {
-  const removals: (() => void)[] = [];
+export function installAppWiring(win: Window, parts: WiringParts): () => void {
+  const { store, commands, platform, documents, session } = parts;
+  const removals: Unsubscribe[] = [];
+  let removed = false;
+  // A subscription that answers later joins the list, or goes at once when
+  // the wiring was removed meanwhile.
+  const adopt = (pending: Promise<Unsubscribe>) => {
+    pending.then(
+      (remove) => {
+        if (removed) remove();
+        else removals.push(remove);
+      },
+      (error: unknown) => console.error('Quorix could not listen to the desktop shell', error),
+    );
+  };
 
   removals.push(installKeyboard(win, store, commands));
+  removals.push(session.startAutosave(win));
+  platform.setUnsavedCheck(() => store.editor.isEdited());
+  removals.push(() => platform.setUnsavedCheck(null));
+  adopt(platform.onMenuCommand((id) => commands.runMenuCommand(id)));
+  adopt(platform.onOpenFiles((batch) => void documents.openPaths(batch.paths, batch.problems)));
+  adopt(platform.onFileDrop((paths) => void documents.openPaths(paths)));
+  adopt(platform.onCloseRequest(() => documents.closeRequest()));
 
   // The page's own context menu stays away, except in text fields where
   // cutting and pasting need it.
@@ -28,7 +64,29 @@ export function installAppWiring(win: Window, store: EditorStore, commands: Comm
   win.addEventListener('contextmenu', contextMenu);
   removals.push(() => win.removeEventListener('contextmenu', contextMenu));
 
+  // In a browser the page reads dropped files itself (the desktop shell
+  // takes drops on its window and hands over their paths).
+  if (!platform.flags.isDesktop) {
+    const carriesFiles = (event: DragEvent) => event.dataTransfer?.types.includes('Files') ?? false;
+    const dragOver = (event: DragEvent) => {
+      if (carriesFiles(event)) event.preventDefault();
+    };
+    const drop = (event: DragEvent) => {
+      const files = event.dataTransfer?.files;
+      if (!files || files.length === 0) return;
+      event.preventDefault();
+      void documents.openDroppedFiles([...files]);
+    };
+    win.addEventListener('dragover', dragOver);
+    win.addEventListener('drop', drop);
+    removals.push(() => {
+      win.removeEventListener('dragover', dragOver);
+      win.removeEventListener('drop', drop);
+    });
+  }
+
   return () => {
+    removed = true;
     for (const remove of removals.splice(0)) remove();
   };
 }

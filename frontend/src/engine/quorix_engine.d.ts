@@ -143,6 +143,18 @@ declare module '@quorix-wasm/quorix_engine.js' {
     h: number;
   }
 
+  /**
+   * A save in progress: the ticket of the drawing the engine holds for it, its
+   * document file text, the path to write without asking ("" for none) and the
+   * name to suggest.
+   */
+  export interface SaveRequestRecord {
+    ticket: number;
+    text: string;
+    path: string;
+    suggestedName: string;
+  }
+
   /** Answers the width of a text at 100 px in a CSS font; never throws. */
   export type MeasureSource = (text: string, font: string) => number;
 
@@ -253,6 +265,37 @@ declare module '@quorix-wasm/quorix_engine.js' {
     inlineEditor(): InlineEditorRecord;
     /** The text editor's size for a value; {0, 0} when no text editor is open. */
     inlineTextSize(value: string): TextBoxSize;
+
+    // Files and sessions.
+    /** A new empty drawing in the current style, "Untitled", saved; zoom 1; the bond tool. */
+    newDocument(): void;
+    /** The drawing's file name as shown (no extension). */
+    fileName(): string;
+    /**
+     * Opens a file's text (a document file, a figure with its document, a Molfile);
+     * answers "" or the reason it cannot be opened (nothing changed then).
+     * `picture`: the shell already took the document out of a figure.
+     */
+    openFile(name: string, text: string, path: string, picture: boolean): string;
+    /** Finishes an open inline edit and holds the drawing for a save. */
+    beginSave(asNew: boolean): SaveRequestRecord;
+    /** The held drawing was written to `path` ("" after a download) as the file `name`. */
+    finishSave(ticket: number, path: string, name: string): void;
+    /** Forgets a held drawing that was not written. */
+    dropSave(ticket: number): void;
+    /**
+     * The session record (compact JSON) of the drawing as shown; "" while a
+     * gesture is open unless `duringGesture` (then the drawing from before it).
+     */
+    sessionRecord(at: number, duringGesture: boolean): string;
+    /** Begins the session record in pieces; false (nothing to write) while a pointer gesture is open. */
+    beginSessionRecord(at: number): boolean;
+    /** The next piece, of at most `records` atoms, bonds and objects; "" once all was answered. */
+    sessionRecordPiece(records: number): string;
+    /** Loads a stored session record at start; true when it held a drawing or a file. */
+    restoreSession(text: string): boolean;
+    /** Applies a session handed over by an update when the start's rule allows it. */
+    restoreHandoffSession(text: string): boolean;
 
     /** Frees the engine object; the page calls it exactly once. */
     delete(): void;

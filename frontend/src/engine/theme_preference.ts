@@ -32,7 +32,7 @@ export function writeTheme(storage: ThemeStorage | null, theme: Theme): void {
 }
 
 /** The page's local storage, or null where touching it throws. */
-export function pageStorage(): ThemeStorage | null {
+export function pageStorage(): Storage | null {
   try {
     return window.localStorage;
   } catch {

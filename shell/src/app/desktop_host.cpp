@@ -55,6 +55,7 @@ std::vector<bridge::Command> DesktopHost::commands() {
   for (bridge::Command& row : services::serviceCommands({tracked_, grants_, window_, *closeGate_}))
     rows.push_back(std::move(row));
   rows.push_back(inbox_.takeCommand());
+  rows.push_back(inbox_.takeProblemsCommand());
   return rows;
 }
 
@@ -76,9 +77,9 @@ void DesktopHost::droppedFiles(std::vector<std::string> paths) {
   events_.send("file-drop", list);
 }
 
-std::optional<int> DesktopHost::claimInstance(const std::vector<std::string>& documents) {
+std::optional<int> DesktopHost::claimInstance(const open::HandedDocuments& documents) {
   const QString socket = open::instanceSocketPath(QString::fromStdString(dataFolder_));
-  const std::vector<std::string> absolute = open::absolutePaths(documents);
+  const open::HandedDocuments absolute{open::absolutePaths(documents.paths), documents.problems};
   for (int attempt = 0; attempt < 3; ++attempt) {
     switch (open::handOffDocuments(socket, absolute)) {
       case open::HandOff::Taken:
@@ -89,8 +90,8 @@ std::optional<int> DesktopHost::claimInstance(const std::vector<std::string>& do
       case open::HandOff::NoneRunning:
         break;
     }
-    instance_ = std::make_unique<open::InstanceServer>([this](std::vector<std::string> paths) {
-      inbox_.receive(paths);
+    instance_ = std::make_unique<open::InstanceServer>([this](open::HandedDocuments handed) {
+      inbox_.receive(handed);
       window_.raise();
     });
     std::string problem;
@@ -111,7 +112,7 @@ std::optional<int> DesktopHost::claimInstance(const std::vector<std::string>& do
   return std::nullopt;
 }
 
-std::optional<std::string> DesktopHost::setup(const std::vector<std::string>& documents) {
+std::optional<std::string> DesktopHost::setup(const open::HandedDocuments& documents) {
   AppWindow* window = window_.window();
   if (!window) return std::string("the window is missing");
   MenuActions actions;

@@ -42,7 +42,8 @@ class DesktopHost {
   /// folder and the About item).
   void configure(const config::Identity& identity, const std::string& dataFolder);
 
-  /// The file commands, the platform services and `take_pending_open`.
+  /// The file commands, the platform services, `take_pending_open` and
+  /// `take_open_problems`.
   std::vector<bridge::Command> commands();
 
   /// Binds the built window: its events, its close gate and, when the
@@ -52,11 +53,11 @@ class DesktopHost {
   /// Makes this start the running program of its data folder, or hands the
   /// documents to the program that runs; answers the exit code when this
   /// start is to end.
-  std::optional<int> claimInstance(const std::vector<std::string>& documents);
+  std::optional<int> claimInstance(const open::HandedDocuments& documents);
 
   /// The setup when the event loop is ready: the menu bar, then the
   /// command-line documents (queued and granted, no event).
-  std::optional<std::string> setup(const std::vector<std::string>& documents);
+  std::optional<std::string> setup(const open::HandedDocuments& documents);
 
   files::PathGrants& grants() { return grants_; }
   open::DocumentInbox& inbox() { return inbox_; }

@@ -77,7 +77,7 @@ const std::vector<std::string>& shellServices() {
 }
 
 std::optional<std::string> setupApp(RunningApp&, DesktopHost& host,
-                                    const std::vector<std::string>& documents) {
+                                    const open::HandedDocuments& documents) {
   return host.setup(documents);
 }
 
@@ -145,15 +145,17 @@ int runWith(int argc, char** argv, StartupSteps steps) {
   // 5. The setup hook.
   builder.setupHook = steps.setupHook;
   if (!builder.setupHook) {
-    builder.setupHook = [host, paths = documents.paths](RunningApp& app) {
-      return setupApp(app, *host, paths);
+    builder.setupHook = [host, handed = open::handedDocuments(documents)](RunningApp& app) {
+      return setupApp(app, *host, handed);
     };
   }
   // 6. The configuration, built on its own thread.
   config::AppConfig config = buildConfiguration(steps.buildConfig);
   host->configure(config.identity, dataFolder(config.identity).toStdString());
   dispatcher->grant(grantedPermissions(config));
-  builder.applicationReady = [host, paths = documents.paths] { return host->claimInstance(paths); };
+  builder.applicationReady = [host, handed = open::handedDocuments(documents)] {
+    return host->claimInstance(handed);
+  };
   const bool drops = config.mainWindow().dragDropEnabled;
   builder.windowReady = [host, drops](AppWindow& window, bridge::BridgeObject& bridge) {
     host->bindWindow(window, bridge, drops);

@@ -10,6 +10,7 @@
 #include "app_config.h"
 #include "bridge/dispatcher.h"
 #include "bridge/url_opener.h"
+#include "open/pending_open.h"
 #include "services/dialogs.h"
 
 namespace quorix::shell {
@@ -42,7 +43,7 @@ class DesktopHost;
 /// The setup hook: runs once when the event loop is ready. Installs the menu
 /// bar and queues the command-line documents.
 std::optional<std::string> setupApp(RunningApp& app, DesktopHost& host,
-                                    const std::vector<std::string>& documents);
+                                    const open::HandedDocuments& documents);
 
 /// The capability entries the configuration grants to the window the page runs in.
 std::set<std::string> grantedPermissions(const config::AppConfig& config);

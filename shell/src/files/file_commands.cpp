@@ -8,6 +8,8 @@
 
 #include "base/text.h"
 #include "documents/library_file.h"
+#include "figures/embedded_document.h"
+#include "figures/zlib_inflater.h"
 #include "files/base64_decode.h"
 #include "files/file_io.h"
 
@@ -52,6 +54,20 @@ Outcome readTextFile(FileServices& services, const std::string& path) {
   if (std::optional<std::string> problem = readFileChecked(path, bytes))
     return Outcome::failure(*problem);
   return Outcome::success(utf8Lossy(bytes));
+}
+
+// The document a figure carries (a PDF, SVG or PNG made by the editor), or
+// null when it carries none.
+Outcome readEmbeddedDocument(FileServices& services, const std::string& path) {
+  if (!usable(services, path))
+    return Outcome::failure("Couldn't open “" + displayName(path) + "”: " + kNotGranted);
+  std::string bytes;
+  if (std::optional<std::string> problem = readFileChecked(path, bytes))
+    return Outcome::failure(*problem);
+  const figures::ZlibInflater inflater;
+  std::optional<std::string> document = figures::findEmbeddedDocument(bytes, &inflater);
+  if (!document) return Outcome::success();
+  return Outcome::success(std::move(*document));
 }
 
 Outcome writeFile(FileServices& services, const std::string& path, std::string_view bytes) {
@@ -122,6 +138,11 @@ std::vector<Command> fileCommands(FileServices services) {
        {{"path", ArgumentType::Text}},
        Execution::Sync,
        [shared](const Arguments& a) { return readTextFile(*shared, a.text("path")); }},
+      // Reading and inflating a large figure takes a while: off the calling thread.
+      {"read_embedded_document",
+       {{"path", ArgumentType::Text}},
+       Execution::Task,
+       [shared](const Arguments& a) { return readEmbeddedDocument(*shared, a.text("path")); }},
       {"write_text_file",
        {{"path", ArgumentType::Text}, {"contents", ArgumentType::Text}},
        Execution::Sync,

@@ -8,9 +8,9 @@
 #include "bridge/dispatcher.h"
 #include "files/path_grants.h"
 
-// The native file commands: read_text_file, write_text_file,
-// write_binary_file, read_library and write_library. Paths are refused unless
-// granted (or the library file itself).
+// The native file commands: read_text_file, read_embedded_document,
+// write_text_file, write_binary_file, read_library and write_library. Paths
+// are refused unless granted (or the library file itself).
 namespace quorix::files {
 
 inline constexpr char kLibraryFileName[] = "My Structures.json";
@@ -28,7 +28,7 @@ struct FileServices {
   DataFolderLookup dataFolder;  // where the structure library lives
 };
 
-/// The rows of the five file commands.
+/// The rows of the six file commands.
 std::vector<bridge::Command> fileCommands(FileServices services);
 
 }  // namespace quorix::files

@@ -52,4 +52,16 @@ std::string notTextReport(std::string_view argument) {
          "”: its path is not valid UTF-8 text.";
 }
 
+std::string notTextNotice(std::string_view argument) {
+  return "Couldn't open “" + files::displayName(argument) +
+         "”: its path is not valid UTF-8 text, so Quorix cannot reach the file.";
+}
+
+HandedDocuments handedDocuments(const CommandLineDocuments& documents) {
+  HandedDocuments handed{documents.paths, {}};
+  for (const std::string& argument : documents.notText)
+    handed.problems.push_back(notTextNotice(argument));
+  return handed;
+}
+
 }  // namespace quorix::open

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "open/pending_open.h"
+
 // Which command-line arguments name documents to open.
 namespace quorix::open {
 
@@ -24,5 +26,11 @@ CommandLineDocuments documentArguments(const std::vector<std::string>& arguments
 
 /// The line standard error gets for an argument of `notText`.
 std::string notTextReport(std::string_view argument);
+
+/// The page's notice for an argument of `notText`.
+std::string notTextNotice(std::string_view argument);
+
+/// What the page is handed: the paths, and a notice for each argument of `notText`.
+HandedDocuments handedDocuments(const CommandLineDocuments& documents);
 
 }  // namespace quorix::open

@@ -29,35 +29,51 @@ DocumentInbox::DocumentInbox(PendingOpen& pending, files::PathGrants& grants,
                              bridge::EventSink& events)
     : pending_(pending), grants_(grants), events_(events) {}
 
-void DocumentInbox::queue(const std::vector<std::string>& paths) {
-  grants_.grant(paths);
+void DocumentInbox::queue(const HandedDocuments& documents) {
+  grants_.grant(documents.paths);
   std::lock_guard<std::mutex> guard(pending_.lock);
-  pending_.paths.insert(pending_.paths.end(), paths.begin(), paths.end());
+  pending_.paths.insert(pending_.paths.end(), documents.paths.begin(), documents.paths.end());
+  pending_.problems.insert(pending_.problems.end(), documents.problems.begin(),
+                           documents.problems.end());
 }
 
-void DocumentInbox::queueAtStart(const std::vector<std::string>& paths) {
-  if (!paths.empty()) queue(paths);
+void DocumentInbox::queueAtStart(const HandedDocuments& documents) {
+  if (!documents.paths.empty() || !documents.problems.empty()) queue(documents);
 }
 
-void DocumentInbox::receive(const std::vector<std::string>& paths) {
-  if (paths.empty()) return;
-  queue(paths);
+void DocumentInbox::receive(const HandedDocuments& documents) {
+  if (documents.paths.empty() && documents.problems.empty()) return;
+  queue(documents);
   // Sent after the lock is released: the page's take may run at once.
   events_.send("open-files", nullptr);
 }
 
-bridge::Command DocumentInbox::takeCommand() {
-  PendingOpen* pending = &pending_;
-  return {"take_pending_open", {}, bridge::Execution::Sync, [pending](const bridge::Arguments&) {
+namespace {
+
+// A command that moves one of the queue's lists out, answering it.
+bridge::Command takeList(std::string name, PendingOpen& pending,
+                         std::vector<std::string> PendingOpen::*list) {
+  PendingOpen* queue = &pending;
+  return {std::move(name), {}, bridge::Execution::Sync, [queue, list](const bridge::Arguments&) {
             std::vector<std::string> taken;
             {
-              std::lock_guard<std::mutex> guard(pending->lock);
-              taken.swap(pending->paths);
+              std::lock_guard<std::mutex> guard(queue->lock);
+              taken.swap(queue->*list);
             }
-            base::Json list = base::Json::array();
-            for (std::string& path : taken) list.push(std::move(path));
-            return bridge::Outcome::success(std::move(list));
+            base::Json answer = base::Json::array();
+            for (std::string& item : taken) answer.push(std::move(item));
+            return bridge::Outcome::success(std::move(answer));
           }};
+}
+
+}  // namespace
+
+bridge::Command DocumentInbox::takeCommand() {
+  return takeList("take_pending_open", pending_, &PendingOpen::paths);
+}
+
+bridge::Command DocumentInbox::takeProblemsCommand() {
+  return takeList("take_open_problems", pending_, &PendingOpen::problems);
 }
 
 }  // namespace quorix::open

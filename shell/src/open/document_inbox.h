@@ -25,23 +25,25 @@ std::optional<std::string> pathFromFileUrl(const QUrl& url);
 std::vector<std::string> pathsFromUrls(const QList<QUrl>& urls);
 
 /// Grants the documents' paths and queues them for the page's
-/// `take_pending_open`.
+/// `take_pending_open`, and their notices for `take_open_problems`.
 class DocumentInbox {
  public:
   DocumentInbox(PendingOpen& pending, files::PathGrants& grants, bridge::EventSink& events);
 
   /// The command-line documents, queued before the page runs; no event (the
   /// page takes them when it starts listening). Nothing happens for none.
-  void queueAtStart(const std::vector<std::string>& paths);
+  void queueAtStart(const HandedDocuments& documents);
   /// Documents handed over while the program runs: queued, then announced
   /// with "open-files" (null payload). Nothing happens for none.
-  void receive(const std::vector<std::string>& paths);
+  void receive(const HandedDocuments& documents);
 
   /// The row `take_pending_open` {}: the queued paths, leaving the queue empty.
   bridge::Command takeCommand();
+  /// The row `take_open_problems` {}: the queued notices, leaving them empty.
+  bridge::Command takeProblemsCommand();
 
  private:
-  void queue(const std::vector<std::string>& paths);
+  void queue(const HandedDocuments& documents);
 
   PendingOpen& pending_;
   files::PathGrants& grants_;

@@ -57,24 +57,36 @@ QString instanceSocketPath(const QString& dataFolder) {
   return fallback.isEmpty() ? QString() : fallback + QLatin1Char('/') + name;
 }
 
-QByteArray handOffMessage(const std::vector<std::string>& paths) {
-  base::Json list = base::Json::array();
-  for (const std::string& path : paths) list.push(path);
+QByteArray handOffMessage(const HandedDocuments& documents) {
+  auto listOf = [](const std::vector<std::string>& texts) {
+    base::Json list = base::Json::array();
+    for (const std::string& text : texts) list.push(text);
+    return list;
+  };
   base::Json message = base::Json::object();
-  message.add("paths", std::move(list));
+  message.add("paths", listOf(documents.paths));
+  message.add("problems", listOf(documents.problems));
   return QByteArray::fromStdString(base::stringifyJson(message)) + '\n';
 }
 
-std::optional<std::vector<std::string>> readHandOffMessage(const QByteArray& line) {
+std::optional<HandedDocuments> readHandOffMessage(const QByteArray& line) {
   std::optional<base::Json> message = base::parseJson(line.trimmed().toStdString());
-  const base::Json* list = message ? message->find("paths") : nullptr;
-  if (!list || !list->isArray()) return std::nullopt;
-  std::vector<std::string> paths;
-  for (const base::Json& path : list->asArray()) {
-    if (!path.isString() || path.asString().empty()) return std::nullopt;
-    paths.push_back(path.asString());
-  }
-  return paths;
+  if (!message) return std::nullopt;
+  // A list of texts that are not empty; the member may be missing only when `optional`.
+  auto readList = [&](const char* name, bool optional, std::vector<std::string>& out) {
+    const base::Json* list = message->find(name);
+    if (!list) return optional;
+    if (!list->isArray()) return false;
+    for (const base::Json& item : list->asArray()) {
+      if (!item.isString() || item.asString().empty()) return false;
+      out.push_back(item.asString());
+    }
+    return true;
+  };
+  HandedDocuments documents;
+  if (!readList("paths", false, documents.paths) || !readList("problems", true, documents.problems))
+    return std::nullopt;
+  return documents;
 }
 
 std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
@@ -90,13 +102,13 @@ std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
   return absolute;
 }
 
-HandOff handOffDocuments(const QString& socketPath, const std::vector<std::string>& paths,
+HandOff handOffDocuments(const QString& socketPath, const HandedDocuments& documents,
                          int timeoutMs) {
   if (socketPath.isEmpty()) return HandOff::NoneRunning;
   QLocalSocket socket;
   socket.connectToServer(socketPath);
   if (!socket.waitForConnected(timeoutMs)) return HandOff::NoneRunning;
-  socket.write(handOffMessage(paths));
+  socket.write(handOffMessage(documents));
   if (!socket.waitForBytesWritten(timeoutMs)) return HandOff::NoAnswer;
   QByteArray answer;
   while (!answer.contains('\n')) {
@@ -148,16 +160,15 @@ void InstanceServer::read(QLocalSocket* socket) {
     if (socket->bytesAvailable() > kMaxMessageBytes) socket->abort();
     return;
   }
-  std::optional<std::vector<std::string>> paths =
-      readHandOffMessage(socket->readLine(kMaxMessageBytes));
-  if (!paths) {
+  std::optional<HandedDocuments> documents = readHandOffMessage(socket->readLine(kMaxMessageBytes));
+  if (!documents) {
     socket->abort();
     return;
   }
   socket->write(kAnswer);
   socket->flush();
   socket->disconnectFromServer();
-  receiver_(std::move(*paths));
+  receiver_(std::move(*documents));
 }
 
 }  // namespace quorix::open

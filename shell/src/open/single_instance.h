@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "open/pending_open.h"
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -31,8 +33,8 @@ enum class HandOff {
   NoAnswer,  // something listens but did not take them
 };
 
-/// Offers the documents (absolute paths) to a running program.
-HandOff handOffDocuments(const QString& socketPath, const std::vector<std::string>& paths,
+/// Offers the documents (absolute paths, and notices) to a running program.
+HandOff handOffDocuments(const QString& socketPath, const HandedDocuments& documents,
                          int timeoutMs = 5000);
 
 /// The running program's end of the socket.
@@ -41,7 +43,7 @@ class InstanceServer : public QObject {
 
  public:
   /// Receives the documents of a later start (possibly none) on the main thread.
-  using Receiver = std::function<void(std::vector<std::string> paths)>;
+  using Receiver = std::function<void(HandedDocuments documents)>;
 
   explicit InstanceServer(Receiver receiver, QObject* parent = nullptr);
   ~InstanceServer() override;
@@ -58,11 +60,12 @@ class InstanceServer : public QObject {
   std::unique_ptr<QLocalServer> server_;
 };
 
-/// The message a start sends: {"paths": [...]} and a line feed.
-QByteArray handOffMessage(const std::vector<std::string>& paths);
+/// The message a start sends: {"paths": [...], "problems": [...]} and a line feed.
+QByteArray handOffMessage(const HandedDocuments& documents);
 
-/// The paths of a received message, or nothing when it is not one.
-std::optional<std::vector<std::string>> readHandOffMessage(const QByteArray& line);
+/// The documents of a received message, or nothing when it is not one. A
+/// message without "problems" carries none.
+std::optional<HandedDocuments> readHandOffMessage(const QByteArray& line);
 
 /// Paths made absolute against the current folder of the start that names
 /// them: the running program has a folder of its own.

@@ -1,0 +1,118 @@
+#include "documents/opened_file.h"
+
+#include <memory>
+#include <utility>
+
+#include "base/text.h"
+#include "documents/document_file.h"
+#include "figures/embedded_document.h"
+#include "interchange/molfile.h"
+#include "interchange/molfile_import.h"
+#include "interchange/smiles_text.h"
+#include "model/fragments.h"
+
+namespace quorix::documents {
+
+namespace {
+
+DecodeResult failure(std::string_view message) {
+  DecodeResult result;
+  result.error = std::string(message);
+  return result;
+}
+
+DecodeResult fromDocumentText(std::string_view text, bool native) {
+  DocumentFileRead read = parseDocumentFile(text);
+  if (!read.ok()) return failure(read.error);
+  DecodeResult result;
+  result.value = DecodedFile{std::move(read.document), native};
+  return result;
+}
+
+DecodeResult fromFigure(const OpenedFile& file, std::string_view extension) {
+  std::optional<std::string> documentText;
+  if (file.picture) {
+    // The shell already looked inside the figure; an empty text is no document.
+    if (!file.text.empty()) documentText = std::string(file.text);
+  } else {
+    documentText = figures::extractEmbeddedDocument(file.text);
+  }
+  if (!documentText) {
+    return failure(extension == "pdf" && !file.picture ? kPdfNeedsDesktopMessage
+                                                       : kNoDrawingInPictureMessage);
+  }
+  return fromDocumentText(*documentText, false);
+}
+
+// The first word of the first line that is neither blank nor a comment.
+std::string firstWord(std::string_view text) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string trimmed = base::trimJs(line);
+    if (!trimmed.empty() && trimmed.front() != '#') {
+      std::size_t pos = 0;
+      while (pos < trimmed.size()) {
+        std::size_t next = pos;
+        if (base::isJsWhitespace(base::decodeUtf8(trimmed, next))) break;
+        pos = next;
+      }
+      return trimmed.substr(0, pos);
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return {};
+}
+
+DecodeResult fromStructure(const OpenedFile& file, std::string_view extension,
+                           const model::Style& style) {
+  if (interchange::looksLikeMolfile(file.text) || extension == "mol" || extension == "sdf" ||
+      extension == "sd") {
+    if (interchange::isV3000(file.text)) return failure(kV3000NotYetMessage);
+    interchange::MolfileImportResult imported =
+        interchange::importMolfile(file.text, style.bondLength);
+    if (!imported.ok()) return failure(imported.error);
+    auto blank = std::make_shared<model::Document>();
+    blank->style = style;
+    DecodeResult result;
+    result.value = DecodedFile{
+        model::insertFragment(blank, *imported.value->fragment, {0, 0}).doc, false};
+    return result;
+  }
+  std::string word = firstWord(file.text);
+  if (word.empty() || !interchange::looksLikeSmiles(word)) return failure(kUnreadableFormatMessage);
+  return failure(kSmilesNotYetMessage);
+}
+
+}  // namespace
+
+DecodeResult decodeOpenedFile(const OpenedFile& file, const model::Style& style) {
+  std::string extension = fileExtension(file.name);
+  if (file.picture || extension == "pdf" || extension == "png" || extension == "svg")
+    return fromFigure(file, extension);
+  if (isDocumentText(extension, file.text)) return fromDocumentText(file.text, true);
+  return fromStructure(file, extension, style);
+}
+
+std::string_view fileNameOf(std::string_view path) {
+  std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view baseName(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return name;
+  return name.substr(0, dot);
+}
+
+std::string fileExtension(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  return base::toLowerJs(name.substr(dot + 1));
+}
+
+}  // namespace quorix::documents

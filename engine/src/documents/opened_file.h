@@ -1,0 +1,64 @@
+#pragma once
+
+// Opening a file: whatever the user opened (a document file, a figure that
+// carries its document, a Molfile, a SMILES file) becomes a document, or the
+// sentence that says why it cannot. The page hands over the file's name and
+// text; which reader applies comes from both.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/document.h"
+
+namespace quorix::documents {
+
+inline constexpr std::string_view kPdfNeedsDesktopMessage =
+    "Opening a PDF figure needs the Quorix desktop app.";
+inline constexpr std::string_view kNoDrawingInPictureMessage =
+    "There is no Quorix drawing inside this picture. Only figures made by Quorix can be opened "
+    "for editing.";
+inline constexpr std::string_view kUnreadableFormatMessage =
+    "This file is not a format Quorix can read.";
+// SMILES and V3000 Molfiles are read by the cheminformatics library, which
+// the editor does not have yet.
+inline constexpr std::string_view kSmilesNotYetMessage = "Quorix can’t read SMILES files yet.";
+inline constexpr std::string_view kV3000NotYetMessage = "Quorix can’t read V3000 Molfiles yet.";
+
+/// A file as the page read it: its name with the extension, its text (or the
+/// document text the shell found inside a figure), and whether the shell read
+/// it as a picture.
+struct OpenedFile {
+  std::string_view name;
+  std::string_view text;
+  bool picture = false;
+};
+
+/// An opened file made into a document; `native` only for the editor's own
+/// document files (those stay attached to their path).
+struct DecodedFile {
+  model::DocumentPtr doc;
+  bool native = false;
+};
+
+struct DecodeResult {
+  std::optional<DecodedFile> value;
+  std::string error;
+  bool ok() const { return value.has_value(); }
+};
+
+/// Reads an opened file. Structures from Molfiles are scaled to the style's
+/// bond length and centred on the origin of a new document in that style.
+DecodeResult decodeOpenedFile(const OpenedFile& file, const model::Style& style);
+
+// Path and name helpers ('/' and '.' are ASCII, so byte offsets are safe in UTF-8).
+
+/// The text after the last "/" or backslash; the whole text when there is none.
+std::string_view fileNameOf(std::string_view path);
+/// The text before the last "."; the whole name when it has no "." or its only
+/// "." is the first character.
+std::string_view baseName(std::string_view name);
+/// The text after the last "." in small letters; empty when there is no ".".
+std::string fileExtension(std::string_view name);
+
+}  // namespace quorix::documents

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/document.h"
+
+// A Molfile made into a fragment for the drawing (opening, pasting): read by
+// the editor's own reader and scaled to the drawing's bond length. The
+// cheminformatics library is not consulted: aromatic bonds stay single and
+// atoms that share one point stay where they are.
+namespace quorix::interchange {
+
+struct MolfileImport {
+  model::FragmentPtr fragment;  // scaled to the bond length
+  std::string name;             // the Molfile's first header line
+};
+
+struct MolfileImportResult {
+  std::optional<MolfileImport> value;
+  std::string error;
+  bool ok() const { return value.has_value(); }
+};
+
+inline constexpr std::string_view kEmptyMolfileMessage = "The molfile contains no atoms.";
+
+/// Reads a V2000 Molfile into a fragment whose median bond is `bondLength`;
+/// the reader's messages, or "The molfile contains no atoms.", on failure.
+MolfileImportResult importMolfile(std::string_view text, double bondLength);
+
+}  // namespace quorix::interchange

@@ -1,0 +1,228 @@
+// New, open and save: the commands that replace or store the whole drawing.
+// The engine decides what an opened file becomes and what a save records;
+// here the platform layer's dialogs and files are awaited in between. File
+// commands run one at a time, in the order they were asked for: an Open
+// pressed while a Save dialog waits starts once that save has finished, so
+// it can never tie the new drawing to the old file.
+import { readBrowserFile, sizeProblem } from '../bridge/browser_files';
+import type { FileFilter, OpenedFile } from '../bridge/files';
+import { fileNameOf } from '../bridge/paths';
+import type { PlatformLayer } from '../bridge/platform_layer';
+import type { EditorStore } from '../engine/editor_store';
+import { failureText, reportError } from './commands';
+
+/** The save dialog's type list. */
+export const documentFilters: FileFilter[] = [{ name: 'Quorix Document', extensions: ['quorix'] }];
+
+/** The open dialog's type list. */
+export const openFilters: FileFilter[] = [
+  { name: 'Structures and figures', extensions: ['quorix', 'mol', 'sdf', 'sd', 'smi', 'smiles', 'txt', 'pdf', 'png', 'svg'] },
+  { name: 'Quorix Document', extensions: ['quorix'] },
+  { name: 'MDL Molfile', extensions: ['mol', 'sdf', 'sd'] },
+  { name: 'SMILES', extensions: ['smi', 'smiles', 'txt'] },
+  { name: 'Figure made by Quorix', extensions: ['pdf', 'png', 'svg'] },
+];
+
+/**
+ * What became of the question about unsaved changes: nothing needed asking,
+ * the drawing was saved, the user chose not to save it, or the user went back
+ * (or the save did not happen).
+ */
+export type DiscardOutcome = 'unchanged' | 'saved' | 'discarded' | 'cancelled';
+
+/** What the document commands need of the session autosave. */
+export interface SessionControl {
+  /** Removes the stored session and stops writing it. */
+  discard(): void;
+}
+
+/** The first document of a batch handed over together, and how to read it. */
+interface Batch {
+  /** The file name with its extension. */
+  name: string;
+  /** How many documents came in the batch. */
+  count: number;
+  /** Why the file is refused before it is read, if it is. */
+  refused?: Error | null;
+  read: () => Promise<OpenedFile>;
+}
+
+interface Notice {
+  text: string;
+  tone: 'info' | 'error';
+}
+
+/** Where the open notices name the file. */
+export function openPrefix(name: string): string {
+  return `Couldn’t open “${name}”`;
+}
+
+export class DocumentCommands {
+  private queue: Promise<unknown> = Promise.resolve();
+
+  constructor(
+    private readonly store: EditorStore,
+    private readonly platform: PlatformLayer,
+    private readonly session: SessionControl,
+  ) {}
+
+  /** File ▸ New. */
+  newDocument(): Promise<void> {
+    return this.oneAtATime(async () => {
+      if ((await this.confirmDiscardChanges()) === 'cancelled') return;
+      this.store.run((editor) => editor.newDocument());
+    });
+  }
+
+  /** File ▸ Open…: the open dialog (a file input in a browser). */
+  open(): Promise<void> {
+    return this.oneAtATime(async () => {
+      if ((await this.confirmDiscardChanges()) === 'cancelled') return;
+      let file: OpenedFile | null;
+      try {
+        file = await this.platform.pickAndReadFile(openFilters);
+      } catch (failure) {
+        reportError(this.store, 'Couldn’t open the file', failure);
+        return;
+      }
+      if (file) this.openDecoded(file);
+    });
+  }
+
+  /** File ▸ Save (`asNew` false) and Save As… (true); answers whether the drawing was saved. */
+  save(asNew: boolean): Promise<boolean> {
+    return this.oneAtATime(() => this.saveDocument(asNew));
+  }
+
+  /**
+   * Documents handed over by the system or dropped on the window, by path:
+   * the editor opens one drawing at a time, so only the first is opened, and
+   * a notice says so when there were more. `problems` are the notices the
+   * batch came with (documents the shell could not hand over); they are told
+   * in the same notice, so that one never hides the other.
+   */
+  openPaths(paths: readonly string[], problems: readonly string[] = []): Promise<void> {
+    const first = paths[0];
+    const batch: Batch | null =
+      first === undefined ? null : { name: fileNameOf(first), count: paths.length, read: () => this.platform.readFileAtPath(first) };
+    return this.oneAtATime(() => this.openFirst(batch, problems));
+  }
+
+  /** Files dropped on the page in a plain browser, read by the page itself. */
+  openDroppedFiles(files: readonly File[]): Promise<void> {
+    const first = files[0];
+    if (first === undefined) return Promise.resolve();
+    // A file over the size limit is refused before anything is asked or read.
+    const batch: Batch = { name: first.name, count: files.length, refused: sizeProblem(first), read: () => readBrowserFile(first) };
+    return this.oneAtATime(() => this.openFirst(batch, []));
+  }
+
+  /**
+   * The window's close gate: asks about unsaved changes; true lets the window
+   * close. After "Don’t Save" the autosaved session goes, so that the
+   * discarded drawing does not come back at the next start.
+   */
+  closeRequest(): Promise<boolean> {
+    return this.oneAtATime(async () => {
+      const outcome = await this.confirmDiscardChanges();
+      if (outcome === 'cancelled') return false;
+      // The button the user pressed decides, not whether the drawing still looks edited.
+      if (outcome === 'discarded') this.session.discard();
+      return true;
+    });
+  }
+
+  /** Reopens a drawing kept as a session record (the one a crash set aside); answers whether it did. */
+  reopenSession(record: string): Promise<boolean> {
+    return this.oneAtATime(async () => {
+      if ((await this.confirmDiscardChanges()) === 'cancelled') return false;
+      this.store.run((editor) => {
+        editor.restoreSession(record);
+        editor.setTool('select');
+        editor.fitDrawing(1.25);
+      });
+      return true;
+    });
+  }
+
+  /** Opens a file that was read; answers whether it opened. A failure leaves the drawing as it was. */
+  openDecoded(file: OpenedFile): boolean {
+    const refused = this.openFile(file);
+    if (refused) reportError(this.store, openPrefix(file.name), refused);
+    return !refused;
+  }
+
+  /** Opens a file that was read; answers "" or why it cannot be opened. */
+  private openFile(file: OpenedFile): string {
+    return this.store.run((editor) => editor.openFile(file.name, file.text, file.path ?? '', file.picture === true));
+  }
+
+  // Opens the first document of a batch, then tells in one notice what became
+  // of it and of the others, with the batch's own notices.
+  private async openFirst(batch: Batch | null, problems: readonly string[]): Promise<void> {
+    const notice = batch ? await this.openFirstOf(batch) : null;
+    const texts = [...(notice ? [notice.text] : []), ...problems];
+    if (texts.length === 0) return;
+    this.store.showToast(texts.join(' '), notice?.tone === 'error' || problems.length > 0 ? 'error' : 'info');
+  }
+
+  private async openFirstOf(batch: Batch): Promise<Notice | null> {
+    if (batch.refused) return { text: `Couldn’t open the file: ${failureText(batch.refused)}`, tone: 'error' };
+    if ((await this.confirmDiscardChanges()) === 'cancelled') return null;
+    let file: OpenedFile;
+    try {
+      file = await batch.read();
+    } catch (failure) {
+      return { text: `Couldn’t open the file: ${failureText(failure)}`, tone: 'error' };
+    }
+    const refused = this.openFile(file);
+    if (refused) return { text: `${openPrefix(file.name)}: ${refused}`, tone: 'error' };
+    if (batch.count > 1) return { text: `Only “${batch.name}” was opened: Quorix opens one file at a time.`, tone: 'info' };
+    return null;
+  }
+
+  /**
+   * Asks whether unsaved changes may go (an open inline edit counts: it is
+   * finished first). Nothing is asked for a drawing without unsaved changes
+   * or an empty one.
+   */
+  async confirmDiscardChanges(): Promise<DiscardOutcome> {
+    this.store.run((editor) => editor.finishEditing());
+    if (!this.store.editor.isEdited()) return 'unchanged';
+    const answer = await this.platform.askToSaveChanges(this.store.editor.fileName());
+    if (answer === 'discard') return 'discarded';
+    if (answer === 'cancel') return 'cancelled';
+    return (await this.saveDocument(false)) ? 'saved' : 'cancelled';
+  }
+
+  /** Saves the drawing as it is at the call; edits made while a dialog waits keep their mark. */
+  private async saveDocument(asNew: boolean): Promise<boolean> {
+    const request = this.store.run((editor) => editor.beginSave(asNew));
+    let saved;
+    try {
+      saved = await this.platform.saveTextFile(
+        { path: request.path || null, suggestedName: request.suggestedName, filters: documentFilters },
+        request.text,
+        'application/json',
+      );
+    } catch (failure) {
+      this.store.run((editor) => editor.dropSave(request.ticket));
+      reportError(this.store, 'Couldn’t save', failure);
+      return false;
+    }
+    if (!saved) {
+      this.store.run((editor) => editor.dropSave(request.ticket));
+      return false;
+    }
+    this.store.run((editor) => editor.finishSave(request.ticket, saved.path ?? '', saved.name));
+    this.store.showToast('Saved');
+    return true;
+  }
+
+  /** Runs a file command once every command asked for before it has finished. */
+  private oneAtATime<T>(command: () => Promise<T>): Promise<T> {
+    const run = this.queue.then(command, command);
+    this.queue = run.catch(() => undefined);
+    return run;
+  }
+}

@@ -1,0 +1,272 @@
+// The page's one road to its host: the desktop shell through its bridge, or
+// the browser's own facilities when the page runs in a plain browser. The
+// rest of the page reaches files, dialogs, the clipboard, the window and the
+// shell's events only through the functions here.
+import { browserPickFile, downloadBlob } from './browser_files';
+import { openDownloadPage } from './download';
+import { pictureExtensions, type FileFilter, type OpenedFile, type SavedFile, type SaveRequest } from './files';
+import { fileExtension, fileNameOf } from './paths';
+import { platform, type PlatformFlags } from './platform';
+import { invokeNative, listenNative } from './shell';
+
+export const libraryStorageKey = 'quorix.library.v1';
+
+/** What the user answered to the unsaved-changes question. */
+export type SaveChangesAnswer = 'save' | 'discard' | 'cancel';
+
+export interface ConfirmOptions {
+  title: string;
+  okLabel: string;
+  cancelLabel?: string;
+}
+
+/** Documents handed to the program at once: the paths, and notices for those it could not take. */
+export interface HandedDocuments {
+  paths: string[];
+  problems: string[];
+}
+
+/** Stops a subscription. */
+export type Unsubscribe = () => void;
+
+/** Decides whether the page's close may go ahead; a failure is reported to the shell. */
+export type CloseHandler = () => Promise<boolean>;
+
+export interface PlatformLayer {
+  readonly flags: PlatformFlags;
+  readFileAtPath(path: string): Promise<OpenedFile>;
+  /** The chosen file, read; null when the dialog was cancelled. */
+  pickAndReadFile(filters: FileFilter[]): Promise<OpenedFile | null>;
+  /** Writes (desktop) or downloads (browser) a text; null when the dialog was cancelled. */
+  saveTextFile(request: SaveRequest, text: string, type?: string): Promise<SavedFile | null>;
+  /** The path to write: the request's, or the one chosen in the save dialog; null when cancelled. */
+  chooseSavePath(request: SaveRequest): Promise<string | null>;
+  confirmDialog(message: string, options: ConfirmOptions): Promise<boolean>;
+  askToSaveChanges(name: string): Promise<SaveChangesAnswer>;
+  writeClipboardText(text: string): Promise<void>;
+  /** The clipboard's text; empty when there is none or it cannot be read. */
+  readClipboardText(): Promise<string>;
+  /** The structure library's text; null when there is none. */
+  loadLibraryText(): Promise<string | null>;
+  storeLibraryText(text: string): Promise<void>;
+  openDownloadPage(): Promise<void>;
+  onMenuCommand(handler: (id: string) => void): Promise<Unsubscribe>;
+  /**
+   * Documents handed to the program (its command line, a later start):
+   * `handler` gets each batch, with the notices for documents that could not
+   * be handed over.
+   */
+  onOpenFiles(handler: (batch: HandedDocuments) => void): Promise<Unsubscribe>;
+  /** Files dropped on the desktop window, by path. */
+  onFileDrop(handler: (paths: string[]) => void): Promise<Unsubscribe>;
+  /** The window's close: the desktop shell asks `handler`; a browser asks the leave prompt. */
+  onCloseRequest(handler: CloseHandler): Promise<Unsubscribe>;
+  /** The test the browser's leave prompt uses; null for none. */
+  setUnsavedCheck(check: (() => boolean) | null): void;
+  setWindowTitle(title: string): void;
+}
+
+/** The question of the unsaved-changes prompt. */
+export function saveChangesQuestion(name: string): string {
+  return `Do you want to save the changes you made to “${name}”?`;
+}
+export const saveChangesExplanation = 'Your changes will be lost if you don’t save them.';
+export const browserDiscardHint = 'Press OK to discard them, or Cancel to go back.';
+
+function isTextList(value: unknown): value is string[] {
+  return Array.isArray(value) && value.every((item) => typeof item === 'string');
+}
+
+/** The platform layer of a window, for the platform its flags describe. */
+export function createPlatformLayer(win: Window, flags: PlatformFlags = platform): PlatformLayer {
+  const doc = win.document;
+  let unsavedCheck: (() => boolean) | null = null;
+  let nativeTitle: string | null = null;
+
+  const readFileAtPath = async (path: string): Promise<OpenedFile> => {
+    const name = fileNameOf(path);
+    if (pictureExtensions.includes(fileExtension(path))) {
+      const text = await invokeNative<string | null>('read_embedded_document', { path });
+      return { path, name, text: text ?? '', picture: true };
+    }
+    return { path, name, text: await invokeNative<string>('read_text_file', { path }) };
+  };
+
+  const chooseSavePath = async (request: SaveRequest): Promise<string | null> => {
+    if (request.path) return request.path;
+    const chosen = await invokeNative<unknown>('save_dialog', {
+      defaultPath: request.suggestedName,
+      filters: request.filters,
+    });
+    return typeof chosen === 'string' ? chosen : null;
+  };
+
+  const browserConfirm = (text: string) => win.confirm(text);
+
+  const layer: PlatformLayer = {
+    flags,
+    readFileAtPath,
+    chooseSavePath,
+
+    async pickAndReadFile(filters) {
+      if (!flags.isDesktop) {
+        const accept = filters.flatMap((filter) => filter.extensions.map((extension) => `.${extension}`)).join(',');
+        return browserPickFile(doc, accept);
+      }
+      const chosen = await invokeNative<unknown>('open_dialog', { filters });
+      return typeof chosen === 'string' ? readFileAtPath(chosen) : null;
+    },
+
+    async saveTextFile(request, text, type = 'text/plain') {
+      if (!flags.isDesktop) {
+        downloadBlob(doc, request.suggestedName, new Blob([text], { type }));
+        return { path: null, name: request.suggestedName };
+      }
+      const path = await chooseSavePath(request);
+      if (!path) return null;
+      await invokeNative('write_text_file', { path, contents: text });
+      return { path, name: fileNameOf(path) };
+    },
+
+    async confirmDialog(message, { title, okLabel, cancelLabel = 'Cancel' }) {
+      if (flags.isDesktop) {
+        try {
+          const answer = await invokeNative<unknown>('confirm_dialog', {
+            message,
+            title,
+            kind: 'warning',
+            okLabel,
+            cancelLabel,
+          });
+          return answer === true;
+        } catch {
+          // The browser's own box below.
+        }
+      }
+      return browserConfirm(`${title}\n\n${message}`);
+    },
+
+    async askToSaveChanges(name) {
+      if (!flags.isDesktop) {
+        const text = `${saveChangesQuestion(name)}\n\n${saveChangesExplanation}\n\n${browserDiscardHint}`;
+        return browserConfirm(text) ? 'discard' : 'cancel';
+      }
+      try {
+        // The shell answers the button that was pressed.
+        const answer = await invokeNative<unknown>('unsaved_changes_dialog', { name });
+        return answer === 'save' || answer === 'discard' ? answer : 'cancel';
+      } catch {
+        return 'cancel';
+      }
+    },
+
+    async writeClipboardText(text) {
+      if (flags.isDesktop) await invokeNative('write_clipboard_text', { text });
+      else await win.navigator.clipboard.writeText(text);
+    },
+
+    async readClipboardText() {
+      try {
+        if (flags.isDesktop) return (await invokeNative<string | null>('read_clipboard_text')) ?? '';
+        return await win.navigator.clipboard.readText();
+      } catch {
+        return '';
+      }
+    },
+
+    async loadLibraryText() {
+      if (flags.isDesktop) return (await invokeNative<string | null>('read_library')) ?? null;
+      try {
+        return win.localStorage.getItem(libraryStorageKey);
+      } catch {
+        return null;
+      }
+    },
+
+    async storeLibraryText(text) {
+      if (flags.isDesktop) await invokeNative('write_library', { contents: text });
+      else win.localStorage.setItem(libraryStorageKey, text);
+    },
+
+    openDownloadPage: () => openDownloadPage(win, flags),
+
+    async onMenuCommand(handler) {
+      if (!flags.isDesktop) return () => {};
+      return listenNative('menu', (payload) => {
+        if (typeof payload === 'string') handler(payload);
+      });
+    },
+
+    async onOpenFiles(handler) {
+      if (!flags.isDesktop) return () => {};
+      // Each list taken on its own: a failure of one leaves the other.
+      const takeList = (command: string) =>
+        invokeNative<unknown>(command).then(
+          (list) => (isTextList(list) ? list : []),
+          () => [],
+        );
+      const take = async () => {
+        const [paths, problems] = await Promise.all([takeList('take_pending_open'), takeList('take_open_problems')]);
+        if (paths.length > 0 || problems.length > 0) handler({ paths, problems });
+      };
+      const stop = await listenNative('open-files', () => void take());
+      // Only now: what was queued before the page listened (the command line) is taken here.
+      void take();
+      return stop;
+    },
+
+    async onFileDrop(handler) {
+      if (!flags.isDesktop) return () => {};
+      return listenNative('file-drop', (payload) => {
+        if (isTextList(payload) && payload.length > 0) handler(payload);
+      });
+    },
+
+    async onCloseRequest(handler) {
+      if (!flags.isDesktop) {
+        const beforeUnload = (event: BeforeUnloadEvent) => {
+          if (!unsavedCheck?.()) return;
+          event.preventDefault();
+          // Older browsers show their prompt only for a returned value.
+          event.returnValue = '';
+        };
+        win.addEventListener('beforeunload', beforeUnload);
+        return () => win.removeEventListener('beforeunload', beforeUnload);
+      }
+      const stop = await listenNative('close-requested', (payload) => {
+        const id = (payload as { id?: unknown } | null)?.id;
+        if (typeof id !== 'number') return;
+        void (async () => {
+          let answer: 'close' | 'stay' | 'failed';
+          try {
+            answer = (await handler()) ? 'close' : 'stay';
+          } catch (error) {
+            // The shell keeps the window and asks with its own dialog.
+            console.error('Quorix could not decide whether the window may close', error);
+            answer = 'failed';
+          }
+          await invokeNative('answer_close_request', { id, answer }).catch(() => {});
+        })();
+      });
+      try {
+        await invokeNative('watch_close_requests');
+      } catch (error) {
+        stop();
+        throw error;
+      }
+      return stop;
+    },
+
+    setUnsavedCheck(check) {
+      unsavedCheck = check;
+    },
+
+    setWindowTitle(title) {
+      if (doc.title !== title) doc.title = title;
+      if (!flags.isDesktop || nativeTitle === title) return;
+      nativeTitle = title;
+      invokeNative('set_window_title', { title }).catch(() => {});
+    },
+  };
+  return layer;
+}

@@ -1,0 +1,358 @@
+// @vitest-environment happy-dom
+// The session autosave and restore with the real engine, and what a crash
+// leaves for the next start.
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { CrashBoundary } from '../src/app/CrashBoundary';
+import { ServicesContext, type AppServices } from '../src/app/services';
+import { crashMarkKey, recordsPerPiece, rescuedSessionKey, SessionKeeper, sessionStorageKey } from '../src/app/session';
+import { startPage } from '../src/app/start';
+import { EditorStore } from '../src/engine/editor_store';
+import { loadEngine, type Engine } from '../src/engine/engine';
+import { EditorContext, useFields } from '../src/engine/store_hooks';
+import { RescueOffer } from '../src/ui/RescueOffer';
+import { MemoryStorage, servicesFor } from './app_fixture';
+import { engineBinary } from './engine_fixture';
+
+let engine: Engine;
+const stores: EditorStore[] = [];
+const stops: (() => void)[] = [];
+
+beforeAll(async () => {
+  engine = await loadEngine({ wasmBinary: engineBinary() });
+});
+
+afterEach(() => {
+  for (const stop of stops.splice(0)) stop();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  for (const store of stores.splice(0)) store.dispose();
+  document.body.innerHTML = '';
+  window.localStorage.clear();
+});
+
+function freshStore(): EditorStore {
+  const store = new EditorStore(engine);
+  stores.push(store);
+  store.run((editor) => editor.resize(1200, 800));
+  return store;
+}
+
+const press = (x: number, y: number) => ({ x, y, button: 0, shift: false, alt: false, pan: false, timeMs: 0 });
+
+function drawBond(store: EditorStore, x = 500, y = 400): void {
+  store.run((editor) => {
+    editor.setTool('bond');
+    editor.pointerDown(press(x, y));
+    editor.pointerUp(press(x, y));
+  });
+}
+
+interface StoredRecord {
+  doc: { atoms: object };
+  filePath: string | null;
+  fileName: string;
+  dirty: boolean;
+  at: number;
+}
+
+function stored(storage: MemoryStorage, key = sessionStorageKey): StoredRecord | null {
+  const text = storage.getItem(key);
+  return text === null ? null : (JSON.parse(text) as StoredRecord);
+}
+
+function atomsIn(record: StoredRecord | null): number {
+  return record ? Object.keys(record.doc.atoms).length : -1;
+}
+
+function toastText(store: EditorStore): string {
+  const toast = store.editor.toast();
+  return toast.shown ? `${toast.tone}: ${toast.text}` : '';
+}
+
+describe('autosave', () => {
+  it('writes 400 ms after the last change of the drawing, and at once when the page goes away', () => {
+    vi.useFakeTimers();
+    const store = freshStore();
+    const storage = new MemoryStorage();
+    // Pieces are written at once here: the timers are the autosave's own.
+    const session = new SessionKeeper(store, storage, { now: () => 1234, later: (work) => work() });
+    const stop = session.startAutosave(window);
+    stops.push(stop);
+    drawBond(store);
+    vi.advanceTimersByTime(300);
+    drawBond(store, 300, 300);
+    vi.advanceTimersByTime(399);
+    expect(stored(storage)).toBeNull();
+    vi.advanceTimersByTime(1);
+    expect(stored(storage)).toMatchObject({ filePath: null, fileName: 'Untitled', dirty: true, at: 1234 });
+    expect(atomsIn(stored(storage))).toBe(4);
+
+    // The view, the tool and the selection are not the session's.
+    storage.items.clear();
+    store.run((editor) => {
+      editor.zoomBy(2);
+      editor.setTool('select');
+    });
+    vi.advanceTimersByTime(1000);
+    expect(stored(storage)).toBeNull();
+
+    drawBond(store, 200, 200);
+    window.dispatchEvent(new Event('pagehide'));
+    expect(atomsIn(stored(storage))).toBe(6);
+
+    stop();
+    storage.items.clear();
+    drawBond(store, 100, 100);
+    vi.advanceTimersByTime(1000);
+    window.dispatchEvent(new Event('pagehide'));
+    expect(stored(storage)).toBeNull();
+  });
+
+  it('keeps the state from before a drag until 400 ms after the release', () => {
+    vi.useFakeTimers();
+    const store = freshStore();
+    const storage = new MemoryStorage();
+    const session = new SessionKeeper(store, storage, { later: (work) => work() });
+    stops.push(session.startAutosave(window));
+    drawBond(store);
+    vi.advanceTimersByTime(400);
+    const before = storage.getItem(sessionStorageKey);
+    const atom = JSON.parse(store.editor.documentText()).document.atoms.a1 as { x: number; y: number };
+    const v = store.editor.view();
+    const at = { x: atom.x * v.zoom + v.x, y: atom.y * v.zoom + v.y };
+    store.run((editor) => {
+      editor.setTool('select');
+      editor.pointerDown({ ...press(at.x, at.y), timeMs: 5000 });
+      editor.pointerMove(press(at.x + 40, at.y + 40));
+    });
+    vi.advanceTimersByTime(1000);
+    window.dispatchEvent(new Event('pagehide'));
+    expect(storage.getItem(sessionStorageKey)).toBe(before);
+    store.run((editor) => editor.pointerUp(press(at.x + 60, at.y + 40)));
+    vi.advanceTimersByTime(400);
+    expect(storage.getItem(sessionStorageKey)).not.toBe(before);
+  });
+
+  it('writes a large drawing in pieces, one task each, the latest write winning', async () => {
+    const store = freshStore();
+    const storage = new MemoryStorage();
+    const tasks: (() => void)[] = [];
+    const session = new SessionKeeper(store, storage, { now: () => 5, later: (work) => tasks.push(work) });
+    const atoms: Record<string, object> = {};
+    for (let i = 1; i <= 2 * recordsPerPiece + 10; i++) atoms[`a${i}`] = { id: `a${i}`, x: i, y: 0, el: 'C', charge: 0 };
+    const text = JSON.stringify({ format: 'quorix-document', version: 1, document: { atoms } });
+    store.run((editor) => editor.loadDocumentText(text, '', 'Big', false));
+    const expected = store.editor.sessionRecord(5, false);
+
+    const first = session.write();
+    const run = () => tasks.shift()!();
+    run();
+    // An edit while the pieces are written: this write goes on with the drawing as it was begun.
+    drawBond(store);
+    // Three pieces of at most `recordsPerPiece` records, the end, and the storing: one task each.
+    let count = 1;
+    while (tasks.length > 0) {
+      expect(storage.getItem(sessionStorageKey)).toBeNull();
+      run();
+      count++;
+    }
+    await first;
+    expect(count).toBe(5);
+    expect(storage.getItem(sessionStorageKey)).toBe(expected);
+
+    // A write begun while another one is under way replaces it.
+    const older = session.write();
+    run();
+    const newer = session.write();
+    while (tasks.length) run();
+    await Promise.all([older, newer]);
+    expect(atomsIn(stored(storage))).toBe(2 * recordsPerPiece + 12);
+  });
+
+  it('says once that the storage is full, and keeps trying', () => {
+    const store = freshStore();
+    const storage = new MemoryStorage();
+    const session = new SessionKeeper(store, storage);
+    storage.full = true;
+    drawBond(store);
+    session.writeNow();
+    const notice =
+      'error: The browser’s storage is full, so this drawing is not kept for the next start. Save it to a file to keep it.';
+    expect(toastText(store)).toBe(notice);
+    store.run((editor) => editor.expireToast(editor.toast().id));
+    drawBond(store, 300, 300);
+    session.writeNow();
+    expect(toastText(store)).toBe('');
+    storage.full = false;
+    session.writeNow();
+    expect(atomsIn(stored(storage))).toBe(4);
+    // A new failure after a success is told again.
+    storage.full = true;
+    session.writeNow();
+    expect(toastText(store)).toBe(notice);
+  });
+
+  it('writes nothing after the drawing was discarded', () => {
+    const store = freshStore();
+    const storage = new MemoryStorage();
+    const session = new SessionKeeper(store, storage);
+    drawBond(store);
+    session.writeNow();
+    session.discard();
+    expect(stored(storage)).toBeNull();
+    session.writeNow();
+    session.writeFromCrash();
+    expect(stored(storage)).toBeNull();
+  });
+});
+
+describe('restore', () => {
+  it('brings an edited drawing back edited, and a saved one attached to its file', () => {
+    const source = freshStore();
+    const storage = new MemoryStorage();
+    drawBond(source);
+    new SessionKeeper(source, storage).writeNow();
+    const edited = freshStore();
+    expect(new SessionKeeper(edited, storage).restore()).toBe(true);
+    expect(edited.editor.windowTitle()).toBe('Untitled — Edited');
+    expect(edited.editor.documentText()).toBe(source.editor.documentText());
+
+    source.run((editor) => editor.finishSave(editor.beginSave(false).ticket, '/w/Ring.quorix', 'Ring.quorix'));
+    new SessionKeeper(source, storage).writeNow();
+    const saved = freshStore();
+    expect(new SessionKeeper(saved, storage).restore()).toBe(true);
+    expect(saved.editor.windowTitle()).toBe('Ring');
+    expect(saved.editor.beginSave(false).path).toBe('/w/Ring.quorix');
+  });
+
+  it.each([
+    ['nothing stored', null],
+    ['a record that is not JSON', '{"doc":'],
+    ['an empty drawing without a file', '{"doc":{},"filePath":null,"fileName":"X","dirty":true,"at":1}'],
+  ])('restores nothing from %s', (_name, text) => {
+    const storage = new MemoryStorage();
+    if (text !== null) storage.setItem(sessionStorageKey, text);
+    const store = freshStore();
+    expect(new SessionKeeper(store, storage).restore()).toBe(false);
+    expect(store.editor.windowTitle()).toBe('Untitled');
+  });
+
+  it('restores at the page’s start, before the first frame, with the select tool', async () => {
+    const source = freshStore();
+    drawBond(source);
+    window.localStorage.setItem(sessionStorageKey, source.editor.sessionRecord(1, false));
+    const root = document.createElement('div');
+    document.body.append(root);
+    window.quorixTest = {};
+    await act(async () => {
+      await startPage(root, { wasmBinary: engineBinary() });
+    });
+    const store = window.quorixTest.store!;
+    stores.push(store);
+    expect(store.editor.documentText()).toBe(source.editor.documentText());
+    expect(store.editor.tool()).toBe('select');
+    expect(document.title).toBe('Untitled — Edited');
+    act(() => render(null, root));
+    delete window.quorixTest;
+  });
+});
+
+describe('a crash', () => {
+  function mountBoundary(services: AppServices, store: EditorStore, child: () => unknown) {
+    const root = document.createElement('div');
+    document.body.append(root);
+    function Child() {
+      return child() as null;
+    }
+    act(() => {
+      render(
+        <CrashBoundary onCrash={() => services.session.writeFromCrash()}>
+          <EditorContext.Provider value={store}>
+            <ServicesContext.Provider value={services}>
+              <Child />
+              <RescueOffer />
+            </ServicesContext.Provider>
+          </EditorContext.Provider>
+        </CrashBoundary>,
+        root,
+      );
+    });
+    return root;
+  }
+
+  it('writes the session before the crash screen shows, and the next start offers it instead of reopening it', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const storage = new MemoryStorage();
+    const store = freshStore();
+    const services = servicesFor(store, storage, () => 42);
+    const root = mountBoundary(services, store, () => {
+      if (useFields(['tool']).editor.tool() === 'hand') throw new Error('scene exploded');
+      return null;
+    });
+    stops.push(services.session.startAutosave(window));
+    drawBond(store);
+    drawBond(store, 300, 300);
+    // The autosave's delay has not passed: only the crash can have written this.
+    let screenAtWrite: boolean | null = null;
+    vi.spyOn(services.session, 'writeFromCrash').mockImplementation(() => {
+      screenAtWrite = root.querySelector('.crash') !== null;
+      SessionKeeper.prototype.writeFromCrash.call(services.session);
+    });
+    act(() => {
+      store.run((editor) => editor.setTool('hand'));
+    });
+    expect(root.querySelector('.crash pre')?.textContent).toBe('scene exploded');
+    expect(screenAtWrite).toBe(false);
+    expect(storage.getItem(crashMarkKey)).toBe('42');
+    expect(atomsIn(stored(storage))).toBe(4);
+
+    const next = servicesFor(freshStore(), storage);
+    expect(next.session.restore()).toBe(false);
+    expect(storage.getItem(crashMarkKey)).toBeNull();
+    expect(stored(storage)).toBeNull();
+    expect(atomsIn(stored(storage, rescuedSessionKey))).toBe(4);
+    expect(next.session.rescuedSession()).toBe(storage.getItem(rescuedSessionKey));
+  });
+
+  it('offers the drawing back until it is reopened or discarded', async () => {
+    const storage = new MemoryStorage();
+    const source = freshStore();
+    drawBond(source);
+    storage.setItem(sessionStorageKey, source.editor.sessionRecord(7, true));
+    storage.setItem(crashMarkKey, '7');
+
+    const store = freshStore();
+    const services = servicesFor(store, storage);
+    expect(services.session.restore()).toBe(false);
+    const root = mountBoundary(services, store, () => null);
+    const offer = root.querySelector('.rescue');
+    expect(offer?.querySelector('span')?.textContent).toBe(
+      'Quorix crashed last time, so your drawing was not reopened in case it caused the crash.',
+    );
+    expect([...offer!.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['Reopen Drawing', 'Discard']);
+
+    // A later start still offers it.
+    expect(servicesFor(freshStore(), storage).session.restore()).toBe(false);
+
+    await act(async () => {
+      root.querySelector<HTMLButtonElement>('.rescue .primary')!.click();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(store.editor.documentText()).toBe(source.editor.documentText());
+    expect(store.editor.windowTitle()).toBe('Untitled — Edited');
+    expect(store.editor.tool()).toBe('select');
+    expect(root.querySelector('.rescue')).toBeNull();
+    expect(storage.getItem(rescuedSessionKey)).toBeNull();
+
+    // Discarded instead: gone for good.
+    storage.setItem(rescuedSessionKey, source.editor.sessionRecord(8, true));
+    const other = servicesFor(freshStore(), storage);
+    other.session.restore();
+    const otherRoot = mountBoundary(other, freshStore(), () => null);
+    act(() => otherRoot.querySelectorAll<HTMLButtonElement>('.rescue button')[1]!.click());
+    expect(otherRoot.querySelector('.rescue')).toBeNull();
+    expect(storage.getItem(rescuedSessionKey)).toBeNull();
+  });
+});
