@@ -17,6 +17,7 @@
 #include "editor/editor.h"
 #include "engine_info.h"
 #include "scene/text_measure.h"
+#include "update/update_client.h"
 
 namespace {
 
@@ -25,6 +26,25 @@ using quorix::editor::Editor;
 
 std::string engineVersion() {
   return quorix::engineVersion();
+}
+
+// The update client's decisions and texts, over JSON texts of its state.
+std::string updateJson(const std::string& text, bool pill, double now) {
+  std::optional<quorix::base::Json> state = quorix::base::parseJson(text);
+  if (!state) state = quorix::base::Json::object();
+  return quorix::base::stringifyJson(pill ? quorix::update::updatePillView(*state)
+                                          : quorix::update::updateSheetView(*state, now));
+}
+std::string updateSheetView(const std::string& state, double now) { return updateJson(state, false, now); }
+std::string updatePillView(const std::string& state) { return updateJson(state, true, 0); }
+bool updateKeepsDownload(const std::string& during, const std::string& kind) {
+  return quorix::update::installProblemKeepsDownload({during, kind, ""});
+}
+bool updateCheckEligible(bool automatic, const std::string& blocker, bool online) {
+  return quorix::update::automaticCheckEligible(automatic, blocker, online);
+}
+std::string updateHandoffNotice(const std::string& to, const std::string& running) {
+  return quorix::base::stringifyJson(quorix::update::handoffNotice(to, running));
 }
 
 // A notice's timer as the page reads it (its id as a double).
@@ -189,6 +209,11 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
 
   function("engineVersion", &engineVersion);
   function("numberToText", &quorix::base::numberToText);
+  function("updateSheetView", &updateSheetView);
+  function("updatePillView", &updatePillView);
+  function("updateKeepsDownload", &updateKeepsDownload);
+  function("updateCheckEligible", &updateCheckEligible);
+  function("updateHandoffNotice", &updateHandoffNotice);
 
   value_object<PointerEvent>("PointerEvent")
       .field("x", &PointerEvent::x)

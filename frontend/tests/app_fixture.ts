@@ -7,6 +7,7 @@ import { DocumentCommands } from '../src/app/document_commands';
 import type { AppServices } from '../src/app/services';
 import { SessionKeeper, type SessionStorage } from '../src/app/session';
 import type { EditorStore } from '../src/engine/editor_store';
+import { UpdateClient, type UpdateNative } from '../src/updates/update_client';
 
 /** Browser storage in memory; `full` makes every write fail as a full quota does. */
 export class MemoryStorage implements SessionStorage {
@@ -28,5 +29,17 @@ export class MemoryStorage implements SessionStorage {
 export function servicesFor(store: EditorStore, storage: SessionStorage = new MemoryStorage(), now?: () => number): AppServices {
   const platform = createPlatformLayer(window, detectPlatform(window));
   const session = new SessionKeeper(store, storage, now ? { now } : {});
-  return { platform, session, documents: new DocumentCommands(store, platform, session) };
+  const updates = new UpdateClient({ supportsUpdates: false, native: noUpdateShell, engine: store.engine.updates, store, storage });
+  return { platform, session, documents: new DocumentCommands(store, platform, session), updates };
 }
+
+/** The update commands of a page without a shell: every call fails. */
+const noUpdateShell: UpdateNative = {
+  getUpdateInfo: () => Promise.reject(new Error('no shell')),
+  checkUpdate: () => Promise.reject(new Error('no shell')),
+  downloadUpdate: () => Promise.reject(new Error('no shell')),
+  installUpdate: () => Promise.reject(new Error('no shell')),
+  takeHandoff: () => Promise.reject(new Error('no shell')),
+  handoffDone: () => Promise.reject(new Error('no shell')),
+  openDownloadPage: () => Promise.reject(new Error('no shell')),
+};

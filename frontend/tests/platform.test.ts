@@ -7,17 +7,19 @@ const mac = { platform: 'MacIntel', userAgent: 'Mozilla/5.0 (Macintosh)' };
 
 describe('platform flags', () => {
   it.each([
-    ['a browser on Linux', { navigator: linux }, 'web', false],
-    ['a browser on a Mac', { navigator: mac }, 'web', true],
-    ['a browser with an empty platform text reads the user agent', { navigator: { platform: '', userAgent: 'Mozilla/5.0 (iPad)' } }, 'web', true],
-    ['a shell announcing nothing', { navigator: linux, quorixShell: { capabilities: [] } }, 'app', false],
-    ['a shell announcing part of the desktop set', { navigator: mac, quorixShell: { capabilities: ['figures', 'updates'] } }, 'app', false],
-    ['a shell announcing the whole desktop set', { navigator: linux, quorixShell: { capabilities: ['updates', 'pasteboard', 'figures'] } }, 'mac-app', true],
-  ])('%s', (_name, source, mark, isMac) => {
+    ['a browser on Linux', { navigator: linux }, 'web', false, false],
+    ['a browser on a Mac', { navigator: mac }, 'web', true, false],
+    ['a browser with an empty platform text reads the user agent', { navigator: { platform: '', userAgent: 'Mozilla/5.0 (iPad)' } }, 'web', true, false],
+    ['a shell announcing nothing', { navigator: linux, quorixShell: { capabilities: [] } }, 'app', false, false],
+    ['a shell announcing part of the desktop set, updates among it', { navigator: mac, quorixShell: { capabilities: ['figures', 'updates'] } }, 'app', false, true],
+    ['a shell announcing part of the desktop set without updates', { navigator: mac, quorixShell: { capabilities: ['figures', 'pasteboard'] } }, 'app', false, false],
+    ['a shell announcing the whole desktop set', { navigator: linux, quorixShell: { capabilities: ['updates', 'pasteboard', 'figures'] } }, 'mac-app', true, true],
+  ])('%s', (_name, source, mark, isMac, updates) => {
     const flags = detectPlatform(source);
     expect(platformMark(flags)).toBe(mark);
     expect(flags.isMac).toBe(isMac);
     expect(flags.hasNativeFigures).toBe(mark === 'mac-app');
-    expect(flags.supportsUpdates).toBe(mark === 'mac-app');
+    // Updates follow the shell's announcement of its update service alone.
+    expect(flags.supportsUpdates).toBe(updates);
   });
 });

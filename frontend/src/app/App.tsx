@@ -3,6 +3,8 @@ import { useFields, useStoreEffect } from '../engine/store_hooks';
 import { Toast } from '../ui/Toast';
 import { ToolDock } from '../ui/ToolDock';
 import { RescueOffer } from '../ui/RescueOffer';
+import { UpdatePill } from '../updates/UpdatePill';
+import { UpdateSheet } from '../updates/UpdateSheet';
 import { useServices } from './services';
 import { useAppWiring } from './wiring';
 
@@ -24,6 +26,8 @@ export function App() {
       <ToolDock />
       <Toast />
       <RescueOffer />
+      <div class="update-corner"><UpdatePill /></div>
+      <UpdateSheet />
     </div>
   );
 }

@@ -4,6 +4,7 @@
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { PlatformLayer } from '../bridge/platform_layer';
+import type { UpdateClient } from '../updates/update_client';
 import type { DocumentCommands } from './document_commands';
 import type { SessionKeeper } from './session';
 
@@ -11,6 +12,7 @@ export interface AppServices {
   platform: PlatformLayer;
   documents: DocumentCommands;
   session: SessionKeeper;
+  updates: UpdateClient;
 }
 
 export const ServicesContext = createContext<AppServices | null>(null);

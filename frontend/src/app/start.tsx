@@ -12,6 +12,8 @@ import { CrashBoundary, CrashScreen } from './CrashBoundary';
 import { DocumentCommands } from './document_commands';
 import { ServicesContext, type AppServices } from './services';
 import { SessionKeeper } from './session';
+import { UpdateClient } from '../updates/update_client';
+import { nativeUpdates } from '../updates/update_native';
 
 declare global {
   interface Window {
@@ -41,8 +43,18 @@ export async function startPage(
     store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
     const session = new SessionKeeper(store, pageStorage());
     const layer = createPlatformLayer(window, platform);
-    services = { platform: layer, session, documents: new DocumentCommands(store, layer, session) };
-    commands = new CommandRunner(store, { pageCommands: pageCommands(store, services.documents) });
+    const updates = new UpdateClient({
+      supportsUpdates: platform.supportsUpdates,
+      native: nativeUpdates(),
+      engine: engine.updates,
+      store,
+      storage: pageStorage(),
+    });
+    services = { platform: layer, session, documents: new DocumentCommands(store, layer, session), updates };
+    commands = new CommandRunner(store, {
+      pageCommands: { ...pageCommands(store, services.documents), 'app.checkForUpdates': () => updates.checkForUpdatesCommand() },
+      isInstallingUpdate: () => updates.isInstallingUpdate(),
+    });
     // The first frame already shows the restored drawing.
     if (session.restore()) store.run((editor) => editor.setTool('select'));
   } catch (error) {

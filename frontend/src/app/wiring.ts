@@ -10,15 +10,16 @@ import type { DocumentCommands } from './document_commands';
 import { installKeyboard } from './keyboard';
 import { useServices } from './services';
 import type { SessionKeeper } from './session';
+import type { UpdateClient } from '../updates/update_client';
 
 /** Installs the wiring for as long as the calling component is mounted. */
 export function useAppWiring(): void {
   const store = useEditorStore();
   const commands = useCommands();
-  const { platform, documents, session } = useServices();
+  const { platform, documents, session, updates } = useServices();
   useEffect(
-    () => installAppWiring(window, { store, commands, platform, documents, session }),
-    [store, commands, platform, documents, session],
+    () => installAppWiring(window, { store, commands, platform, documents, session, updates }),
+    [store, commands, platform, documents, session, updates],
   );
 }
 
@@ -28,11 +29,12 @@ export interface WiringParts {
   platform: PlatformLayer;
   documents: DocumentCommands;
   session: SessionKeeper;
+  updates?: UpdateClient;
 }
 
 /** Installs every step of the wiring on the window; answers the removal of all of it. */
 export function installAppWiring(win: Window, parts: WiringParts): () => void {
-  const { store, commands, platform, documents, session } = parts;
+  const { store, commands, platform, documents, session, updates } = parts;
   const removals: Unsubscribe[] = [];
   let removed = false;
   // A subscription that answers later joins the list, or goes at once when
@@ -47,8 +49,9 @@ export function installAppWiring(win: Window, parts: WiringParts): () => void {
     );
   };
 
-  removals.push(installKeyboard(win, store, commands));
+  removals.push(installKeyboard(win, store, commands, { isUpdateSheetOpen: () => updates?.isUpdateSheetOpen() ?? false }));
   removals.push(session.startAutosave(win));
+  if (updates) removals.push(updates.startUpdateSchedule(win));
   platform.setUnsavedCheck(() => store.editor.isEdited());
   removals.push(() => platform.setUnsavedCheck(null));
   adopt(platform.onMenuCommand((id) => commands.runMenuCommand(id)));

@@ -29,7 +29,9 @@ export function detectPlatform(win: PlatformSource): PlatformFlags {
     const text = win.navigator.platform || win.navigator.userAgent;
     isMac = /Mac|iPhone|iPad/.test(text);
   }
-  return { isDesktop, isMac, hasNativeFigures: isDesktop && isMac, supportsUpdates: isDesktop && isMac };
+  // Updates are offered wherever the shell announces its update service.
+  const supportsUpdates = isDesktop && shell.capabilities.includes('updates');
+  return { isDesktop, isMac, hasNativeFigures: isDesktop && isMac, supportsUpdates };
 }
 
 export type PlatformMark = 'mac-app' | 'app' | 'web';

@@ -57,6 +57,8 @@ export interface EditorStoreOptions {
 export class EditorStore {
   /** The engine editor, for reading. Changes go through `run`. */
   readonly editor: EngineEditor;
+  /** The engine the editor belongs to, for its free functions. */
+  readonly engine: Engine;
   private readonly storage: ThemeStorage | null;
   private seen: Float64Array;
   private readonly subscriptions = new Set<Subscription>();
@@ -67,6 +69,7 @@ export class EditorStore {
     const names = engine.fieldNames();
     if (names.length !== fieldNames.length || names.some((name, i) => name !== fieldNames[i]))
       throw new Error(`The engine's store fields are not the page's: ${names.join(', ')}.`);
+    this.engine = engine;
     this.storage = options.storage ?? null;
     this.editor = engine.createEditor(readTheme(this.storage), options.measure);
     this.seen = this.editor.revisions().slice();

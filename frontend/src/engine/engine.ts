@@ -6,9 +6,22 @@ import createQuorixEngine, {
 } from '@quorix-wasm/quorix_engine.js';
 import wasmUrl from '@quorix-wasm/quorix_engine.wasm?url';
 
+/** The update client's decisions and texts. */
+export interface UpdateEngine {
+  /** The sheet for an update state at a time (ms), as JSON text. */
+  sheetView(stateJson: string, now: number): string;
+  /** The pill for an update state, as JSON text. */
+  pillView(stateJson: string): string;
+  keepsDownload(during: string, kind: string): boolean;
+  checkEligible(automatic: boolean, blocker: string, online: boolean): boolean;
+  /** {text, tone} as JSON text. */
+  handoffNotice(to: string, running: string): string;
+}
+
 /** The engine as the page uses it: plain values in, plain values out. */
 export interface Engine {
   version(): string;
+  updates: UpdateEngine;
   numberToText(value: number): string;
   /** A new editor over an empty drawing; its owner deletes it. */
   createEditor(theme: string, measure?: MeasureSource): EngineEditor;
@@ -65,6 +78,13 @@ function wrap(module: QuorixEngineModule): Engine {
   return {
     version: () => module.engineVersion(),
     numberToText: (value) => module.numberToText(value),
+    updates: {
+      sheetView: (state, now) => module.updateSheetView(state, now),
+      pillView: (state) => module.updatePillView(state),
+      keepsDownload: (during, kind) => module.updateKeepsDownload(during, kind),
+      checkEligible: (automatic, blocker, online) => module.updateCheckEligible(automatic, blocker, online),
+      handoffNotice: (to, running) => module.updateHandoffNotice(to, running),
+    },
     createEditor: (theme, measure) => new module.Editor(theme, measure),
     fieldNames: () => module.Editor.fieldNames(),
   };

@@ -312,6 +312,16 @@ declare module '@quorix-wasm/quorix_engine.js' {
     engineVersion(): string;
     /** A number as the page prints it (Number#toString). */
     numberToText(value: number): string;
+    /** The update sheet for an update state (JSON text) at a time (ms), as JSON text. */
+    updateSheetView(stateJson: string, now: number): string;
+    /** The update pill for an update state (JSON text), as JSON text. */
+    updatePillView(stateJson: string): string;
+    /** Whether a failed install leaves a download that can be installed again. */
+    updateKeepsDownload(during: string, kind: string): boolean;
+    /** Whether the schedule may check by itself. */
+    updateCheckEligible(automatic: boolean, blocker: string, online: boolean): boolean;
+    /** The notice after a restart into `to`, as JSON text {text, tone}. */
+    updateHandoffNotice(to: string, running: string): string;
     Editor: EngineEditorConstructor;
   }
 

@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "bridge/commands.h"
 #include "open/command_line.h"
 #include "open/pending_open.h"
+#include "update/update_commands.h"
 #include "update/updates.h"
 
 namespace quorix::shell {
@@ -71,6 +74,29 @@ config::AppConfig buildConfiguration(std::function<config::AppConfig()> build) {
 
 }  // namespace
 
+update::UpdateSetup updateSetup(const config::AppConfig& config, DesktopHost& host,
+                                std::string argv0) {
+  update::UpdateSetup setup;
+  setup.identifier = config.identity.identifier;
+  setup.configVersion = config.identity.version;
+  setup.configPublicKey = config.updater.pubkey;
+  setup.requireSignedVersion = config.updater.requireSignedVersion;
+  setup.endpoints = config.updater.endpoints;
+  if (update::applyTestFeed(setup))
+    std::fprintf(stderr, "Quorix: checking the test update feed given by QUORIX_UPDATE_TEST_FEED.\n");
+  setup.platform = update::makeLinuxBundlePlatform(std::move(argv0));
+  setup.dataFolder = dataFolder(config.identity).toStdString();
+  setup.events = &host.events();
+  // Straight out of the event loop: the drawing is already set aside, so the
+  // window is not asked whether it may close.
+  setup.quit = [] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+                              Qt::QueuedConnection);
+  };
+  setup.pid = getpid();
+  return setup;
+}
+
 const std::vector<std::string>& shellServices() {
   static const std::vector<std::string> kServices = {"dialog", "clipboard-manager", "updater"};
   return kServices;
@@ -94,6 +120,7 @@ StartupSteps defaultStartupSteps() {
     QThreadPool::globalInstance()->start(std::move(work));
   };
   AppOptions options;
+  options.announcement.capabilities << QStringLiteral("updates");
   if (std::shared_ptr<SelfTest> selfTest = SelfTest::fromEnvironment()) {
     steps.opener = selfTest->opener();
     steps.extraCommands.push_back(selfTest->reportCommand());
@@ -129,12 +156,13 @@ int runWith(int argc, char** argv, StartupSteps steps) {
   for (const std::string& service : shellServices()) builder.services.push_back(service);
   // 3. The native states: the pending-open queue first, then the update state.
   open::PendingOpen& pending = builder.states.manage(std::make_unique<open::PendingOpen>());
-  builder.states.manage(std::make_unique<update::Updates>());
+  update::Updates& updates = builder.states.manage(std::make_unique<update::Updates>());
   // 4. The invoke handler: every call goes to the command dispatcher.
   auto host = std::make_shared<DesktopHost>(pending, steps.dialogs);
   auto dispatcher = std::make_shared<bridge::Dispatcher>(steps.tasks);
   dispatcher->add(bridge::applicationCommands({*steps.opener}));
   dispatcher->add(host->commands());
+  dispatcher->add(update::updateCommands(updates));
   dispatcher->add(std::move(steps.extraCommands));
   // The handler keeps the opener and the host alive: the command rows refer to them.
   builder.invokeHandler = [dispatcher, opener = steps.opener, host](
@@ -153,6 +181,7 @@ int runWith(int argc, char** argv, StartupSteps steps) {
   config::AppConfig config = buildConfiguration(steps.buildConfig);
   host->configure(config.identity, dataFolder(config.identity).toStdString());
   dispatcher->grant(grantedPermissions(config));
+  updates.configure(updateSetup(config, *host, argc > 0 ? argv[0] : ""));
   builder.applicationReady = [host, handed = open::handedDocuments(documents)] {
     return host->claimInstance(handed);
   };

@@ -12,6 +12,7 @@
 #include "bridge/url_opener.h"
 #include "open/pending_open.h"
 #include "services/dialogs.h"
+#include "update/updates.h"
 
 namespace quorix::shell {
 
@@ -47,6 +48,10 @@ std::optional<std::string> setupApp(RunningApp& app, DesktopHost& host,
 
 /// The capability entries the configuration grants to the window the page runs in.
 std::set<std::string> grantedPermissions(const config::AppConfig& config);
+
+/// What the updater is built from: the configuration's identity and feed, the
+/// Linux platform for the program started as `argv0`, the host's events.
+update::UpdateSetup updateSetup(const config::AppConfig& config, DesktopHost& host, std::string argv0);
 
 /// The shell services, in the order start-up registers them.
 const std::vector<std::string>& shellServices();
