@@ -13,7 +13,7 @@ export NODE_PATH := /usr/share/nodejs
 .PHONY: all setup wasm wasm-tests page app native sanitize fuzz run test bench bench-scene \
         bench-formats bench-page bench-files clean \
         test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop \
-        test-sanitize test-interop test-fuzz
+        test-sanitize test-interop test-fuzz install-bundle package-update
 
 # Everything: the page, the desktop application, the tests (native and
 # WebAssembly) and the benchmarks.
@@ -184,6 +184,20 @@ bench-page: page
 # the desktop window (under Xvfb), and the desktop application's start.
 bench-files: page app
 	xvfb-run -a -s "-screen 0 1600x1000x24" node bench/files/files_bench.mjs
+
+# An installed copy of the desktop application (a folder with the program and
+# its metadata), and a signed update archive of it with its release manifest.
+# Without a key of their own (UPDATE_KEYS) both use a throwaway key pair made
+# in the build folder, for tests and local trials.
+APP_VERSION ?= $(shell sed -n 's/.*config.identity = {"Quorix", "\([^"]*\)".*/\1/p' config/app_config.cpp)
+BUNDLE ?= $(BUILD)/bundle/Quorix
+UPDATE_KEYS ?= $(BUILD)/update-keys
+UPDATE_OUT ?= $(BUILD)/update
+UPDATE_BASE_URL ?= https://quorix.example/updates
+install-bundle: app
+	scripts/package_update.sh bundle $(BUILD)/native/shell/quorix $(BUNDLE) $(APP_VERSION) $(UPDATE_KEYS)
+package-update: install-bundle
+	scripts/package_update.sh archive $(BUNDLE) $(UPDATE_OUT) $(APP_VERSION) $(UPDATE_KEYS) $(UPDATE_BASE_URL)
 
 clean:
 	rm -rf $(BUILD) frontend/dist

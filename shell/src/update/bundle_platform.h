@@ -55,6 +55,9 @@ std::shared_ptr<BundlePlatform> makeLinuxBundlePlatform(std::string argv0);
 /// Reads the metadata text of an installed copy.
 std::variant<BundleInfo, std::string> parseBundleInfo(std::string_view text);
 
+/// The relauncher's shell script: parameters pid, rounds, then the command to start.
+const char* relaunchScript();
+
 /// Whether a program name stays inside its folder: no separator, not "." or "..", not empty.
 bool isPlainFileName(std::string_view name);
 

@@ -133,6 +133,8 @@ class LinuxBundlePlatform : public BundlePlatform {
 
 }  // namespace
 
+const char* relaunchScript() { return kRelaunchScript; }
+
 bool isPlainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;

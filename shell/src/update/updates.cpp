@@ -159,7 +159,7 @@ std::variant<std::optional<Offer>, UpdateError> Updates::checkEndpoint(const std
   const std::string running = runningVersion();
   std::optional<QUrl> url = endpointUrl(endpoint, normalVersion(running));
   if (!url) return UpdateError{UpdateErrorKind::Feed, "The update address is not a URL."};
-  FetchLimits limits;
+  FetchLimits limits = overrides_.checkLimits.value_or(FetchLimits{});
   limits.maxBytes = kMaxManifestBytes;
   FetchResult fetched = fetchHttps(*url, limits, setup_.extraTrust, "application/json", nullptr,
                                    "Could not fetch a valid release JSON from the remote (status ");
@@ -363,8 +363,7 @@ std::optional<UpdateError> Updates::download() {
     }
     return true;
   };
-  FetchLimits limits;
-  limits.totalMs = 1200 * 1000;
+  FetchLimits limits = overrides_.downloadLimits.value_or(FetchLimits{1200 * 1000});
   FetchResult fetched = fetchHttps(QUrl(QString::fromStdString(offer.url), QUrl::StrictMode), limits,
                                    setup_.extraTrust, "application/octet-stream", onPiece);
   if (oversize)

@@ -64,6 +64,8 @@ struct UpdateOverrides {
   std::optional<std::string> appPath;        // stands for the running executable
   std::optional<std::string> dataDir;        // stands for the data folder
   int relaunchRounds = 150;                  // tenths of a second the relauncher waits
+  std::optional<FetchLimits> checkLimits;    // default: 20 s in all, 10 s to connect, 30 s between reads
+  std::optional<FetchLimits> downloadLimits; // default: 1,200 s in all
 };
 
 inline constexpr std::uint64_t kDefaultMaxDownload = 209715200;
