@@ -216,13 +216,13 @@ describe('the schedule', () => {
     const { client, shell, store, timers } = setUp();
     const donor = new EditorStore(engine);
     stores.push(donor);
-    donor.run((editor) => editor.loadDocumentText('{"format":"quorix-document","version":1,"document":{"version":1,"atoms":{"a1":{"id":"a1","x":10,"y":10,"el":"N","charge":0}},"bonds":{},"objects":{},"seq":1}}', 'Amine'));
+    donor.run((editor) => editor.loadDocumentText('{"format":"quorix-document","version":1,"document":{"version":1,"atoms":{"a1":{"id":"a1","x":10,"y":10,"el":"N","charge":0}},"bonds":{},"objects":{},"seq":1}}', '', 'Amine', false));
     shell.handoff = { from: '0.9.0', to, session: donor.editor.sessionRecord(2_000_000, false) };
     await client.finishHandoff('1.0.0');
     const toast = store.editor.toast();
     expect(`${toast.tone}: ${toast.text}`).toBe(notice);
     expect(store.editor.tool()).toBe('select');
-    expect(store.editor.documentText()).toContain('"el":"N"');
+    expect(store.editor.documentText()).toMatch(/"el": "N"/);
     expect(timers.due.map((timer) => timer.ms)).toEqual([5_000]);
     timers.due[0]?.work();
     expect(shell.calls.at(-1)).toBe('handoff done');

@@ -211,7 +211,7 @@ TEST_F(UpdateTest, UnpackingRefusesEveryWayOutOfTheFolder) {
       {"an absolute link", {{"Quorix", Entry::Folder}, {"Quorix/l", Entry::Link, "/etc"}}, outside},
       {"a top item that is a link", {{"Quorix", Entry::Link, "Elsewhere"}, {"Quorix/x", Entry::File, "x"}}, outside},
       {"writing through a link", {{"Quorix", Entry::Folder}, {"Quorix/l", Entry::Link, "."}, {"Quorix/l/x", Entry::File, "x"}},
-       "The download could not be unpacked: Cannot extract through symlink " + root + "/t/Quorix/l"},
+       "The download could not be unpacked: Cannot extract through symlink " + root + "/t/Quorix/l/x"},
       {"two top items", {{"Quorix/a", Entry::File, "x"}, {"README", Entry::File, "x"}}, "The download holds more than one thing."},
       {"a hard link", {{"Quorix/a", Entry::File, "x"}, {"Quorix/b", Entry::HardLink, "Quorix/a"}},
        "The download could not be unpacked: it holds a hard link"},
@@ -476,6 +476,8 @@ TEST_F(UpdateTest, TheRelauncherStartsTheNewCopyOnlyOnceTheOldOneHasEnded) {
   ASSERT_TRUE(running.waitForStarted());
   QProcess ended;
   ended.start("/bin/true", {});
+  ASSERT_TRUE(ended.waitForStarted());
+  const qint64 endedPid = ended.processId();
   ASSERT_TRUE(ended.waitForFinished());
   struct Case {
     const char* name;
@@ -483,7 +485,7 @@ TEST_F(UpdateTest, TheRelauncherStartsTheNewCopyOnlyOnceTheOldOneHasEnded) {
     int exitCode;
     bool started;
   } cases[] = {
-      {"the old copy has ended", ended.processId(), 0, true},
+      {"the old copy has ended", endedPid, 0, true},
       {"the old copy still runs", running.processId(), 1, false},
   };
   for (const Case& c : cases) {

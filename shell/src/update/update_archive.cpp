@@ -65,9 +65,10 @@ std::variant<UnpackedArchive, UpdateError> unpackArchive(std::string_view bytes,
     return unpackFailure(archive_error_string(reader.get()) ? archive_error_string(reader.get())
                                                             : "not a gzip-compressed tar archive");
   std::unique_ptr<archive, WriteCloser> writer(archive_write_disk_new());
+  // Every path is checked below and then put under the folder (so it is
+  // absolute by then); the writer still refuses ".." and writing through links.
   archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                   ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT);
 
   std::optional<std::string> top;
   std::uint64_t total = 0, count = 0;

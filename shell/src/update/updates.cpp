@@ -179,7 +179,7 @@ std::variant<std::optional<Offer>, UpdateError> Updates::checkEndpoint(const std
   if (!offered)
     return UpdateError{UpdateErrorKind::Feed,
                        "The update feed names a version that is not valid: " + version->asString()};
-  const base::Json* source = manifest;
+  const base::Json* source = &*manifest;
   if (const base::Json* platforms = manifest->find("platforms")) {
     source = platforms->find(kPlatformKey);
     if (!source)
@@ -474,7 +474,8 @@ base::Json Updates::handoff() const {
   if (!folder) return nullptr;
   std::string text;
   if (files::readFileChecked(*folder + "/" + std::string(kHandoffFile), text)) return nullptr;
-  std::optional<base::Json> json = base::parseJson(text);  // refuses invalid UTF-8 too
+  if (files::utf8Lossy(text) != text) return nullptr;  // not UTF-8
+  std::optional<base::Json> json = base::parseJson(text);
   if (!json) return nullptr;
   base::Json from, to, session;
   if (json->isArray()) {
