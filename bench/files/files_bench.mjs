@@ -129,6 +129,7 @@ function pageAutosave() {
     window.requestIdleCallback = idle;
     return {
       longest: Math.max(...tasks),
+      longestAt: tasks.indexOf(Math.max(...tasks)),
       tasks: tasks.length,
       total: performance.now() - start,
       chars: localStorage.getItem('quorix.session.v1')?.length ?? 0,
@@ -217,7 +218,7 @@ async function pageWorkloads(files) {
         'files.page.autosave.10k',
         writes.map((w) => w.longest),
         {
-          note: `${writes[0]?.tasks} tasks; a write takes ${quantile(writes.map((w) => w.total), 0.5).toFixed(0)} ms in all; ${(writes[0]?.chars / 1e6).toFixed(2)} M characters`,
+          note: `${writes[0]?.tasks} tasks, the longest mostly task ${quantile(writes.map((w) => w.longestAt), 0.5) + 1}; a write takes ${quantile(writes.map((w) => w.total), 0.5).toFixed(0)} ms in all; ${(writes[0]?.chars / 1e6).toFixed(2)} M characters`,
         },
       ),
     );
