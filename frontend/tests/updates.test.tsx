@@ -92,7 +92,7 @@ function setUp(options: { supported?: boolean; storage?: MemoryStorage } = {}) {
   return { store, shell, client, timers };
 }
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+const settle = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 describe('checking and downloading', () => {
   it('a manual check downloads the update and makes it ready', async () => {

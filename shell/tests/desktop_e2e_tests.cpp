@@ -4,14 +4,22 @@
 // second run finds what the first one stored in the page's storage. Then a
 // chemist's session driven with real keys (xdotool): a Molfile named on the
 // command line is opened, edited, saved through the save dialog, and a later
-// start of the program hands its document to the running window.
+// start of the program hands its document to the running window. Last, a
+// whole update: an installed copy edits a drawing, takes a signed newer
+// version from a loopback HTTPS feed, installs it and restarts as it, and the
+// new version shows the same drawing and says that the update worked.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+
+#include <signal.h>
 
 #include <fstream>
 #include <functional>
@@ -21,6 +29,7 @@
 #include "app_config.h"
 #include "base/json.h"
 #include "editor/editor.h"
+#include "update_test_support.h"
 
 namespace {
 
@@ -123,13 +132,17 @@ std::string xdotool(const QStringList& arguments) {
   return tool.readAllStandardOutput().trimmed().toStdString();
 }
 
-// Waits until `probe` answers true, for at most `ms`.
+// Waits until `probe` answers true, for at most `ms`; a test with an event
+// loop (one that serves the update feed) keeps serving meanwhile.
 bool waitFor(const std::function<bool()>& probe, int ms) {
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < ms) {
     if (probe()) return true;
-    QThread::msleep(50);
+    if (QCoreApplication::instance())
+      QTest::qWait(50);
+    else
+      QThread::msleep(50);
   }
   return probe();
 }
@@ -245,3 +258,128 @@ TEST(Desktop, OpensEditsAndSavesAMolfileAndTakesTheDocumentOfALaterStart) {
 }
 
 }  // namespace
+
+// --- A whole update ---------------------------------------------------------------------
+
+// Whether a process runs: one that has ended but was not collected yet (its
+// parent ended before it, and nothing here collects orphans) counts as ended.
+bool processRuns(qint64 pid) {
+  if (pid <= 0 || kill(static_cast<pid_t>(pid), 0) != 0) return false;
+  const std::string status = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+  const std::size_t end = status.rfind(')');
+  return end == std::string::npos || status.compare(end + 1, 3, " Z ") != 0;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Version 0.3.1 installed as `make install-bundle` lays it out, version 0.3.2
+// packed and signed by `make package-update`'s script with a throwaway key and
+// offered by a loopback HTTPS feed that only this run's authority vouches for.
+// The page's update self-test clicks the pill and "Restart and Update" once
+// the drawing is edited and the automatic check has the download ready; the
+// new copy reports what it shows.
+TEST(Desktop, UpdatesItselfAndTheNewVersionShowsTheSameDrawing) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  int argc = 1;
+  char name[] = "shell_desktop_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication events(argc, argv);  // the feed is served from this thread
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString h = home.path();
+  using quorix::update::testing::runTool;
+  quorix::update::testing::TestPki pki;
+  ASSERT_TRUE(pki.make()) << "openssl could not make the test authority";
+  quorix::update::testing::TestServer feed(pki);
+
+  QByteArray said;
+  const QString script = QUORIX_PACKAGE_SCRIPT, keyFolder = h + "/keys", installed = h + "/apps/Quorix";
+  ASSERT_TRUE(runTool(script, {"bundle", QUORIX_APP_BINARY, installed, "0.3.1", keyFolder}, &said)) << said.data();
+  ASSERT_TRUE(runTool(script, {"bundle", QUORIX_APP_BINARY, h + "/next/Quorix", "0.3.2", keyFolder}, &said))
+      << said.data();
+  ASSERT_TRUE(runTool(script, {"archive", h + "/next/Quorix", h + "/out", "0.3.2", keyFolder, feed.url("/updates")},
+                      &said))
+      << said.data();
+  feed.set("/updates/latest.json", {200, fileBytes(h + "/out/latest.json"), false, true, "application/json"});
+  feed.set("/updates/quorix-0.3.2.tar.gz", {200, fileBytes(h + "/out/quorix-0.3.2.tar.gz")});
+  Json feedFile = Json::object();
+  Json endpoints = Json::array();
+  endpoints.push(feed.url("/updates/latest.json").toStdString());
+  feedFile.add("endpoints", std::move(endpoints));
+  feedFile.add("certificate", pki.authorityPem.toStdString());
+  writeFile(h + "/feed.json", quorix::base::stringifyJson(feedFile));
+  const QString molfile = h + "/methane.mol", report = h + "/report.json";
+  writeFile(molfile, kMethane);
+
+  QProcessEnvironment env = appEnvironment(h);
+  env.insert("QUORIX_UPDATE_TEST_FEED", h + "/feed.json");
+  env.insert("QUORIX_SELF_TEST_REPORT", report);
+  env.insert("QUORIX_SELF_TEST_SCENARIO", "update");
+  QProcess app;
+  app.setProcessEnvironment(env);
+  // The new copy inherits the error output: the test's own, which outlives the old copy.
+  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  app.start(installed + "/quorix", {molfile});
+  ASSERT_TRUE(app.waitForStarted(10000));
+  qint64 newPid = 0;
+  struct Stop {
+    QProcess& app;
+    qint64& newPid;
+    ~Stop() {
+      if (app.state() != QProcess::NotRunning) {
+        app.kill();
+        app.waitForFinished(5000);
+      }
+      if (processRuns(newPid)) kill(static_cast<pid_t>(newPid), SIGKILL);
+    }
+  } stop{app, newPid};
+
+  // The drawing: the one carbon of the Molfile becomes nitrogen, not saved.
+  const std::string window = waitForWindow("methane");
+  ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+  xdotool({"mousemove", "5", "5"});
+  xdotool({"windowfocus", QString::fromStdString(window)});
+  QThread::msleep(300);
+  keys({"ctrl+a", "Return"});
+  xdotool({"type", "N"});
+  keys({"Return"});
+  ASSERT_TRUE(waitForTitle(window, "methane — Edited"))
+      << xdotool({"getwindowname", QString::fromStdString(window)});
+
+  // The old copy checks, downloads, verifies, installs and ends; the new one reports.
+  ASSERT_TRUE(waitFor([&] { return app.state() == QProcess::NotRunning; }, 90000))
+      << "the old copy did not end";
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0);
+  EXPECT_EQ(feed.hits("/updates/quorix-0.3.2.tar.gz"), 1);
+  ASSERT_TRUE(waitFor([&] { return QFile::exists(report); }, 60000)) << "the new copy never reported";
+  std::optional<Json> found;
+  waitFor([&] { return (found = quorix::base::parseJson(fileText(report))).has_value(); }, 5000);
+  ASSERT_TRUE(found.has_value()) << fileText(report);
+  const Json* page = found->find("page");
+  ASSERT_NE(page, nullptr);
+  newPid = static_cast<qint64>(found->find("pid")->asNumber());
+  EXPECT_NE(newPid, app.processId());
+  EXPECT_EQ(text(*found, "page", "role"), R"("new")") << fileText(report);
+  EXPECT_EQ(text(*found, "page", "version"), R"("0.3.2")");
+  EXPECT_EQ(text(*found, "page", "notice"), R"("Quorix is now on version 0.3.2.")");
+  EXPECT_EQ(text(*found, "page", "tone"), R"("info")");
+  EXPECT_EQ(text(*found, "page", "title"), R"("methane — Edited")");
+  EXPECT_EQ(text(*found, "page", "edited"), "true");
+  quorix::editor::Editor expected;
+  ASSERT_EQ(expected.openFile("methane.mol", kMethane, molfile.toStdString(), false), "");
+  ASSERT_EQ(expected.runCommand("edit.selectAll"), "");
+  expected.editAtomLabel("a1");
+  expected.commitEditingText("N");
+  EXPECT_EQ(text(*found, "page", "document"), quorix::base::quoteJson(expected.settledDocumentText()));
+  EXPECT_TRUE(waitFor([&] { return !processRuns(newPid); }, 20000)) << "the new copy did not quit";
+
+  // The folder now holds version 0.3.2, and nothing of the swap is left beside it.
+  EXPECT_NE(fileText(installed + "/bundle-info.json").find(R"("version":"0.3.2")"), std::string::npos);
+  EXPECT_EQ(QDir(h + "/apps").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"Quorix"});
+}

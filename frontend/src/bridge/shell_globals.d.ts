@@ -7,6 +7,8 @@ interface QuorixShellAnnouncement {
   readonly capabilities: readonly string[];
   /** Set only when the shell runs its end-to-end self-test. */
   readonly selfTest?: boolean;
+  /** Which of the shell's end-to-end runs the self-test is: absent for the first one, "update" for a whole update. */
+  readonly selfTestScenario?: string;
 }
 
 interface QtSignal<Args extends unknown[]> {

@@ -130,7 +130,7 @@ export function UpdateSheet() {
             aria-valuemax={100}
             aria-valuenow={progress.value ?? undefined}
           >
-            <span style={progress.value === null ? undefined : { width: `${progress.value}%` }} />
+            <div style={progress.value === null ? undefined : { width: `${progress.value}%` }} />
           </div>
         )}
         {view.notes.length > 0 && (
@@ -163,7 +163,7 @@ export function UpdateSheet() {
               <ToggleSwitch value={state.automatic} label="Check for updates automatically" onChange={(on) => updates.setAutomaticUpdates(on)} />
               <span>Check automatically</span>
             </label>
-            <span>{view.checked}</span>
+            <time>{view.checked}</time>
           </div>
         )}
       </div>

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "base/json.h"
@@ -43,6 +45,7 @@ bridge::Outcome SelfTest::writeReport(const std::string& pageReport) {
     for (const std::string& error : consoleErrors_) errors.push(error);
   }
   report.add("consoleErrors", std::move(errors));
+  report.add("pid", static_cast<double>(getpid()));
 
   std::ofstream out(reportPath_, std::ios::binary | std::ios::trunc);
   out << base::stringifyJson(report, 2) << '\n';

@@ -13,7 +13,9 @@ namespace quorix::shell {
 /// The desktop end-to-end run, switched on by QUORIX_SELF_TEST_REPORT=<file>:
 /// the page calls native commands through the real bridge, then reports with
 /// `self_test_report`; the shell writes the report, with what it saw itself,
-/// to the file and quits. Nothing of this exists in a normal run.
+/// to the file and quits. QUORIX_SELF_TEST_SCENARIO=update runs a whole
+/// update instead (the page's update self-test). Nothing of this exists in a
+/// normal run.
 class SelfTest {
  public:
   /// The run asked for by the environment, if any.

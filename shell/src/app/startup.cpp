@@ -125,6 +125,7 @@ StartupSteps defaultStartupSteps() {
     steps.opener = selfTest->opener();
     steps.extraCommands.push_back(selfTest->reportCommand());
     options.announcement.selfTest = true;
+    options.announcement.selfTestScenario = qEnvironmentVariable("QUORIX_SELF_TEST_SCENARIO");
     options.onConsoleError = [selfTest](const std::string& message) {
       selfTest->noteConsoleError(message);
     };

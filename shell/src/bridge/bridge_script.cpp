@@ -17,6 +17,8 @@ std::optional<QString> bridgeScript(const ShellAnnouncement& announcement) {
   shell.insert(QStringLiteral("capabilities"),
                QJsonArray::fromStringList(announcement.capabilities));
   if (announcement.selfTest) shell.insert(QStringLiteral("selfTest"), true);
+  if (!announcement.selfTestScenario.isEmpty())
+    shell.insert(QStringLiteral("selfTestScenario"), announcement.selfTestScenario);
   QString json = QString::fromUtf8(QJsonDocument(shell).toJson(QJsonDocument::Compact));
   script += QStringLiteral(
                 "\n;Object.defineProperty(window, 'quorixShell', {value: Object.freeze(%1), "

@@ -11,6 +11,7 @@ namespace quorix::bridge {
 struct ShellAnnouncement {
   QStringList capabilities;  // features of the full desktop set this shell provides
   bool selfTest = false;     // the page runs the shell's end-to-end self-test
+  QString selfTestScenario;  // which one ("update"); empty for the first
 };
 
 /// The web channel's client library followed by the announcement, for
