@@ -51,7 +51,9 @@ bridge::Outcome SelfTest::writeReport(const std::string& pageReport) {
   out << base::stringifyJson(report, 2) << '\n';
   out.close();
   if (!out) return bridge::Outcome::failure("Couldn't write the self-test report.");
-  QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+  // Straight out of the event loop: a run that ends with an edited drawing
+  // (the update's) is not asked whether it may close.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
                             Qt::QueuedConnection);
   return bridge::Outcome::success();
 }
