@@ -264,6 +264,21 @@ describe('the pill and the sheet', () => {
     expect(root.querySelector('.sheet')).toBeNull();
   });
 
+  it('the pill hands the focus to the sheet, so that Enter installs rather than pressing the pill again', async () => {
+    const { client, store, shell } = setUp();
+    await client.requestUpdateCheck(false);
+    const root = mount(client, store);
+    const pill = root.querySelector('.update-pill') as HTMLElement;
+    pill.focus();
+    act(() => pill.click());
+    const focused = document.activeElement as HTMLElement;
+    expect(focused.getAttribute('role')).toBe('dialog');
+    act(() => void focused.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+    await act(settle);
+    expect(shell.calls.at(-1)).toMatch(/^install/);
+    expect(client.getState().status).toBe('installing');
+  });
+
   it('an offline failure offers to try again, and Enter does it', async () => {
     const { client, store, shell } = setUp();
     shell.check = () => Promise.reject({ kind: 'offline', detail: 'Connection refused' });

@@ -1,5 +1,5 @@
 import '../styles/updates.css';
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { useServices } from '../app/services';
 import { useEditorStore } from '../engine/store_hooks';
 import { AppLogo } from '../ui/AppLogo';
@@ -71,6 +71,14 @@ export function UpdateSheet() {
 
   const view = JSON.parse(engine.updates.sheetView(JSON.stringify(state), now)) as SheetView;
   const primary = view.primaryAction;
+  // The focus moves into the sheet when it opens: left on the button that
+  // opened it (the pill), Enter would press that button again instead of
+  // running the sheet's primary action.
+  const dialog = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const element = dialog.current;
+    if (state.open && element && !element.contains(document.activeElement)) element.focus();
+  }, [state.open]);
   useEffect(() => {
     if (!state.open) return;
     const key = (event: KeyboardEvent) => {
@@ -97,6 +105,8 @@ export function UpdateSheet() {
       }}
     >
       <div
+        ref={dialog}
+        tabIndex={-1}
         class={joinClasses('sheet update', view.problem && 'problem')}
         role="dialog"
         aria-modal="true"
