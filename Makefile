@@ -11,7 +11,7 @@ export NODE_PATH := /usr/share/nodejs
 .DELETE_ON_ERROR:
 
 .PHONY: all setup wasm wasm-tests page app native sanitize fuzz run test bench bench-scene \
-        bench-formats bench-page bench-files clean \
+        bench-formats bench-page bench-files bench-updates clean \
         test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop \
         test-sanitize test-interop test-fuzz install-bundle package-update
 
@@ -184,6 +184,12 @@ bench-page: page
 # the desktop window (under Xvfb), and the desktop application's start.
 bench-files: page app
 	xvfb-run -a -s "-screen 0 1600x1000x24" node bench/files/files_bench.mjs
+
+# The updater: the desktop window while a 200 MB update downloads (under
+# Xvfb), and the trial unpacking of a 100 MB archive.
+bench-updates: native
+	$(BUILD)/native/bench/update_unpack_bench
+	xvfb-run -a -s "-screen 0 1600x1000x24" node bench/updates/updates_bench.mjs
 
 # An installed copy of the desktop application (a folder with the program and
 # its metadata), and a signed update archive of it with its release manifest.

@@ -22,12 +22,12 @@
 //                                  click on the canvas that draws a bond (the
 //                                  window's title then shows the edit), a
 //                                  fresh data folder each run
-import { spawn, execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { connectPage, sleep, startDesktopApp, stopApp, xdotool } from '../shared/desktop.mjs';
 import { drawingText } from '../shared/drawings.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -35,7 +35,6 @@ const repo = path.resolve(here, '../..');
 const frontend = path.join(repo, 'frontend');
 const requireFromPage = createRequire(path.join(frontend, 'package.json'));
 const { chromium } = requireFromPage('playwright-core');
-const WebSocket = requireFromPage('ws');
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -232,35 +231,7 @@ async function pageWorkloads(files) {
 
 // --- Desktop workloads ---------------------------------------------------------------
 
-function xdotool(...words) {
-  try {
-    return execFileSync('xdotool', words, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
-  } catch {
-    return '';
-  }
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function startApp(home, files = [], extraEnv = {}) {
-  const env = {
-    ...process.env,
-    XDG_DATA_HOME: `${home}/data`,
-    XDG_CACHE_HOME: `${home}/cache`,
-    XDG_CONFIG_HOME: `${home}/config`,
-    ...extraEnv,
-  };
-  delete env.QT_QPA_PLATFORM;
-  return spawn(appBinary, files, { env, stdio: ['ignore', 'ignore', 'ignore'] });
-}
-
-async function stopApp(app) {
-  if (app.exitCode !== null) return;
-  const ended = new Promise((resolve) => app.once('exit', resolve));
-  app.kill('SIGTERM');
-  await Promise.race([ended, sleep(5000)]);
-  if (app.exitCode === null) app.kill('SIGKILL');
-}
+const startApp = (home, files = [], extraEnv = {}) => startDesktopApp(appBinary, home, files, extraEnv);
 
 /** From the process's start to a click on the canvas that lands (the title shows the edit). */
 async function startRun() {
@@ -292,45 +263,6 @@ async function startRun() {
     await stopApp(app);
     rmSync(home, { recursive: true, force: true });
   }
-}
-
-/** A small client of the page's debugging protocol (the web engine of Qt is older than what Playwright drives). */
-async function connectPage(port) {
-  let target;
-  for (let i = 0; i < 300 && !target; i++) {
-    try {
-      const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-      target = list.find((t) => t.type === 'page' && t.url.startsWith('quorix:'));
-    } catch {
-      // Not listening yet.
-    }
-    if (!target) await sleep(100);
-  }
-  if (!target) throw new Error('the desktop page never showed up for debugging');
-  const socket = new WebSocket(target.webSocketDebuggerUrl);
-  await new Promise((resolve, reject) => {
-    socket.once('open', resolve);
-    socket.once('error', reject);
-  });
-  let id = 0;
-  const waiting = new Map();
-  socket.on('message', (data) => {
-    const message = JSON.parse(String(data));
-    waiting.get(message.id)?.(message);
-    waiting.delete(message.id);
-  });
-  const send = (method, params) =>
-    new Promise((resolve, reject) => {
-      const call = ++id;
-      waiting.set(call, (message) => (message.error ? reject(new Error(JSON.stringify(message.error))) : resolve(message.result)));
-      socket.send(JSON.stringify({ id: call, method, params }));
-    });
-  const evaluate = async (fn, arg) => {
-    const result = await send('Runtime.evaluate', { expression: `(${fn})(${JSON.stringify(arg)})`, awaitPromise: true, returnByValue: true });
-    if (result.exceptionDetails) throw new Error(JSON.stringify(result.exceptionDetails));
-    return result.result.value;
-  };
-  return { send, evaluate, close: () => socket.close() };
 }
 
 async function desktopOpenWorkloads(files) {
