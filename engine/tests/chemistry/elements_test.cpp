@@ -307,7 +307,17 @@ TEST(ElementTableAgainstBodr, NamesWeightsAndExactMasses) {
       ++compared;
     }
   }
-  EXPECT_EQ(compared, 84 + 61);
+  EXPECT_EQ(compared, 84 + 81);
+}
+
+// Every element with a stable isotope (Z 1 to 83 but technetium and
+// promethium) has a monoisotopic mass, so compounds of the lanthanides, Hf,
+// Ta, Re, Os, Ir or Tl get an exact mass; the others have none.
+TEST(ElementTable, MonoisotopicMassForEveryStableElement) {
+  for (const Element& e : elementTable()) {
+    bool stable = e.z <= 83 && e.z != 43 && e.z != 61;
+    EXPECT_EQ(e.mono.has_value(), stable) << e.symbol;
+  }
 }
 
 TEST(ElementTableAgainstBodr, IsotopeMasses) {

@@ -11,12 +11,24 @@ namespace {
 using namespace fixtures;
 
 // A scene holding only what arranging reads: label boxes and object bounds.
-scene::Scene sceneWith(std::vector<std::pair<std::string, Rect>> objects,
-                       std::vector<std::pair<std::string, std::vector<Rect>>> labels = {}) {
+scene::Scene sceneOf(std::vector<std::pair<std::string, Rect>> objects,
+                     std::vector<std::pair<std::string, std::vector<Rect>>> labels = {}) {
   scene::Scene s;
   for (auto& [id, r] : objects) s.objectBounds.put(id, r);
   for (auto& [id, boxes] : labels) s.labelBoxes.put(id, boxes);
   return s;
+}
+
+// The same, in the shape align and distribute take (the scene is kept with it).
+struct Drawn {
+  std::shared_ptr<scene::Scene> scene;
+  DrawnBounds bounds;
+  operator const DrawnBounds&() const { return bounds; }
+};
+Drawn sceneWith(std::vector<std::pair<std::string, Rect>> objects,
+                std::vector<std::pair<std::string, std::vector<Rect>>> labels = {}) {
+  auto s = std::make_shared<scene::Scene>(sceneOf(std::move(objects), std::move(labels)));
+  return Drawn{s, scene::drawnBounds(*s)};
 }
 
 // Two ethane molecules, one at the origin and one lower right.
@@ -70,7 +82,7 @@ TEST(ArrangeGroups, OrbitalsFollowTheirAtomOrStay) {
   free.x = 300;
   free.y = 300;
   DocumentPtr doc = twoMolecules({object("o1", onAtom), object("o2", free)});
-  scene::Scene s = sceneWith({{"o1", Rect{90, 80, 20, 40}}, {"o2", Rect{290, 290, 20, 20}}});
+  Drawn s = sceneWith({{"o1", Rect{90, 80, 20, 40}}, {"o2", Rect{290, 290, 20, 20}}});
   // o1 sits on an unselected molecule: not arranged; o2 is free: its own group.
   auto groups = arrangeGroups(*doc, Selection{{"a1"}, {}, {"o1", "o2"}}, s);
   ASSERT_EQ(groups.size(), 2u);
@@ -121,7 +133,7 @@ TEST(MergeBracketGroups, LargerBracketsAbsorbSmallerOnesFirst) {
 
 TEST(AlignGroups, LabelsCountInTheBounds) {
   DocumentPtr doc = twoMolecules();
-  scene::Scene s = sceneWith({}, {{"a1", {Rect{-50, -8, 55, 16}}}});  // a long label on a1
+  Drawn s = sceneWith({}, {{"a1", {Rect{-50, -8, 55, 16}}}});  // a long label on a1
   auto groups = arrangeGroups(*doc, Selection{{"a1", "a3"}, {}, {}}, s);
   DocumentPtr left = alignGroups(doc, groups, AlignMode::Left);
   EXPECT_EQ(xOf(left, "a1"), 0);
@@ -171,9 +183,9 @@ TEST(ArrangeGroups, WithTheRealScene) {
   DocumentPtr doc = drawing({{"a1", 0, 0}, {"a2", 40, 0, "O"}, {"a3", 200, 50}, {"a4", 240, 50}},
                             {{"b1", "a1", "a2"}, {"b2", "a3", "a4"}});
   scene::Scene s = scene::buildScene(*doc, scene::SceneOptions{});
-  auto groups = arrangeGroups(*doc, Selection{}, s);
+  auto groups = arrangeGroups(*doc, Selection{}, scene::drawnBounds(s));
   EXPECT_TRUE(groups.empty());  // an empty selection arranges nothing by itself
-  groups = arrangeGroups(*doc, Selection{{"a1", "a3"}, {}, {}}, s);
+  groups = arrangeGroups(*doc, Selection{{"a1", "a3"}, {}, {}}, scene::drawnBounds(s));
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_GT(groups[0].bounds.x + groups[0].bounds.w, 40);
 }

@@ -125,6 +125,29 @@ TEST(AnalyzeFormula, ChargeMassesAndComposition) {
   EXPECT_FALSE(analyzeFormula(*technetium)->exact);
 }
 
+// Compounds of the heavy stable elements have an exact mass: the sum of the
+// most abundant isotopes (lanthanum 139, osmium 192, thallium 205 ...).
+TEST(AnalyzeFormula, ExactMassOfHeavyStableElements) {
+  struct Case {
+    const char* name;
+    const char* el;
+    double mono;
+  };
+  const Case cases[] = {{"lanthanum", "La", 138.9063533}, {"gadolinium", "Gd", 157.9241039},
+                        {"lutetium", "Lu", 174.9407718},  {"hafnium", "Hf", 179.94655},
+                        {"osmium", "Os", 191.9614807},    {"iridium", "Ir", 192.9629264},
+                        {"thallium", "Tl", 204.9744275}};
+  for (const Case& c : cases) {
+    std::optional<FormulaAnalysis> f = analyzeFormula(*drawing({{"a1", 0, 0, c.el}}));
+    ASSERT_TRUE(f) << c.name;
+    ASSERT_TRUE(f->exact) << c.name;
+    double hydrogens = 0;
+    for (const FormulaPart& p : f->parts)
+      if (p.el == "H") hydrogens = p.n;
+    EXPECT_NEAR(*f->exact, c.mono + hydrogens * 1.00782503, 1e-6) << c.name;
+  }
+}
+
 TEST(AnalyzeFormula, SymbolicRepeatUnitsAreWrittenApart) {
   RepeatObject r;
   r.ends[0] = RepeatEnd{20, 0, 0, "b1", 0.5, true, std::nullopt};
