@@ -546,7 +546,8 @@ Json arrangeJson(const editor::AppState& state, const scene::Scene& scene) {
   model::Selection scope = selected ? *state.selection : editor::selectionOfAll(doc);
   Json out = Json::object();
   out.add("title", selected ? "Arrange" : "Arrange all");
-  out.add("groups", model::arrangeGroups(doc, scope, scene::drawnBounds(scene)).size());
+  out.add("groups", static_cast<double>(
+                        model::arrangeGroups(doc, scope, scene::drawnBounds(scene)).size()));
   return out;
 }
 

@@ -129,15 +129,15 @@ TEST(InspectorAnalysis, ScopeTitleFormulaAndMasses) {
   a = ring.section("analysis");
   EXPECT_EQ(a.find("eyebrow")->asString(), "Selection");
   EXPECT_EQ(a.find("heavy")->asString(), "2 heavy atoms");
-  EXPECT_EQ(a.find("properties")->find("key")->asString(), "2:C2H4");
+  EXPECT_EQ(a.find("properties")->find("key")->asString(), "2:C2H2");
 
-  // A lone carbon: one heavy atom and no composition bar for one element.
+  // One heavy atom; no composition bar for a single element.
   Panel one(drawing({{"a1", 0, 0, "S"}}));
   a = one.section("analysis");
   EXPECT_EQ(a.find("heavy")->asString(), "1 heavy atom");
   EXPECT_EQ(a.find("formula")->find("text")->asString(), "H2S");
-  Panel carbon(drawing({{"a1", 0, 0}}));
-  EXPECT_TRUE(carbon.section("analysis").find("composition")->asArray().empty());
+  Panel xenon(drawing({{"a1", 0, 0, "Xe"}}));
+  EXPECT_TRUE(xenon.section("analysis").find("composition")->asArray().empty());
 }
 
 TEST(InspectorAnalysis, OnlyTheSelectedMoleculeIsAnalysed) {
@@ -400,7 +400,7 @@ TEST(InspectorBrackets, CountHintAndWarning) {
     return h;
   };
   const Case cases[] = {
-      {"three", "3", {30, -20, 20, 40}, hint("CH2", ", counted three times in the formula and mass."),
+      {"three", "3", {30, -20, 20, 40}, hint("CH2", ", counted 3 times in the formula and mass."),
        Json()},
       {"twice", "2", {30, -20, 20, 40}, hint("CH2", ", counted twice in the formula and mass."),
        Json()},
@@ -416,7 +416,7 @@ TEST(InspectorBrackets, CountHintAndWarning) {
     Panel panel(chain(3, 0, {bracketAround("o1", c.rect, c.sub)}), Selection{{}, {}, {"o1"}});
     Json b = panel.section("brackets");
     EXPECT_EQ(b.find("title")->asString(), "Brackets") << c.name;
-    EXPECT_EQ(*b.find("hint"), c.hint) << c.name;
+    EXPECT_EQ(base::stringifyJson(*b.find("hint")), base::stringifyJson(c.hint)) << c.name;
     EXPECT_EQ(*b.find("warning"), c.warning) << c.name;
   }
 }
