@@ -536,7 +536,8 @@ TEST(InspectorStyle, BondLengthRescalesTheDrawingInOneStep) {
 TEST(InspectorStyle, Presets) {
   auto presetsOn = [](Panel& p) {
     std::vector<std::string> on;
-    for (const Json& preset : p.section("style").find("presets")->asArray())
+    Json style = p.section("style");
+    for (const Json& preset : style.find("presets")->asArray())
       if (preset.find("on")->asBool()) on.push_back(preset.find("name")->asString());
     return on;
   };
