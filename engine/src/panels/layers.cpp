@@ -1,6 +1,7 @@
 #include "panels/layers.h"
 
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/json.h"
@@ -86,10 +87,24 @@ const std::vector<LayerEntry>& layerEntries(const model::Document& doc) {
   return doc.caches()
       .get<LayerList>([&] {
         auto list = std::make_shared<LayerList>();
-        for (const std::vector<std::string>& atoms : model::connectedComponents(doc)) {
+        std::vector<std::vector<std::string>> components = model::connectedComponents(doc);
+        // Each bond goes to its molecule in one pass, in document order.
+        std::unordered_map<std::string_view, std::size_t> componentOf;
+        for (std::size_t i = 0; i < components.size(); ++i)
+          for (const std::string& id : components[i]) componentOf.emplace(id, i);
+        std::vector<model::IdList> bonds(components.size());
+        for (const auto& bond : doc.bonds) {
+          auto a = componentOf.find(bond->a);
+          auto b = componentOf.find(bond->b);
+          if (a != componentOf.end() && b != componentOf.end() && a->second == b->second)
+            bonds[a->second].push_back(bond->id);
+        }
+        for (std::size_t i = 0; i < components.size(); ++i) {
+          const std::vector<std::string>& atoms = components[i];
           LayerEntry e;
           e.key = "m:" + atoms.front();
-          e.selection = editor::selectionFromAtoms(doc, atoms);
+          e.selection.atoms = atoms;
+          e.selection.bonds = std::move(bonds[i]);
           e.kind = "molecule";
           std::optional<model::FormulaAnalysis> f = model::analyzeFormula(doc, atoms);
           if (f && (!f->parts.empty() || !f->repeats.empty())) {
