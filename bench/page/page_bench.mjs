@@ -81,6 +81,9 @@ const goals = {
   'page.key.10k': 16,
   'page.dock.tool': 16,
   'page.arrowEnd.1k': 16,
+  'page.inspector.marquee': 50,
+  'page.inspector.element': 50,
+  'page.layers.scroll': 50,
   'page.start.frame': 150,
   'page.start.click': 400,
 };
@@ -398,8 +401,9 @@ async function layersScrollWorkload(page) {
   const list = page.locator('.panel-left .panel-scroll');
   const box = await list.boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  const rows = await page.locator('.panel-left .layer').count();
-  if (rows < 1000) throw new Error(`The layer list shows ${rows} rows.`);
+  // The list is as long as all its rows; only those in view are drawn.
+  const rows = Number(await page.locator('.panel-left .layer-slot').first().getAttribute('aria-setsize'));
+  if (rows < 1000) throw new Error(`The layer list holds ${rows} rows.`);
   const out = [];
   for (let i = 0; i < warmRounds * 10 + samples; i++) {
     await page.evaluate(() => window.quorixBench.arm('wheel'));

@@ -147,6 +147,10 @@ class EditorBinding {
   }
   std::string layersJson() const { return editor_.layersJson(); }
   std::string layerStatesJson() const { return editor_.layerStatesJson(); }
+  double layerCount() const { return editor_.layerCount(); }
+  std::string layerRowsJson(double first, double count) const {
+    return editor_.layerRowsJson(first, count);
+  }
   bool layerClick(const std::string& key, bool shift) { return editor_.layerClick(key, shift); }
   bool layerOpen(const std::string& key) { return editor_.layerOpen(key); }
   bool leftOpen() const { return editor_.leftOpen(); }
@@ -355,6 +359,8 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("propertyRowsJson", &EditorBinding::propertyRowsJson)
       .function("layersJson", &EditorBinding::layersJson)
       .function("layerStatesJson", &EditorBinding::layerStatesJson)
+      .function("layerCount", &EditorBinding::layerCount)
+      .function("layerRowsJson", &EditorBinding::layerRowsJson)
       .function("layerClick", &EditorBinding::layerClick)
       .function("layerOpen", &EditorBinding::layerOpen)
       .function("leftOpen", &EditorBinding::leftOpen)

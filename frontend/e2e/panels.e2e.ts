@@ -69,8 +69,25 @@ async function selectTool(page: Page): Promise<void> {
 
 const inspector = '.panel-right';
 
+/**
+ * Waits until the inspector and the layer list show the editor's current
+ * state: they follow a change once the canvas has painted it.
+ */
+async function settled(page: Page): Promise<void> {
+  await page.waitForFunction(() => {
+    const store = window.quorixTest!.store!;
+    return [...window.document.querySelectorAll<HTMLElement>('[data-shows]')].every((view) =>
+      view.dataset['shows']!.split(',').every((pair: string) => {
+        const [field, revision] = pair.split('=');
+        return String(store.revision(field as Parameters<typeof store.revision>[0])) === revision;
+      }),
+    );
+  });
+}
+
 /** The inspector's facts as term → value. */
 async function facts(page: Page): Promise<Record<string, string>> {
+  await settled(page);
   const rows = await page.locator(`${inspector} .facts:not(.grid)`).first().evaluate((list) => {
     const out: Record<string, string> = {};
     const terms = list.querySelectorAll('dt');
@@ -82,10 +99,12 @@ async function facts(page: Page): Promise<Record<string, string>> {
 }
 
 async function formula(page: Page): Promise<string> {
+  await settled(page);
   return (await page.locator(`${inspector} .hero-formula`).textContent()) ?? '';
 }
 
 async function screenshot(page: Page, name: string): Promise<void> {
+  await settled(page);
   mkdirSync(artefacts, { recursive: true });
   await page.locator(inspector).screenshot({ path: path.join(artefacts, name) });
 }
@@ -93,11 +112,14 @@ async function screenshot(page: Page, name: string): Promise<void> {
 describe('the inspector in Chromium', () => {
   it('shows benzene drawn from the dock as C6H6 with its masses', async () => {
     const page = await open();
+    await settled(page);
     expect(await page.locator(`${inspector} .quiet`).textContent()).toBe('Draw a structure and its formula, mass and SMILES appear here.');
     await drawRing(page, { x: 620, y: 380 });
     expect(await formula(page)).toBe('C6H6');
     expect(await facts(page)).toEqual({ 'Molar mass': '78.114 g/mol', 'Exact mass': '78.0470' });
+    await settled(page);
     expect(await page.locator(`${inspector} .eyebrow`).first().textContent()).toBe('Document6 heavy atoms');
+    await settled(page);
     expect(await page.locator(`${inspector} .composition-list`).textContent()).toBe('C 92.26%H 7.74%');
   });
 
@@ -109,6 +131,7 @@ describe('the inspector in Chromium', () => {
     expect(await formula(page)).toBe('C8H12');
     await selectTool(page);
     await drag(page, { x: 760, y: 300 }, { x: 900, y: 450 });
+    await settled(page);
     expect(await page.locator(`${inspector} .eyebrow`).first().textContent()).toBe('Selection2 heavy atoms');
     expect(await formula(page)).toBe('C2H6');
     expect((await facts(page))['Molar mass']).toBe('30.070 g/mol');
@@ -122,14 +145,17 @@ describe('the inspector in Chromium', () => {
     await selectTool(page);
     const at = await toScreen(page, first!);
     await page.mouse.click(at.x, at.y);
+    await settled(page);
     expect(await page.locator(`${inspector} .section h3`).first().textContent()).toBe('Carbon');
 
     const depth = await undoDepth(page);
     await page.click(`${inspector} .element-chip:text-is("N")`);
     expect((await document(page)).atoms[first!.id]!.el).toBe('N');
+    await settled(page);
     expect(await page.locator(`${inspector} .element-chip.on`).textContent()).toBe('N');
     await page.click(`${inspector} button[aria-label="Increase charge"]`);
     expect((await document(page)).atoms[first!.id]!.charge).toBe(1);
+    await settled(page);
     expect(await page.locator(`${inspector} .stepper span`).textContent()).toBe('+1');
     expect(await formula(page)).toBe('H3N+');
     // One undo takes back the charge only, the next the element.
@@ -147,6 +173,7 @@ describe('the inspector in Chromium', () => {
     const b = doc.atoms[bond!.b]!;
     const middle = await toScreen(page, { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 });
     await page.mouse.click(middle.x, middle.y);
+    await settled(page);
     expect(await page.locator(`${inspector} .section h3`).first().textContent()).toBe('Single bond');
     await page.click(`${inspector} button[aria-label="Double"]`);
     expect((await document(page)).bonds[bond!.id]!.order).toBe(2);
@@ -177,6 +204,7 @@ describe('the inspector in Chromium', () => {
     await page.mouse.click(last.x, last.y);
     // Selected from its row in the layer list.
     await page.click('.panel-left .layer:has-text("Repeat unit")');
+    await settled(page);
     expect(await page.locator(`${inspector} .section h3`).first().textContent()).toBe('Repeat brackets');
     const depth = await undoDepth(page);
     const lower = page.locator(`${inspector} input[aria-label="Lower right"]`);
@@ -184,11 +212,15 @@ describe('the inspector in Chromium', () => {
     await lower.press('Enter');
     const repeat = Object.values((await document(page)).objects).find((o) => o['type'] === 'repeat')!;
     expect(repeat['sub']).toBe('3');
+    await settled(page);
     expect(await page.locator(`${inspector} .section-hint`).first().textContent()).toMatch(/^Encloses .+, counted 3 times in the formula and mass\.$/);
+    await settled(page);
     expect(await page.locator('.panel-left .layer:has-text("Repeat unit 3")').count()).toBe(1);
     // Visiting the label size field stores nothing (its value follows the label size).
     const size = page.locator(`${inspector} input[aria-label="Label size"]`);
+    await settled(page);
     expect(await size.inputValue()).toBe('');
+    await settled(page);
     expect(await size.getAttribute('placeholder')).toBe('14.45');
     await size.focus();
     await size.press('Tab');
@@ -205,12 +237,15 @@ describe('the inspector in Chromium', () => {
     await selectTool(page);
     await page.keyboard.press('Escape');
     await page.mouse.click(900, 620);
+    await settled(page);
     expect(await page.locator(`${inspector} .preset.on`).textContent()).toBe('Quorix');
     const before = await document(page);
     await page.click(`${inspector} .preset:text-is("ACS 1996")`);
     const after = await document(page);
     expect(after.style).toMatchObject({ bondLength: 40, lineWidth: 1.67, fontSize: 27 });
+    await settled(page);
     expect(await page.locator(`${inspector} .preset.on`).textContent()).toBe('ACS 1996');
+    await settled(page);
     expect(await page.locator(`${inspector} input[aria-label="Label size"]`).inputValue()).toBe('27');
     // The bond length then rescales every coordinate in one step.
     const length = page.locator(`${inspector} input[aria-label="Bond length"]`);
@@ -226,10 +261,12 @@ describe('the inspector in Chromium', () => {
 
     // The arrow's inspector, for the record.
     await page.click('.panel-left .layer:has-text("Reaction arrow")');
+    await settled(page);
     expect(await page.locator(`${inspector} .section h3`).first().textContent()).toBe('Arrow');
     await screenshot(page, 'inspector-arrow.png');
     await page.evaluate(() => window.quorixTest!.store!.setTheme('light'));
     await screenshot(page, 'inspector-arrow-light.png');
+    await settled(page);
     await page.locator('.panel-left').screenshot({ path: path.join(artefacts, 'layers-light.png') });
   });
 });

@@ -1,6 +1,8 @@
 #include "editor/editor.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "base/json.h"
 #include "commands/command_table.h"
@@ -385,6 +387,17 @@ std::string Editor::layersJson() const {
 
 std::string Editor::layerStatesJson() const {
   return panels::layerStatesJson(*state().doc, *state().selection);
+}
+
+double Editor::layerCount() const {
+  return static_cast<double>(panels::layerEntries(*state().doc).size());
+}
+
+std::string Editor::layerRowsJson(double first, double count) const {
+  auto index = [](double n) {
+    return n > 0 && std::isfinite(n) ? static_cast<std::size_t>(std::min(n, 1e15)) : std::size_t{0};
+  };
+  return panels::layerRowsJson(*state().doc, *state().selection, index(first), index(count));
 }
 
 bool Editor::layerClick(std::string_view key, bool shift) {

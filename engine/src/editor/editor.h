@@ -357,6 +357,10 @@ class Editor {
   std::string layersJson() const;
   /// Which entries show as selected, one flag per entry.
   std::string layerStatesJson() const;
+  /// The number of layer entries, and the entries first .. first + count - 1
+  /// with their states (the rows a scrolled list shows).
+  double layerCount() const;
+  std::string layerRowsJson(double first, double count) const;
   /// A click on a layer row: the select tool (a plain change: placing and
   /// the preview end), then the row's selection, or with `shift` the union
   /// with the current one. False for an unknown key.

@@ -130,6 +130,16 @@ std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& se
   return mergeBracketGroups(doc, groups);
 }
 
+std::size_t arrangeGroupCount(const Document& doc, const Selection& selection,
+                              const DrawnBounds& drawn) {
+  bool bracket = false;
+  for (const std::string& id : selection.objects)
+    if (const DocObject* object = doc.objects.find(id))
+      bracket = bracket || object->as<BracketObject>() != nullptr;
+  if (bracket) return arrangeGroups(doc, selection, drawn).size();
+  return arrangeGroups(doc, selection, DrawnBounds{nullptr, drawn.objectBounds}).size();
+}
+
 std::vector<ArrangeGroup> mergeBracketGroups(const Document& doc,
                                              const std::vector<ArrangeGroup>& groups) {
   std::vector<std::size_t> visit(groups.size());

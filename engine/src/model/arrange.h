@@ -54,6 +54,12 @@ IdList itemAtoms(const Document& doc, const std::optional<AttachTarget>& target)
 std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& selection,
                                         const DrawnBounds& drawn);
 
+/// The number of groups `arrangeGroups` makes. Label boxes only move a
+/// group's bounds, which matter only to a selected bracket taking groups in:
+/// without one, they are not asked for.
+std::size_t arrangeGroupCount(const Document& doc, const Selection& selection,
+                              const DrawnBounds& drawn);
+
 /// Each lone bracket takes in the groups whose bounds centre it encloses,
 /// largest brackets first.
 std::vector<ArrangeGroup> mergeBracketGroups(const Document& doc,

@@ -25,6 +25,7 @@
 #include "model/repeat.h"
 #include "model/style_edits.h"
 #include "panels/formula_json.h"
+#include "panels/layers.h"
 #include "scene/annotations.h"
 
 namespace quorix::panels {
@@ -129,7 +130,17 @@ Json analysisJson(const editor::AppState& state, const scene::Scene& scene) {
 
   Json out = Json::object();
   out.add("eyebrow", selection ? "Selection" : "Document");
-  std::optional<model::FormulaAnalysis> f = model::analyzeFormula(doc, scope);
+  std::optional<model::FormulaAnalysis> f;
+  if (!selection && model::repeatUnits(doc).empty()) {
+    // The whole drawing is its molecules added up; each molecule's formula is
+    // kept with its layer entry, and an edit counts only what it changed.
+    std::vector<const model::FormulaAnalysis*> molecules;
+    for (const LayerEntry& entry : layerEntries(doc))
+      if (entry.formula) molecules.push_back(entry.formula.get());
+    f = model::sumFormulas(molecules);
+  } else {
+    f = model::analyzeFormula(doc, scope);
+  }
   out.add("empty", !f.has_value());
   if (!f) return out;
 
@@ -183,9 +194,8 @@ Json analysisJson(const editor::AppState& state, const scene::Scene& scene) {
   out.add("multipliedNotice", f->multiplied || repeats);
 
   std::size_t errors = 0;
-  model::IdSet inScope;
-  for (const std::string& id : scope) inScope.insert(id);
-  for (const std::string& id : scene.issues) errors += inScope.contains(id);
+  for (const std::string& id : scene.issues)
+    errors += selection ? scoped.contains(id) : doc.atoms.contains(id);
   out.add("valenceNotice", errors == 0 ? Json()
                                        : Json((errors == 1 ? std::string("1 atom has")
                                                            : countText(errors) + " atoms have") +
@@ -543,11 +553,23 @@ Json arrangeJson(const editor::AppState& state, const scene::Scene& scene) {
   const Document& doc = *state.doc;
   if (model::isDocumentEmpty(doc)) return Json();
   bool selected = !model::isSelectionEmpty(*state.selection);
-  model::Selection scope = selected ? *state.selection : editor::selectionOfAll(doc);
   Json out = Json::object();
   out.add("title", selected ? "Arrange" : "Arrange all");
-  out.add("groups", static_cast<double>(
-                        model::arrangeGroups(doc, scope, scene::drawnBounds(scene)).size()));
+  // Aligning needs two groups and distributing three, so more are not
+  // counted: with nothing selected, every molecule is a group of its own
+  // unless a bracket takes some in.
+  std::size_t molecules = 0;
+  if (!selected) {
+    bool bracket = false;
+    for (const auto& object : doc.objects) bracket = bracket || object->as<model::BracketObject>();
+    if (!bracket)
+      for (const LayerEntry& entry : layerEntries(doc)) molecules += entry.kind == "molecule";
+  }
+  std::size_t groups = 3;
+  if (molecules < 3)
+    groups = model::arrangeGroupCount(
+        doc, selected ? *state.selection : editor::selectionOfAll(doc), scene::drawnBounds(scene));
+  out.add("groups", static_cast<double>(groups));
   return out;
 }
 

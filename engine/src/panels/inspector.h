@@ -12,7 +12,7 @@
 //                 "partialNotice", "unreadNotice",
 //                 "properties": {"enabled", "key", "atoms"}},
 //    "atoms", "bonds", "arrows", "texts", "brackets", "orbitals",
-//    "arrange": {"title", "groups"}, "style": {...}}
+//    "arrange": {"title", "groups": counted up to 3}, "style": {...}}
 // Mixed values are null. Notices are null or their text; flags are booleans.
 //
 // Edit records: {"op": name, "value": ...}; see `applyInspectorEdit`.

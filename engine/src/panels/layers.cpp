@@ -1,6 +1,8 @@
 #include "panels/layers.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,6 +12,7 @@
 #include "editor/hit_test.h"
 #include "model/atom_graph.h"
 #include "model/formula.h"
+#include "model/repeat.h"
 #include "panels/formula_json.h"
 
 namespace quorix::panels {
@@ -18,9 +21,125 @@ using base::Json;
 
 namespace {
 
+// The records a molecule's entry was made from: the same records make the
+// same entry.
+struct MoleculeBasis {
+  std::vector<model::AtomMap::Ptr> atoms;
+  std::vector<model::BondMap::Ptr> bonds;
+};
+
 struct LayerList {
   std::vector<LayerEntry> entries;
+  std::vector<MoleculeBasis> molecules;  // one per molecule entry, in their order
+  bool reusable = false;                 // no repeat unit counted in the formulas
 };
+
+// The list made last. Its molecule entries are taken over by the next
+// document value where their records are unchanged (a formula also depends
+// on the repeat units around it, so neither list may have any).
+std::mutex lastListMutex;
+std::shared_ptr<const LayerList> lastList;
+
+bool sameRecords(const MoleculeBasis& before, const MoleculeBasis& now) {
+  return before.atoms == now.atoms && before.bonds == now.bonds;
+}
+
+void setMoleculeTitle(LayerEntry& e, const model::Document& doc) {
+  std::optional<model::FormulaAnalysis> f = model::analyzeFormula(doc, e.selection.atoms);
+  if (f && (!f->parts.empty() || !f->repeats.empty())) {
+    e.title = f->text;
+    e.hasFormula = true;
+    e.formulaJson = base::stringifyJson(formulaRecord(*f));
+  } else {
+    e.title = "Group";
+  }
+  if (f && f->weight > 0 && f->repeats.empty()) e.detail = base::toFixed(f->weight, 2);
+  if (f) e.formula = std::make_shared<const model::FormulaAnalysis>(std::move(*f));
+}
+
+std::shared_ptr<const LayerList> makeLayerList(const model::Document& doc) {
+  auto list = std::make_shared<LayerList>();
+  list->reusable = model::repeatUnits(doc).empty();
+  std::shared_ptr<const LayerList> before;
+  if (list->reusable) {
+    std::lock_guard<std::mutex> lock(lastListMutex);
+    if (lastList && lastList->reusable) before = lastList;
+  }
+  std::unordered_map<std::string_view, std::size_t> beforeByKey;
+  if (before)
+    for (std::size_t i = 0; i < before->molecules.size(); ++i)
+      beforeByKey.emplace(before->entries[i].key, i);
+
+  std::vector<std::vector<std::string>> components = model::connectedComponents(doc);
+  // Each bond goes to its molecule in one pass, in document order.
+  std::unordered_map<std::string_view, std::size_t> componentOf;
+  for (std::size_t i = 0; i < components.size(); ++i)
+    for (const std::string& id : components[i]) componentOf.emplace(id, i);
+  std::vector<model::IdList> bonds(components.size());
+  std::vector<MoleculeBasis> bases(components.size());
+  for (const auto& bond : doc.bonds) {
+    auto a = componentOf.find(bond->a);
+    auto b = componentOf.find(bond->b);
+    if (a != componentOf.end() && b != componentOf.end() && a->second == b->second) {
+      bonds[a->second].push_back(bond->id);
+      bases[a->second].bonds.push_back(bond);
+    }
+  }
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    std::vector<std::string>& atoms = components[i];
+    MoleculeBasis& basis = bases[i];
+    for (const std::string& id : atoms) basis.atoms.push_back(doc.atoms.get(id));
+    LayerEntry e;
+    e.key = "m:" + atoms.front();
+    e.selection.atoms = std::move(atoms);
+    e.selection.bonds = std::move(bonds[i]);
+    e.kind = "molecule";
+    auto same = beforeByKey.find(e.key);
+    if (same != beforeByKey.end() && sameRecords(before->molecules[same->second], basis)) {
+      const LayerEntry& old = before->entries[same->second];
+      e.title = old.title;
+      e.hasFormula = old.hasFormula;
+      e.formulaJson = old.formulaJson;
+      e.detail = old.detail;
+      e.formula = old.formula;
+    } else {
+      setMoleculeTitle(e, doc);
+    }
+    list->entries.push_back(std::move(e));
+    list->molecules.push_back(std::move(basis));
+  }
+  for (const auto& object : doc.objects) {
+    LayerEntry e;
+    e.key = "o:" + object->id;
+    e.selection.objects.push_back(object->id);
+    e.kind = std::string(model::toText(object->type()));
+    e.title = objectTitle(*object);
+    list->entries.push_back(std::move(e));
+  }
+  std::shared_ptr<const LayerList> made = std::move(list);
+  std::lock_guard<std::mutex> lock(lastListMutex);
+  lastList = made;
+  return made;
+}
+
+Json rowJson(const LayerEntry& e) {
+  Json row = Json::object();
+  row.add("key", e.key);
+  row.add("kind", e.kind);
+  row.add("title", e.title);
+  row.add("detail", e.detail ? Json(*e.detail) : Json());
+  return row;
+}
+
+// The row as text with its formula record (kept as text with its entry) and
+// any further members, written "name":value.
+std::string rowText(const LayerEntry& e, std::string_view more = {}) {
+  std::string text = base::stringifyJson(rowJson(e));
+  text.pop_back();
+  text += ",\"formula\":" + (e.hasFormula ? e.formulaJson : std::string("null"));
+  text += more;
+  return text + "}";
+}
 
 constexpr std::size_t kTextTitleUnits = 28;
 
@@ -84,50 +203,7 @@ std::string objectTitle(const model::DocObject& object) {
 }
 
 const std::vector<LayerEntry>& layerEntries(const model::Document& doc) {
-  return doc.caches()
-      .get<LayerList>([&] {
-        auto list = std::make_shared<LayerList>();
-        std::vector<std::vector<std::string>> components = model::connectedComponents(doc);
-        // Each bond goes to its molecule in one pass, in document order.
-        std::unordered_map<std::string_view, std::size_t> componentOf;
-        for (std::size_t i = 0; i < components.size(); ++i)
-          for (const std::string& id : components[i]) componentOf.emplace(id, i);
-        std::vector<model::IdList> bonds(components.size());
-        for (const auto& bond : doc.bonds) {
-          auto a = componentOf.find(bond->a);
-          auto b = componentOf.find(bond->b);
-          if (a != componentOf.end() && b != componentOf.end() && a->second == b->second)
-            bonds[a->second].push_back(bond->id);
-        }
-        for (std::size_t i = 0; i < components.size(); ++i) {
-          const std::vector<std::string>& atoms = components[i];
-          LayerEntry e;
-          e.key = "m:" + atoms.front();
-          e.selection.atoms = atoms;
-          e.selection.bonds = std::move(bonds[i]);
-          e.kind = "molecule";
-          std::optional<model::FormulaAnalysis> f = model::analyzeFormula(doc, atoms);
-          if (f && (!f->parts.empty() || !f->repeats.empty())) {
-            e.title = f->text;
-            e.hasFormula = true;
-            e.formulaJson = base::stringifyJson(formulaRecord(*f));
-          } else {
-            e.title = "Group";
-          }
-          if (f && f->weight > 0 && f->repeats.empty()) e.detail = base::toFixed(f->weight, 2);
-          list->entries.push_back(std::move(e));
-        }
-        for (const auto& object : doc.objects) {
-          LayerEntry e;
-          e.key = "o:" + object->id;
-          e.selection.objects.push_back(object->id);
-          e.kind = std::string(model::toText(object->type()));
-          e.title = objectTitle(*object);
-          list->entries.push_back(std::move(e));
-        }
-        return std::shared_ptr<const LayerList>(std::move(list));
-      })
-      ->entries;
+  return doc.caches().get<LayerList>([&] { return makeLayerList(doc); })->entries;
 }
 
 bool isLayerSelected(const LayerEntry& entry, const model::Selection& selection) {
@@ -137,19 +213,20 @@ bool isLayerSelected(const LayerEntry& entry, const model::Selection& selection)
 
 std::string layersJson(const model::Document& doc) {
   std::string out = "[";
-  bool first = true;
-  for (const LayerEntry& e : layerEntries(doc)) {
-    Json row = Json::object();
-    row.add("key", e.key);
-    row.add("kind", e.kind);
-    row.add("title", e.title);
-    row.add("detail", e.detail ? Json(*e.detail) : Json());
-    std::string text = base::stringifyJson(row);
-    // The formula record is kept as text with its entry.
-    text.pop_back();
-    text += ",\"formula\":" + (e.hasFormula ? e.formulaJson : std::string("null")) + "}";
-    out += (first ? "" : ",") + text;
-    first = false;
+  for (const LayerEntry& e : layerEntries(doc)) out += (out.size() > 1 ? "," : "") + rowText(e);
+  return out + "]";
+}
+
+std::string layerRowsJson(const model::Document& doc, const model::Selection& selection,
+                          std::size_t first, std::size_t count) {
+  const std::vector<LayerEntry>& entries = layerEntries(doc);
+  Ids atoms(selection.atoms.begin(), selection.atoms.end());
+  Ids objects(selection.objects.begin(), selection.objects.end());
+  std::string out = "[";
+  std::size_t end = first + std::min(count, entries.size() - std::min(first, entries.size()));
+  for (std::size_t i = first; i < end; ++i) {
+    bool on = selectedWith(entries[i], atoms, objects);
+    out += (out.size() > 1 ? "," : "") + rowText(entries[i], on ? ",\"on\":true" : ",\"on\":false");
   }
   return out + "]";
 }

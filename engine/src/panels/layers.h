@@ -7,13 +7,22 @@
 //   layersJson: [{"key", "kind", "title", "formula": FormulaRecord | null,
 //                 "detail": text | null}]
 //   layerStatesJson: [flag per entry: the entry is selected]
+//   layerRowsJson: the entries of one stretch of the list, each with
+//                  "on": the entry is selected (a long list is drawn a
+//                  screenful at a time)
+//
+// A large drawing is edited one molecule at a time: the entries of a new
+// document value take over the formula of every molecule whose atoms and
+// bonds are the very records of the entries built last.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/document.h"
+#include "model/formula.h"
 
 namespace quorix::panels {
 
@@ -25,6 +34,8 @@ struct LayerEntry {
   bool hasFormula = false;    // the title is a formula (drawn with sub- and superscripts)
   std::string formulaJson;    // the formula record, when it has one
   std::optional<std::string> detail;  // the molar mass with 2 decimals
+  /// A molecule's formula (none for an annotation or a molecule of nothing countable).
+  std::shared_ptr<const model::FormulaAnalysis> formula;
 };
 
 /// The entries of a document, built once per document value.
@@ -38,6 +49,9 @@ std::string objectTitle(const model::DocObject& object);
 bool isLayerSelected(const LayerEntry& entry, const model::Selection& selection);
 
 std::string layersJson(const model::Document& doc);
+/// The entries first .. first + count - 1 (those that exist), with their state.
+std::string layerRowsJson(const model::Document& doc, const model::Selection& selection,
+                          std::size_t first, std::size_t count);
 std::string layerStatesJson(const model::Document& doc, const model::Selection& selection);
 
 /// The entry with that key, or none.

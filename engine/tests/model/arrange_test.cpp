@@ -113,6 +113,34 @@ TEST(ArrangeGroups, BracketsTakeInWhatTheyEnclose) {
   EXPECT_EQ(aligned->atoms.find("a3")->y, -12);
 }
 
+// The count needs label boxes only where a selected bracket takes groups in:
+// a label box that moves a group's centre into the bracket changes the count.
+TEST(ArrangeGroups, CountAsTheGroupsWithOrWithoutBrackets) {
+  BracketObject around;
+  around.x = -10;
+  around.y = -10;
+  around.w = 60;
+  around.h = 20;
+  DocumentPtr doc = twoMolecules({object("o1", around), object("o2", arrow(ArrowKind::Forward, 300, 0, 380, 0))});
+  // A far label box on a3 puts the lower molecule's centre inside the bracket.
+  Drawn drawn = sceneWith({{"o1", Rect{-12, -12, 64, 24}}, {"o2", Rect{300, -5, 80, 10}}},
+                          {{"a3", {Rect{-100, -100, 10, 10}}}});
+  struct Case {
+    const char* name;
+    Selection selection;
+    std::size_t count;
+  } cases[] = {
+      {"one molecule", Selection{{"a1"}, {}, {}}, 1},
+      {"two molecules", Selection{{"a1", "a3"}, {}, {}}, 2},
+      {"molecules and an arrow", Selection{{"a1", "a3"}, {}, {"o2"}}, 3},
+      {"the bracket takes both in", Selection{{"a1", "a3"}, {}, {"o1"}}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(arrangeGroupCount(*doc, c.selection, drawn), c.count) << c.name;
+    EXPECT_EQ(arrangeGroups(*doc, c.selection, drawn).size(), c.count) << c.name;
+  }
+}
+
 TEST(MergeBracketGroups, LargerBracketsAbsorbSmallerOnesFirst) {
   BracketObject big, small;
   big.w = 100;

@@ -495,6 +495,31 @@ TEST(InspectorArrange, GroupsOfTheScope) {
   EXPECT_EQ(panel.section("arrange").find("groups")->asNumber(), 1);
   Panel empty(model::newDocument());
   EXPECT_TRUE(empty.section("arrange").isNull());
+
+  // Counted up to three, all that aligning and distributing need; a bracket
+  // around three of four molecules makes them one group: two in all.
+  auto waters = [](int n) {
+    return model::editDocument(model::newDocument(), [n](model::DocumentDraft& d) {
+      for (int i = 0; i < n; ++i) {
+        model::Atom o;
+        o.id = "w" + std::to_string(i);
+        o.x = 100.0 * i;
+        o.el = "O";
+        d.putAtom(o);
+      }
+    });
+  };
+  EXPECT_EQ(Panel(waters(5)).section("arrange").find("groups")->asNumber(), 3);
+  model::BracketObject around;
+  around.x = -20;
+  around.y = -20;
+  around.w = 240;
+  around.h = 40;
+  DocumentPtr bracketed = model::editDocument(waters(4), [&](model::DocumentDraft& d) {
+    d.putObject(model::fixtures::object("b1", around));
+  });
+  EXPECT_EQ(Panel(bracketed).section("arrange").find("groups")->asNumber(), 2);
+  EXPECT_EQ(Panel(waters(2)).section("arrange").find("groups")->asNumber(), 2);
 }
 
 TEST(InspectorStyle, BondLengthRescalesTheDrawingInOneStep) {

@@ -92,5 +92,65 @@ TEST(LayerEntries, ClicksSelectAndShiftAdds) {
   EXPECT_EQ(editor.layerStatesJson(), "[false,false,false]");
 }
 
+// An edit counts again only the molecules whose records it changed; with a
+// repeat unit in the drawing every molecule is counted again.
+TEST(LayerEntries, AnEditCountsOnlyTheMoleculesItChanged) {
+  DocumentPtr before = benzeneAndArrow();
+  const std::vector<LayerEntry>& old = layerEntries(*before);
+  DocumentPtr after = withAtom(before, "x1", [](model::Atom& a) { a.el = "S"; });
+  const std::vector<LayerEntry>& now = layerEntries(*after);
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_EQ(now[0].formula, old[0].formula);  // benzene: the same analysis
+  EXPECT_EQ(now[0].title, "C6H6");
+  EXPECT_NE(now[1].formula, old[1].formula);
+  EXPECT_EQ(now[1].title, "H2S");
+  EXPECT_EQ(now[1].detail, "34.08");
+
+  // A bond added inside benzene changes its records: counted again.
+  DocumentPtr bonded = editDocument(after, [](model::DocumentDraft& d) {
+    model::Atom a;
+    a.id = "a7";
+    a.y = -80;
+    d.putAtom(a);
+    model::Bond b;
+    b.id = "b7";
+    b.a = "a1";
+    b.b = "a7";
+    d.putBond(b);
+  });
+  EXPECT_EQ(layerEntries(*bonded)[0].title, "C7H8");
+
+  // Brackets counting the sulfide twice: it is counted again, with them.
+  model::BracketObject twice;
+  twice.x = 290;
+  twice.y = -10;
+  twice.w = 20;
+  twice.h = 20;
+  twice.sub = "2";
+  DocumentPtr counted = editDocument(after, [&](model::DocumentDraft& d) { d.putObject(object("o9", twice)); });
+  EXPECT_EQ(layerEntries(*counted)[1].title, "H4S2");
+  EXPECT_EQ(layerEntries(*counted)[0].title, "C6H6");
+}
+
+TEST(LayerEntries, RowsOfAStretchWithTheirStates) {
+  DocumentPtr doc = benzeneAndArrow();
+  Selection water{{"x1"}, {}, {}};
+  auto keysAndStates = [&](std::size_t first, std::size_t count) {
+    std::optional<base::Json> json = base::parseJson(layerRowsJson(*doc, water, first, count));
+    std::string out;
+    for (const base::Json& row : json->asArray())
+      out += row.find("key")->asString() + (row.find("on")->asBool() ? "+ " : " ");
+    return out;
+  };
+  EXPECT_EQ(keysAndStates(0, 10), "m:a1 m:x1+ o:o1 ");
+  EXPECT_EQ(keysAndStates(1, 1), "m:x1+ ");
+  EXPECT_EQ(keysAndStates(2, 5), "o:o1 ");
+  EXPECT_EQ(keysAndStates(3, 5), "");
+  EXPECT_EQ(keysAndStates(99, 5), "");
+  std::optional<base::Json> row = base::parseJson(layerRowsJson(*doc, water, 0, 1));
+  EXPECT_EQ(row->asArray()[0].find("formula")->find("parts")->asArray().size(), 2u);
+  EXPECT_EQ(row->asArray()[0].find("detail")->asString(), "78.11");
+}
+
 }  // namespace
 }  // namespace quorix::panels

@@ -252,6 +252,10 @@ declare module '@quorix-wasm/quorix_engine.js' {
     layersJson(): string;
     /** One flag per layer entry: the entry shows as selected. */
     layerStatesJson(): string;
+    /** The number of layer entries. */
+    layerCount(): number;
+    /** The entries first .. first + count - 1 that exist, each with "on": it shows as selected. */
+    layerRowsJson(first: number, count: number): string;
     /** A click on a layer row (Shift adds to the selection); false for an unknown key. */
     layerClick(key: string, shift: boolean): boolean;
     /** A double click on a layer row: its selection, then the view zoomed to it. */

@@ -1,7 +1,7 @@
 import type { JSX } from 'preact';
-import { useContext, useMemo, useState } from 'preact/hooks';
+import { useContext, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { EditorStore } from '../engine/editor_store';
-import { useFields } from '../engine/store_hooks';
+import { shownRevisions, useFields, useFieldsAfterPaint } from '../engine/store_hooks';
 import { FormulaText, type FormulaRecord } from '../ui/FormulaText';
 import { Icon } from '../ui/Icon';
 import { RingIcon } from '../ui/RingIcon';
@@ -14,6 +14,8 @@ interface LayerEntry {
   title: string;
   formula: FormulaRecord | null;
   detail: string | null;
+  /** The entry shows as selected. */
+  on: boolean;
 }
 
 /** The left panel: the layers of the drawing, or the library of structures. */
@@ -39,43 +41,77 @@ export function LeftPanel() {
   );
 }
 
-/** Every molecule and annotation of the drawing; a click selects it, a double click zooms to it. */
+/** The height of a layer row (the stylesheet's `.layer`), and the rows drawn beyond each edge of the view. */
+const rowHeight = 32;
+const spareRows = 8;
+/** The list's padding above its first row (the stylesheet's `.layers`). */
+const listPadding = 6;
+const listFields = ['doc', 'selection'] as const;
+
+/**
+ * Every molecule and annotation of the drawing; a click selects it, a double
+ * click zooms to it. Only the rows in view (and a few beyond) are drawn: the
+ * list of a large drawing is as long as all its rows, but holds a screenful.
+ * It follows edits after the canvas has painted them.
+ */
 export function LayersList() {
-  const store = useFields(['doc', 'selection']);
-  const docRevision = store.revision('doc');
-  const entries = useMemo(() => JSON.parse(store.editor.layersJson()) as LayerEntry[], [store, docRevision]);
-  const states = JSON.parse(store.editor.layerStatesJson()) as boolean[];
-  if (entries.length === 0) {
+  const store = useFieldsAfterPaint(listFields);
+  const list = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState({ top: 0, height: 800 });
+  const count = store.editor.layerCount();
+  useLayoutEffect(() => {
+    const scroller = list.current?.parentElement;
+    if (!scroller) return;
+    const measure = () => {
+      const top = scroller.scrollTop;
+      const height = scroller.clientHeight || 800;
+      setView((v) => (v.top === top && v.height === height ? v : { top, height }));
+    };
+    measure();
+    scroller.addEventListener('scroll', measure, { passive: true });
+    const resizes = typeof ResizeObserver === 'function' ? new ResizeObserver(measure) : null;
+    resizes?.observe(scroller);
+    return () => {
+      scroller.removeEventListener('scroll', measure);
+      resizes?.disconnect();
+    };
+  }, [count > 0]);
+  if (count === 0) {
     return (
-      <div class="panel-empty">
+      <div class="panel-empty" data-shows={shownRevisions(store, listFields)}>
         <p>Nothing on the canvas yet.</p>
         <p>Every molecule, arrow and note you draw is listed here.</p>
       </div>
     );
   }
+  const first = Math.max(0, Math.floor((view.top - listPadding) / rowHeight) - spareRows);
+  const shown = Math.ceil(view.height / rowHeight) + 2 * spareRows;
+  const rows = JSON.parse(store.editor.layerRowsJson(first, shown)) as LayerEntry[];
   return (
-    <div class="layers">
-      {entries.map((entry, i) => (
-        <LayerRow key={entry.key} store={store} entry={entry} on={states[i] ?? false} />
+    <div class="layers" ref={list} role="list" data-shows={shownRevisions(store, listFields)} style={{ height: `${count * rowHeight + 2 * listPadding}px` }}>
+      {rows.map((entry, i) => (
+        <LayerRow key={entry.key} store={store} entry={entry} position={first + i} count={count} />
       ))}
     </div>
   );
 }
 
-function LayerRow({ store, entry, on }: { store: EditorStore; entry: LayerEntry; on: boolean }) {
+function LayerRow({ store, entry, position, count }: { store: EditorStore; entry: LayerEntry; position: number; count: number }) {
   const onClick = (event: JSX.TargetedMouseEvent<HTMLButtonElement>) =>
     store.run((editor) => editor.layerClick(entry.key, event.shiftKey));
   return (
-    <button
-      type="button"
-      class={joinClasses('layer', on && 'on')}
-      onClick={onClick}
-      onDblClick={() => store.run((editor) => editor.layerOpen(entry.key))}
-    >
-      <span class="layer-icon">{entry.kind === 'molecule' ? <RingIcon sides={6} size={16} /> : <Icon name={entry.kind} size={16} />}</span>
-      <span class="layer-title">{entry.formula ? <FormulaText analysis={entry.formula} /> : entry.title}</span>
-      {entry.detail !== null && <span class="layer-detail">{entry.detail}</span>}
-    </button>
+    <div class="layer-slot" role="listitem" aria-posinset={position + 1} aria-setsize={count} style={{ top: `${listPadding + position * rowHeight}px` }}>
+      <button
+        type="button"
+        class={joinClasses('layer', entry.on && 'on')}
+        onClick={onClick}
+        onDblClick={() => store.run((editor) => editor.layerOpen(entry.key))}
+      >
+        <span class="layer-icon">{entry.kind === 'molecule' ? <RingIcon sides={6} size={16} /> : <Icon name={entry.kind} size={16} />}</span>
+        <span class="layer-title">{entry.formula ? <FormulaText analysis={entry.formula} /> : entry.title}</span>
+        {entry.detail !== null && <span class="layer-detail">{entry.detail}</span>}
+      </button>
+    </div>
   );
 }
 
