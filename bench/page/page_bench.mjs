@@ -29,6 +29,14 @@
 //   page.arrowEnd.1k  a pointer move while dragging the end of a curved arrow
 //                   attached in a 1,000-atom drawing (it attaches to the atoms
 //                   and bonds it passes, and is routed again at each)
+//   page.inspector.marquee  with the inspector and the left panel open on a
+//                   10,000-atom drawing: the release of a marquee that selects
+//                   1,000 atoms (the first four rows) to the painted frame,
+//                   the selection's analysis shown
+//   page.inspector.element  the same drawing: a click on an element chip of the
+//                   inspector (one atom selected), to the painted frame
+//   page.layers.scroll  the same drawing: a wheel step over its layer list
+//                   (1,000 molecule rows), to the painted frame
 //   page.start.frame  from navigation to the first painted frame that shows
 //                   the window's frame (the canvas laid out), in a browser
 //                   with a fresh profile each run (nothing cached or compiled)
@@ -73,6 +81,9 @@ const goals = {
   'page.key.10k': 16,
   'page.dock.tool': 16,
   'page.arrowEnd.1k': 16,
+  'page.inspector.marquee': 50,
+  'page.inspector.element': 50,
+  'page.layers.scroll': 50,
   'page.start.frame': 150,
   'page.start.click': 400,
 };
@@ -142,7 +153,7 @@ function instrument() {
     },
   };
   window.quorixBench = bench;
-  for (const type of ['pointermove', 'pointerdown', 'pointerup', 'keydown', 'click']) {
+  for (const type of ['pointermove', 'pointerdown', 'pointerup', 'keydown', 'click', 'wheel']) {
     // Capture on the window runs before the canvas's handler, bubbling after it.
     window.addEventListener(
       type,
@@ -333,6 +344,72 @@ async function dockWorkload(page) {
     await buttons[i % tools.length].click();
     const sample = await page.evaluate(() => window.quorixBench.result);
     if (i >= warmRounds * 4) out.push(sample);
+  }
+  return out;
+}
+
+/** The first four rows of the 10,000-atom drawing, as screen corners of a marquee. */
+async function firstRows(page) {
+  const corner = await screenAt(page, { x: -60, y: -60 });
+  const end = await screenAt(page, { x: 24 * 260 + 200, y: 3 * 160 + 60 });
+  return { from: { x: corner.x - 15, y: corner.y - 15 }, to: end };
+}
+
+async function inspectorMarqueeWorkload(page) {
+  await load(page, drawingText(1000, 25));
+  await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('select')));
+  const { from, to } = await firstRows(page);
+  const out = [];
+  for (let i = 0; i < warmRounds * 3 + samples; i++) {
+    await page.evaluate(() => window.quorixTest.store.run((editor) => editor.runCommand('edit.deselect')));
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, { steps: 3 });
+    await page.evaluate(() => window.quorixBench.arm('pointerup'));
+    await page.mouse.up();
+    const sample = await page.evaluate(() => window.quorixBench.result);
+    if (i >= warmRounds * 3) out.push(sample);
+  }
+  const heavy = await page.locator('.panel-right .eyebrow span').first().textContent();
+  if (heavy !== '1000 heavy atoms') throw new Error(`The inspector shows ${heavy}.`);
+  return out;
+}
+
+async function inspectorElementWorkload(page) {
+  await load(page, drawingText(1000, 25));
+  await page.evaluate(() =>
+    window.quorixTest.store.run((editor) => {
+      editor.setTool('select');
+      editor.runCommand('edit.deselect');
+    }),
+  );
+  const at = await screenOf(page, 3);
+  await page.mouse.click(at.x, at.y);
+  const chips = ['N', 'O'].map((el) => page.locator(`.panel-right .element-chip:text-is("${el}")`));
+  const out = [];
+  for (let i = 0; i < warmRounds * 4 + samples; i++) {
+    await page.evaluate(() => window.quorixBench.arm('click'));
+    await chips[i % 2].click();
+    const sample = await page.evaluate(() => window.quorixBench.result);
+    if (i >= warmRounds * 4) out.push(sample);
+  }
+  return out;
+}
+
+async function layersScrollWorkload(page) {
+  await load(page, drawingText(1000, 25));
+  const list = page.locator('.panel-left .panel-scroll');
+  const box = await list.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  // The list is as long as all its rows; only those in view are drawn.
+  const rows = Number(await page.locator('.panel-left .layer-slot').first().getAttribute('aria-setsize'));
+  if (rows < 1000) throw new Error(`The layer list holds ${rows} rows.`);
+  const out = [];
+  for (let i = 0; i < warmRounds * 10 + samples; i++) {
+    await page.evaluate(() => window.quorixBench.arm('wheel'));
+    await page.mouse.wheel(0, i % 40 < 20 ? 120 : -120);
+    const sample = await page.evaluate(() => window.quorixBench.result);
+    if (i >= warmRounds * 10) out.push(sample);
   }
   return out;
 }
@@ -562,6 +639,9 @@ try {
     ['page.key.10k', keyWorkload],
     ['page.dock.tool', dockWorkload],
     ['page.arrowEnd.1k', arrowEndWorkload],
+    ['page.inspector.marquee', inspectorMarqueeWorkload],
+    ['page.inspector.element', inspectorElementWorkload],
+    ['page.layers.scroll', layersScrollWorkload],
   ]) {
     if (!name.startsWith(only)) continue;
     console.error(`running ${name}`);

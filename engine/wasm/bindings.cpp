@@ -159,6 +159,25 @@ class EditorBinding {
   std::string dockJson() { return editor_.dockJson(); }
   std::string periodicTable() const { return editor_.periodicTable(); }
 
+  // Inspector and left panel.
+  std::string inspectorJson() { return editor_.inspectorJson(); }
+  std::string inspectorEdit(const std::string& record) { return editor_.inspectorEdit(record); }
+  std::string propertyRowsJson(const std::string& summary) const {
+    return Editor::propertyRowsJson(summary);
+  }
+  std::string layersJson() const { return editor_.layersJson(); }
+  std::string layerStatesJson() const { return editor_.layerStatesJson(); }
+  double layerCount() const { return editor_.layerCount(); }
+  std::string layerRowsJson(double first, double count) const {
+    return editor_.layerRowsJson(first, count);
+  }
+  bool layerClick(const std::string& key, bool shift) { return editor_.layerClick(key, shift); }
+  bool layerOpen(const std::string& key) { return editor_.layerOpen(key); }
+  bool leftOpen() const { return editor_.leftOpen(); }
+  bool rightOpen() const { return editor_.rightOpen(); }
+  std::string leftTab() const { return editor_.leftTab(); }
+  bool setLeftTab(const std::string& tab) { return editor_.setLeftTab(tab); }
+
   // --- Inline editing of atom labels and text boxes ---
   void editAtomLabel(const std::string& id) { editor_.editAtomLabel(id); }
   void editTextObject(const std::string& id) { editor_.editTextObject(id); }
@@ -359,6 +378,20 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("panKey", &EditorBinding::panKey)
       .function("dockJson", &EditorBinding::dockJson)
       .function("periodicTable", &EditorBinding::periodicTable)
+      // Inspector and left panel.
+      .function("inspectorJson", &EditorBinding::inspectorJson)
+      .function("inspectorEdit", &EditorBinding::inspectorEdit)
+      .function("propertyRowsJson", &EditorBinding::propertyRowsJson)
+      .function("layersJson", &EditorBinding::layersJson)
+      .function("layerStatesJson", &EditorBinding::layerStatesJson)
+      .function("layerCount", &EditorBinding::layerCount)
+      .function("layerRowsJson", &EditorBinding::layerRowsJson)
+      .function("layerClick", &EditorBinding::layerClick)
+      .function("layerOpen", &EditorBinding::layerOpen)
+      .function("leftOpen", &EditorBinding::leftOpen)
+      .function("rightOpen", &EditorBinding::rightOpen)
+      .function("leftTab", &EditorBinding::leftTab)
+      .function("setLeftTab", &EditorBinding::setLeftTab)
       // Inline editing of atom labels and text boxes.
       .function("editAtomLabel", &EditorBinding::editAtomLabel)
       .function("editTextObject", &EditorBinding::editTextObject)

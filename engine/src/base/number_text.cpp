@@ -367,4 +367,18 @@ bool isSafeInteger(double x) {
   return std::isfinite(x) && std::trunc(x) == x && std::fabs(x) <= kMaxSafeInteger;
 }
 
+std::string toFixedGrouped(double x, int digits) {
+  std::string fixed = toFixed(x, digits);
+  std::size_t start = fixed.empty() || fixed[0] != '-' ? 0 : 1;
+  std::size_t point = fixed.find('.');
+  std::size_t end = point == std::string::npos ? fixed.size() : point;
+  if (fixed.find_first_not_of("0123456789", start) < end) return fixed;  // NaN, Infinity
+  std::string out = fixed.substr(0, start);
+  for (std::size_t i = start; i < end; ++i) {
+    if (i > start && (end - i) % 3 == 0) out += ',';
+    out += fixed[i];
+  }
+  return out + fixed.substr(end);
+}
+
 }  // namespace quorix::base

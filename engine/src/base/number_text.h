@@ -37,6 +37,11 @@ bool isSafeInteger(double x);
 
 inline constexpr double kMaxSafeInteger = 9007199254740991.0;
 
+/// `toFixed` with "," between groups of three digits of the whole part, as
+/// the English (United States) number format writes it: 1234.5 with three
+/// decimals gives "1,234.500".
+std::string toFixedGrouped(double x, int digits);
+
 namespace detail {
 /// Test hook: true makes `toFixed` take its long-hand path always, so that a
 /// test can compare the quick path for few decimals against it.

@@ -144,8 +144,9 @@ struct MassRow {
   double mass;
 };
 
-// Mass of the most abundant isotope, for the elements whose exact mass the
-// formula analysis reports.
+// Mass of the most abundant isotope of every element that has a stable one
+// (hydrogen to bismuth, less technetium and promethium), so that the formula
+// analysis reports an exact mass for any compound of stable elements.
 constexpr MassRow kMonoisotopicMasses[] = {
     {"H", 1.00782503},   {"He", 4.00260325}, {"Li", 7.01600455}, {"Be", 9.0121822},
     {"B", 11.0093054},   {"C", 12},          {"N", 14.003074},   {"O", 15.9949146},
@@ -160,8 +161,13 @@ constexpr MassRow kMonoisotopicMasses[] = {
     {"Nb", 92.9063781},  {"Mo", 97.9054082}, {"Ru", 101.904349}, {"Rh", 102.905504},
     {"Pd", 105.903486},  {"Ag", 106.905097}, {"Cd", 113.903358}, {"In", 114.903878},
     {"Sn", 119.902195},  {"Sb", 120.903816}, {"Te", 129.906224}, {"I", 126.904473},
-    {"Xe", 131.904154},  {"Cs", 132.905452}, {"Ba", 137.905247}, {"W", 183.950931},
-    {"Pt", 194.9647911}, {"Au", 196.966569}, {"Hg", 201.970643}, {"Pb", 207.976652},
+    {"Xe", 131.904154},  {"Cs", 132.905452}, {"Ba", 137.905247}, {"La", 138.9063533},
+    {"Ce", 139.9054387}, {"Pr", 140.9076528}, {"Nd", 141.9077233}, {"Sm", 151.9197324},
+    {"Eu", 152.9212303}, {"Gd", 157.9241039}, {"Tb", 158.9253468}, {"Dy", 163.9291748},
+    {"Ho", 164.9303221}, {"Er", 165.9302931}, {"Tm", 168.9342133}, {"Yb", 173.9388621},
+    {"Lu", 174.9407718}, {"Hf", 179.94655},   {"Ta", 180.9479958}, {"W", 183.950931},
+    {"Re", 186.9557531}, {"Os", 191.9614807}, {"Ir", 192.9629264}, {"Pt", 194.9647911},
+    {"Au", 196.966569},  {"Hg", 201.970643},  {"Tl", 204.9744275}, {"Pb", 207.976652},
     {"Bi", 208.980399},
 };
 

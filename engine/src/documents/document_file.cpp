@@ -356,9 +356,9 @@ model::Style readStyle(const Json* v) {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::size_t kLabelUnits = 40;
-constexpr std::size_t kSubSupUnits = 24;
-constexpr std::size_t kTextUnits = 5000;
+using model::kBracketLabelUnits;
+using model::kLabelUnits;
+using model::kTextUnits;
 
 const std::string* asText(const Json* v) {
   return v && v->isString() ? &v->asString() : nullptr;
@@ -535,8 +535,8 @@ std::optional<DocObject> readObject(std::string_view key, const Json& v, const R
       b.h = readNumber(v.find("h"), NAN);
       if (!finite({b.x, b.y, b.w, b.h}) || b.w <= 0 || b.h <= 0) return std::nullopt;
       b.style = bracketStyle(model::BracketStyle::Square);
-      b.sub = readShortText(v.find("sub"), kSubSupUnits);
-      b.sup = readShortText(v.find("sup"), kSubSupUnits);
+      b.sub = readShortText(v.find("sub"), kBracketLabelUnits);
+      b.sup = readShortText(v.find("sup"), kBracketLabelUnits);
       o.data = std::move(b);
       break;
     }
@@ -550,8 +550,8 @@ std::optional<DocObject> readObject(std::string_view key, const Json& v, const R
       rep.style = bracketStyle(model::BracketStyle::Round);
       rep.ends = {std::move(*first), std::move(*second)};
       rep.size = readNumber(v.find("size"), 56, 2, 4000);
-      rep.sub = readShortText(v.find("sub"), kSubSupUnits);
-      rep.sup = readShortText(v.find("sup"), kSubSupUnits);
+      rep.sub = readShortText(v.find("sub"), kBracketLabelUnits);
+      rep.sup = readShortText(v.find("sup"), kBracketLabelUnits);
       if (const Json* ls = v.find("labelSize");
           ls && ls->isNumber() && std::isfinite(ls->asNumber()))
         rep.labelSize = std::clamp(ls->asNumber(), 4.0, 400.0);

@@ -1,10 +1,15 @@
 #include "editor/editor.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "base/json.h"
 #include "commands/command_table.h"
+#include "editor/hit_test.h"
 #include "panels/dock.h"
+#include "panels/inspector.h"
+#include "panels/layers.h"
 #include "panels/periodic_table.h"
 #include "scene/svg.h"
 #include "chemistry/elements.h"
@@ -352,6 +357,73 @@ std::string Editor::dockJson() {
 
 std::string Editor::periodicTable() const {
   return panels::periodicTableJson();
+}
+
+// --- Inspector and left panel ---------------------------------------------------------------
+
+std::string Editor::inspectorJson() {
+  std::array<std::uint64_t, 3> key{store_.revision(Field::Doc), store_.revision(Field::Selection),
+                                   store_.revision(Field::ThemeField)};
+  if (inspector_.empty() || key != inspectorKey_) {
+    inspector_ = panels::inspectorJson(state(), *currentScene());
+    inspectorKey_ = key;
+  }
+  return inspector_;
+}
+
+std::string Editor::inspectorEdit(std::string_view recordJson) {
+  panels::InspectorEditResult result = panels::applyInspectorEdit(store_, recordJson);
+  if (result.fitView) fitDrawing();
+  return result.error;
+}
+
+std::string Editor::propertyRowsJson(std::string_view summaryJson) {
+  return panels::propertyRowsJson(summaryJson);
+}
+
+std::string Editor::layersJson() const {
+  return panels::layersJson(*state().doc);
+}
+
+std::string Editor::layerStatesJson() const {
+  return panels::layerStatesJson(*state().doc, *state().selection);
+}
+
+double Editor::layerCount() const {
+  return static_cast<double>(panels::layerEntries(*state().doc).size());
+}
+
+std::string Editor::layerRowsJson(double first, double count) const {
+  auto index = [](double n) {
+    return n > 0 && std::isfinite(n) ? static_cast<std::size_t>(std::min(n, 1e15)) : std::size_t{0};
+  };
+  return panels::layerRowsJson(*state().doc, *state().selection, index(first), index(count));
+}
+
+bool Editor::layerClick(std::string_view key, bool shift) {
+  const panels::LayerEntry* entry = panels::findLayer(*state().doc, key);
+  if (!entry) return false;
+  model::Selection next =
+      shift ? mergeSelections(*state().selection, entry->selection) : entry->selection;
+  store_.setState([](AppState& s) {
+    s.tool = Tool::Select;
+    s.placing.reset();
+    s.ghost = nullptr;
+  });
+  store_.setSelection(std::make_shared<const model::Selection>(std::move(next)));
+  return true;
+}
+
+bool Editor::setLeftTab(std::string_view tab) {
+  if (tab != "layers" && tab != "library") return false;
+  store_.setState([&](AppState& s) { s.leftTab = std::string(tab); });
+  return true;
+}
+
+bool Editor::layerOpen(std::string_view key) {
+  if (!layerClick(key, false)) return false;
+  runCommand("view.fitSelection");
+  return true;
 }
 
 // --- Documents ----------------------------------------------------------------------------

@@ -342,6 +342,38 @@ class Editor {
   /// start left. Answers whether it was applied.
   bool restoreHandoffSession(std::string_view text);
 
+  // --- Inspector and left panel ---------------------------------------------------------------
+  // View models as JSON (see panels/inspector.h and panels/layers.h), rebuilt
+  // only when what they show changed; the edits commit one undo entry each.
+
+  /// The inspector's sections for the document, the selection and the theme.
+  std::string inspectorJson();
+  /// Applies one inspector edit record; answers "" or why it was refused. A
+  /// drawing-style edit that names the bond length fits the view afterwards.
+  std::string inspectorEdit(std::string_view recordJson);
+  /// The molecular properties as the inspector's rows.
+  static std::string propertyRowsJson(std::string_view summaryJson);
+  /// The layer entries of the document (rebuilt per document value).
+  std::string layersJson() const;
+  /// Which entries show as selected, one flag per entry.
+  std::string layerStatesJson() const;
+  /// The number of layer entries, and the entries first .. first + count - 1
+  /// with their states (the rows a scrolled list shows).
+  double layerCount() const;
+  std::string layerRowsJson(double first, double count) const;
+  /// A click on a layer row: the select tool (a plain change: placing and
+  /// the preview end), then the row's selection, or with `shift` the union
+  /// with the current one. False for an unknown key.
+  bool layerClick(std::string_view key, bool shift);
+  /// A double click: the row's selection, then the view zoomed to it.
+  bool layerOpen(std::string_view key);
+  /// Whether the left panel and the inspector are open, and the left panel's tab.
+  bool leftOpen() const { return state().leftOpen; }
+  bool rightOpen() const { return state().rightOpen; }
+  std::string leftTab() const { return state().leftTab; }
+  /// Shows "layers" or "library" in the left panel; false for another name.
+  bool setLeftTab(std::string_view tab);
+
   // --- Engine-side access (other engine parts and tests) -------------------------------------
 
   Store& store() { return store_; }
@@ -415,6 +447,8 @@ class Editor {
   commands::CommandRuns commandRuns_;
   std::string dock_;
   std::array<std::uint64_t, 3> dockKey_{};
+  std::string inspector_;
+  std::array<std::uint64_t, 3> inspectorKey_{};
 
   // Files and sessions: drawings held by saves in progress, and the session
   // restored at start (its time and the drawing it left).

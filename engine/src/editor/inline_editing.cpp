@@ -31,17 +31,20 @@ EditOutcome editOutcome(const AppState& state, std::string_view text) {
   const model::Document& doc = *state.doc;
 
   if (editing.kind == EditingState::Kind::Atom) {
-    std::string typed = base::trimJs(text);
-    if (typed.empty() || typed == editing.initial) return out;
+    model::LimitedText typed = model::limitText(base::trimJs(text), model::kLabelUnits);
+    typed.text = base::trimJs(typed.text);
+    if (typed.text.empty() || typed.text == editing.initial) return out;
     out.action = EditOutcome::Action::Commit;
-    out.doc = applyAtomLabel(state.doc, {editing.id}, typed);
+    out.doc = applyAtomLabel(state.doc, {editing.id}, typed.text);
+    if (typed.cut) out.notice = kLabelCutNotice;
     return out;
   }
 
   // A new box whose store gesture is still open goes with that gesture; one
   // whose gesture was closed meanwhile is an object like any other.
   bool openNew = editing.isNew && state.gesture.has_value();
-  std::string kept = base::trimEndJs(text);
+  model::LimitedText limited = model::limitText(base::trimEndJs(text), model::kTextUnits);
+  std::string kept = base::trimEndJs(limited.text);
   bool blank = base::trimJs(kept).empty();
   if (!textObject(doc, editing.id)) {
     if (openNew) {
@@ -67,6 +70,7 @@ EditOutcome editOutcome(const AppState& state, std::string_view text) {
   });
   out.selection = std::make_shared<const Selection>(Selection{{}, {}, {editing.id}});
   out.toSelectTool = editing.isNew;
+  if (limited.cut) out.notice = kTextCutNotice;
   return out;
 }
 
@@ -173,6 +177,7 @@ void Controller::commitEditing(std::optional<std::string> text) {
       break;
   }
   if (outcome.toSelectTool) store_.setTool(Tool::Select);
+  if (!outcome.notice.empty()) store_.showToast(outcome.notice);
 }
 
 void Controller::cancelEditing() {

@@ -28,7 +28,17 @@ struct EditOutcome {
   SelectionPtr selection;
   /// A new text box was kept: the select tool takes over.
   bool toSelectTool = false;
+  /// Said when the typed text was longer than the document keeps.
+  std::string notice;
 };
+
+/// What the editors say when a text was cut to the length a document keeps.
+inline constexpr std::string_view kLabelCutNotice =
+    "A label holds at most 40 characters, so the rest was cut.";
+inline constexpr std::string_view kBracketLabelCutNotice =
+    "A bracket label holds at most 24 characters, so the rest was cut.";
+inline constexpr std::string_view kTextCutNotice =
+    "A text box holds at most 5,000 characters, so the rest was cut.";
 
 /// The outcome of committing the open editor of `state` with `text`:
 /// - an atom label changes when the trimmed text is neither blank nor the

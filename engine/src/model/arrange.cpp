@@ -27,6 +27,11 @@ Point centerOf(const Rect& r) {
   return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
+std::optional<Rect> objectBoundsOf(const DrawnBounds& drawn, std::string_view id) {
+  if (!drawn.objectBounds) return std::nullopt;
+  return drawn.objectBounds(id);
+}
+
 }  // namespace
 
 AlignMode alignModeFromText(std::string_view text) {
@@ -51,7 +56,7 @@ IdList itemAtoms(const Document& doc, const std::optional<AttachTarget>& target)
 }
 
 std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& selection,
-                                        const scene::Scene& scene) {
+                                        const DrawnBounds& drawn) {
   std::vector<ArrangeGroup> groups;
   std::unordered_map<std::string, std::size_t> groupOf;
 
@@ -63,8 +68,8 @@ std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& se
     for (const std::string& member : connectedAtoms(doc, id)) {
       const Atom* atom = doc.atoms.find(member);
       bounds = unionRect(bounds, pointRect(atom->x, atom->y));
-      if (const auto* boxes = scene.labelBoxes.find(member))
-        for (const Rect& box : *boxes) bounds = unionRect(bounds, box);
+      if (drawn.labelBoxes)
+        for (const Rect& box : drawn.labelBoxes(member)) bounds = unionRect(bounds, box);
       group.atoms.push_back(member);
       groupOf.emplace(member, groups.size());
     }
@@ -109,7 +114,7 @@ std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& se
     ArrangeGroup& group = groups[*joins];
     group.objects.push_back(object->id);
     if (object->as<OrbitalObject>())
-      if (const Rect* bounds = scene.objectBounds.find(object->id))
+      if (std::optional<Rect> bounds = objectBoundsOf(drawn, object->id))
         group.bounds = unite(group.bounds, *bounds);
     setAside.insert(object->id);
   }
@@ -118,11 +123,21 @@ std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& se
   IdSet done;
   for (const std::string& id : selection.objects) {
     if (!doc.objects.contains(id) || setAside.contains(id) || !done.insert(id)) continue;
-    const Rect* bounds = scene.objectBounds.find(id);
+    std::optional<Rect> bounds = objectBoundsOf(drawn, id);
     if (!bounds) continue;
     groups.push_back(ArrangeGroup{{}, {id}, *bounds});
   }
   return mergeBracketGroups(doc, groups);
+}
+
+std::size_t arrangeGroupCount(const Document& doc, const Selection& selection,
+                              const DrawnBounds& drawn) {
+  bool bracket = false;
+  for (const std::string& id : selection.objects)
+    if (const DocObject* object = doc.objects.find(id))
+      bracket = bracket || object->as<BracketObject>() != nullptr;
+  if (bracket) return arrangeGroups(doc, selection, drawn).size();
+  return arrangeGroups(doc, selection, DrawnBounds{nullptr, drawn.objectBounds}).size();
 }
 
 std::vector<ArrangeGroup> mergeBracketGroups(const Document& doc,

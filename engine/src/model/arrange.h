@@ -3,8 +3,13 @@
 // Align and distribute move whole molecules and annotations, never single
 // atoms: the selection is cut into arrange groups (a molecule with what hangs
 // on it, a bracket with what it encloses, a free annotation), each with its
-// drawn bounds from the scene, and the groups are moved as wholes.
+// drawn bounds, and the groups are moved as wholes.
+//
+// The drawn bounds (label boxes, the extent of each annotation) come from the
+// scene, which the model does not know: the caller hands them in as
+// functions, as curved-arrow routing takes its label boxes.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -12,7 +17,6 @@
 #include "model/document.h"
 #include "model/geometry.h"
 #include "model/ids.h"
-#include "scene/scene.h"
 
 namespace quorix::model {
 
@@ -27,6 +31,14 @@ struct ArrangeGroup {
 enum class AlignMode { Left, Center, Right, Top, Middle, Bottom };
 enum class DistributeAxis { X, Y };
 
+/// What the drawing shows of atoms and objects: the boxes of an atom's label
+/// (none for an atom drawn without one) and an object's drawn bounds (nothing
+/// for an object that draws nothing).
+struct DrawnBounds {
+  std::function<std::vector<Rect>(std::string_view atomId)> labelBoxes;
+  std::function<std::optional<Rect>(std::string_view objectId)> objectBounds;
+};
+
 /// "left", "center", "right", "top", "bottom"; any other text is "middle".
 AlignMode alignModeFromText(std::string_view text);
 /// "y" is the vertical axis; any other text the horizontal one.
@@ -40,7 +52,13 @@ IdList itemAtoms(const Document& doc, const std::optional<AttachTarget>& target)
 /// the annotations that hang on them, then free selected annotations, then
 /// brackets merged with what they enclose.
 std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& selection,
-                                        const scene::Scene& scene);
+                                        const DrawnBounds& drawn);
+
+/// The number of groups `arrangeGroups` makes. Label boxes only move a
+/// group's bounds, which matter only to a selected bracket taking groups in:
+/// without one, they are not asked for.
+std::size_t arrangeGroupCount(const Document& doc, const Selection& selection,
+                              const DrawnBounds& drawn);
 
 /// Each lone bracket takes in the groups whose bounds centre it encloses,
 /// largest brackets first.

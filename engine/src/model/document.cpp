@@ -4,6 +4,8 @@
 #include <atomic>
 #include <unordered_set>
 
+#include "base/text.h"
+
 namespace quorix::model {
 namespace {
 
@@ -84,6 +86,11 @@ Document::Document(const Document& other)
       style(other.style),
       seq(other.seq),
       serial_(nextSerial()) {}
+
+LimitedText limitText(std::string_view text, std::size_t units) {
+  if (base::utf16Length(text) <= units) return {std::string(text), false};
+  return {base::cutUtf16(text, units), true};
+}
 
 DocumentPtr newDocument() { return std::make_shared<const Document>(); }
 

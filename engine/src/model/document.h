@@ -292,6 +292,21 @@ struct Document {
 /// could no longer count in the page's numbers.
 inline constexpr std::int64_t kMaxSeq = 9007199254740991;  // 2^53 - 1
 
+/// The longest texts a document keeps, in UTF-16 units: the document reader
+/// cuts longer ones, and so do the editors, so that a saved drawing opens as
+/// it was shown.
+inline constexpr std::size_t kLabelUnits = 40;         // atom labels
+inline constexpr std::size_t kBracketLabelUnits = 24;  // bracket and repeat labels
+inline constexpr std::size_t kTextUnits = 5000;        // text boxes
+
+/// A text cut to a limit, and whether anything was cut.
+struct LimitedText {
+  std::string text;
+  bool cut = false;
+};
+/// The first `units` UTF-16 units of the text, never half a surrogate pair.
+LimitedText limitText(std::string_view text, std::size_t units);
+
 /// {version 1, three empty maps, a copy of the default style, seq 1}.
 DocumentPtr newDocument();
 

@@ -105,6 +105,43 @@ std::string formulaText(const std::vector<FormulaPart>& parts, double charge) {
   return text + chargeText(charge);
 }
 
+namespace {
+
+// The parts, charge, masses, composition and text of the counted atoms.
+void finishFormula(FormulaAnalysis& out, const FormulaCounter& counter) {
+  out.parts = counter.parts();
+  out.charge = counter.charge;
+  FormulaMasses masses = formulaMasses(out.parts, out.charge);
+  out.weight = masses.weight;
+  out.exact = masses.exact;
+  if (out.weight != 0) {
+    IdSet listed;
+    for (const FormulaPart& part : out.parts) {
+      auto share = masses.byElement.find(part.el);
+      if (share == masses.byElement.end() || !listed.insert(part.el)) continue;
+      out.composition.push_back({part.el, share->second / out.weight * 100});
+    }
+  }
+  out.text = formulaText(out.parts, out.charge);
+}
+
+}  // namespace
+
+std::optional<FormulaAnalysis> sumFormulas(const std::vector<const FormulaAnalysis*>& formulas) {
+  FormulaAnalysis out;
+  FormulaCounter counter;
+  for (const FormulaAnalysis* f : formulas) {
+    for (const FormulaPart& part : f->parts) counter.add(part.el, part.n, part.isotope);
+    counter.charge += f->charge;
+    out.atomCount += f->atomCount;
+    out.heavyAtoms += f->heavyAtoms;
+    out.partial = out.partial || f->partial;
+  }
+  if (out.atomCount == 0) return std::nullopt;
+  finishFormula(out, counter);
+  return out;
+}
+
 std::optional<FormulaAnalysis> analyzeFormula(const Document& doc,
                                               const std::optional<IdList>& atomIds) {
   const std::vector<RepeatUnit>& units = repeatUnits(doc);
@@ -159,21 +196,7 @@ std::optional<FormulaAnalysis> analyzeFormula(const Document& doc,
     for (const auto& atom : doc.atoms) count(*atom);
   }
   if (out.atomCount == 0) return std::nullopt;
-
-  out.parts = main.parts();
-  out.charge = main.charge;
-  FormulaMasses masses = formulaMasses(out.parts, out.charge);
-  out.weight = masses.weight;
-  out.exact = masses.exact;
-  if (out.weight != 0) {
-    IdSet listed;
-    for (const FormulaPart& part : out.parts) {
-      auto share = masses.byElement.find(part.el);
-      if (share == masses.byElement.end() || !listed.insert(part.el)) continue;
-      out.composition.push_back({part.el, share->second / out.weight * 100});
-    }
-  }
-  out.text = formulaText(out.parts, out.charge);
+  finishFormula(out, main);
   for (std::size_t i = 0; i < symbolic.size(); ++i) {
     if (!unitCounters[i]) continue;
     RepeatFormula repeat;

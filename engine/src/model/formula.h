@@ -98,4 +98,14 @@ struct FormulaAnalysis {
 std::optional<FormulaAnalysis> analyzeFormula(const Document& doc,
                                               const std::optional<IdList>& atomIds = std::nullopt);
 
+/// The formula of atoms counted apart, added up: the same as counting them
+/// together when none lies in a repeat unit (none of the formulas has
+/// repeats or is multiplied). Nothing when no atom was counted.
+std::optional<FormulaAnalysis> sumFormulas(const std::vector<const FormulaAnalysis*>& formulas);
+
+/// The formula of atoms counted apart, added up: the same as counting them
+/// together when none lies in a repeat unit (no formula has repeats or is
+/// multiplied). Nothing when no atom was counted.
+std::optional<FormulaAnalysis> sumFormulas(const std::vector<const FormulaAnalysis*>& formulas);
+
 }  // namespace quorix::model

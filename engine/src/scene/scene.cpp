@@ -159,4 +159,17 @@ void splitScene(const Scene& scene, const Document& doc,
   for (const auto& object : doc.objects) take(ItemKind::Object, object->id);
 }
 
+model::DrawnBounds drawnBounds(const Scene& scene) {
+  model::DrawnBounds out;
+  out.labelBoxes = [&scene](std::string_view atomId) {
+    const std::vector<Rect>* boxes = scene.labelBoxes.find(atomId);
+    return boxes ? *boxes : std::vector<Rect>{};
+  };
+  out.objectBounds = [&scene](std::string_view objectId) -> std::optional<Rect> {
+    const Rect* bounds = scene.objectBounds.find(objectId);
+    return bounds ? std::optional<Rect>(*bounds) : std::nullopt;
+  };
+  return out;
+}
+
 }  // namespace quorix::scene

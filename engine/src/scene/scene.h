@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/arrange.h"
 #include "model/document.h"
 #include "scene/options.h"
 #include "scene/primitive.h"
@@ -53,5 +54,9 @@ enum class ItemKind { Bond, Atom, Object };
 void splitScene(const Scene& scene, const model::Document& doc,
                 const std::function<int(ItemKind kind, const std::string& id)>& partOf,
                 std::vector<std::vector<Primitive>>& parts);
+
+/// The scene's label boxes and object bounds in the shape that align and
+/// distribute take. The scene must outlive the answer.
+model::DrawnBounds drawnBounds(const Scene& scene);
 
 }  // namespace quorix::scene

@@ -75,6 +75,19 @@ TEST(ToFixed, RoundsTheExactValueHalvesUp) {
   for (const auto& c : cases) EXPECT_EQ(toFixed(c.value, c.digits), c.text) << c.name;
 }
 
+TEST(ToFixedGrouped, GroupsTheWholePartInThrees) {
+  const FixedCase cases[] = {
+      {"below a thousand", 78.11184, 3, "78.112"},
+      {"a thousand and more", 1234.5678, 3, "1,234.568"},
+      {"rounding carries into a new group", 999.9996, 3, "1,000.000"},
+      {"millions", 1234567.0, 0, "1,234,567"},
+      {"negative", -12345.5, 1, "-12,345.5"},
+      {"exactly three digits", 100, 2, "100.00"},
+      {"nan stays", kNaN, 2, "NaN"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toFixedGrouped(c.value, c.digits), c.text) << c.name;
+}
+
 TEST(NumberText, ToFixedQuickPathAgreesWithTheLongHand) {
   // Halves, values near them, tiny and large magnitudes, both signs.
   std::vector<double> values = {0.03125,

@@ -125,8 +125,12 @@ TEST(ElementTable, HoldsTheTelltaleRows) {
       "Si", "P",  "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe",
       "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",
       "Zr", "Nb", "Mo", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",
-      "Xe", "Cs", "Ba", "W",  "Pt", "Au", "Hg", "Pb", "Bi"};
-  ASSERT_EQ(withMono.size(), 61u);
+      "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho",
+      "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg",
+      "Tl", "Pb", "Bi"};
+  // Every element with a stable isotope: hydrogen to bismuth but technetium
+  // and promethium.
+  ASSERT_EQ(withMono.size(), 81u);
   for (const Element& e : table)
     EXPECT_EQ(e.mono.has_value(), withMono.count(std::string(e.symbol)) == 1) << e.symbol;
 }
@@ -307,7 +311,7 @@ TEST(ElementTableAgainstBodr, NamesWeightsAndExactMasses) {
       ++compared;
     }
   }
-  EXPECT_EQ(compared, 84 + 61);
+  EXPECT_EQ(compared, 84 + 81);
 }
 
 TEST(ElementTableAgainstBodr, IsotopeMasses) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "base/text.h"
 #include "documents/document_file.h"
 #include "editor/editor_fixtures.h"
 
@@ -169,6 +170,46 @@ TEST(AtomLabelEditor, CommitsOnlyAChangedLabel) {
     if (!c.past) EXPECT_EQ(h.state().doc, before);
     EXPECT_EQ(atomOf(h.doc(), "a1").el, c.el);
     EXPECT_EQ(atomOf(h.doc(), "a1").label, c.label);
+  }
+}
+
+// The document keeps labels of 40 UTF-16 units and texts of 5,000: the
+// editors keep what a saved drawing keeps, never half a pair, and say so.
+TEST(InlineEditors, TextsLongerThanADocumentKeepsAreCut) {
+  std::string face = "\xF0\x9F\x98\x80";  // one character, two UTF-16 units
+  struct Case {
+    const char* name;
+    bool label;  // else the text box
+    std::string typed;
+    std::size_t units;
+    std::string notice;
+  } cases[] = {
+      {"a label of 40 stays", true, std::string(40, 'R'), 40, ""},
+      {"a longer label is cut", true, std::string(45, 'R'), 40,
+       "A label holds at most 40 characters, so the rest was cut."},
+      {"a pair at the label's limit goes whole", true, std::string(39, 'R') + face, 39,
+       "A label holds at most 40 characters, so the rest was cut."},
+      {"a text of 5,000 stays", false, std::string(5000, 'x'), 5000, ""},
+      {"a longer text is cut", false, std::string(4999, 'x') + face + "yy", 4999,
+       "A text box holds at most 5,000 characters, so the rest was cut."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h(Tool::Select, pairAndNote());
+    if (c.label)
+      h.editor.editAtomLabel("a1");
+    else
+      h.editor.editTextObject("o1");
+    h.editor.commitEditingText(c.typed);
+    std::string kept = c.label ? *atomOf(h.doc(), "a1").label : textOf(h.doc(), "o1")->text;
+    EXPECT_EQ(base::utf16Length(kept), c.units);
+    EXPECT_EQ(h.editor.toast().text, c.notice);
+    // What was kept is what a saved drawing opens with.
+    model::DocumentPtr reopened = documents::parseDocumentFile(h.editor.documentText()).document;
+    ASSERT_TRUE(reopened);
+    std::string read = c.label ? *reopened->atoms.find("a1")->label
+                               : reopened->objects.find("o1")->as<model::TextObject>()->text;
+    EXPECT_EQ(read, kept);
   }
 }
 

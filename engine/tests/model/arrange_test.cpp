@@ -11,12 +11,24 @@ namespace {
 using namespace fixtures;
 
 // A scene holding only what arranging reads: label boxes and object bounds.
-scene::Scene sceneWith(std::vector<std::pair<std::string, Rect>> objects,
-                       std::vector<std::pair<std::string, std::vector<Rect>>> labels = {}) {
+scene::Scene sceneOf(std::vector<std::pair<std::string, Rect>> objects,
+                     std::vector<std::pair<std::string, std::vector<Rect>>> labels = {}) {
   scene::Scene s;
   for (auto& [id, r] : objects) s.objectBounds.put(id, r);
   for (auto& [id, boxes] : labels) s.labelBoxes.put(id, boxes);
   return s;
+}
+
+// The same, in the shape align and distribute take (the scene is kept with it).
+struct Drawn {
+  std::shared_ptr<scene::Scene> scene;
+  DrawnBounds bounds;
+  operator const DrawnBounds&() const { return bounds; }
+};
+Drawn sceneWith(std::vector<std::pair<std::string, Rect>> objects,
+                std::vector<std::pair<std::string, std::vector<Rect>>> labels = {}) {
+  auto s = std::make_shared<scene::Scene>(sceneOf(std::move(objects), std::move(labels)));
+  return Drawn{s, scene::drawnBounds(*s)};
 }
 
 // Two ethane molecules, one at the origin and one lower right.
@@ -70,7 +82,7 @@ TEST(ArrangeGroups, OrbitalsFollowTheirAtomOrStay) {
   free.x = 300;
   free.y = 300;
   DocumentPtr doc = twoMolecules({object("o1", onAtom), object("o2", free)});
-  scene::Scene s = sceneWith({{"o1", Rect{90, 80, 20, 40}}, {"o2", Rect{290, 290, 20, 20}}});
+  Drawn s = sceneWith({{"o1", Rect{90, 80, 20, 40}}, {"o2", Rect{290, 290, 20, 20}}});
   // o1 sits on an unselected molecule: not arranged; o2 is free: its own group.
   auto groups = arrangeGroups(*doc, Selection{{"a1"}, {}, {"o1", "o2"}}, s);
   ASSERT_EQ(groups.size(), 2u);
@@ -101,6 +113,34 @@ TEST(ArrangeGroups, BracketsTakeInWhatTheyEnclose) {
   EXPECT_EQ(aligned->atoms.find("a3")->y, -12);
 }
 
+// The count needs label boxes only where a selected bracket takes groups in:
+// a label box that moves a group's centre into the bracket changes the count.
+TEST(ArrangeGroups, CountAsTheGroupsWithOrWithoutBrackets) {
+  BracketObject around;
+  around.x = -10;
+  around.y = -10;
+  around.w = 60;
+  around.h = 20;
+  DocumentPtr doc = twoMolecules({object("o1", around), object("o2", arrow(ArrowKind::Forward, 300, 0, 380, 0))});
+  // A far label box on a3 puts the lower molecule's centre inside the bracket.
+  Drawn drawn = sceneWith({{"o1", Rect{-12, -12, 64, 24}}, {"o2", Rect{300, -5, 80, 10}}},
+                          {{"a3", {Rect{-100, -100, 10, 10}}}});
+  struct Case {
+    const char* name;
+    Selection selection;
+    std::size_t count;
+  } cases[] = {
+      {"one molecule", Selection{{"a1"}, {}, {}}, 1},
+      {"two molecules", Selection{{"a1", "a3"}, {}, {}}, 2},
+      {"molecules and an arrow", Selection{{"a1", "a3"}, {}, {"o2"}}, 3},
+      {"the bracket takes both in", Selection{{"a1", "a3"}, {}, {"o1"}}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(arrangeGroupCount(*doc, c.selection, drawn), c.count) << c.name;
+    EXPECT_EQ(arrangeGroups(*doc, c.selection, drawn).size(), c.count) << c.name;
+  }
+}
+
 TEST(MergeBracketGroups, LargerBracketsAbsorbSmallerOnesFirst) {
   BracketObject big, small;
   big.w = 100;
@@ -121,7 +161,7 @@ TEST(MergeBracketGroups, LargerBracketsAbsorbSmallerOnesFirst) {
 
 TEST(AlignGroups, LabelsCountInTheBounds) {
   DocumentPtr doc = twoMolecules();
-  scene::Scene s = sceneWith({}, {{"a1", {Rect{-50, -8, 55, 16}}}});  // a long label on a1
+  Drawn s = sceneWith({}, {{"a1", {Rect{-50, -8, 55, 16}}}});  // a long label on a1
   auto groups = arrangeGroups(*doc, Selection{{"a1", "a3"}, {}, {}}, s);
   DocumentPtr left = alignGroups(doc, groups, AlignMode::Left);
   EXPECT_EQ(xOf(left, "a1"), 0);
@@ -171,9 +211,9 @@ TEST(ArrangeGroups, WithTheRealScene) {
   DocumentPtr doc = drawing({{"a1", 0, 0}, {"a2", 40, 0, "O"}, {"a3", 200, 50}, {"a4", 240, 50}},
                             {{"b1", "a1", "a2"}, {"b2", "a3", "a4"}});
   scene::Scene s = scene::buildScene(*doc, scene::SceneOptions{});
-  auto groups = arrangeGroups(*doc, Selection{}, s);
+  auto groups = arrangeGroups(*doc, Selection{}, scene::drawnBounds(s));
   EXPECT_TRUE(groups.empty());  // an empty selection arranges nothing by itself
-  groups = arrangeGroups(*doc, Selection{{"a1", "a3"}, {}, {}}, s);
+  groups = arrangeGroups(*doc, Selection{{"a1", "a3"}, {}, {}}, scene::drawnBounds(s));
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_GT(groups[0].bounds.x + groups[0].bounds.w, 40);
 }

@@ -125,6 +125,67 @@ TEST(AnalyzeFormula, ChargeMassesAndComposition) {
   EXPECT_FALSE(analyzeFormula(*technetium)->exact);
 }
 
+// Molecules counted apart and added up give what counting them together gives.
+TEST(SumFormulas, MoleculesAddUpToTheWhole) {
+  DocumentPtr base = drawing({{"a1", 0, 0}, {"a2", 40, 0}, {"a3", 80, 0, "O"}, {"x1", 300, 0, "N"},
+                              {"y1", 500, 0}, {"z1", 700, 0, "Tc"}},
+                             {{"b1", "a1", "a2"}, {"b2", "a2", "a3", 2}});
+  struct Case {
+    const char* name;
+    DocumentPtr doc;
+  } cases[] = {
+      {"plain", base},
+      {"isotope and charge",
+       withAtom(withAtom(base, "a1", [](Atom& a) { a.isotope = 13; }), "x1",
+                [](Atom& a) { a.charge = 1; })},
+      {"label", withAtom(base, "y1", [](Atom& a) { a.label = "CO2Et"; })},
+      {"unread label", withAtom(base, "y1", [](Atom& a) { a.label = "Zq"; })},
+  };
+  for (const Case& c : cases) {
+    std::vector<FormulaAnalysis> molecules;
+    for (const IdList& atoms : std::vector<IdList>{{"a1", "a2", "a3"}, {"x1"}, {"y1"}, {"z1"}})
+      molecules.push_back(*analyzeFormula(*c.doc, atoms));
+    std::vector<const FormulaAnalysis*> each;
+    for (const FormulaAnalysis& f : molecules) each.push_back(&f);
+    std::optional<FormulaAnalysis> sum = sumFormulas(each);
+    std::optional<FormulaAnalysis> whole = analyzeFormula(*c.doc);
+    ASSERT_TRUE(sum && whole) << c.name;
+    EXPECT_EQ(sum->text, whole->text) << c.name;
+    EXPECT_EQ(sum->parts, whole->parts) << c.name;
+    EXPECT_EQ(sum->charge, whole->charge) << c.name;
+    EXPECT_NEAR(sum->weight, whole->weight, 1e-9) << c.name;
+    EXPECT_EQ(sum->exact.has_value(), whole->exact.has_value()) << c.name;
+    EXPECT_EQ(sum->composition.size(), whole->composition.size()) << c.name;
+    EXPECT_EQ(sum->atomCount, whole->atomCount) << c.name;
+    EXPECT_EQ(sum->heavyAtoms, whole->heavyAtoms) << c.name;
+    EXPECT_EQ(sum->partial, whole->partial) << c.name;
+  }
+  EXPECT_FALSE(sumFormulas({}));
+}
+
+// Compounds of the heavy stable elements have an exact mass: the sum of the
+// most abundant isotopes (lanthanum 139, osmium 192, thallium 205 ...).
+TEST(AnalyzeFormula, ExactMassOfHeavyStableElements) {
+  struct Case {
+    const char* name;
+    const char* el;
+    double mono;
+  };
+  const Case cases[] = {{"lanthanum", "La", 138.9063533}, {"gadolinium", "Gd", 157.9241039},
+                        {"lutetium", "Lu", 174.9407718},  {"hafnium", "Hf", 179.94655},
+                        {"osmium", "Os", 191.9614807},    {"iridium", "Ir", 192.9629264},
+                        {"thallium", "Tl", 204.9744275}};
+  for (const Case& c : cases) {
+    std::optional<FormulaAnalysis> f = analyzeFormula(*drawing({{"a1", 0, 0, c.el}}));
+    ASSERT_TRUE(f) << c.name;
+    ASSERT_TRUE(f->exact) << c.name;
+    double hydrogens = 0;
+    for (const FormulaPart& p : f->parts)
+      if (p.el == "H") hydrogens = p.n;
+    EXPECT_NEAR(*f->exact, c.mono + hydrogens * 1.00782503, 1e-6) << c.name;
+  }
+}
+
 TEST(AnalyzeFormula, SymbolicRepeatUnitsAreWrittenApart) {
   RepeatObject r;
   r.ends[0] = RepeatEnd{20, 0, 0, "b1", 0.5, true, std::nullopt};

@@ -1,4 +1,6 @@
 import { CanvasView } from '../canvas/CanvasView';
+import { Inspector } from '../panels/Inspector';
+import { LeftPanel } from '../panels/LeftPanel';
 import { useFields, useStoreEffect } from '../engine/store_hooks';
 import { Toast } from '../ui/Toast';
 import { ToolDock } from '../ui/ToolDock';
@@ -23,6 +25,8 @@ export function App() {
   return (
     <div class="app" style={{ '--inset-left': `${insets.left}px`, '--inset-right': `${insets.right}px` }}>
       <CanvasView />
+      <LeftPanel />
+      <Inspector />
       <ToolDock />
       <Toast />
       <RescueOffer />

@@ -243,6 +243,34 @@ declare module '@quorix-wasm/quorix_engine.js' {
     /** The picker's 118 cells: a JSON array of {symbol, name, z, row, col, category, weight}. */
     periodicTable(): string;
 
+    // Inspector and left panel.
+    /** The inspector's view model as JSON (see the engine's panels/inspector.h). */
+    inspectorJson(): string;
+    /** Applies one inspector edit record ({op, value}) as one undo entry; answers "" or why it was refused. */
+    inspectorEdit(recordJson: string): string;
+    /** The layer entries as JSON: [{key, kind, title, formula, detail}]. */
+    layersJson(): string;
+    /** One flag per layer entry: the entry shows as selected. */
+    layerStatesJson(): string;
+    /** The number of layer entries. */
+    layerCount(): number;
+    /** The entries first .. first + count - 1 that exist, each with "on": it shows as selected. */
+    layerRowsJson(first: number, count: number): string;
+    /** A click on a layer row (Shift adds to the selection); false for an unknown key. */
+    layerClick(key: string, shift: boolean): boolean;
+    /** A double click on a layer row: its selection, then the view zoomed to it. */
+    layerOpen(key: string): boolean;
+    /** Whether the left panel is open. */
+    leftOpen(): boolean;
+    /** Whether the inspector is open. */
+    rightOpen(): boolean;
+    /** The left panel's tab: "layers" or "library". */
+    leftTab(): string;
+    /** Shows "layers" or "library" in the left panel; false for another name. */
+    setLeftTab(tab: string): boolean;
+    /** Molecular properties (the bridge's summary as JSON) as the inspector's rows: {smiles, rows: [{term, value, unit?}]}. */
+    propertyRowsJson(summaryJson: string): string;
+
     // Inline editing of atom labels and text boxes.
     /** Opens the label editor of the atom (nothing for a missing atom). */
     editAtomLabel(id: string): void;

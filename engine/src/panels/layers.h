@@ -1,0 +1,60 @@
+#pragma once
+
+// The left panel's list of what is on the canvas: molecule by molecule (in
+// the order of their first atoms), then annotation by annotation, each with
+// the selection a click on its row makes.
+//
+//   layersJson: [{"key", "kind", "title", "formula": FormulaRecord | null,
+//                 "detail": text | null}]
+//   layerStatesJson: [flag per entry: the entry is selected]
+//   layerRowsJson: the entries of one stretch of the list, each with
+//                  "on": the entry is selected (a long list is drawn a
+//                  screenful at a time)
+//
+// A large drawing is edited one molecule at a time: the entries of a new
+// document value take over the formula of every molecule whose atoms and
+// bonds are the very records of the entries built last.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/document.h"
+#include "model/formula.h"
+
+namespace quorix::panels {
+
+struct LayerEntry {
+  std::string key;            // "m:" + first atom id, or "o:" + object id
+  model::Selection selection;  // what a click on the row selects
+  std::string kind;           // "molecule" or the object's type
+  std::string title;          // the formula text of a molecule, "Group", or the object's title
+  bool hasFormula = false;    // the title is a formula (drawn with sub- and superscripts)
+  std::string formulaJson;    // the formula record, when it has one
+  std::optional<std::string> detail;  // the molar mass with 2 decimals
+  /// A molecule's formula (none for an annotation or a molecule of nothing countable).
+  std::shared_ptr<const model::FormulaAnalysis> formula;
+};
+
+/// The entries of a document, built once per document value.
+const std::vector<LayerEntry>& layerEntries(const model::Document& doc);
+
+/// The title of an annotation in the list.
+std::string objectTitle(const model::DocObject& object);
+
+/// True when the entry shows as selected: all its objects are selected; for a
+/// molecule, some atom is selected and all its atoms are.
+bool isLayerSelected(const LayerEntry& entry, const model::Selection& selection);
+
+std::string layersJson(const model::Document& doc);
+/// The entries first .. first + count - 1 (those that exist), with their state.
+std::string layerRowsJson(const model::Document& doc, const model::Selection& selection,
+                          std::size_t first, std::size_t count);
+std::string layerStatesJson(const model::Document& doc, const model::Selection& selection);
+
+/// The entry with that key, or none.
+const LayerEntry* findLayer(const model::Document& doc, std::string_view key);
+
+}  // namespace quorix::panels
