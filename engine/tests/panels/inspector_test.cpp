@@ -41,7 +41,9 @@ struct Panel {
   }
   Json section(std::string_view name) { return *json().find(name); }
   std::string text(std::string_view section, std::string_view field) {
-    const Json* v = json().find(section)->find(field);
+    const Json whole = json();  // the pointers below point into it
+    const Json* part = whole.find(section);
+    const Json* v = part ? part->find(field) : nullptr;
     return v && v->isString() ? v->asString() : "<not text>";
   }
   // Applies an edit record; it must be understood.
