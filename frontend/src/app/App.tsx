@@ -3,6 +3,9 @@ import { useFields, useStoreEffect } from '../engine/store_hooks';
 import { Toast } from '../ui/Toast';
 import { ToolDock } from '../ui/ToolDock';
 import { RescueOffer } from '../ui/RescueOffer';
+import { useChemistryWiring } from '../chem/wiring';
+import { PaletteHost } from '../palette/InsertPalette';
+import { ShortcutsSheet } from '../palette/ShortcutsSheet';
 import { useServices } from './services';
 import { useAppWiring } from './wiring';
 
@@ -11,6 +14,7 @@ export function App() {
   const store = useFields(['leftOpen', 'rightOpen']);
   const { platform } = useServices();
   useAppWiring();
+  useChemistryWiring();
   useStoreEffect(['theme'], ({ editor }) => {
     document.documentElement.dataset['theme'] = editor.theme();
   });
@@ -24,6 +28,8 @@ export function App() {
       <ToolDock />
       <Toast />
       <RescueOffer />
+      <PaletteHost />
+      <ShortcutsSheet />
     </div>
   );
 }

@@ -10,13 +10,16 @@ import { App } from './App';
 import { CommandRunner, CommandsContext, pageCommands } from './commands';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
 import { DocumentCommands } from './document_commands';
+import { ChemBridge } from '../chem/bridge';
+import { Chemistry, chemistryCommands } from '../chem/chemistry';
+import { ChemistryContext } from '../chem/context';
 import { ServicesContext, type AppServices } from './services';
 import { SessionKeeper } from './session';
 
 declare global {
   interface Window {
     /** Put on the window by the end-to-end tests and benchmarks before the page starts; the page fills it in. */
-    quorixTest?: { store?: EditorStore; engine?: Engine; commands?: CommandRunner; services?: AppServices };
+    quorixTest?: { store?: EditorStore; engine?: Engine; commands?: CommandRunner; services?: AppServices; chemistry?: Chemistry };
   }
 }
 
@@ -36,22 +39,28 @@ export async function startPage(
   let store: EditorStore;
   let commands: CommandRunner;
   let services: AppServices;
+  let chemistry: Chemistry;
   try {
     engine = await loadEngine(engineOptions);
     store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
     const session = new SessionKeeper(store, pageStorage());
     const layer = createPlatformLayer(window, platform);
-    services = { platform: layer, session, documents: new DocumentCommands(store, layer, session) };
-    commands = new CommandRunner(store, { pageCommands: pageCommands(store, services.documents) });
+    chemistry = new Chemistry(engine, store, new ChemBridge(), layer);
+    services = { platform: layer, session, documents: new DocumentCommands(store, layer, session, chemistry) };
+    commands = new CommandRunner(store, {
+      pageCommands: { ...pageCommands(store, services.documents), ...chemistryCommands(chemistry) },
+    });
+    chemistry.run((s) => s.setPaletteCommands(JSON.stringify(commands.registry.map((command) => command.id))));
     // The first frame already shows the restored drawing.
     if (session.restore()) store.run((editor) => editor.setTool('select'));
+    void chemistry.loadLibrary();
   } catch (error) {
     console.error('Quorix could not start its engine', error);
     root.replaceChildren();
     render(<CrashScreen error={error} />, root);
     return null;
   }
-  if (window.quorixTest) Object.assign(window.quorixTest, { store, engine, commands, services });
+  if (window.quorixTest) Object.assign(window.quorixTest, { store, engine, commands, services, chemistry });
   // The placeholder frame goes in the same task as the first render: no
   // frame is painted in between.
   root.replaceChildren();
@@ -60,7 +69,9 @@ export async function startPage(
       <EditorContext.Provider value={store}>
         <CommandsContext.Provider value={commands}>
           <ServicesContext.Provider value={services}>
-            <App />
+            <ChemistryContext.Provider value={chemistry}>
+              <App />
+            </ChemistryContext.Provider>
           </ServicesContext.Provider>
         </CommandsContext.Provider>
       </EditorContext.Provider>
