@@ -223,6 +223,8 @@ class StructuresBinding {
     return structures_.libraryThumbnail(id, dark);
   }
   std::string libraryText() const { return structures_.libraryText(); }
+  std::string runCommand(const std::string& id) { return structures_.runCommand(id); }
+  std::string commandIds() const { return structures_.commandIds(); }
   void setPaletteOpen(bool open) { structures_.setPaletteOpen(open); }
   bool paletteOpen() const { return structures_.paletteOpen(); }
   bool shortcutsOpen() const { return structures_.shortcutsOpen(); }
@@ -375,6 +377,8 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("placeLibraryItem", &StructuresBinding::placeLibraryItem)
       .function("libraryThumbnail", &StructuresBinding::libraryThumbnail)
       .function("libraryText", &StructuresBinding::libraryText)
+      .function("runCommand", &StructuresBinding::runCommand)
+      .function("commandIds", &StructuresBinding::commandIds)
       .function("setPaletteOpen", &StructuresBinding::setPaletteOpen)
       .function("paletteOpen", &StructuresBinding::paletteOpen)
       .function("shortcutsOpen", &StructuresBinding::shortcutsOpen)

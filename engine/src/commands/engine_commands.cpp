@@ -175,7 +175,7 @@ void setExplicitHydrogens(Editor& e, bool show) {
 using Run = void (*)(Editor&);
 
 // Registry order.
-const std::array<std::pair<std::string_view, Run>, 44> kEngineCommands{{
+const std::array<std::pair<std::string_view, Run>, 27> kEngineCommands{{
     {"edit.undo", [](Editor& e) { e.store().undo(); }},
     {"edit.redo", [](Editor& e) { e.store().redo(); }},
     {"edit.delete", [](Editor& e) { e.controller().deleteSelectionOrHover(); }},
@@ -187,6 +187,37 @@ const std::array<std::pair<std::string_view, Run>, 44> kEngineCommands{{
            std::make_shared<const model::Selection>(editor::selectionOfAll(*e.state().doc)));
      }},
     {"edit.deselect", [](Editor& e) { e.store().setSelection(model::emptySelection()); }},
+    {"view.zoomIn", [](Editor& e) { e.store().zoomBy(1.25); }},
+    {"view.zoomOut", [](Editor& e) { e.store().zoomBy(0.8); }},
+    {"view.zoom100", [](Editor& e) { zoomAtCentre(e.store(), 1); }},
+    {"view.fit", zoomToFit},
+    {"view.fitSelection", zoomToSelection},
+    {"view.toggleLeft", [](Editor& e) { togglePanels(e, true, false); }},
+    {"view.toggleRight", [](Editor& e) { togglePanels(e, false, true); }},
+    {"view.toggleUI", toggleInterface},
+    {"tool.select", [](Editor& e) { selectWith(e, editor::SelectMode::Marquee); }},
+    {"tool.lasso", [](Editor& e) { selectWith(e, editor::SelectMode::Lasso); }},
+    {"tool.bond", [](Editor& e) { setTool(e, Tool::Bond); }},
+    {"tool.chain", [](Editor& e) { setTool(e, Tool::Chain); }},
+    {"tool.ring", [](Editor& e) { setTool(e, Tool::Ring); }},
+    {"tool.atom", [](Editor& e) { setTool(e, Tool::Atom); }},
+    {"tool.charge", [](Editor& e) { setTool(e, Tool::Charge); }},
+    {"tool.eraser", [](Editor& e) { setTool(e, Tool::Eraser); }},
+    {"tool.arrow", [](Editor& e) { setTool(e, Tool::Arrow); }},
+    {"tool.mechanism",
+     [](Editor& e) {
+       e.store().setOptions([](editor::ToolOptions& o) { o.arrowKind = model::ArrowKind::Curved; });
+       setTool(e, Tool::Arrow);
+     }},
+    {"tool.orbital", [](Editor& e) { setTool(e, Tool::Orbital); }},
+    {"tool.bracket", [](Editor& e) { setTool(e, Tool::Bracket); }},
+    {"tool.text", [](Editor& e) { setTool(e, Tool::Text); }},
+    {"tool.hand", [](Editor& e) { setTool(e, Tool::Hand); }},
+}};
+
+// Commands the page registers (they belong to its palette and sheets, or to
+// the structure commands that share its runner), run by the engine.
+const std::array<std::pair<std::string_view, Run>, 17> kStructureCommands{{
     {"insert.palette",
      [](Editor& e) {
        e.store().cancelGesture();
@@ -218,32 +249,6 @@ const std::array<std::pair<std::string_view, Run>, 44> kEngineCommands{{
     {"structure.rotateCCW", [](Editor& e) { rotateScope(e, -30); }},
     {"structure.addHydrogens", [](Editor& e) { setExplicitHydrogens(e, true); }},
     {"structure.removeHydrogens", [](Editor& e) { setExplicitHydrogens(e, false); }},
-    {"view.zoomIn", [](Editor& e) { e.store().zoomBy(1.25); }},
-    {"view.zoomOut", [](Editor& e) { e.store().zoomBy(0.8); }},
-    {"view.zoom100", [](Editor& e) { zoomAtCentre(e.store(), 1); }},
-    {"view.fit", zoomToFit},
-    {"view.fitSelection", zoomToSelection},
-    {"view.toggleLeft", [](Editor& e) { togglePanels(e, true, false); }},
-    {"view.toggleRight", [](Editor& e) { togglePanels(e, false, true); }},
-    {"view.toggleUI", toggleInterface},
-    {"tool.select", [](Editor& e) { selectWith(e, editor::SelectMode::Marquee); }},
-    {"tool.lasso", [](Editor& e) { selectWith(e, editor::SelectMode::Lasso); }},
-    {"tool.bond", [](Editor& e) { setTool(e, Tool::Bond); }},
-    {"tool.chain", [](Editor& e) { setTool(e, Tool::Chain); }},
-    {"tool.ring", [](Editor& e) { setTool(e, Tool::Ring); }},
-    {"tool.atom", [](Editor& e) { setTool(e, Tool::Atom); }},
-    {"tool.charge", [](Editor& e) { setTool(e, Tool::Charge); }},
-    {"tool.eraser", [](Editor& e) { setTool(e, Tool::Eraser); }},
-    {"tool.arrow", [](Editor& e) { setTool(e, Tool::Arrow); }},
-    {"tool.mechanism",
-     [](Editor& e) {
-       e.store().setOptions([](editor::ToolOptions& o) { o.arrowKind = model::ArrowKind::Curved; });
-       setTool(e, Tool::Arrow);
-     }},
-    {"tool.orbital", [](Editor& e) { setTool(e, Tool::Orbital); }},
-    {"tool.bracket", [](Editor& e) { setTool(e, Tool::Bracket); }},
-    {"tool.text", [](Editor& e) { setTool(e, Tool::Text); }},
-    {"tool.hand", [](Editor& e) { setTool(e, Tool::Hand); }},
     {"help.shortcuts",
      [](Editor& e) { e.store().setState([](editor::AppState& s) { s.shortcutsOpen = !s.shortcutsOpen; }); }},
 }};
@@ -280,6 +285,24 @@ std::string runEngineCommand(Editor& editor, std::string_view id) {
   if (!run) return std::string(kUnknownCommand);
   run(editor);
   return "";
+}
+
+const std::vector<std::string_view>& structureCommandIds() {
+  static const std::vector<std::string_view> ids = [] {
+    std::vector<std::string_view> out;
+    for (const auto& entry : kStructureCommands) out.push_back(entry.first);
+    return out;
+  }();
+  return ids;
+}
+
+std::string runStructureCommand(Editor& editor, std::string_view id) {
+  for (const auto& [name, run] : kStructureCommands) {
+    if (name != id) continue;
+    run(editor);
+    return "";
+  }
+  return std::string(kUnknownCommand);
 }
 
 void CommandRuns::set(std::string_view idsJson) {

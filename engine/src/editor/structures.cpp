@@ -7,6 +7,7 @@
 #include "base/number_text.h"
 #include "base/text.h"
 #include "commands/command_table.h"
+#include "commands/engine_commands.h"
 #include "documents/opened_file.h"
 #include "interchange/molfile.h"
 #include "interchange/molfile_import.h"
@@ -330,6 +331,16 @@ void Structures::setShortcutsOpen(bool open) {
   editor_.store().setState([open](AppState& s) { s.shortcutsOpen = open; });
 }
 
+std::string Structures::runCommand(std::string_view id) {
+  return commands::runStructureCommand(editor_, id);
+}
+
+std::string Structures::commandIds() const {
+  base::Json out = base::Json::array();
+  for (std::string_view id : commands::structureCommandIds()) out.push(id);
+  return base::stringifyJson(out);
+}
+
 bool Structures::paletteOpen() const {
   return editor_.state().paletteOpen;
 }
@@ -407,7 +418,8 @@ std::string Structures::paletteJson(std::string_view query) const {
   bool hasWhite = false;
   {
     std::size_t pos = 0;
-    while (pos < q.size()) hasWhite = hasWhite || base::isJsWhitespace(base::decodeUtf8(q, pos));
+    while (pos < q.size())
+      if (base::isJsWhitespace(base::decodeUtf8(q, pos))) hasWhite = true;
   }
   bool candidate = !q.empty() && !hasWhite && interchange::looksLikeSmiles(q);
   std::string state = candidate ? smilesState(q) : "";

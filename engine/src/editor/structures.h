@@ -89,6 +89,11 @@ class Structures {
   std::string libraryText() const;
   const std::vector<documents::LibraryItem>& libraryItems() const { return items_; }
 
+  /// Runs a structure, palette or sheet command (commands::runStructureCommand).
+  std::string runCommand(std::string_view id);
+  /// Their identifiers, as a JSON array.
+  std::string commandIds() const;
+
   // --- Insert palette -------------------------------------------------------------------
   /// Opens or closes the palette and the shortcuts sheet.
   void setPaletteOpen(bool open);

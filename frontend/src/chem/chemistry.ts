@@ -360,9 +360,20 @@ export class Chemistry {
   }
 }
 
-/** The commands that wait for the library, by id. */
+/**
+ * The commands of the chemistry: those that wait for the library, the
+ * library's, and the structure, palette and sheet commands the engine runs.
+ */
 export function chemistryCommands(chemistry: Chemistry): Record<string, () => unknown> {
+  const engineRun: Record<string, () => unknown> = {};
+  for (const id of JSON.parse(chemistry.structures.commandIds()) as string[]) {
+    engineRun[id] = () => {
+      const failure = chemistry.run((s) => s.runCommand(id));
+      if (failure) throw new Error(failure);
+    };
+  }
   return {
+    ...engineRun,
     'structure.cleanUp': () => chemistry.cleanUp(),
     'structure.expandLabels': () => chemistry.expandLabels(),
     'export.smiles': () => chemistry.exportSmiles(),

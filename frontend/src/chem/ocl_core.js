@@ -46,8 +46,8 @@ export function moleculeFromRecord(ocl, record) {
     if (b.order === 2 && b.either) type = Molecule.cBondTypeCross;
     mol.setBondType(i, type);
   }
-  // Stereo centres and double bonds are perceived from the coordinates and wedges.
-  mol.ensureHelperArrays(Molecule.cHelperParities);
+  // Stereo centres are perceived from the coordinates and wedges when a call
+  // needs them (perceiving them costs half a minute for 5,000 atoms).
   return mol;
 }
 

@@ -336,6 +336,10 @@ declare module '@quorix-wasm/quorix_engine.js' {
     placeLibraryItem(id: string): boolean;
     libraryThumbnail(id: string, dark: boolean): ThumbnailRecord;
     libraryText(): string;
+    /** Runs a structure, palette or sheet command; "" or the failure. */
+    runCommand(id: string): string;
+    /** Those commands' identifiers (JSON array). */
+    commandIds(): string;
     setPaletteOpen(open: boolean): void;
     setShortcutsOpen(open: boolean): void;
     paletteOpen(): boolean;
