@@ -3,7 +3,7 @@
 // signal or the user, a worker ended and started again when a running call is
 // cancelled; and the real library behind it, with the real engine.
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import OCL from 'openchemlib';
+import * as OCL from 'openchemlib';
 import { ChemBridge, ChemCancelled, ChemFailure, inProcessWorker } from '../src/chem/bridge';
 import { Chemistry } from '../src/chem/chemistry';
 import { createHandler, type ChemReply, type ChemRequest } from '../src/chem/protocol';
@@ -238,7 +238,7 @@ describe('chemistry of the editor', () => {
       bonds: { b3: { id: 'b3', a: 'a1', b: 'a2', order: 1, stereo: 'none' } }, objects: {}, seq: 4 } }), '', 'Two', true));
     const cleanUp = chemistry.cleanUp();
     await tick();
-    store.run((e) => e.runCommand('structure.rotateCW'));
+    chemistry.run((s) => s.runCommand('structure.rotateCW'));
     const edited = store.editor.documentText();
     await cleanUp;
     expect(store.editor.documentText()).toBe(edited);

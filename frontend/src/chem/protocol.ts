@@ -46,5 +46,5 @@ export function createHandler(load: () => Promise<Ocl>): (request: ChemRequest) 
 /** The library as its own piece of the page, fetched the first time it is needed. */
 export async function importToolkit(): Promise<Ocl> {
   const module = await import('openchemlib');
-  return ((module as { default?: Ocl }).default ?? module) as Ocl;
+  return module;
 }

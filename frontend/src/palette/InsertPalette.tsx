@@ -65,7 +65,8 @@ export function InsertPalette({ chemistry }: { chemistry: Chemistry }) {
     chemistry.dropPending(paletteGroup, palette.candidate || undefined);
   }, [chemistry, palette.candidate]);
   useEffect(() => setActive(0), [trimmed, count]);
-  useEffect(() => input.current?.focus(), []);
+  // Focused before the next frame, so that no key typed right after ⌘K is lost.
+  useLayoutEffect(() => input.current?.focus(), []);
   useLayoutEffect(() => {
     list.current?.querySelector('.palette-item.on')?.scrollIntoView({ block: 'nearest' });
   }, [active, trimmed]);
