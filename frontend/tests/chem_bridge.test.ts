@@ -188,6 +188,23 @@ describe('chemistry of the editor', () => {
     expect(Object.keys(doc.bonds)).toHaveLength(4999);
   });
 
+  it('reads and draws every built-in template', async () => {
+    const { chemistry } = page();
+    const groups = JSON.parse(chemistry.structures.templateGroups()) as { items: { name: string; smiles: string }[] }[];
+    const templates = groups.flatMap((group) => group.items);
+    expect(templates).toHaveLength(115);
+    const states = await Promise.all(templates.map((t) => chemistry.parseSmiles(t.smiles)));
+    const unread = templates.filter((_, i) => states[i] !== 'ready').map((t) => t.name);
+    expect(unread).toEqual([]);
+    const undrawn = templates.filter((t) => {
+      const thumb = chemistry.smilesThumbnail(t.smiles, false);
+      return !thumb.shown || !thumb.markup.includes('<');
+    });
+    expect(undrawn.map((t) => t.name)).toEqual([]);
+    // Every fifth parse lets the page have a turn; all were read once.
+    expect(chemistry.parseCount).toBe(new Set(templates.map((t) => t.smiles)).size);
+  });
+
   it('falls back to its own reading of a V2000 Molfile when the library fails, but not for V3000', async () => {
     const { chemistry } = page(async (request) => ({ id: request.id, ok: false, kind: 'load', message: 'Offline.' }));
     const aromatic = 'ring\n\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n    0.0000    0.0000    0.0000 C   0  0\n    1.5000    0.0000    0.0000 C   0  0\n  1  2  4  0\nM  END\n';
