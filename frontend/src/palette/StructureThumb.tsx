@@ -14,8 +14,10 @@ export function StructureThumb({ thumb, maxScale = 1, className }: { thumb: Thum
         viewBox={thumb.viewBox}
         font-family={labelFontFamily}
         preserveAspectRatio="xMidYMid meet"
-        width={thumb.width * maxScale}
-        height={thumb.height * maxScale}
+        width="100%"
+        height="100%"
+        // Never drawn larger than `maxScale` times its size; smaller when its box is.
+        style={{ maxWidth: `${thumb.width * maxScale}px`, maxHeight: `${thumb.height * maxScale}px` }}
         dangerouslySetInnerHTML={{ __html: thumb.markup }}
       />
     </div>
