@@ -78,9 +78,16 @@ export class Chemistry {
     this.structures.delete();
   }
 
-  /** Loads the library in its worker ahead of use; a failure waits for the first real use. */
+  /**
+   * Loads the library in its worker ahead of use, and reads one small SMILES
+   * there: the library's first reading sets it up, which takes a second. A
+   * failure waits for the first real use.
+   */
   warmUp(): Promise<void> {
-    return this.bridge.warmUp().catch(() => undefined);
+    return this.bridge
+      .warmUp()
+      .then(() => this.parseSmiles('C', 'warm-up'))
+      .then(() => undefined, () => undefined);
   }
 
   /** The user's cancel: every call that waits for the library ends, and nothing is applied. */
