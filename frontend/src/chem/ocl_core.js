@@ -106,8 +106,10 @@ function guarded(work) {
 /** Reads SMILES into a record with 2-D coordinates. */
 export function smilesToRecord(ocl, text) {
   return guarded(() => {
-    const mol = ocl.Molecule.fromSmiles(text);
+    // Read without the reader's own two layouts, then laid out once: half the time.
+    const mol = ocl.Molecule.fromSmiles(text, { noCoordinates: true });
     if (mol.getAllAtoms() === 0) throw new ChemistryError('The SMILES is empty.');
+    mol.inventCoordinates();
     return recordFromMolecule(ocl, mol);
   });
 }
