@@ -10,6 +10,8 @@
 //   chem.pointer.16k  a pointer move over the canvas, event to painted frame,
 //                     while the worker writes the SMILES of a 16,000-atom
 //                     peptide (the page's main thread stays free)
+//   chem.pointer.16k.idle  the same moves before the worker starts (what the
+//                     drawing's hover costs by itself)
 //   chem.palette.key  a key typed into the insert palette ("benzoic acid",
 //                     letter by letter) over the 115 templates and a library
 //                     of 1,000 saved structures, key to painted frame
@@ -32,7 +34,7 @@ const option = (name, fallback) => {
 };
 const runs = Number(option('--runs', '7'));
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/chem.json')));
-const goals = { 'chem.thumbs.115': 500, 'chem.pointer.16k': 16, 'chem.palette.key': 16 };
+const goals = { 'chem.thumbs.115': 500, 'chem.pointer.16k': 16, 'chem.pointer.16k.idle': 16, 'chem.palette.key': 16 };
 
 // A peptide of alanines: per residue N, Cα, C, O and the methyl, in rows.
 function peptideText(atomCount) {
@@ -143,6 +145,13 @@ async function pointerWhileWorking(browser, url) {
   }, text);
   await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('select')));
   const atoms = await page.evaluate(() => Object.keys(JSON.parse(window.quorixTest.store.editor.documentText()).document.atoms).length);
+  // The same moves with the worker idle, for comparison.
+  const idle = [];
+  for (let i = 0; i < 80; i++) {
+    await page.evaluate(() => window.quorixChemBench.arm('pointermove'));
+    await page.mouse.move(300 + (i % 40) * 15, 300 + (i % 7) * 20);
+    idle.push(await waitResult(page));
+  }
   // The SMILES of the whole peptide: the worker is busy for minutes.
   await page.evaluate(() => void window.quorixTest.chemistry.copySmiles());
   await page.waitForTimeout(500);
@@ -156,7 +165,7 @@ async function pointerWhileWorking(browser, url) {
   await page.evaluate(() => window.quorixTest.chemistry.cancelWork());
   await page.close();
   if (atoms !== 16000) throw new Error(`the peptide has ${atoms} atoms`);
-  return { samples: out, workers: busy };
+  return { samples: out, idle, workers: busy };
 }
 
 async function paletteKeys(browser, url) {
@@ -211,6 +220,7 @@ try {
   results['chem.thumbs.115'] = tiles;
   const pointer = await pointerWhileWorking(browser, url);
   results['chem.pointer.16k'] = pointer.samples;
+  results['chem.pointer.16k.idle'] = pointer.idle;
   results['chem.palette.key'] = await paletteKeys(browser, url);
 } finally {
   await browser.close();
