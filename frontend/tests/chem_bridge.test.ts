@@ -242,6 +242,34 @@ describe('chemistry of the editor', () => {
     expect(chemistry.parseCount).toBe(2);
   });
 
+  it('expands a label laid out by the library, keeping the drawn atoms in place, and computes properties', async () => {
+    const { store, chemistry } = page();
+    // A carbon with an OMe label on its right.
+    store.run((e) => e.loadDocumentText(JSON.stringify({ format: 'quorix-document', version: 1, document: {
+      atoms: { a1: { id: 'a1', x: 0, y: 0, el: 'C', charge: 0 }, a2: { id: 'a2', x: 40, y: 0, el: 'C', charge: 0, label: 'OMe' } },
+      bonds: { b3: { id: 'b3', a: 'a1', b: 'a2', order: 1, stereo: 'none' } }, objects: {}, seq: 4 } }), '', 'Ether', true));
+    await chemistry.expandLabels();
+    expect(store.editor.toast().text).toBe('Expanded 1 label');
+    const atoms = Object.values(JSON.parse(store.editor.documentText()).document.atoms) as { id: string; x: number; y: number; el: string }[];
+    expect(atoms.map((a) => a.el).sort()).toEqual(['C', 'C', 'O']);
+    expect(atoms.find((a) => a.id === 'a1')).toMatchObject({ x: 0, y: 0 });
+    expect(atoms.find((a) => a.id === 'a2')).toMatchObject({ x: 40, y: 0, el: 'O' });
+    const methyl = atoms.find((a) => a.id !== 'a1' && a.id !== 'a2')!;
+    expect(Math.hypot(methyl.x - 40, methyl.y)).toBeCloseTo(40, 0);
+
+    // The expanded atoms stay selected; the whole drawing counts once nothing is.
+    expect((await chemistry.properties())?.smiles).toBe('CO');
+    store.run((e) => e.runCommand('edit.deselect'));
+    const properties = await chemistry.properties();
+    expect(properties).toMatchObject({ smiles: 'COC', donors: 0, acceptors: 1, rotatableBonds: 0, stereoCenters: 0 });
+    store.run((e) => e.loadDocumentText(JSON.stringify({ format: 'quorix-document', version: 1, document: {
+      atoms: { a1: { id: 'a1', x: 0, y: 0, el: 'C', charge: 0, label: 'R' }, a2: { id: 'a2', x: 40, y: 0, el: 'O', charge: 0 } },
+      bonds: { b3: { id: 'b3', a: 'a1', b: 'a2', order: 1, stereo: 'none' } }, objects: {}, seq: 4 } }), '', 'Placeholder', true));
+    const open = await chemistry.properties();
+    expect(open?.smiles).toBe('*O');
+    expect(open?.logP).toBeNaN();
+  });
+
   it('drops a clean-up when the drawing changes while the library works', async () => {
     let held = true;
     const real = createHandler(async () => OCL);
