@@ -64,6 +64,8 @@ export function InsertPalette({ chemistry }: { chemistry: Chemistry }) {
   useEffect(() => {
     chemistry.dropPending(paletteGroup, palette.candidate || undefined);
   }, [chemistry, palette.candidate]);
+  // Closing the palette drops the readings of its queries still waiting.
+  useEffect(() => () => chemistry.dropPending(paletteGroup), [chemistry]);
   useEffect(() => setActive(0), [trimmed, count]);
   // Focused before the next frame, so that no key typed right after ⌘K is lost.
   useLayoutEffect(() => input.current?.focus(), []);
