@@ -11,7 +11,7 @@ export NODE_PATH := /usr/share/nodejs
 .DELETE_ON_ERROR:
 
 .PHONY: all setup wasm wasm-tests page app native sanitize fuzz run test bench bench-scene \
-        bench-formats bench-page bench-files bench-updates clean \
+        bench-formats bench-page bench-files bench-updates bench-chem clean \
         test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop \
         test-sanitize test-interop test-fuzz install-bundle package-update
 
@@ -204,6 +204,11 @@ install-bundle: app
 	scripts/package_update.sh bundle $(BUILD)/native/shell/quorix $(BUNDLE) $(APP_VERSION) $(UPDATE_KEYS)
 package-update: install-bundle
 	scripts/package_update.sh archive $(BUNDLE) $(UPDATE_OUT) $(APP_VERSION) $(UPDATE_KEYS) $(UPDATE_BASE_URL)
+
+# The chemistry in the page (Chromium): template thumbnails, pointer moves
+# while the worker is busy, and palette keystrokes.
+bench-chem: page
+	node bench/chem/chem_bench.mjs
 
 clean:
 	rm -rf $(BUILD) frontend/dist

@@ -28,6 +28,8 @@ export default defineConfig({
   },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
   plugins: [preloadEngine(), precompressed()],
+  // The chemistry worker is a module that loads its library as a chunk of its own.
+  worker: { format: 'es' },
   build: {
     target: 'es2022',
     modulePreload: { polyfill: false },

@@ -15,6 +15,7 @@
 
 #include "base/number_text.h"
 #include "editor/editor.h"
+#include "editor/structures.h"
 #include "engine_info.h"
 #include "scene/text_measure.h"
 #include "update/update_client.h"
@@ -215,9 +216,81 @@ class EditorBinding {
     return editor_.restoreHandoffSession(text);
   }
 
+ Editor& engineEditor() { return editor_; }
+
  private:
   Editor editor_;
   std::vector<double> revisions_;
+};
+
+// The chemistry side of an editor (see editor/structures.h): the SMILES
+// cache and thumbnails, templates, the structure library, the insert palette
+// and the jobs that wait for the cheminformatics library. The page makes one
+// per editor and deletes it with the editor.
+class StructuresBinding {
+ public:
+  explicit StructuresBinding(EditorBinding& editor) : structures_(editor.engineEditor()) {}
+
+  double revision() const { return structures_.revision(); }
+  std::string smilesState(const std::string& s) const { return structures_.smilesState(s); }
+  std::string putSmilesRecord(const std::string& s, const std::string& record) {
+    return structures_.putSmilesRecord(s, record);
+  }
+  void putSmilesFailure(const std::string& s) { structures_.putSmilesFailure(s); }
+  quorix::editor::ThumbnailRecord smilesThumbnail(const std::string& s, bool dark) {
+    return structures_.smilesThumbnail(s, dark);
+  }
+  bool placeSmiles(const std::string& s) { return structures_.placeSmiles(s); }
+  double smilesCacheSize() const { return static_cast<double>(structures_.smilesCacheSize()); }
+  std::string templateGroups() const { return structures_.templateGroups(); }
+  std::string searchTemplates(const std::string& q, double limit) const {
+    return structures_.searchTemplates(q, limit);
+  }
+  void libraryLoaded(const std::string& text, bool present) { structures_.libraryLoaded(text, present); }
+  void libraryFailed(const std::string& problem) { structures_.libraryFailed(problem); }
+  std::string libraryReset() { return structures_.libraryReset(); }
+  std::string libraryJson() const { return structures_.libraryJson(); }
+  std::string saveSelectionToLibrary(double time, double random) {
+    return structures_.saveSelectionToLibrary(time, random);
+  }
+  std::string renameLibraryItem(const std::string& id, const std::string& text) {
+    return structures_.renameLibraryItem(id, text);
+  }
+  std::string deleteLibraryItem(const std::string& id) { return structures_.deleteLibraryItem(id); }
+  bool placeLibraryItem(const std::string& id) { return structures_.placeLibraryItem(id); }
+  quorix::editor::ThumbnailRecord libraryThumbnail(const std::string& id, bool dark) {
+    return structures_.libraryThumbnail(id, dark);
+  }
+  std::string libraryText() const { return structures_.libraryText(); }
+  std::string runCommand(const std::string& id) { return structures_.runCommand(id); }
+  std::string commandIds() const { return structures_.commandIds(); }
+  void setPaletteOpen(bool open) { structures_.setPaletteOpen(open); }
+  bool paletteOpen() const { return structures_.paletteOpen(); }
+  bool shortcutsOpen() const { return structures_.shortcutsOpen(); }
+  void setShortcutsOpen(bool open) { structures_.setShortcutsOpen(open); }
+  void setPaletteCommands(const std::string& ids) { structures_.setPaletteCommands(ids); }
+  std::string paletteJson(const std::string& q) const { return structures_.paletteJson(q); }
+  std::string beginCleanUp() { return structures_.beginCleanUp(); }
+  std::string finishCleanUp(double ticket, const std::string& answers) {
+    return structures_.finishCleanUp(ticket, answers);
+  }
+  std::string beginExpandLabels() { return structures_.beginExpandLabels(); }
+  std::string finishExpandLabels(double ticket, const std::string& answers) {
+    return structures_.finishExpandLabels(ticket, answers);
+  }
+  void dropJob(double ticket) { structures_.dropJob(ticket); }
+  std::string smilesExport() { return structures_.smilesExport(); }
+  std::string propertiesRecord() { return structures_.propertiesRecord(); }
+  std::string openRequest(const std::string& name, const std::string& text, bool picture) const {
+    return structures_.openRequest(name, text, picture);
+  }
+  std::string openRecord(const std::string& name, const std::string& kind,
+                         const std::string& record) {
+    return structures_.openRecord(name, kind, record);
+  }
+
+ private:
+  quorix::editor::Structures structures_;
 };
 
 }  // namespace
@@ -319,6 +392,52 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .field("text", &SaveRequest::text)
       .field("path", &SaveRequest::path)
       .field("suggestedName", &SaveRequest::suggestedName);
+
+  value_object<ThumbnailRecord>("ThumbnailRecord")
+      .field("shown", &ThumbnailRecord::shown)
+      .field("markup", &ThumbnailRecord::markup)
+      .field("viewBox", &ThumbnailRecord::viewBox)
+      .field("width", &ThumbnailRecord::width)
+      .field("height", &ThumbnailRecord::height);
+
+  class_<StructuresBinding>("Structures")
+      .constructor<EditorBinding&>()
+      .function("revision", &StructuresBinding::revision)
+      .function("smilesState", &StructuresBinding::smilesState)
+      .function("putSmilesRecord", &StructuresBinding::putSmilesRecord)
+      .function("putSmilesFailure", &StructuresBinding::putSmilesFailure)
+      .function("smilesThumbnail", &StructuresBinding::smilesThumbnail)
+      .function("placeSmiles", &StructuresBinding::placeSmiles)
+      .function("smilesCacheSize", &StructuresBinding::smilesCacheSize)
+      .function("templateGroups", &StructuresBinding::templateGroups)
+      .function("searchTemplates", &StructuresBinding::searchTemplates)
+      .function("libraryLoaded", &StructuresBinding::libraryLoaded)
+      .function("libraryFailed", &StructuresBinding::libraryFailed)
+      .function("libraryReset", &StructuresBinding::libraryReset)
+      .function("libraryJson", &StructuresBinding::libraryJson)
+      .function("saveSelectionToLibrary", &StructuresBinding::saveSelectionToLibrary)
+      .function("renameLibraryItem", &StructuresBinding::renameLibraryItem)
+      .function("deleteLibraryItem", &StructuresBinding::deleteLibraryItem)
+      .function("placeLibraryItem", &StructuresBinding::placeLibraryItem)
+      .function("libraryThumbnail", &StructuresBinding::libraryThumbnail)
+      .function("libraryText", &StructuresBinding::libraryText)
+      .function("runCommand", &StructuresBinding::runCommand)
+      .function("commandIds", &StructuresBinding::commandIds)
+      .function("setPaletteOpen", &StructuresBinding::setPaletteOpen)
+      .function("paletteOpen", &StructuresBinding::paletteOpen)
+      .function("shortcutsOpen", &StructuresBinding::shortcutsOpen)
+      .function("setShortcutsOpen", &StructuresBinding::setShortcutsOpen)
+      .function("setPaletteCommands", &StructuresBinding::setPaletteCommands)
+      .function("paletteJson", &StructuresBinding::paletteJson)
+      .function("beginCleanUp", &StructuresBinding::beginCleanUp)
+      .function("finishCleanUp", &StructuresBinding::finishCleanUp)
+      .function("beginExpandLabels", &StructuresBinding::beginExpandLabels)
+      .function("finishExpandLabels", &StructuresBinding::finishExpandLabels)
+      .function("dropJob", &StructuresBinding::dropJob)
+      .function("smilesExport", &StructuresBinding::smilesExport)
+      .function("propertiesRecord", &StructuresBinding::propertiesRecord)
+      .function("openRequest", &StructuresBinding::openRequest)
+      .function("openRecord", &StructuresBinding::openRecord);
 
   class_<EditorBinding>("Editor")
       .constructor<const std::string&, val>()

@@ -140,7 +140,7 @@ describe('opening', () => {
 
   it.each([
     ['a file in no format', 'notes.txt', 'Hello, colleague.\n', 'error: Couldn’t open “notes.txt”: This file is not a format Quorix can read.'],
-    ['a SMILES file', 'caffeine.smi', '# caffeine\nCN1C=NC2=C1C(=O)N(C(=O)N2C)C caffeine\n', 'error: Couldn’t open “caffeine.smi”: Quorix can’t read SMILES files yet.'],
+    ['a SMILES file', 'caffeine.smi', '# caffeine\nCN1C=NC2=C1C(=O)N(C(=O)N2C)C caffeine\n', 'error: Couldn’t open “caffeine.smi”: Reading SMILES needs the chemistry library, which is not available.'],
     ['a document from a newer version', 'new.quorix', '{"format":"quorix-document","version":2,"document":{}}', 'error: Couldn’t open “new.quorix”: This document was made with a newer version of Quorix.'],
   ])('refuses %s with the open notice and leaves the drawing', async (_name, fileName, text, notice) => {
     const shell = new ScriptedShell();

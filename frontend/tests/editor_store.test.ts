@@ -246,6 +246,21 @@ describe('notice timers', () => {
     expect(heard).toHaveBeenCalledTimes(3);
   });
 
+  it('times a notice the engine showed by itself, as a command’s', () => {
+    vi.useFakeTimers();
+    const store = newStore();
+    const structures = engine.createStructures(store.editor);
+    try {
+      // Hiding hydrogens in a drawing without any says so.
+      store.run(() => structures.runCommand('structure.removeHydrogens'));
+      expect(store.editor.toast()).toMatchObject({ shown: true, text: 'No explicit hydrogens to hide.' });
+      vi.advanceTimersByTime(2600);
+      expect(store.editor.toast().shown).toBe(false);
+    } finally {
+      structures.delete();
+    }
+  });
+
   it('stops the timer with the store', () => {
     vi.useFakeTimers();
     const store = newStore();

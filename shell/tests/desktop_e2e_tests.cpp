@@ -257,6 +257,74 @@ TEST(Desktop, OpensEditsAndSavesAMolfileAndTakesTheDocumentOfALaterStart) {
   EXPECT_EQ(app.state(), QProcess::Running);
 }
 
+// The structure library in the desktop window: saving a structure writes
+// "My Structures.json" in the per-user data folder; after a restart of the
+// window the library is read back (a second save of the same structure takes
+// the next name), and the previous copy keeps the first version.
+TEST(Desktop, KeepsTheStructureLibraryAcrossARestart) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  const QString folder = home.path() + "/data/com.quorix.desktop";
+  const QString library = folder + "/My Structures.json";
+  const QString previous = folder + "/My Structures (previous).json";
+
+  // Starts the window on the Molfile and saves the drawing to the library (⌥⌘L).
+  auto saveOnce = [&](const std::string& until) {
+    QProcess app;
+    app.setProcessEnvironment(appEnvironment(home.path()));
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QUORIX_APP_BINARY, {molfile});
+    if (!app.waitForStarted(10000)) return std::string("did not start");
+    std::string window = waitForWindow("methane");
+    std::string found;
+    if (!window.empty()) {
+      xdotool({"mousemove", "5", "5"});
+      xdotool({"windowfocus", QString::fromStdString(window)});
+      QThread::msleep(1500);  // the library is read at start
+      keys({"ctrl+alt+l"});
+      waitFor([&] { return fileText(library).find(until) != std::string::npos; }, 20000);
+      found = fileText(library);
+    }
+    app.terminate();
+    if (!app.waitForFinished(10000)) app.kill();
+    app.waitForFinished(5000);
+    return found;
+  };
+
+  std::string first = saveOnce("\"name\": \"CH4\"");
+  ASSERT_NE(first.find("\"name\": \"CH4\""), std::string::npos) << first;
+  EXPECT_NE(first.find("\"format\": \"quorix-library\""), std::string::npos);
+
+  std::string second = saveOnce("\"name\": \"CH4 2\"");
+  EXPECT_NE(second.find("\"name\": \"CH4 2\""), std::string::npos) << second;
+  EXPECT_NE(second.find("\"name\": \"CH4\""), std::string::npos) << "the first entry was read back";
+  EXPECT_EQ(fileText(previous), first) << "the previous copy holds the library before the last write";
+}
+
+// A SMILES file named on the command line is read by the cheminformatics
+// library in its worker, loaded from the window's own embedded files.
+TEST(Desktop, OpensASmilesFileThroughTheChemistryWorker) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test finds the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString smiles = home.path() + "/caffeine.smi";
+  writeFile(smiles, "# caffeine\nCn1cnc2c1c(=O)n(C)c(=O)n2C\tcaffeine\n");
+  QProcess app;
+  app.setProcessEnvironment(appEnvironment(home.path()));
+  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  app.start(QUORIX_APP_BINARY, {smiles});
+  ASSERT_TRUE(app.waitForStarted(10000));
+  EXPECT_FALSE(waitForWindow("caffeine").empty()) << "the SMILES file never opened";
+  app.terminate();
+  if (!app.waitForFinished(10000)) app.kill();
+  app.waitForFinished(5000);
+}
+
 }  // namespace
 
 // --- A whole update ---------------------------------------------------------------------

@@ -1,12 +1,20 @@
 #include "commands/engine_commands.h"
 
 #include <array>
+#include <functional>
+#include <unordered_set>
 #include <memory>
 #include <utility>
 
 #include "base/json.h"
 #include "editor/editor.h"
 #include "editor/hit_test.h"
+#include "model/annotation_edits.h"
+#include "model/arrange.h"
+#include "model/atom_edits.h"
+#include "model/atom_graph.h"
+#include "model/geometry.h"
+#include "scene/scene.h"
 
 namespace quorix::commands {
 
@@ -67,6 +75,104 @@ void toggleInterface(Editor& e) {
   });
 }
 
+// --- Structure commands over the scope: the selection, or everything ---------
+
+model::Selection scopeOf(const editor::AppState& s) {
+  if (!model::isSelectionEmpty(*s.selection)) return *s.selection;
+  model::Selection all;
+  for (const auto& a : s.doc->atoms) all.atoms.push_back(a->id);
+  for (const auto& b : s.doc->bonds) all.bonds.push_back(b->id);
+  for (const auto& o : s.doc->objects) all.objects.push_back(o->id);
+  return all;
+}
+
+void encloseInBrackets(Editor& e) {
+  const editor::AppState& s = e.state();
+  std::optional<model::Rect> b = editor::selectionBounds(*s.doc, *e.currentScene(), scopeOf(s));
+  if (!b) {
+    e.store().showToast("Draw or select something to put in brackets.");
+    return;
+  }
+  double m = 0.3 * s.doc->style.bondLength;
+  model::ObjectAdded added = model::addBracket(
+      s.doc, {b->x - m, b->y - m, b->w + 2 * m, b->h + 2 * m}, s.options.bracketStyle);
+  e.store().setTool(Tool::Select);
+  auto selection = std::make_shared<model::Selection>();
+  selection->objects.push_back(added.id);
+  e.store().commit(added.doc, selection);
+}
+
+void arrange(Editor& e, std::string_view kind) {
+  const editor::AppState& s = e.state();
+  std::vector<model::ArrangeGroup> groups =
+      model::arrangeGroups(*s.doc, scopeOf(s), scene::drawnBounds(*e.currentScene()));
+  bool distribute = kind == "distributeX" || kind == "distributeY";
+  if (groups.size() < (distribute ? 3u : 2u)) {
+    e.store().showToast(distribute
+                            ? "Select three or more molecules or annotations to space them out."
+                            : "Select two or more molecules or annotations to line them up.");
+    return;
+  }
+  e.store().commit(distribute
+                       ? model::distributeGroups(s.doc, groups,
+                                                 kind == "distributeX" ? model::DistributeAxis::X
+                                                                       : model::DistributeAxis::Y)
+                       : model::alignGroups(s.doc, groups, model::alignModeFromText(kind)));
+}
+
+void transformScope(Editor& e, const std::function<model::Point(model::Point, model::Point)>& map,
+                    bool mirror) {
+  const editor::AppState& s = e.state();
+  model::Selection scope = scopeOf(s);
+  std::optional<model::Point> c = model::selectionCenter(*s.doc, scope);
+  if (!c) return;
+  model::Point centre = *c;
+  e.store().commit(model::transformSelection(
+      s.doc, model::selectionAtoms(*s.doc, scope).ids(), scope.objects,
+      [&](const model::Point& p) { return map(p, centre); }, mirror));
+}
+
+void rotateScope(Editor& e, double degrees) {
+  transformScope(
+      e,
+      [degrees](model::Point p, model::Point c) {
+        return model::rotateAround(p, c, degrees * 3.14159265358979323846 / 180);
+      },
+      false);
+}
+
+void setExplicitHydrogens(Editor& e, bool show) {
+  const editor::AppState& s = e.state();
+  model::IdList atoms = model::selectionAtoms(*s.doc, scopeOf(s)).ids();
+  if (show) {
+    model::HydrogensShown shown = model::showHydrogens(s.doc, atoms);
+    if (shown.doc == s.doc) {
+      e.store().showToast("No implicit hydrogens to show.");
+      return;
+    }
+    e.store().commit(shown.doc);
+    return;
+  }
+  if (!model::isSelectionEmpty(*s.selection)) {
+    // The hydrogens bonded to the chosen atoms go with them (one pass).
+    std::unordered_set<std::string> chosen(atoms.begin(), atoms.end());
+    for (const auto& b : s.doc->bonds) {
+      for (auto [from, to] : {std::pair{&b->a, &b->b}, std::pair{&b->b, &b->a}}) {
+        const model::Atom* other = s.doc->atoms.find(*to);
+        if (chosen.count(*from) && other && other->el == "H" && !chosen.count(*to)) {
+          atoms.push_back(*to);
+        }
+      }
+    }
+  }
+  model::DocumentPtr hidden = model::hideHydrogens(s.doc, atoms);
+  if (hidden == s.doc) {
+    e.store().showToast("No explicit hydrogens to hide.");
+    return;
+  }
+  e.store().commit(hidden);
+}
+
 using Run = void (*)(Editor&);
 
 // Registry order.
@@ -110,6 +216,44 @@ const std::array<std::pair<std::string_view, Run>, 27> kEngineCommands{{
     {"tool.hand", [](Editor& e) { setTool(e, Tool::Hand); }},
 }};
 
+// Commands the page registers (they belong to its palette and sheets, or to
+// the structure commands that share its runner), run by the engine.
+const std::array<std::pair<std::string_view, Run>, 17> kStructureCommands{{
+    {"insert.palette",
+     [](Editor& e) {
+       e.store().cancelGesture();
+       e.store().setState([](editor::AppState& s) {
+         s.paletteOpen = true;
+         s.shortcutsOpen = false;
+       });
+     }},
+    {"structure.bracket", encloseInBrackets},
+    {"arrange.left", [](Editor& e) { arrange(e, "left"); }},
+    {"arrange.center", [](Editor& e) { arrange(e, "center"); }},
+    {"arrange.right", [](Editor& e) { arrange(e, "right"); }},
+    {"arrange.top", [](Editor& e) { arrange(e, "top"); }},
+    {"arrange.middle", [](Editor& e) { arrange(e, "middle"); }},
+    {"arrange.bottom", [](Editor& e) { arrange(e, "bottom"); }},
+    {"arrange.distributeX", [](Editor& e) { arrange(e, "distributeX"); }},
+    {"arrange.distributeY", [](Editor& e) { arrange(e, "distributeY"); }},
+    {"structure.flipH",
+     [](Editor& e) {
+       transformScope(e, [](model::Point p, model::Point c) { return model::Point{2 * c.x - p.x, p.y}; },
+                      true);
+     }},
+    {"structure.flipV",
+     [](Editor& e) {
+       transformScope(e, [](model::Point p, model::Point c) { return model::Point{p.x, 2 * c.y - p.y}; },
+                      true);
+     }},
+    {"structure.rotateCW", [](Editor& e) { rotateScope(e, 30); }},
+    {"structure.rotateCCW", [](Editor& e) { rotateScope(e, -30); }},
+    {"structure.addHydrogens", [](Editor& e) { setExplicitHydrogens(e, true); }},
+    {"structure.removeHydrogens", [](Editor& e) { setExplicitHydrogens(e, false); }},
+    {"help.shortcuts",
+     [](Editor& e) { e.store().setState([](editor::AppState& s) { s.shortcutsOpen = !s.shortcutsOpen; }); }},
+}};
+
 Run findRun(std::string_view id) {
   for (const auto& [name, run] : kEngineCommands)
     if (name == id) return run;
@@ -142,6 +286,24 @@ std::string runEngineCommand(Editor& editor, std::string_view id) {
   if (!run) return std::string(kUnknownCommand);
   run(editor);
   return "";
+}
+
+const std::vector<std::string_view>& structureCommandIds() {
+  static const std::vector<std::string_view> ids = [] {
+    std::vector<std::string_view> out;
+    for (const auto& entry : kStructureCommands) out.push_back(entry.first);
+    return out;
+  }();
+  return ids;
+}
+
+std::string runStructureCommand(Editor& editor, std::string_view id) {
+  for (const auto& [name, run] : kStructureCommands) {
+    if (name != id) continue;
+    run(editor);
+    return "";
+  }
+  return std::string(kUnknownCommand);
 }
 
 void CommandRuns::set(std::string_view idsJson) {

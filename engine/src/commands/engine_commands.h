@@ -28,6 +28,14 @@ std::string engineCommandsJson();
 /// `kUnknownCommand`.
 std::string runEngineCommand(editor::Editor& editor, std::string_view id);
 
+/// The structure and view commands that change the drawing as a whole
+/// (brackets, arrange, flips, rotations, hydrogens) and the palette's and the
+/// shortcuts sheet's commands: the engine runs them, but they count as
+/// registered only once the page registers them, like the page's own.
+const std::vector<std::string_view>& structureCommandIds();
+/// Runs one of them; answers "" when it ran, else `kUnknownCommand`.
+std::string runStructureCommand(editor::Editor& editor, std::string_view id);
+
 /// The commands that have a run: those the page registers, and always the
 /// engine's own.
 class CommandRuns {

@@ -1,5 +1,7 @@
 #include "documents/opened_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -68,11 +70,15 @@ std::string firstWord(std::string_view text) {
   return {};
 }
 
+bool isMolfileFile(const OpenedFile& file, std::string_view extension) {
+  return interchange::looksLikeMolfile(file.text) || extension == "mol" || extension == "sdf" ||
+         extension == "sd";
+}
+
 DecodeResult fromStructure(const OpenedFile& file, std::string_view extension,
                            const model::Style& style) {
-  if (interchange::looksLikeMolfile(file.text) || extension == "mol" || extension == "sdf" ||
-      extension == "sd") {
-    if (interchange::isV3000(file.text)) return failure(kV3000NotYetMessage);
+  if (isMolfileFile(file, extension)) {
+    if (interchange::isV3000(file.text)) return failure(kV3000NeedsLibraryMessage);
     interchange::MolfileImportResult imported =
         interchange::importMolfile(file.text, style.bondLength);
     if (!imported.ok()) return failure(imported.error);
@@ -85,10 +91,31 @@ DecodeResult fromStructure(const OpenedFile& file, std::string_view extension,
   }
   std::string word = firstWord(file.text);
   if (word.empty() || !interchange::looksLikeSmiles(word)) return failure(kUnreadableFormatMessage);
-  return failure(kSmilesNotYetMessage);
+  return failure(kSmilesNeedsLibraryMessage);
 }
 
 }  // namespace
+
+std::optional<LibraryRoute> libraryRoute(const OpenedFile& file) {
+  std::string extension = fileExtension(file.name);
+  if (file.picture || extension == "pdf" || extension == "png" || extension == "svg")
+    return std::nullopt;
+  if (isDocumentText(extension, file.text)) return std::nullopt;
+  if (isMolfileFile(file, extension)) {
+    if (interchange::isV3000(file.text)) return LibraryRoute{"molfile", std::string(file.text)};
+    interchange::MolfileReadResult read = interchange::readMolfile(file.text);
+    if (!read.ok()) return std::nullopt;
+    const std::vector<model::Atom>& atoms = read.value->fragment.atoms;
+    bool stacked = atoms.size() > 1 && std::all_of(atoms.begin(), atoms.end(), [&](const model::Atom& a) {
+      return std::abs(a.x - atoms[0].x) <= 1e-6 && std::abs(a.y - atoms[0].y) <= 1e-6;
+    });
+    if (read.value->aromatic || stacked) return LibraryRoute{"molfile", std::string(file.text), true};
+    return std::nullopt;
+  }
+  std::string word = firstWord(file.text);
+  if (word.empty() || !interchange::looksLikeSmiles(word)) return std::nullopt;
+  return LibraryRoute{"smiles", std::move(word)};
+}
 
 DecodeResult decodeOpenedFile(const OpenedFile& file, const model::Style& style) {
   std::string extension = fileExtension(file.name);

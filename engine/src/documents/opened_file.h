@@ -20,10 +20,12 @@ inline constexpr std::string_view kNoDrawingInPictureMessage =
     "for editing.";
 inline constexpr std::string_view kUnreadableFormatMessage =
     "This file is not a format Quorix can read.";
-// SMILES and V3000 Molfiles are read by the cheminformatics library, which
-// the editor does not have yet.
-inline constexpr std::string_view kSmilesNotYetMessage = "Quorix can’t read SMILES files yet.";
-inline constexpr std::string_view kV3000NotYetMessage = "Quorix can’t read V3000 Molfiles yet.";
+// SMILES and V3000 Molfiles are read by the cheminformatics library
+// (`libraryRoute`); read alone, they answer these.
+inline constexpr std::string_view kSmilesNeedsLibraryMessage =
+    "Reading SMILES needs the chemistry library, which is not available.";
+inline constexpr std::string_view kV3000NeedsLibraryMessage =
+    "Reading V3000 Molfiles needs the chemistry library, which is not available.";
 
 /// A file as the page read it: its name with the extension, its text (or the
 /// document text the shell found inside a figure), and whether the shell read
@@ -50,6 +52,21 @@ struct DecodeResult {
 /// Reads an opened file. Structures from Molfiles are scaled to the style's
 /// bond length and centred on the origin of a new document in that style.
 DecodeResult decodeOpenedFile(const OpenedFile& file, const model::Style& style);
+
+/// What the cheminformatics library must read of an opened file: a SMILES
+/// word, or a Molfile that the editor's own reader cannot take as it stands
+/// (V3000, aromatic bonds, more than one atom all on one point).
+struct LibraryRoute {
+  std::string kind;  // "smiles" or "molfile"
+  std::string text;
+  bool ownReading = false;  // the editor's reader can still read it as it stands
+};
+
+/// The library's part in opening a file, or nothing when `decodeOpenedFile`
+/// reads it alone (documents, figures, plain V2000 Molfiles, and files that
+/// cannot be read at all, whose message it gives). When the library fails on
+/// a V2000 Molfile, `decodeOpenedFile` still reads it as it stands.
+std::optional<LibraryRoute> libraryRoute(const OpenedFile& file);
 
 // Path and name helpers ('/' and '.' are ASCII, so byte offsets are safe in UTF-8).
 

@@ -77,8 +77,9 @@ TEST(OpenedFile, RefusedFilesSayWhy) {
        "This file is not a format Quorix can read."},
       {"SMILES after a comment line", "caffeine.smi",
        "# caffeine\nCN1C=NC2=C1C(=O)N(C(=O)N2C)C caffeine\n", false,
-       "Quorix can’t read SMILES files yet."},
-      {"a V3000 Molfile", "big.mol", v3000, false, "Quorix can’t read V3000 Molfiles yet."},
+       "Reading SMILES needs the chemistry library, which is not available."},
+      {"a V3000 Molfile", "big.mol", v3000, false,
+       "Reading V3000 Molfiles needs the chemistry library, which is not available."},
       {"a Molfile without atoms", "none.mol", noAtoms, false, "The molfile contains no atoms."},
       {"a Molfile cut short", "cut.sdf", truncated, false, "Bond 2 is malformed."},
       {"a picture made elsewhere", "photo.png", "\x89PNG\r\n\x1a\nrest", false,
@@ -96,6 +97,42 @@ TEST(OpenedFile, RefusedFilesSayWhy) {
        "This file is not a Quorix document."},
   };
   for (const Case& c : cases) EXPECT_EQ(decodeError(c.fileName, c.text, c.picture), c.message) << c.name;
+}
+
+// Which files go to the cheminformatics library, and what it is given.
+TEST(OpenedFile, TheLibraryReadsSmilesV3000AndMolfilesTheReaderCannotTakeAsTheyStand) {
+  const std::string v3000 =
+      "\n  Other\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  END\n";
+  // Every atom on the origin: a file written without coordinates.
+  std::string stacked = kEthanolMolfile;
+  for (const char* at : {"    1.2990    0.7500", "    2.5981    0.0000"})
+    stacked.replace(stacked.find(at), 20, "    0.0000    0.0000");
+  std::string aromatic = kEthanolMolfile;
+  aromatic.replace(aromatic.find("  2  3  1  0"), 12, "  2  3  4  0");
+  struct Case {
+    const char* name;
+    std::string fileName, text;
+    std::string kind, routeText;  // no kind: the editor reads it alone
+    bool ownReading;
+  } cases[] = {
+      {"SMILES after a comment line", "caffeine.smi", "# caffeine\nCN1C=NC2=C1C(=O)N(C(=O)N2C)C caffeine\n",
+       "smiles", "CN1C=NC2=C1C(=O)N(C(=O)N2C)C", false},
+      {"a V3000 Molfile", "big.mol", v3000, "molfile", v3000, false},
+      {"a Molfile whose atoms share one point", "flat.mol", stacked, "molfile", stacked, true},
+      {"an aromatic Molfile", "ring.mol", aromatic, "molfile", aromatic, true},
+      {"a plain Molfile", "ethanol.mol", kEthanolMolfile, "", "", false},
+      {"prose", "notes.txt", "Hello, colleague.\n", "", "", false},
+      {"a Molfile cut short", "cut.mol", std::string(kEthanolMolfile).substr(0, 90), "", "", false},
+      {"a document", "x.quorix", R"({"format":"quorix-document","version":1,"document":{}})", "", "", false},
+  };
+  for (const Case& c : cases) {
+    std::optional<LibraryRoute> route = libraryRoute({c.fileName, c.text, false});
+    ASSERT_EQ(route.has_value(), !c.kind.empty()) << c.name;
+    if (!route) continue;
+    EXPECT_EQ(route->kind, c.kind) << c.name;
+    EXPECT_EQ(route->text, c.routeText) << c.name;
+    EXPECT_EQ(route->ownReading, c.ownReading) << c.name;
+  }
 }
 
 std::string textOf(const model::DocumentPtr& doc) {

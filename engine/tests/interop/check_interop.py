@@ -8,13 +8,18 @@
 2. Molfiles that RDKit and Open Babel write for varied molecules (charged,
    isotopic, radicals, wedges, rings, R groups) are read by us with the same
    content.
-3. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
+3. SMILES we write (labels expanded, through the cheminformatics library as
+   the page runs it) are read by RDKit as the same molecules: the same
+   canonical isomeric SMILES as RDKit's reading of our Molfile of the
+   drawing, or as a SMILES written by hand where labels are expanded.
+4. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
    inflated, and the embedded packet parsed as XML; SVG files parse as XML.
 
 Runs with Debian's python3 (python3-rdkit, python3-openbabel).
 """
 import base64
 import json
+import os
 import struct
 import subprocess
 import sys
@@ -404,7 +409,83 @@ def check_svg():
     check(tool("extract", data=out.encode()).decode() == DOCUMENT, "SVG: our reader finds it")
 
 
+# --- 3. Our SMILES, read by RDKit -------------------------------------------------
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "../../.."))
+WASM_DIR = os.environ.get("QUORIX_WASM_DIR", os.path.join(ROOT, "build/wasm/wasm"))
+
+
+def smiles_documents():
+    """(name, atoms, bonds, expected SMILES or None to compare with our Molfile)."""
+    docs = []
+    # Wedges and hashes on stereocentres, in both senses.
+    for name, stereo in (("alanine wedged", "wedge"), ("alanine hashed", "hash")):
+        docs.append((name,
+                     [{"x": 0, "y": 0}, {"el": "N", "x": -34.6, "y": -20}, {"x": 0, "y": 40},
+                      {"x": 34.6, "y": -20}, {"el": "O", "x": 69.3, "y": 0},
+                      {"el": "O", "x": 34.6, "y": -60}],
+                     [(0, 1, 1, "none"), (0, 2, 1, stereo), (0, 3, 1, "none"), (3, 4, 1, "none"),
+                      (3, 5, 2, "none")], None))
+    docs.append(("trans double bond",
+                 [{"x": 0, "y": 0}, {"x": 34.6, "y": -20}, {"x": 69.3, "y": 0},
+                  {"x": 103.9, "y": -20}],
+                 [(0, 1, 1, "none"), (1, 2, 2, "none"), (2, 3, 1, "none")], None))
+    docs.append(("cis double bond",
+                 [{"x": 0, "y": 0}, {"x": 34.6, "y": -20}, {"x": 69.3, "y": 0},
+                  {"x": 69.3, "y": -60}],
+                 [(0, 1, 1, "none"), (1, 2, 2, "none"), (1, 3, 1, "none")], None))
+    for name, (atoms, bonds) in our_documents().items():
+        if name in ("charged zwitterion", "isotopes", "rings"):
+            docs.append((name, atoms, bonds, None))
+    # Labels expanded into atoms before the SMILES is written.
+    docs.append(("methoxy and carboxyl labels on a ring",
+                 [{"x": x, "y": y} for x, y in ring(6, 0, 0)] +
+                 [{"x": 80, "y": 0, "label": "OMe"}, {"x": -80, "y": 0, "label": "CO2H"}],
+                 [(k, (k + 1) % 6, 2 if k % 2 == 0 else 1, "none") for k in range(6)] +
+                 [(0, 6, 1, "none"), (3, 7, 1, "none")],
+                 "COc1ccc(C(=O)O)cc1"))
+    docs.append(("nitro and tert-butyl labels",
+                 [{"x": 0, "y": 0, "label": "NO2"}, {"x": 40, "y": 0}, {"x": 80, "y": 0, "label": "tBu"}],
+                 [(0, 1, 1, "none"), (1, 2, 1, "none")],
+                 "CC(C)(C)C[N+](=O)[O-]"))
+    docs.append(("a label that stays a placeholder",
+                 [{"x": 0, "y": 0, "label": "R1"}, {"x": 40, "y": 0}, {"el": "O", "x": 80, "y": 0}],
+                 [(0, 1, 1, "none"), (1, 2, 1, "none")],
+                 "*CO"))
+    return docs
+
+
+def canonical(smiles):
+    mol = Chem.MolFromSmiles(smiles)
+    return Chem.MolToSmiles(mol) if mol is not None else None
+
+
+def check_our_smiles():
+    docs = smiles_documents()
+    texts = [document_text(atoms, bonds) for _, atoms, bonds, _ in docs]
+    run = subprocess.run(["node", os.path.join(os.path.dirname(__file__), "smiles_of_documents.mjs"), WASM_DIR],
+                         input=json.dumps(texts).encode(), capture_output=True)
+    if run.returncode != 0:
+        check(False, f"SMILES: the page's writer ran ({run.stderr.decode()[-400:]})")
+        return
+    written = json.loads(run.stdout)
+    for (name, atoms, bonds, expected), ours, text in zip(docs, written, texts):
+        got = canonical(ours)
+        if expected is None:
+            block = tool("write-molfile", name, data=text.encode()).decode()
+            mol = Chem.MolFromMolBlock(block)
+            want = Chem.MolToSmiles(mol) if mol is not None else None
+        else:
+            want = canonical(expected)
+        check(got is not None and got == want, f"SMILES {name}: ours {ours} reads as {got}, want {want}")
+    # Stereo was written, not lost.
+    check("@" in written[0] and "@" in written[1] and written[0] != written[1],
+          f"SMILES: the wedged and hashed centres differ ({written[0]}, {written[1]})")
+    check("/" in written[2] or "\\" in written[2], f"SMILES: the double bond keeps its geometry ({written[2]})")
+
+
 check_our_molfiles()
+check_our_smiles()
 check_their_molfiles()
 check_damaged_molfiles()
 check_png()

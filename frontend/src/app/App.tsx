@@ -7,6 +7,9 @@ import { ToolDock } from '../ui/ToolDock';
 import { RescueOffer } from '../ui/RescueOffer';
 import { UpdatePill } from '../updates/UpdatePill';
 import { UpdateSheet } from '../updates/UpdateSheet';
+import { useChemistryWiring } from '../chem/wiring';
+import { PaletteHost } from '../palette/InsertPalette';
+import { ShortcutsSheet } from '../palette/ShortcutsSheet';
 import { useServices } from './services';
 import { useAppWiring } from './wiring';
 
@@ -15,6 +18,7 @@ export function App() {
   const store = useFields(['leftOpen', 'rightOpen']);
   const { platform } = useServices();
   useAppWiring();
+  useChemistryWiring();
   useStoreEffect(['theme'], ({ editor }) => {
     document.documentElement.dataset['theme'] = editor.theme();
   });
@@ -32,6 +36,8 @@ export function App() {
       <RescueOffer />
       <div class="update-corner"><UpdatePill /></div>
       <UpdateSheet />
+      <PaletteHost />
+      <ShortcutsSheet />
     </div>
   );
 }

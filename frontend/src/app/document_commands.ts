@@ -57,6 +57,12 @@ export function openPrefix(name: string): string {
   return `Couldn’t open “${name}”`;
 }
 
+/** Opens files that need the cheminformatics library (SMILES, V3000 and some Molfiles). */
+export interface StructureOpener {
+  /** Null when the file does not need the library; "" when it opened (or the user cancelled); else the reason. */
+  openStructure(file: OpenedFile): Promise<string | null>;
+}
+
 export class DocumentCommands {
   private queue: Promise<unknown> = Promise.resolve();
 
@@ -64,6 +70,7 @@ export class DocumentCommands {
     private readonly store: EditorStore,
     private readonly platform: PlatformLayer,
     private readonly session: SessionControl,
+    private readonly structures: StructureOpener | null = null,
   ) {}
 
   /** File ▸ New. */
@@ -85,7 +92,7 @@ export class DocumentCommands {
         reportError(this.store, 'Couldn’t open the file', failure);
         return;
       }
-      if (file) this.openDecoded(file);
+      if (file) await this.openDecoded(file);
     });
   }
 
@@ -146,14 +153,22 @@ export class DocumentCommands {
   }
 
   /** Opens a file that was read; answers whether it opened. A failure leaves the drawing as it was. */
-  openDecoded(file: OpenedFile): boolean {
-    const refused = this.openFile(file);
+  async openDecoded(file: OpenedFile): Promise<boolean> {
+    const refused = await this.openFile(file);
     if (refused) reportError(this.store, openPrefix(file.name), refused);
     return !refused;
   }
 
   /** Opens a file that was read; answers "" or why it cannot be opened. */
-  private openFile(file: OpenedFile): string {
+  private async openFile(file: OpenedFile): Promise<string> {
+    if (this.structures) {
+      try {
+        const opened = await this.structures.openStructure(file);
+        if (opened !== null) return opened;
+      } catch (failure) {
+        return failureText(failure);
+      }
+    }
     return this.store.run((editor) => editor.openFile(file.name, file.text, file.path ?? '', file.picture === true));
   }
 
@@ -175,7 +190,7 @@ export class DocumentCommands {
     } catch (failure) {
       return { text: `Couldn’t open the file: ${failureText(failure)}`, tone: 'error' };
     }
-    const refused = this.openFile(file);
+    const refused = await this.openFile(file);
     if (refused) return { text: `${openPrefix(file.name)}: ${refused}`, tone: 'error' };
     if (batch.count > 1) return { text: `Only “${batch.name}” was opened: Quorix opens one file at a time.`, tone: 'info' };
     return null;

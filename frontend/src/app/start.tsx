@@ -10,6 +10,9 @@ import { App } from './App';
 import { CommandRunner, CommandsContext, pageCommands } from './commands';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
 import { DocumentCommands } from './document_commands';
+import { ChemBridge } from '../chem/bridge';
+import { Chemistry, chemistryCommands } from '../chem/chemistry';
+import { ChemistryContext } from '../chem/context';
 import { ServicesContext, type AppServices } from './services';
 import { SessionKeeper } from './session';
 import { UpdateClient } from '../updates/update_client';
@@ -18,7 +21,7 @@ import { nativeUpdates } from '../updates/update_native';
 declare global {
   interface Window {
     /** Put on the window by the end-to-end tests and benchmarks before the page starts; the page fills it in. */
-    quorixTest?: { store?: EditorStore; engine?: Engine; commands?: CommandRunner; services?: AppServices };
+    quorixTest?: { store?: EditorStore; engine?: Engine; commands?: CommandRunner; services?: AppServices; chemistry?: Chemistry };
   }
 }
 
@@ -38,6 +41,7 @@ export async function startPage(
   let store: EditorStore;
   let commands: CommandRunner;
   let services: AppServices;
+  let chemistry: Chemistry;
   try {
     engine = await loadEngine(engineOptions);
     store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
@@ -50,20 +54,32 @@ export async function startPage(
       store,
       storage: pageStorage(),
     });
-    services = { platform: layer, session, documents: new DocumentCommands(store, layer, session), updates };
+    chemistry = new Chemistry(engine, store, new ChemBridge(), layer);
+    services = {
+      platform: layer,
+      session,
+      documents: new DocumentCommands(store, layer, session, chemistry),
+      updates,
+    };
     commands = new CommandRunner(store, {
-      pageCommands: { ...pageCommands(store, services.documents), 'app.checkForUpdates': () => updates.checkForUpdatesCommand() },
+      pageCommands: {
+        ...pageCommands(store, services.documents),
+        ...chemistryCommands(chemistry),
+        'app.checkForUpdates': () => updates.checkForUpdatesCommand(),
+      },
       isInstallingUpdate: () => updates.isInstallingUpdate(),
     });
+    chemistry.run((s) => s.setPaletteCommands(JSON.stringify(commands.registry.map((command) => command.id))));
     // The first frame already shows the restored drawing.
     if (session.restore()) store.run((editor) => editor.setTool('select'));
+    void chemistry.loadLibrary();
   } catch (error) {
     console.error('Quorix could not start its engine', error);
     root.replaceChildren();
     render(<CrashScreen error={error} />, root);
     return null;
   }
-  if (window.quorixTest) Object.assign(window.quorixTest, { store, engine, commands, services });
+  if (window.quorixTest) Object.assign(window.quorixTest, { store, engine, commands, services, chemistry });
   // The placeholder frame goes in the same task as the first render: no
   // frame is painted in between.
   root.replaceChildren();
@@ -72,7 +88,9 @@ export async function startPage(
       <EditorContext.Provider value={store}>
         <CommandsContext.Provider value={commands}>
           <ServicesContext.Provider value={services}>
-            <App />
+            <ChemistryContext.Provider value={chemistry}>
+              <App />
+            </ChemistryContext.Provider>
           </ServicesContext.Provider>
         </CommandsContext.Provider>
       </EditorContext.Provider>

@@ -41,6 +41,10 @@ export type FieldName = (typeof fieldNames)[number];
 
 type Listener = () => void;
 
+/** How long notices stay, as the engine's own `showToast` answers. */
+const infoToastMs = 2600;
+const errorToastMs = 5200;
+
 interface Subscription {
   /** Indices of the fields listened to; null for every field. */
   fields: readonly number[] | null;
@@ -63,6 +67,8 @@ export class EditorStore {
   private seen: Float64Array;
   private readonly subscriptions = new Set<Subscription>();
   private toastTimer: ReturnType<typeof setTimeout> | undefined;
+  /** The notice whose timer runs. */
+  private timedToast = 0;
   private disposed = false;
 
   constructor(engine: Engine, options: EditorStoreOptions = {}) {
@@ -111,11 +117,16 @@ export class EditorStore {
   /** Shows a notice and starts its timer, replacing the previous notice's timer. */
   showToast(text: string, tone: 'info' | 'error' = 'info'): void {
     const timer = this.run((editor) => editor.showToast(text, tone));
+    this.timeToast(timer.id, timer.ms);
+  }
+
+  private timeToast(id: number, ms: number): void {
+    this.timedToast = id;
     clearTimeout(this.toastTimer);
     this.toastTimer = setTimeout(() => {
       this.toastTimer = undefined;
-      if (!this.disposed) this.run((editor) => editor.expireToast(timer.id));
-    }, timer.ms);
+      if (!this.disposed) this.run((editor) => editor.expireToast(id));
+    }, ms);
   }
 
   /** Frees the engine editor; the store answers nothing afterwards. */
@@ -135,6 +146,12 @@ export class EditorStore {
     let moved = false;
     for (let i = 0; i < now.length; i++) if (now[i] !== before[i]) moved = true;
     if (!moved) return;
+    // A notice the engine showed by itself (a command's) gets its timer here.
+    const toast = fieldIndex('toast');
+    if (now[toast] !== before[toast]) {
+      const shown = this.editor.toast();
+      if (shown.shown && shown.id !== this.timedToast) this.timeToast(shown.id, shown.tone === 'error' ? errorToastMs : infoToastMs);
+    }
     for (const subscription of [...this.subscriptions]) {
       if (!this.subscriptions.has(subscription)) continue;
       const fields = subscription.fields;

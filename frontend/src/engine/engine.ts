@@ -1,5 +1,6 @@
 import createQuorixEngine, {
   type EngineEditor,
+  type EngineStructures,
   type MeasureSource,
   type QuorixEngineModule,
   type QuorixEngineOptions,
@@ -27,6 +28,8 @@ export interface Engine {
   createEditor(theme: string, measure?: MeasureSource): EngineEditor;
   /** The store's field names, in the order the editor lists their revisions. */
   fieldNames(): readonly string[];
+  /** The chemistry side of an editor; its owner deletes it before the editor. */
+  createStructures(editor: EngineEditor): EngineStructures;
 }
 
 export interface EngineLoadOptions {
@@ -87,6 +90,7 @@ function wrap(module: QuorixEngineModule): Engine {
     },
     createEditor: (theme, measure) => new module.Editor(theme, measure),
     fieldNames: () => module.Editor.fieldNames(),
+    createStructures: (editor) => new module.Structures(editor),
   };
 }
 

@@ -329,6 +329,67 @@ declare module '@quorix-wasm/quorix_engine.js' {
     delete(): void;
   }
 
+  /** A small picture of a structure (engine/src/editor/structures.h). */
+  export interface ThumbnailRecord {
+    shown: boolean;
+    /** SVG elements without an enclosing svg element. */
+    markup: string;
+    viewBox: string;
+    width: number;
+    height: number;
+  }
+
+  /**
+   * The chemistry side of an editor: SMILES cache and thumbnails, templates,
+   * the structure library, the insert palette and the jobs that wait for the
+   * cheminformatics library. JSON answers are described in structures.h.
+   */
+  export interface EngineStructures {
+    revision(): number;
+    smilesState(smiles: string): 'ready' | 'failed' | 'unknown';
+    putSmilesRecord(smiles: string, record: string): 'ready' | 'failed';
+    putSmilesFailure(smiles: string): void;
+    smilesThumbnail(smiles: string, dark: boolean): ThumbnailRecord;
+    placeSmiles(smiles: string): boolean;
+    smilesCacheSize(): number;
+    templateGroups(): string;
+    searchTemplates(query: string, limit: number): string;
+    libraryLoaded(text: string, present: boolean): void;
+    libraryFailed(problem: string): void;
+    libraryReset(): string;
+    libraryJson(): string;
+    saveSelectionToLibrary(time: number, random: number): string;
+    renameLibraryItem(id: string, text: string): string;
+    deleteLibraryItem(id: string): string;
+    placeLibraryItem(id: string): boolean;
+    libraryThumbnail(id: string, dark: boolean): ThumbnailRecord;
+    libraryText(): string;
+    /** Runs a structure, palette or sheet command; "" or the failure. */
+    runCommand(id: string): string;
+    /** Those commands' identifiers (JSON array). */
+    commandIds(): string;
+    setPaletteOpen(open: boolean): void;
+    setShortcutsOpen(open: boolean): void;
+    paletteOpen(): boolean;
+    shortcutsOpen(): boolean;
+    setPaletteCommands(idsJson: string): void;
+    paletteJson(query: string): string;
+    beginCleanUp(): string;
+    finishCleanUp(ticket: number, answersJson: string): string;
+    beginExpandLabels(): string;
+    finishExpandLabels(ticket: number, answersJson: string): string;
+    dropJob(ticket: number): void;
+    smilesExport(): string;
+    propertiesRecord(): string;
+    openRequest(name: string, text: string, picture: boolean): string;
+    openRecord(name: string, kind: string, record: string): string;
+    delete(): void;
+  }
+
+  export interface EngineStructuresConstructor {
+    new (editor: EngineEditor): EngineStructures;
+  }
+
   export interface EngineEditorConstructor {
     new (theme: string, measure: MeasureSource | undefined): EngineEditor;
     /** The store's field names, in the order of `revisions()`. */
@@ -351,6 +412,7 @@ declare module '@quorix-wasm/quorix_engine.js' {
     /** The notice after a restart into `to`, as JSON text {text, tone}. */
     updateHandoffNotice(to: string, running: string): string;
     Editor: EngineEditorConstructor;
+    Structures: EngineStructuresConstructor;
   }
 
   export interface QuorixEngineOptions {

@@ -1,0 +1,165 @@
+#pragma once
+
+// The editor's chemistry through the cheminformatics library, on the engine's
+// side: structures read from SMILES (cached, with their thumbnails), the
+// structure library, the insert palette's entries, and the jobs that wait for
+// the library (clean-up, label expansion, SMILES export, opening SMILES and
+// V3000 files). The page carries structure records to the library's worker
+// and back; a job's answer is applied only to the drawing it was asked for.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "documents/library.h"
+#include "interchange/chem_bridge.h"
+#include "model/document.h"
+#include "scene/text_measure.h"
+
+namespace quorix::editor {
+
+class Editor;
+
+/// A small picture of a structure: the SVG elements (no enclosing svg), its
+/// view box and its size in drawing units.
+struct ThumbnailRecord {
+  bool shown = false;
+  std::string markup;
+  std::string viewBox;
+  double width = 0;
+  double height = 0;
+};
+
+/// The thumbnail of a fragment at bond length 40 on the light or dark theme;
+/// nothing shown for a fragment that draws nothing.
+ThumbnailRecord thumbnailOf(const model::Fragment& fragment, bool dark,
+                            scene::TextMeasure* measure);
+
+class Structures {
+ public:
+  explicit Structures(Editor& editor);
+
+  /// Moves whenever something the palette or the library shows changed.
+  double revision() const { return static_cast<double>(revision_); }
+
+  // --- SMILES read by the library, cached ------------------------------------------
+  // Entries are kept until the cache holds 512 texts; it is then emptied whole.
+  // Only real parse failures are kept: a library that failed to load leaves
+  // nothing behind, so the next request reads again.
+
+  /// "ready", "failed" or "unknown".
+  std::string smilesState(std::string_view smiles) const;
+  /// Stores the record the library read from the SMILES; answers the state.
+  std::string putSmilesRecord(std::string_view smiles, std::string_view record);
+  /// The library refused the SMILES.
+  void putSmilesFailure(std::string_view smiles);
+  ThumbnailRecord smilesThumbnail(std::string_view smiles, bool dark);
+  /// Inserts the structure at the centre of the free canvas area, selected,
+  /// with the select tool; false when the SMILES is not read (or failed).
+  bool placeSmiles(std::string_view smiles);
+  std::size_t smilesCacheSize() const { return smiles_.size(); }
+
+  // --- Templates ------------------------------------------------------------------
+  std::string templateGroups() const;
+  /// [{"name", "smiles", "score"}] best first.
+  std::string searchTemplates(std::string_view query, double limit) const;
+
+  // --- Structure library --------------------------------------------------------------
+  /// The library text as read (`present` false: there is no library yet).
+  void libraryLoaded(std::string_view text, bool present);
+  void libraryFailed(std::string_view problem);
+  /// "Start a new collection"; answers the text to write.
+  std::string libraryReset();
+  /// {"loaded", "problem", "renaming", "items": [{"id", "name", "saved"}]}.
+  std::string libraryJson() const;
+  /// Saves the selection (everything when none): answers {"notice", "tone",
+  /// "write"?} where "write" is the text to store when an item was added.
+  std::string saveSelectionToLibrary(double time, double random);
+  /// Answers the text to write, or "" when nothing changed.
+  std::string renameLibraryItem(std::string_view id, std::string_view text);
+  std::string deleteLibraryItem(std::string_view id);
+  /// Starts placing the item where the user clicks; false for an unknown id.
+  bool placeLibraryItem(std::string_view id);
+  ThumbnailRecord libraryThumbnail(std::string_view id, bool dark);
+  /// The whole library's text (what a write stores).
+  std::string libraryText() const;
+  const std::vector<documents::LibraryItem>& libraryItems() const { return items_; }
+
+  /// Runs a structure, palette or sheet command (commands::runStructureCommand).
+  std::string runCommand(std::string_view id);
+  /// Their identifiers, as a JSON array.
+  std::string commandIds() const;
+
+  // --- Insert palette -------------------------------------------------------------------
+  /// Opens or closes the palette and the shortcuts sheet.
+  void setPaletteOpen(bool open);
+  void setShortcutsOpen(bool open);
+  bool paletteOpen() const;
+  bool shortcutsOpen() const;
+  /// The identifiers (JSON array) of the commands the palette offers, in registry order.
+  void setPaletteCommands(std::string_view idsJson);
+  /// The palette's list for a query: {"candidate", "candidateState",
+  /// "heading", "entries": [{"key", "kind", "title", "subtitle", "keys",
+  /// "smiles"?, "id"?, "formula"?}], "note"}.
+  std::string paletteJson(std::string_view query) const;
+  /// At most 8 registered commands whose title, group and keywords hold every term.
+  std::vector<std::string> searchCommands(std::string_view query) const;
+
+  // --- Jobs that wait for the library ---------------------------------------------------
+  /// Clean-up: {"ticket", "records"}; ticket 0 when the drawing has no atom.
+  std::string beginCleanUp();
+  /// Applies the answers (JSON list of records or null); answers {"notice",
+  /// "tone"} or {"dropped": true} when the drawing changed meanwhile.
+  std::string finishCleanUp(double ticket, std::string_view answersJson);
+  /// Expand labels: {"ticket", "records"} or {"notice", "tone"} when there is
+  /// no label to expand.
+  std::string beginExpandLabels();
+  std::string finishExpandLabels(double ticket, std::string_view answersJson);
+  /// Forgets a job (its answer failed or was cancelled).
+  void dropJob(double ticket);
+  /// SMILES export of the scope: {"record", "name", "scopeAll", "note"};
+  /// "record" empty when the scope holds no atom.
+  std::string smilesExport();
+  /// A record for the molecular properties of the scope ("" for no atom).
+  std::string propertiesRecord();
+  /// What an opened file needs of the library: "" for nothing, else
+  /// {"kind": "smiles" | "molfile", "text"}.
+  std::string openRequest(std::string_view name, std::string_view text, bool picture) const;
+  /// Opens the structure the library read for a file as a new drawing named
+  /// after the file; answers "" or the reason.
+  std::string openRecord(std::string_view name, std::string_view kind, std::string_view record);
+
+ private:
+  struct SmilesEntry {
+    model::FragmentPtr fragment;  // null: the SMILES cannot be read
+    std::optional<ThumbnailRecord> thumbs[2];
+  };
+  struct Job {
+    model::DocumentPtr doc;
+    std::vector<interchange::LayoutJob> cleanUp;
+    std::optional<interchange::ExpansionJob> expansion;
+    model::IdList candidates;
+  };
+
+  void changed() { ++revision_; }
+  std::string write();
+  model::Selection scope() const;
+
+  Editor& editor_;
+  std::uint64_t revision_ = 1;
+  std::unordered_map<std::string, SmilesEntry> smiles_;
+  std::vector<documents::LibraryItem> items_;
+  bool loaded_ = false;
+  std::string problem_;
+  std::string renaming_;
+  std::map<std::string, std::optional<ThumbnailRecord>[2]> libraryThumbs_;
+  std::vector<std::string> paletteCommands_;
+  std::map<double, Job> jobs_;
+  double jobCounter_ = 0;
+};
+
+}  // namespace quorix::editor

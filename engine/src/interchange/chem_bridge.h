@@ -1,0 +1,96 @@
+#pragma once
+
+// The engine's halves of the work done with the cheminformatics library:
+// what is handed to the library's worker (structure records, see
+// structure_record.h) and what becomes of its answers. The page carries the
+// records across and waits; nothing here waits or calls the library.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/document.h"
+#include "model/geometry.h"
+#include "model/ids.h"
+#include "model/label_expansion.h"
+
+namespace quorix::interchange {
+
+// --- Fitting a new layout onto the old one ---------------------------------------
+
+struct RigidFit {
+  std::vector<std::pair<std::string, model::Point>> placed;  // in the order of the new positions
+  bool mirrored = false;
+};
+
+/// Turns (by a multiple of 30°) and maybe mirrors the new positions so that
+/// those shared with the old positions lie as close as possible to them,
+/// centroid on centroid. Ties go to the unmirrored fit and the smaller turn.
+RigidFit bestRigidFit(const std::vector<std::pair<std::string, model::Point>>& fresh,
+                      const std::vector<std::pair<std::string, model::Point>>& old);
+
+// --- Clean-up -------------------------------------------------------------------------
+
+/// One molecule to lay out: its atoms in record order and its record (every
+/// atom numbered by its map).
+struct LayoutJob {
+  model::IdList atoms;
+  std::string record;
+};
+
+/// The molecules (of two atoms or more) of the atoms concerned by the
+/// selection (every atom when it is empty), in the order of their first atom.
+std::vector<LayoutJob> cleanUpJobs(const model::Document& doc, const model::Selection& selection);
+
+struct CleanUpResult {
+  model::DocumentPtr doc;  // the same value when nothing was laid out
+  int molecules = 0;
+};
+
+/// Applies the library's layouts (one answer record per job; nothing for a job
+/// the library failed on): each molecule scaled to the bond length, fitted
+/// onto its drawing and given the library's wedges and hashes, in one edit.
+CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<LayoutJob>& jobs,
+                           const std::vector<std::optional<std::string>>& answers);
+
+// --- Label expansion laid out by the library ----------------------------------------
+
+struct ExpansionJob {
+  model::LabelExpansion expansion;
+  std::vector<model::ExpansionMolecule> molecules;
+  std::vector<std::string> records;  // one per molecule, kept atoms marked
+};
+
+ExpansionJob expansionJob(const model::DocumentPtr& doc,
+                          const std::optional<model::IdList>& atomIds);
+
+/// The expansion with the new atoms of every molecule the library laid out
+/// acceptably moved there; the plain expansion for the others.
+model::LabelExpansion applyExpansionJob(const ExpansionJob& job,
+                                        const std::vector<std::optional<std::string>>& answers);
+
+// --- SMILES and properties ---------------------------------------------------------
+
+/// The record of the named atoms with their labels expanded (no layout), the
+/// new double bonds marked "either"; empty when there is no atom.
+std::string smilesRecord(const model::DocumentPtr& doc, const model::IdList& atomIds);
+
+/// A structure read by the library (SMILES or Molfile) made into a fragment
+/// at the bond length; the message of the failure otherwise.
+struct FragmentResult {
+  model::FragmentPtr fragment;
+  std::string error;
+};
+FragmentResult fragmentFromRecord(std::string_view record, double bondLength,
+                                  std::string_view emptyMessage);
+
+/// “a”, “a” and “b”, or “a”, “b” and “c”.
+std::string quoteList(const std::vector<std::string>& names);
+
+/// The sentence added to a Molfile or SMILES notice when some labels of the
+/// atoms are neither groups nor placeholders ("" otherwise).
+std::string placeholderNote(const model::Document& doc, const model::IdList& atomIds);
+
+}  // namespace quorix::interchange

@@ -1,0 +1,166 @@
+#include "interchange/structure_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "base/json.h"
+#include "base/number_text.h"
+#include "chemistry/elements.h"
+
+namespace quorix::interchange {
+
+namespace {
+
+constexpr int kMaxCharge = 9;
+constexpr int kMaxIsotope = 400;
+// Coordinates beyond this many bond lengths are no drawing.
+constexpr double kMaxCoordinate = 1e6;
+
+std::string_view stereoText(model::BondStereo stereo) {
+  switch (stereo) {
+    case model::BondStereo::Wedge:
+      return "wedge";
+    case model::BondStereo::Hash:
+      return "hash";
+    case model::BondStereo::Wavy:
+      return "wavy";
+    default:
+      return "";
+  }
+}
+
+double clampNumber(const base::Json* value, double low, double high, double fallback) {
+  if (!value || !value->isNumber() || !std::isfinite(value->asNumber())) return fallback;
+  return std::clamp(value->asNumber(), low, high);
+}
+
+std::string numbered(std::string_view prefix, std::size_t n) {
+  return std::string(prefix) + std::to_string(n);
+}
+
+}  // namespace
+
+RecordWrite writeStructureRecord(const model::Document& doc, const model::IdList& atomIds,
+                                 const RecordOptions& options) {
+  RecordWrite w;
+  double unit = doc.style.bondLength > 0 ? doc.style.bondLength : 40;
+  std::unordered_map<std::string_view, std::size_t> index;
+  std::string& out = w.text;
+  out += "{\"atoms\":[";
+  for (const std::string& id : atomIds) {
+    const model::Atom* a = doc.atoms.find(id);
+    if (!a || index.count(a->id)) continue;
+    index.emplace(a->id, w.order.size());
+    bool placeholder = a->label.has_value() || !chemistry::isElement(a->el);
+    if (!w.order.empty()) out += ',';
+    out += "{\"el\":";
+    base::appendJsonString(out, placeholder ? std::string_view() : std::string_view(a->el));
+    out += ",\"charge\":" + std::to_string(a->charge);
+    out += ",\"x\":" + base::numberToText(a->x / unit);
+    out += ",\"y\":" + base::numberToText(a->y / unit);
+    if (a->isotope && !placeholder) out += ",\"isotope\":" + std::to_string(*a->isotope);
+    if (a->radical) out += ",\"radical\":" + std::to_string(*a->radical);
+    if (options.mapAtoms) out += ",\"map\":" + std::to_string(w.order.size() + 1);
+    if (options.keep.contains(a->id)) out += ",\"keep\":true";
+    out += '}';
+    w.order.push_back(a->id);
+    if (placeholder) ++w.placeholders;
+  }
+  out += "],\"bonds\":[";
+  bool first = true;
+  for (const auto& b : doc.bonds) {
+    auto ia = index.find(b->a);
+    auto ib = index.find(b->b);
+    if (ia == index.end() || ib == index.end()) continue;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"a\":" + std::to_string(ia->second) + ",\"b\":" + std::to_string(ib->second) +
+           ",\"order\":" + std::to_string(b->order);
+    std::string_view stereo = b->order == 1 ? stereoText(b->stereo) : std::string_view();
+    if (!stereo.empty()) {
+      out += ",\"stereo\":";
+      base::appendJsonString(out, stereo);
+    }
+    if (b->order == 2 && options.unspecified.contains(b->id)) out += ",\"either\":true";
+    out += '}';
+  }
+  out += "]}";
+  return w;
+}
+
+RecordReadResult readStructureRecord(std::string_view text) {
+  RecordReadResult result;
+  std::optional<base::Json> root = base::parseJson(text);
+  const base::Json* atoms = root && root->isObject() ? root->find("atoms") : nullptr;
+  const base::Json* bonds = root && root->isObject() ? root->find("bonds") : nullptr;
+  if (!atoms || !atoms->isArray() || (bonds && !bonds->isArray())) {
+    result.error = std::string(kUnreadableRecordMessage);
+    return result;
+  }
+  RecordRead read;
+  read.fragment.atoms.reserve(atoms->asArray().size());
+  for (const base::Json& entry : atoms->asArray()) {
+    if (!entry.isObject()) {
+      result.error = std::string(kUnreadableRecordMessage);
+      return result;
+    }
+    model::Atom& atom = read.fragment.atoms.emplace_back();
+    atom.id = numbered("m", read.fragment.atoms.size());
+    atom.x = clampNumber(entry.find("x"), -kMaxCoordinate, kMaxCoordinate, 0) + 0.0;
+    atom.y = clampNumber(entry.find("y"), -kMaxCoordinate, kMaxCoordinate, 0) + 0.0;
+    const base::Json* el = entry.find("el");
+    std::string symbol = el && el->isString() ? el->asString() : std::string();
+    if (chemistry::isElement(symbol)) {
+      atom.el = symbol;
+    } else {
+      atom.el = "C";
+      atom.label = "R";
+    }
+    atom.charge = static_cast<int>(clampNumber(entry.find("charge"), -kMaxCharge, kMaxCharge, 0));
+    int isotope = static_cast<int>(clampNumber(entry.find("isotope"), 0, kMaxIsotope, 0));
+    if (isotope > 0 && !atom.label) atom.isotope = isotope;
+    int radical = static_cast<int>(clampNumber(entry.find("radical"), 0, 2, 0));
+    if (radical > 0) atom.radical = radical;
+    read.maps.push_back(static_cast<int>(clampNumber(entry.find("map"), 0, 1e9, 0)));
+  }
+  std::size_t count = read.fragment.atoms.size();
+  std::set<std::pair<std::size_t, std::size_t>> pairs;
+  double total = 0;
+  std::size_t measured = 0;
+  if (bonds) {
+    for (const base::Json& entry : bonds->asArray()) {
+      if (!entry.isObject()) continue;
+      double a = clampNumber(entry.find("a"), -1, 1e12, -1);
+      double b = clampNumber(entry.find("b"), -1, 1e12, -1);
+      if (a < 0 || b < 0 || a >= count || b >= count || a == b || a != std::floor(a) ||
+          b != std::floor(b))
+        continue;
+      auto ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
+      if (!pairs.insert({std::min(ia, ib), std::max(ia, ib)}).second) continue;
+      model::Bond& bond = read.fragment.bonds.emplace_back();
+      bond.id = numbered("mb", read.fragment.bonds.size());
+      bond.a = read.fragment.atoms[ia].id;
+      bond.b = read.fragment.atoms[ib].id;
+      bond.order = static_cast<int>(clampNumber(entry.find("order"), 1, 3, 1));
+      const base::Json* stereo = entry.find("stereo");
+      if (bond.order == 1 && stereo && stereo->isString()) {
+        if (stereo->asString() == "wedge") bond.stereo = model::BondStereo::Wedge;
+        if (stereo->asString() == "hash") bond.stereo = model::BondStereo::Hash;
+        if (stereo->asString() == "wavy") bond.stereo = model::BondStereo::Wavy;
+      }
+      const model::Atom& pa = read.fragment.atoms[ia];
+      const model::Atom& pb = read.fragment.atoms[ib];
+      total += std::hypot(pa.x - pb.x, pa.y - pb.y);
+      ++measured;
+    }
+  }
+  if (measured > 0 && total / static_cast<double>(measured) > 0)
+    read.meanBondLength = total / static_cast<double>(measured);
+  result.value = std::move(read);
+  return result;
+}
+
+}  // namespace quorix::interchange

@@ -1,0 +1,207 @@
+#include "editor/structures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "editor/editor_fixtures.h"
+
+namespace quorix::editor {
+namespace {
+
+using testing::Harness;
+
+// What the library answers for ethanol (C-C-O), in its units.
+const std::string kEthanol =
+    R"({"atoms":[{"el":"C","charge":0,"x":0,"y":0},{"el":"C","charge":0,"x":0.866,"y":0.5},)"
+    R"({"el":"O","charge":0,"x":1.732,"y":0}],"bonds":[{"a":0,"b":1,"order":1},{"a":1,"b":2,"order":1}]})";
+
+base::Json json(const std::string& text) {
+  return *base::parseJson(text);
+}
+
+std::vector<std::string> keys(const std::string& palette) {
+  std::vector<std::string> out;
+  base::Json root = json(palette);
+  for (const base::Json& e : root.find("entries")->asArray()) out.push_back(e.find("key")->asString());
+  return out;
+}
+
+std::string note(const std::string& palette) {
+  return json(palette).find("note")->asString();
+}
+
+TEST(SmilesCache, KeepsReadStructuresAndRealFailuresOnly) {
+  Harness h;
+  Structures s(h.editor);
+  EXPECT_EQ(s.smilesState("CCO"), "unknown");
+  EXPECT_EQ(s.putSmilesRecord("CCO", kEthanol), "ready");
+  EXPECT_EQ(s.smilesState("CCO"), "ready");
+  s.putSmilesFailure("C1CC");
+  EXPECT_EQ(s.smilesState("C1CC"), "failed");
+  EXPECT_EQ(s.putSmilesRecord("X", R"({"atoms":[]})"), "failed");
+  // Bounded: once 512 texts are held, the cache starts again.
+  for (int i = 0; i < 600; ++i) s.putSmilesFailure("C" + std::to_string(i));
+  EXPECT_LE(s.smilesCacheSize(), 512u);
+  EXPECT_EQ(s.smilesState("CCO"), "unknown");
+}
+
+TEST(SmilesCache, ThumbnailsPerThemeAndPlacing) {
+  Harness h;
+  Structures s(h.editor);
+  s.putSmilesRecord("CCO", kEthanol);
+  ThumbnailRecord light = s.smilesThumbnail("CCO", false);
+  ThumbnailRecord dark = s.smilesThumbnail("CCO", true);
+  ASSERT_TRUE(light.shown);
+  EXPECT_NE(light.markup.find("#16161B"), std::string::npos);
+  EXPECT_NE(dark.markup.find("#EDEDF2"), std::string::npos);
+  // A margin of 6 on every side of the drawing's bounds.
+  EXPECT_GT(light.width, 12);
+  EXPECT_FALSE(s.smilesThumbnail("C1CC", false).shown);
+
+  EXPECT_FALSE(s.placeSmiles("unread"));
+  ASSERT_TRUE(s.placeSmiles("CCO"));
+  EXPECT_EQ(h.doc().atoms.size(), 3u);
+  EXPECT_EQ(h.selection().atoms.size(), 3u);
+  EXPECT_EQ(h.state().tool, Tool::Select);
+}
+
+TEST(Palette, SuggestionsSearchAndSmiles) {
+  Harness h;
+  Structures s(h.editor);
+  s.setPaletteCommands(R"(["insert.palette","structure.cleanUp","export.svg","copy.smiles","view.fit",)"
+                       R"("view.zoomIn","view.toggleTheme","help.shortcuts","file.new"])");
+  std::string empty = s.paletteJson("");
+  EXPECT_EQ(json(empty).find("heading")->asString(), "Try");
+  EXPECT_EQ(keys(empty), (std::vector<std::string>{"t:Benzene", "t:Cyclohexane", "t:Pyridine", "t:Indole", "t:Aspirin",
+                                                   "t:Caffeine", "c:structure.cleanUp", "c:export.svg", "c:copy.smiles",
+                                                   "c:view.fit", "c:view.toggleTheme", "c:help.shortcuts"}));
+  // Every term must occur; the palette's own command is never offered.
+  EXPECT_EQ(keys(s.paletteJson("zoom fit")), (std::vector<std::string>{"c:view.fit"}));
+  EXPECT_TRUE(keys(s.paletteJson("insert")).empty());
+
+  // A typed SMILES: pending, then read, then its entry first.
+  EXPECT_EQ(json(s.paletteJson("CCO")).find("candidateState")->asString(), "pending");
+  EXPECT_EQ(note(s.paletteJson("CCO")), "Reading structure\u2026");
+  s.putSmilesRecord("CCO", kEthanol);
+  base::Json read = json(s.paletteJson("CCO"));
+  const base::Json& first = read.find("entries")->asArray()[0];
+  EXPECT_EQ(first.find("key")->asString(), "s:CCO");
+  EXPECT_EQ(first.find("subtitle")->asString(), "C2H6O \u00B7 46.07 g/mol");
+  s.putSmilesFailure("C1CC");
+  EXPECT_EQ(note(s.paletteJson("C1CC")), "That isn\u2019t a name Quorix knows, and it doesn\u2019t parse as SMILES.");
+  EXPECT_EQ(note(s.paletteJson("zzqx unknown")), "Nothing matches \u201Czzqx unknown\u201D.");
+  // A template's name is a name, not a SMILES reading.
+  s.putSmilesRecord("Benzene", kEthanol);
+  EXPECT_EQ(keys(s.paletteJson("Benzene"))[0], "t:Benzene");
+}
+
+TEST(Library, SaveRenameDeleteAndTheirNotices) {
+  Harness h(Tool::Select, model::testing::ringDocument(6));
+  Structures s(h.editor);
+  // Not read yet, then unreadable.
+  EXPECT_EQ(json(s.saveSelectionToLibrary(1, 0.5)).find("notice")->asString(),
+            "Your saved structures are still loading. Try again in a moment.");
+  EXPECT_TRUE(h.state().leftOpen);
+  EXPECT_EQ(h.state().leftTab, "library");
+  s.libraryLoaded(R"({"format":"other"})", true);
+  EXPECT_EQ(json(s.saveSelectionToLibrary(1, 0.5)).find("notice")->asString(),
+            "Your saved structures couldn\u2019t be read, so nothing new can be saved yet.");
+  EXPECT_EQ(json(s.libraryJson()).find("problem")->asString(), "The structure library could not be read.");
+  std::string fresh = s.libraryReset();
+  EXPECT_NE(fresh.find("\"structures\": []"), std::string::npos);
+
+  base::Json first = json(s.saveSelectionToLibrary(1000, 0.5));
+  base::Json second = json(s.saveSelectionToLibrary(1000, 0.5));
+  ASSERT_TRUE(first.find("write"));
+  EXPECT_NE(first.find("id")->asString(), second.find("id")->asString());
+  std::vector<std::string> names;
+  for (const auto& i : s.libraryItems()) names.push_back(i.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"C6H12 2", "C6H12"}));
+  EXPECT_EQ(json(s.libraryJson()).find("renaming")->asString(), second.find("id")->asString());
+
+  std::string id = second.find("id")->asString();
+  EXPECT_EQ(s.renameLibraryItem(id, "   "), "");  // keeps the name, writes nothing
+  std::string renamed = s.renameLibraryItem(id, "c6h12");
+  EXPECT_NE(renamed.find("c6h12 2"), std::string::npos);
+  EXPECT_TRUE(s.placeLibraryItem(id));
+  ASSERT_TRUE(h.state().placing);
+  EXPECT_EQ(h.state().placing->name, "c6h12 2");
+  EXPECT_TRUE(s.libraryThumbnail(id, true).shown);
+  EXPECT_NE(s.deleteLibraryItem(id), "");
+  EXPECT_EQ(s.libraryItems().size(), 1u);
+
+  Harness empty;
+  Structures e(empty.editor);
+  e.libraryLoaded("", false);
+  EXPECT_EQ(json(e.saveSelectionToLibrary(1, 0.1)).find("notice")->asString(), "Draw something first, then save it here.");
+}
+
+TEST(Jobs, AnAnswerForAnOlderDrawingIsDropped) {
+  Harness h(Tool::Select, model::testing::documentOf({testing::atomAt("a1", 0, 0), testing::atomAt("a2", 90, 0)},
+                                                     {testing::bondOf("b3", "a1", "a2")}));
+  Structures s(h.editor);
+  base::Json begun = json(s.beginCleanUp());
+  double ticket = begun.find("ticket")->asNumber();
+  ASSERT_EQ(begun.find("records")->asArray().size(), 1u);
+  std::string answer = R"(["{\"atoms\":[{\"el\":\"C\",\"x\":0,\"y\":0,\"map\":1},{\"el\":\"C\",\"x\":1,\"y\":0,\"map\":2}],\"bonds\":[{\"a\":0,\"b\":1,\"order\":1}]}"])";
+  // The user edits while the library works.
+  h.store().commit(model::testing::moveAtom(h.state().doc, "a2", 100, 0));
+  model::DocumentPtr edited = h.state().doc;
+  EXPECT_EQ(s.finishCleanUp(ticket, answer), R"({"dropped":true})");
+  EXPECT_EQ(h.state().doc, edited);
+
+  base::Json again = json(s.beginCleanUp());
+  EXPECT_EQ(s.finishCleanUp(again.find("ticket")->asNumber(), answer), R"({"notice":"Cleaned up 1 structure","tone":"info"})");
+  EXPECT_NEAR(h.doc().atoms.find("a2")->x - h.doc().atoms.find("a1")->x, 40, 1e-6);
+  EXPECT_EQ(s.finishCleanUp(again.find("ticket")->asNumber(), answer), R"({"dropped":true})");
+}
+
+TEST(Jobs, LabelExpansionNotices) {
+  auto labelled = [](std::string id, double x, std::string label) {
+    model::Atom a = testing::atomAt(std::move(id), x, 0);
+    a.label = std::move(label);
+    return a;
+  };
+  // Every labelled atom hangs on a carbon "c" far to the left.
+  struct Case {
+    const char* name;
+    std::vector<model::Atom> atoms;
+    std::vector<std::string> selected;
+    std::string notice;
+  } cases[] = {
+      {"no labels", {testing::atomAt("a1", 0, 0)}, {}, R"({"notice":"There are no labels to expand.","tone":"info"})"},
+      {"none selected", {testing::atomAt("a1", 0, 0), labelled("a2", 40, "OMe")}, {"a1"},
+       R"({"notice":"There is no label in the selection.","tone":"info"})"},
+      {"a placeholder", {labelled("a1", 0, "R")}, {}, R"({"notice":"“R” is a placeholder, with nothing to expand.","tone":"info"})"},
+      {"unread labels", {labelled("a1", 0, "Qx"), labelled("a2", 80, "Zz")}, {},
+       R"({"notice":"“Qx” and “Zz” aren’t groups Quorix can read.","tone":"error"})"},
+      {"one expanded, one kept", {labelled("a1", 0, "OMe"), labelled("a2", 200, "R")}, {},
+       R"({"notice":"Expanded 1 label. “R” stayed as it is","tone":"info"})"},
+  };
+  for (const Case& c : cases) {
+    std::vector<model::Atom> atoms = c.atoms;
+    std::vector<model::Bond> bonds;
+    for (const model::Atom& a : c.atoms) {
+      if (!a.label) continue;
+      atoms.push_back(testing::atomAt("c" + a.id, a.x - 40, 300));
+      bonds.push_back(testing::bondOf("k" + a.id, "c" + a.id, a.id));
+    }
+    Harness h(Tool::Select, model::testing::documentOf(atoms, bonds));
+    if (!c.selected.empty()) {
+      auto sel = std::make_shared<model::Selection>();
+      sel->atoms = c.selected;
+      h.store().setSelection(sel);
+    }
+    Structures s(h.editor);
+    std::string begun = s.beginExpandLabels();
+    base::Json b = json(begun);
+    std::string got = b.find("ticket") ? s.finishExpandLabels(b.find("ticket")->asNumber(), "[]") : begun;
+    EXPECT_EQ(got, c.notice) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorix::editor

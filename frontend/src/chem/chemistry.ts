@@ -1,0 +1,390 @@
+// The page's chemistry: the engine's structures (SMILES cache, templates,
+// library, palette, jobs) joined to the library's worker through the bridge,
+// and the commands that wait for it. The engine decides what a structure
+// becomes; here records are carried to the worker and back, and every wait
+// can be cancelled without leaving half an edit behind: an answer reaches the
+// drawing only through the engine, which drops it when the drawing changed.
+import type { EngineStructures, ThumbnailRecord } from '@quorix-wasm/quorix_engine.js';
+import type { OpenedFile } from '../bridge/files';
+import type { PlatformLayer } from '../bridge/platform_layer';
+import type { EditorStore } from '../engine/editor_store';
+import type { Engine } from '../engine/engine';
+import { ChemBridge, ChemCancelled, ChemFailure } from './bridge';
+import type { PropertySummary } from './ocl_core.js';
+
+export type SmilesState = 'ready' | 'failed' | 'unknown';
+
+/** A notice the engine answered. */
+interface Notice {
+  notice?: string;
+  tone?: 'info' | 'error';
+  dropped?: boolean;
+}
+
+interface ParseJob {
+  smiles: string;
+  group: string;
+  promise: Promise<SmilesState>;
+  resolve: (state: SmilesState) => void;
+}
+
+/** Parses between which the page gets a turn of its own. */
+const parseBurst = 5;
+
+export class Chemistry {
+  readonly structures: EngineStructures;
+  private readonly listeners = new Set<() => void>();
+  private seen = 0;
+  private readonly parses = new Map<string, ParseJob>();
+  private readonly parseQueue: ParseJob[] = [];
+  private parsing = false;
+  /** Parses started so far. */
+  parseCount = 0;
+  private libraryWrites: Promise<void> = Promise.resolve();
+  private readonly work = new Set<AbortController>();
+
+  constructor(
+    engine: Engine,
+    private readonly store: EditorStore,
+    readonly bridge: ChemBridge,
+    private readonly platform: PlatformLayer,
+  ) {
+    this.structures = engine.createStructures(store.editor);
+    this.seen = this.structures.revision();
+  }
+
+  /** Runs engine calls of the structures, then tells the store's and this object's listeners. */
+  run<T>(action: (structures: EngineStructures) => T): T {
+    try {
+      return this.store.run(() => action(this.structures));
+    } finally {
+      const now = this.structures.revision();
+      if (now !== this.seen) {
+        this.seen = now;
+        for (const listener of [...this.listeners]) listener();
+      }
+    }
+  }
+
+  /** Listens to changes of what the palette and the library show. */
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  dispose(): void {
+    this.cancelWork();
+    this.bridge.dispose();
+    this.structures.delete();
+  }
+
+  /**
+   * Loads the library in its worker ahead of use, and reads one small SMILES
+   * there: the library's first reading sets it up, which takes a second. A
+   * failure waits for the first real use.
+   */
+  warmUp(): Promise<void> {
+    return this.bridge
+      .warmUp()
+      .then(() => this.parseSmiles('C', 'warm-up'))
+      .then(() => undefined, () => undefined);
+  }
+
+  /** The user's cancel: every call that waits for the library ends, and nothing is applied. */
+  cancelWork(): void {
+    for (const controller of [...this.work]) controller.abort();
+  }
+
+  // --- SMILES read once, one at a time -------------------------------------------
+
+  smilesState(smiles: string): SmilesState {
+    return this.structures.smilesState(smiles);
+  }
+
+  /**
+   * Reads a SMILES through the cache: a text read before answers at once,
+   * one being read shares that parse, and others wait their turn. Answers
+   * "unknown" when the library could not be loaded (nothing is remembered, so
+   * the next request tries again) or when the parse was dropped.
+   */
+  parseSmiles(smiles: string, group = 'structures'): Promise<SmilesState> {
+    const known = this.smilesState(smiles);
+    if (known !== 'unknown') return Promise.resolve(known);
+    const pending = this.parses.get(smiles);
+    if (pending) return pending.promise;
+    let resolve: (state: SmilesState) => void = () => {};
+    const promise = new Promise<SmilesState>((r) => (resolve = r));
+    const job: ParseJob = { smiles, group, promise, resolve };
+    this.parses.set(smiles, job);
+    this.parseQueue.push(job);
+    void this.drain();
+    return promise;
+  }
+
+  /** Drops the parses of a group that have not started, except the one kept (a newer query). */
+  dropPending(group: string, keep?: string): void {
+    for (const job of [...this.parseQueue]) {
+      if (job.group !== group || job.smiles === keep) continue;
+      this.parseQueue.splice(this.parseQueue.indexOf(job), 1);
+      this.parses.delete(job.smiles);
+      job.resolve('unknown');
+    }
+  }
+
+  smilesThumbnail(smiles: string, dark: boolean): ThumbnailRecord {
+    return this.structures.smilesThumbnail(smiles, dark);
+  }
+
+  private async drain(): Promise<void> {
+    if (this.parsing) return;
+    this.parsing = true;
+    try {
+      for (let job = this.parseQueue.shift(); job; job = this.parseQueue.shift()) {
+        this.parseCount++;
+        if (this.parseCount % parseBurst === 0) await new Promise((r) => setTimeout(r, 0));
+        let state: SmilesState = 'unknown';
+        try {
+          const record = JSON.stringify(await this.bridge.call('smilesToRecord', [job.smiles]));
+          state = this.run((s) => s.putSmilesRecord(job.smiles, record));
+        } catch (failure) {
+          // Only the library's own refusal is remembered; a failed load is not.
+          if (failure instanceof ChemFailure && failure.kind === 'chemistry') {
+            this.run((s) => s.putSmilesFailure(job.smiles));
+            state = 'failed';
+          }
+        }
+        this.parses.delete(job.smiles);
+        job.resolve(state);
+      }
+    } finally {
+      this.parsing = false;
+    }
+  }
+
+  // --- Opening SMILES and Molfiles that need the library ------------------------------
+
+  /**
+   * Opens a file through the library when it needs it: answers null when it
+   * does not (the engine reads it alone), "" when it opened or the user
+   * cancelled, else the reason it cannot be opened.
+   */
+  async openStructure(file: OpenedFile): Promise<string | null> {
+    const request = this.structures.openRequest(file.name, file.text, file.picture === true);
+    if (!request) return null;
+    const { kind, text, ownReading } = JSON.parse(request) as { kind: string; text: string; ownReading: boolean };
+    try {
+      const record = await this.withWork((signal) =>
+        this.bridge.call<object>(kind === 'smiles' ? 'smilesToRecord' : 'molfileToRecord', [text], { signal, channel: 'open' }),
+      );
+      return this.run((s) => s.openRecord(file.name, kind, JSON.stringify(record)));
+    } catch (failure) {
+      if (failure instanceof ChemCancelled) return '';
+      // A V2000 Molfile is read as it stands when the library fails.
+      if (ownReading) return null;
+      throw failure;
+    }
+  }
+
+  // --- Commands ----------------------------------------------------------------------
+
+  /** Clean Up Structure. */
+  async cleanUp(): Promise<void> {
+    const begun = JSON.parse(this.run((s) => s.beginCleanUp())) as { ticket: number; records: string[] };
+    if (!begun.ticket) return;
+    try {
+      const answers = await this.withWork(
+        (signal) => Promise.all(begun.records.map((record) => this.layout(record, signal, true))),
+        true,
+      );
+      this.show(this.run((s) => s.finishCleanUp(begun.ticket, JSON.stringify(answers))));
+    } catch (failure) {
+      this.run((s) => s.dropJob(begun.ticket));
+      if (failure instanceof ChemCancelled) return;
+      this.store.showToast(`Couldn’t clean up: ${failure instanceof Error ? failure.message : String(failure)}`, 'error');
+    }
+  }
+
+  /** Expand Labels: laid out by the library when it can, else fanned out as expanded. */
+  async expandLabels(): Promise<void> {
+    const begun = JSON.parse(this.run((s) => s.beginExpandLabels())) as { ticket?: number; records?: string[] } & Notice;
+    if (begun.notice !== undefined || !begun.ticket) {
+      this.show(JSON.stringify(begun));
+      return;
+    }
+    const ticket = begun.ticket;
+    try {
+      const answers = await this.withWork(
+        (signal) => Promise.all((begun.records ?? []).map((record) => this.layout(record, signal, false))),
+        true,
+      );
+      this.show(this.run((s) => s.finishExpandLabels(ticket, JSON.stringify(answers))));
+    } catch (failure) {
+      this.run((s) => s.dropJob(ticket));
+      if (failure instanceof ChemCancelled) return;
+      this.store.showToast(`Couldn’t expand the label: ${failure instanceof Error ? failure.message : String(failure)}`, 'error');
+    }
+  }
+
+  /** Export SMILES…: one line, the SMILES, a tab, the drawing's name. */
+  async exportSmiles(): Promise<void> {
+    const info = this.smilesScope();
+    if (info.empty) return this.store.showToast('There is nothing to export yet.');
+    if (!info.record) return this.store.showToast('There are no structures to export.');
+    try {
+      const smiles = await this.withWork((signal) => this.bridge.call<string>('recordToSmiles', [info.record], { signal, channel: 'smiles-out' }));
+      const saved = await this.platform.saveTextFile(
+        { path: null, suggestedName: `${info.name}.smi`, filters: [{ name: 'SMILES', extensions: ['smi'] }] },
+        `${smiles}\t${info.name}\n`,
+        'text/plain',
+      );
+      if (saved) this.store.showToast(`Exported SMILES${info.scopeAll ? '' : ' of the selection'}${info.note}`);
+    } catch (failure) {
+      if (failure instanceof ChemCancelled) return;
+      this.store.showToast(`Export failed: ${failure instanceof Error ? failure.message : String(failure)}`, 'error');
+    }
+  }
+
+  /** Copy as SMILES. */
+  async copySmiles(): Promise<void> {
+    const info = this.smilesScope();
+    if (info.empty) return;
+    if (!info.record) return this.store.showToast('Select a structure first.');
+    try {
+      const smiles = await this.withWork((signal) => this.bridge.call<string>('recordToSmiles', [info.record], { signal, channel: 'smiles-out' }));
+      await this.platform.writeClipboardText(smiles);
+      this.store.showToast(`Copied SMILES${info.note}`);
+    } catch (failure) {
+      if (failure instanceof ChemCancelled) return;
+      this.store.showToast(`Couldn’t copy: ${failure instanceof Error ? failure.message : String(failure)}`, 'error');
+    }
+  }
+
+  /** The isomeric SMILES of the scope (labels expanded); "" when it holds no atom. */
+  async smilesOfScope(): Promise<string> {
+    const info = this.smilesScope();
+    if (!info.record) return '';
+    return this.bridge.call<string>('recordToSmiles', [info.record], { channel: 'smiles-out' });
+  }
+
+  /** Molecular properties of the scope; null when there is no atom or the library refuses. */
+  async properties(): Promise<PropertySummary | null> {
+    const record = this.structures.propertiesRecord();
+    if (!record) return null;
+    try {
+      return await this.bridge.call<PropertySummary>('recordProperties', [record], { channel: 'properties' });
+    } catch (failure) {
+      if (failure instanceof ChemFailure && failure.kind === 'chemistry') return null;
+      throw failure;
+    }
+  }
+
+  // --- The structure library ---------------------------------------------------------
+
+  /** Reads the library once at start; a failure leaves it unloaded, so nothing overwrites it. */
+  async loadLibrary(): Promise<void> {
+    try {
+      const text = await this.platform.loadLibraryText();
+      this.run((s) => s.libraryLoaded(text ?? '', text !== null));
+    } catch (failure) {
+      this.run((s) => s.libraryFailed(failure instanceof Error ? failure.message : String(failure)));
+    }
+  }
+
+  /** Save to Library. */
+  saveToLibrary(): void {
+    const answer = JSON.parse(this.run((s) => s.saveSelectionToLibrary(Date.now(), Math.random()))) as Notice & { write?: string };
+    if (answer.notice !== undefined) this.store.showToast(answer.notice, answer.tone ?? 'info');
+    if (answer.write) this.writeLibrary(answer.write);
+  }
+
+  renameLibraryItem(id: string, text: string): void {
+    this.writeLibrary(this.run((s) => s.renameLibraryItem(id, text)));
+  }
+
+  deleteLibraryItem(id: string): void {
+    this.writeLibrary(this.run((s) => s.deleteLibraryItem(id)));
+  }
+
+  /** "Start a new collection" after an unreadable library. */
+  resetLibrary(): void {
+    this.writeLibrary(this.run((s) => s.libraryReset()));
+  }
+
+  /** Resolves once every write asked for so far has finished. */
+  libraryWritten(): Promise<void> {
+    return this.libraryWrites;
+  }
+
+  // Writes go one after another, each with the whole text made when it was asked for.
+  private writeLibrary(text: string): void {
+    if (!text) return;
+    this.libraryWrites = this.libraryWrites
+      .then(() => this.platform.storeLibraryText(text))
+      .catch((failure: unknown) => {
+        this.store.showToast(`Couldn’t save your structures: ${failure instanceof Error ? failure.message : String(failure)}`, 'error');
+      });
+  }
+
+  // --- Helpers -----------------------------------------------------------------------
+
+  private smilesScope(): { record: string; name: string; scopeAll: boolean; empty: boolean; note: string } {
+    return JSON.parse(this.run((s) => s.smilesExport())) as { record: string; name: string; scopeAll: boolean; empty: boolean; note: string };
+  }
+
+  // One molecule laid out; a refusal of the library skips that molecule.
+  // Clean-up passes on a failed load; label expansion keeps its fan layout.
+  private async layout(record: string, signal: AbortSignal, loadFails: boolean): Promise<string | null> {
+    try {
+      return await this.bridge.call<string>('layoutRecord', [record], { signal });
+    } catch (failure) {
+      if (failure instanceof ChemFailure && (failure.kind === 'chemistry' || !loadFails)) return null;
+      throw failure;
+    }
+  }
+
+  /**
+   * Runs work that waits for the library under a signal that the user's
+   * cancel aborts, and, when `tiedToDocument`, any change of the drawing.
+   */
+  private async withWork<T>(work: (signal: AbortSignal) => Promise<T>, tiedToDocument = false): Promise<T> {
+    const controller = new AbortController();
+    this.work.add(controller);
+    const unsubscribe = tiedToDocument ? this.store.subscribe(['doc'], () => controller.abort()) : () => {};
+    try {
+      const result = await work(controller.signal);
+      if (controller.signal.aborted) throw new ChemCancelled();
+      return result;
+    } finally {
+      unsubscribe();
+      this.work.delete(controller);
+    }
+  }
+
+  private show(answer: string): void {
+    const notice = JSON.parse(answer) as Notice;
+    if (notice.dropped || notice.notice === undefined) return;
+    this.store.showToast(notice.notice, notice.tone ?? 'info');
+  }
+}
+
+/**
+ * The commands of the chemistry: those that wait for the library, the
+ * library's, and the structure, palette and sheet commands the engine runs.
+ */
+export function chemistryCommands(chemistry: Chemistry): Record<string, () => unknown> {
+  const engineRun: Record<string, () => unknown> = {};
+  for (const id of JSON.parse(chemistry.structures.commandIds()) as string[]) {
+    engineRun[id] = () => {
+      const failure = chemistry.run((s) => s.runCommand(id));
+      if (failure) throw new Error(failure);
+    };
+  }
+  return {
+    ...engineRun,
+    'structure.cleanUp': () => chemistry.cleanUp(),
+    'structure.expandLabels': () => chemistry.expandLabels(),
+    'export.smiles': () => chemistry.exportSmiles(),
+    'copy.smiles': () => chemistry.copySmiles(),
+    'library.save': () => chemistry.saveToLibrary(),
+  };
+}

@@ -1,0 +1,42 @@
+// Types of ocl_core.js (plain JavaScript, so that Node runs it as it is).
+export class ChemistryError extends Error {}
+export function toolkitMessage(thrown: unknown): string;
+export interface RecordAtom {
+  el: string;
+  charge: number;
+  x: number;
+  y: number;
+  isotope?: number;
+  radical?: number;
+  map?: number;
+  keep?: boolean;
+}
+export interface RecordBond {
+  a: number;
+  b: number;
+  order: number;
+  stereo?: 'wedge' | 'hash' | 'wavy';
+  either?: boolean;
+}
+export interface StructureRecord {
+  atoms: RecordAtom[];
+  bonds: RecordBond[];
+}
+export interface PropertySummary {
+  smiles: string;
+  logP: number;
+  tpsa: number;
+  donors: number;
+  acceptors: number;
+  rotatableBonds: number;
+  stereoCenters: number;
+}
+type Ocl = typeof import('openchemlib');
+export function moleculeFromRecord(ocl: Ocl, record: StructureRecord): import('openchemlib').Molecule;
+export function recordFromMolecule(ocl: Ocl, mol: import('openchemlib').Molecule): StructureRecord;
+export function smilesToRecord(ocl: Ocl, text: string): StructureRecord;
+export function molfileToRecord(ocl: Ocl, text: string): StructureRecord;
+export function recordToSmiles(ocl: Ocl, record: StructureRecord): string;
+export function layoutRecord(ocl: Ocl, record: StructureRecord): StructureRecord;
+export function recordProperties(ocl: Ocl, record: StructureRecord): PropertySummary;
+export const operations: Record<string, (ocl: Ocl, args: unknown[]) => unknown>;

@@ -1,0 +1,9 @@
+// The chemistry worker: the cheminformatics library runs here, never on the
+// page's main thread (a large molecule keeps it busy for minutes).
+import { createHandler, importToolkit, type ChemRequest } from './protocol';
+
+const handle = createHandler(importToolkit);
+
+self.onmessage = (event: MessageEvent<ChemRequest>) => {
+  void handle(event.data).then((reply) => self.postMessage(reply));
+};

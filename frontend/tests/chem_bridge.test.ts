@@ -1,0 +1,295 @@
+// @vitest-environment happy-dom
+// The chemistry bridge: calls one at a time, cancelled by a newer call, a
+// signal or the user, a worker ended and started again when a running call is
+// cancelled; and the real library behind it, with the real engine.
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import * as OCL from 'openchemlib';
+import { ChemBridge, ChemCancelled, ChemFailure, inProcessWorker } from '../src/chem/bridge';
+import { Chemistry } from '../src/chem/chemistry';
+import { createHandler, type ChemReply, type ChemRequest } from '../src/chem/protocol';
+import * as core from '../src/chem/ocl_core.js';
+import { EditorStore } from '../src/engine/editor_store';
+import { loadEngine, type Engine } from '../src/engine/engine';
+import { createPlatformLayer } from '../src/bridge/platform_layer';
+import { detectPlatform } from '../src/bridge/platform';
+import { engineBinary } from './engine_fixture';
+
+let engine: Engine;
+const disposers: (() => void)[] = [];
+
+beforeAll(async () => {
+  engine = await loadEngine({ wasmBinary: engineBinary() });
+});
+
+afterEach(() => {
+  for (const dispose of disposers.splice(0)) dispose();
+});
+
+/** A worker whose answers the test releases by hand, recording what it was asked. */
+function heldWorker() {
+  const asked: string[] = [];
+  const release = new Map<number, (reply: ChemReply) => void>();
+  const factory = inProcessWorker(
+    (request: ChemRequest) =>
+      new Promise<ChemReply>((resolve) => {
+        asked.push(`${request.op}:${String(request.args[0])}`);
+        release.set(request.id, resolve);
+      }),
+  );
+  const answer = (value: unknown) => {
+    const [id, resolve] = [...release.entries()].at(-1)!;
+    release.delete(id);
+    resolve({ id, ok: true, value });
+  };
+  return { factory, asked, answer };
+}
+
+const tick = () => new Promise((r) => setTimeout(r, 0));
+
+describe('bridge calls', () => {
+  it('runs calls one at a time, in order', async () => {
+    const w = heldWorker();
+    const bridge = new ChemBridge(w.factory);
+    const first = bridge.call('op', ['one']);
+    const second = bridge.call('op', ['two']);
+    await tick();
+    expect(w.asked).toEqual(['op:one']);
+    w.answer(1);
+    await expect(first).resolves.toBe(1);
+    await tick();
+    expect(w.asked).toEqual(['op:one', 'op:two']);
+    w.answer(2);
+    await expect(second).resolves.toBe(2);
+    expect(bridge.workersStarted).toBe(1);
+  });
+
+  it.each([
+    ['a newer call on the channel', 'channel'],
+    ['its signal', 'signal'],
+    ['the user', 'all'],
+  ])('cancels a waiting call by %s without ending the worker', async (_name, how) => {
+    const w = heldWorker();
+    const bridge = new ChemBridge(w.factory);
+    const controller = new AbortController();
+    const running = bridge.call('op', ['running']).catch((e: unknown) => e);
+    const waiting = bridge.call('op', ['waiting'], { channel: 'c', signal: controller.signal });
+    if (how === 'channel') void bridge.call('op', ['newer'], { channel: 'c' }).catch(() => undefined);
+    if (how === 'signal') controller.abort();
+    if (how === 'all') bridge.cancelAll();
+    await expect(waiting).rejects.toBeInstanceOf(ChemCancelled);
+    await tick();
+    if (how !== 'all') {
+      w.answer('done');
+      await expect(running).resolves.toBe('done');
+    } else {
+      expect(await running).toBeInstanceOf(ChemCancelled);
+    }
+    expect(w.asked).not.toContain('op:waiting');
+  });
+
+  it('ends the worker when the running call is cancelled and starts another for the next', async () => {
+    const w = heldWorker();
+    const bridge = new ChemBridge(w.factory);
+    const controller = new AbortController();
+    const running = bridge.call('op', ['slow'], { signal: controller.signal });
+    await tick();
+    controller.abort();
+    await expect(running).rejects.toBeInstanceOf(ChemCancelled);
+    const next = bridge.call('op', ['next']);
+    await tick();
+    expect(bridge.workersStarted).toBe(2);
+    w.answer('fresh');
+    await expect(next).resolves.toBe('fresh');
+  });
+
+  it('loads the library again after a failed load', async () => {
+    let loads = 0;
+    const handler = createHandler(async () => {
+      loads++;
+      if (loads === 1) throw new Error('Failed to fetch dynamically imported module');
+      return OCL;
+    });
+    const bridge = new ChemBridge(inProcessWorker(handler));
+    const failure = await bridge.call('smilesToRecord', ['CCO']).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(ChemFailure);
+    expect((failure as ChemFailure).kind).toBe('load');
+    await expect(bridge.call('recordToSmiles', [JSON.stringify(core.smilesToRecord(OCL, 'CCO'))])).resolves.toBe('CCO');
+    expect(loads).toBe(2);
+  });
+});
+
+describe('the library through the bridge', () => {
+  const bridge = () => new ChemBridge(inProcessWorker(createHandler(async () => OCL)));
+
+  it.each([
+    ['a class and parser prefix', 'Class$S18: SmilesParser: dangling ring closure: 1', 'dangling ring closure: 1'],
+    ['a parser prefix alone', 'SmilesParser:  unexpected character', 'unexpected character'],
+    ['a plain message', 'Something else', 'Something else'],
+  ])('shows %s without it', (_name, thrown, shown) => {
+    expect(core.toolkitMessage(new Error(thrown))).toBe(shown);
+  });
+
+  it('reads SMILES into records and refuses bad SMILES with the library’s words', async () => {
+    const b = bridge();
+    const record = await b.call<core.StructureRecord>('smilesToRecord', ['C[N+](C)(C)[13CH3].[Cl-]']);
+    expect(record.atoms.map((a) => a.el).sort()).toEqual(['C', 'C', 'C', 'C', 'Cl', 'N']);
+    expect(record.atoms.find((a) => a.el === 'N')?.charge).toBe(1);
+    expect(record.atoms.some((a) => a.isotope === 13)).toBe(true);
+    const failure = await b.call('smilesToRecord', ['C1CC']).catch((e: unknown) => e as ChemFailure);
+    expect(failure).toMatchObject({ kind: 'chemistry', message: 'dangling ring closure: 1; position:4' });
+  });
+
+  it('lays out a Molfile whose atoms have no coordinates', async () => {
+    const v3000 = [
+      '', '  none', '', '  0  0  0     0  0            999 V3000',
+      'M  V30 BEGIN CTAB', 'M  V30 COUNTS 3 2 0 0 0', 'M  V30 BEGIN ATOM',
+      'M  V30 1 C 0 0 0 0', 'M  V30 2 C 0 0 0 0', 'M  V30 3 O 0 0 0 0', 'M  V30 END ATOM',
+      'M  V30 BEGIN BOND', 'M  V30 1 1 1 2', 'M  V30 2 1 2 3', 'M  V30 END BOND', 'M  V30 END CTAB', 'M  END', '',
+    ].join('\n');
+    const record = await bridge().call<core.StructureRecord>('molfileToRecord', [v3000]);
+    const places = new Set(record.atoms.map((a) => `${a.x.toFixed(3)},${a.y.toFixed(3)}`));
+    expect(places.size).toBe(3);
+  });
+});
+
+describe('chemistry of the editor', () => {
+  function page(handle = createHandler(async () => OCL)) {
+    const store = new EditorStore(engine);
+    const platform = createPlatformLayer(window, detectPlatform(window));
+    const bridge = new ChemBridge(inProcessWorker(handle));
+    const chemistry = new Chemistry(engine, store, bridge, platform);
+    disposers.push(() => {
+      chemistry.dispose();
+      store.dispose();
+    });
+    return { store, chemistry, bridge };
+  }
+
+  it('opens SMILES files and Molfiles of more atoms than a V2000 file holds', async () => {
+    const { store, chemistry } = page();
+    const opened = await chemistry.openStructure({ path: null, name: 'caffeine.smi', text: '# caffeine\nCn1cnc2c1c(=O)n(C)c(=O)n2C caffeine\n' });
+    expect(opened).toBe('');
+    expect(store.editor.fileName()).toBe('caffeine');
+    expect(JSON.parse(store.editor.documentText()).document.atoms).toSatisfy((atoms: object) => Object.keys(atoms).length === 14);
+
+    // 5,000 atoms go to the library and come back whole.
+    const atoms: core.RecordAtom[] = [];
+    const bonds: core.RecordBond[] = [];
+    for (let i = 0; i < 5000; i++) {
+      atoms.push({ el: i % 7 === 3 ? 'N' : 'C', charge: 0, x: i * 0.866, y: (i % 2) * 0.5 });
+      if (i > 0) bonds.push({ a: i - 1, b: i, order: 1 });
+    }
+    const molecule = core.moleculeFromRecord(OCL, { atoms, bonds });
+    expect(molecule.getAllAtoms()).toBe(5000);
+    const back = JSON.stringify(core.recordFromMolecule(OCL, molecule));
+    expect(chemistry.run((s) => s.openRecord('big.mol', 'molfile', back))).toBe('');
+    const doc = JSON.parse(store.editor.documentText()).document;
+    expect(Object.keys(doc.atoms)).toHaveLength(5000);
+    expect(Object.keys(doc.bonds)).toHaveLength(4999);
+  });
+
+  it('reads and draws every built-in template', async () => {
+    const { chemistry } = page();
+    const groups = JSON.parse(chemistry.structures.templateGroups()) as { items: { name: string; smiles: string }[] }[];
+    const templates = groups.flatMap((group) => group.items);
+    expect(templates).toHaveLength(115);
+    const states = await Promise.all(templates.map((t) => chemistry.parseSmiles(t.smiles)));
+    const unread = templates.filter((_, i) => states[i] !== 'ready').map((t) => t.name);
+    expect(unread).toEqual([]);
+    const undrawn = templates.filter((t) => {
+      const thumb = chemistry.smilesThumbnail(t.smiles, false);
+      return !thumb.shown || !thumb.markup.includes('<');
+    });
+    expect(undrawn.map((t) => t.name)).toEqual([]);
+    // Every fifth parse lets the page have a turn; all were read once.
+    expect(chemistry.parseCount).toBe(new Set(templates.map((t) => t.smiles)).size);
+  });
+
+  it('falls back to its own reading of a V2000 Molfile when the library fails, but not for V3000', async () => {
+    const { chemistry } = page(async (request) => ({ id: request.id, ok: false, kind: 'load', message: 'Offline.' }));
+    const aromatic = 'ring\n\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n    0.0000    0.0000    0.0000 C   0  0\n    1.5000    0.0000    0.0000 C   0  0\n  1  2  4  0\nM  END\n';
+    await expect(chemistry.openStructure({ path: null, name: 'ring.mol', text: aromatic })).resolves.toBeNull();
+    const v3000 = '\n  x\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  END\n';
+    await expect(chemistry.openStructure({ path: null, name: 'big.mol', text: v3000 })).rejects.toThrow('Offline.');
+  });
+
+  it('caches only real parse failures: a failed load is read again', async () => {
+    let offline = true;
+    const online = createHandler(async () => OCL);
+    const { chemistry } = page(async (request) => (offline ? { id: request.id, ok: false, kind: 'load', message: 'Offline.' } : online(request)));
+    await expect(chemistry.parseSmiles('c1ccccc1')).resolves.toBe('unknown');
+    expect(chemistry.smilesState('c1ccccc1')).toBe('unknown');
+    offline = false;
+    await expect(chemistry.parseSmiles('c1ccccc1')).resolves.toBe('ready');
+    await expect(chemistry.parseSmiles('C1CC')).resolves.toBe('failed');
+    expect(chemistry.smilesState('C1CC')).toBe('failed');
+  });
+
+  it('shares one parse per SMILES, runs them in order, and drops older palette queries', async () => {
+    const seen: string[] = [];
+    const real = createHandler(async () => OCL);
+    const { chemistry } = page(async (request) => {
+      seen.push(String(request.args[0]));
+      return real(request);
+    });
+    const a = chemistry.parseSmiles('C', 'palette');
+    const again = chemistry.parseSmiles('C', 'palette');
+    const b = chemistry.parseSmiles('CC', 'palette');
+    const c = chemistry.parseSmiles('CCC', 'palette');
+    chemistry.dropPending('palette', 'CCC');
+    expect(await Promise.all([a, again, b, c])).toEqual(['ready', 'ready', 'unknown', 'ready']);
+    expect(seen).toEqual(['C', 'CCC']);
+    expect(chemistry.parseCount).toBe(2);
+  });
+
+  it('expands a label laid out by the library, keeping the drawn atoms in place, and computes properties', async () => {
+    const { store, chemistry } = page();
+    // A carbon with an OMe label on its right.
+    store.run((e) => e.loadDocumentText(JSON.stringify({ format: 'quorix-document', version: 1, document: {
+      atoms: { a1: { id: 'a1', x: 0, y: 0, el: 'C', charge: 0 }, a2: { id: 'a2', x: 40, y: 0, el: 'C', charge: 0, label: 'OMe' } },
+      bonds: { b3: { id: 'b3', a: 'a1', b: 'a2', order: 1, stereo: 'none' } }, objects: {}, seq: 4 } }), '', 'Ether', true));
+    await chemistry.expandLabels();
+    expect(store.editor.toast().text).toBe('Expanded 1 label');
+    const atoms = Object.values(JSON.parse(store.editor.documentText()).document.atoms) as { id: string; x: number; y: number; el: string }[];
+    expect(atoms.map((a) => a.el).sort()).toEqual(['C', 'C', 'O']);
+    expect(atoms.find((a) => a.id === 'a1')).toMatchObject({ x: 0, y: 0 });
+    expect(atoms.find((a) => a.id === 'a2')).toMatchObject({ x: 40, y: 0, el: 'O' });
+    const methyl = atoms.find((a) => a.id !== 'a1' && a.id !== 'a2')!;
+    expect(Math.hypot(methyl.x - 40, methyl.y)).toBeCloseTo(40, 0);
+
+    // The expanded atoms stay selected; the whole drawing counts once nothing is.
+    expect((await chemistry.properties())?.smiles).toBe('CO');
+    store.run((e) => e.runCommand('edit.deselect'));
+    const properties = await chemistry.properties();
+    expect(properties).toMatchObject({ smiles: 'COC', donors: 0, acceptors: 1, rotatableBonds: 0, stereoCenters: 0 });
+    store.run((e) => e.loadDocumentText(JSON.stringify({ format: 'quorix-document', version: 1, document: {
+      atoms: { a1: { id: 'a1', x: 0, y: 0, el: 'C', charge: 0, label: 'R' }, a2: { id: 'a2', x: 40, y: 0, el: 'O', charge: 0 } },
+      bonds: { b3: { id: 'b3', a: 'a1', b: 'a2', order: 1, stereo: 'none' } }, objects: {}, seq: 4 } }), '', 'Placeholder', true));
+    const open = await chemistry.properties();
+    expect(open?.smiles).toBe('*O');
+    expect(open?.logP).toBeNaN();
+  });
+
+  it('drops a clean-up when the drawing changes while the library works', async () => {
+    let held = true;
+    const real = createHandler(async () => OCL);
+    const { store, chemistry, bridge } = page(async (request) => {
+      // The first layout never ends by itself.
+      if (held) await new Promise<void>(() => {});
+      return real(request);
+    });
+    store.run((e) => e.loadDocumentText(JSON.stringify({ format: 'quorix-document', version: 1, document: {
+      atoms: { a1: { id: 'a1', x: 0, y: 0, el: 'C', charge: 0 }, a2: { id: 'a2', x: 90, y: 0, el: 'C', charge: 0 } },
+      bonds: { b3: { id: 'b3', a: 'a1', b: 'a2', order: 1, stereo: 'none' } }, objects: {}, seq: 4 } }), '', 'Two', true));
+    const cleanUp = chemistry.cleanUp();
+    await tick();
+    chemistry.run((s) => s.runCommand('structure.rotateCW'));
+    const edited = store.editor.documentText();
+    await cleanUp;
+    expect(store.editor.documentText()).toBe(edited);
+    // The running layout ended its worker; the next call has a new one.
+    held = false;
+    await expect(chemistry.parseSmiles('CO')).resolves.toBe('ready');
+    expect(bridge.workersStarted).toBe(2);
+  });
+});
