@@ -2,6 +2,7 @@ import { CanvasView } from '../canvas/CanvasView';
 import { useFields, useStoreEffect } from '../engine/store_hooks';
 import { Toast } from '../ui/Toast';
 import { ToolDock } from '../ui/ToolDock';
+import { TopBar } from '../ui/TopBar';
 import { RescueOffer } from '../ui/RescueOffer';
 import { useServices } from './services';
 import { useAppWiring } from './wiring';
@@ -21,6 +22,7 @@ export function App() {
   return (
     <div class="app" style={{ '--inset-left': `${insets.left}px`, '--inset-right': `${insets.right}px` }}>
       <CanvasView />
+      <TopBar />
       <ToolDock />
       <Toast />
       <RescueOffer />

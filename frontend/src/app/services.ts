@@ -5,12 +5,14 @@ import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { PlatformLayer } from '../bridge/platform_layer';
 import type { DocumentCommands } from './document_commands';
+import type { FigureCommands } from './figure_commands';
 import type { SessionKeeper } from './session';
 
 export interface AppServices {
   platform: PlatformLayer;
   documents: DocumentCommands;
   session: SessionKeeper;
+  figures: FigureCommands;
 }
 
 export const ServicesContext = createContext<AppServices | null>(null);

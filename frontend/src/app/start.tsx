@@ -4,12 +4,13 @@ import { createPlatformLayer } from '../bridge/platform_layer';
 import { EditorStore } from '../engine/editor_store';
 import { loadEngine, type Engine, type EngineLoadOptions } from '../engine/engine';
 import { EditorContext } from '../engine/store_hooks';
-import { canvasMeasure } from '../engine/text_measure';
+import { canvasMeasure, loadLabelFonts } from '../engine/text_measure';
 import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
 import { CommandRunner, CommandsContext, pageCommands } from './commands';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
 import { DocumentCommands } from './document_commands';
+import { FigureCommands } from './figure_commands';
 import { ServicesContext, type AppServices } from './services';
 import { SessionKeeper } from './session';
 
@@ -41,8 +42,13 @@ export async function startPage(
     store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
     const session = new SessionKeeper(store, pageStorage());
     const layer = createPlatformLayer(window, platform);
-    services = { platform: layer, session, documents: new DocumentCommands(store, layer, session) };
-    commands = new CommandRunner(store, { pageCommands: pageCommands(store, services.documents) });
+    services = {
+      platform: layer,
+      session,
+      documents: new DocumentCommands(store, layer, session),
+      figures: new FigureCommands(store, layer),
+    };
+    commands = new CommandRunner(store, { pageCommands: pageCommands(store, services.documents, services.figures) });
     // The first frame already shows the restored drawing.
     if (session.restore()) store.run((editor) => editor.setTool('select'));
   } catch (error) {
@@ -67,6 +73,10 @@ export async function startPage(
     </CrashBoundary>,
     root,
   );
+  // Labels are measured in the label face once it has loaded.
+  void loadLabelFonts().then((loaded) => {
+    if (loaded) store.run((editor) => editor.measureChanged());
+  });
   // Marks the page as ready for the end-to-end tests: the engine answered.
   document.documentElement.dataset['engine'] = engine.version();
   return engine;

@@ -12,6 +12,9 @@ export interface PlatformFlags {
 /** The features a shell announces to count as the desktop shell on a Mac. */
 export const fullDesktopCapabilities: readonly string[] = ['figures', 'pasteboard', 'updates'];
 
+/** The features behind PDF figures, vector copy and the clipboard with the document. */
+export const figureCapabilities: readonly string[] = ['figures', 'pasteboard'];
+
 interface PlatformSource {
   readonly quorixShell?: QuorixShellAnnouncement | undefined;
   readonly navigator: { readonly platform: string; readonly userAgent: string };
@@ -29,7 +32,10 @@ export function detectPlatform(win: PlatformSource): PlatformFlags {
     const text = win.navigator.platform || win.navigator.userAgent;
     isMac = /Mac|iPhone|iPad/.test(text);
   }
-  return { isDesktop, isMac, hasNativeFigures: isDesktop && isMac, supportsUpdates: isDesktop && isMac };
+  // A shell that draws PDF figures and keeps several representations on the
+  // clipboard offers them on any system.
+  const hasNativeFigures = isDesktop && (isMac || figureCapabilities.every((feature) => (shell?.capabilities ?? []).includes(feature)));
+  return { isDesktop, isMac, hasNativeFigures, supportsUpdates: isDesktop && isMac };
 }
 
 export type PlatformMark = 'mac-app' | 'app' | 'web';

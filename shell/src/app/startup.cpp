@@ -94,6 +94,8 @@ StartupSteps defaultStartupSteps() {
     QThreadPool::globalInstance()->start(std::move(work));
   };
   AppOptions options;
+  // PDF figures and the clipboard with several representations of a figure.
+  options.announcement.capabilities << QStringLiteral("figures") << QStringLiteral("pasteboard");
   if (std::shared_ptr<SelfTest> selfTest = SelfTest::fromEnvironment()) {
     steps.opener = selfTest->opener();
     steps.extraCommands.push_back(selfTest->reportCommand());
