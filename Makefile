@@ -11,7 +11,7 @@ export NODE_PATH := /usr/share/nodejs
 .DELETE_ON_ERROR:
 
 .PHONY: all setup wasm wasm-tests page app native sanitize fuzz run test bench bench-scene \
-        bench-formats bench-page bench-files clean \
+        bench-formats bench-page bench-files bench-figures clean \
         test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop \
         test-sanitize test-interop test-fuzz
 
@@ -184,6 +184,11 @@ bench-page: page
 # the desktop window (under Xvfb), and the desktop application's start.
 bench-files: page app
 	xvfb-run -a -s "-screen 0 1600x1000x24" node bench/files/files_bench.mjs
+
+# Figure export of the 10,000-atom drawing (SVG in the engine, PNG in Chromium,
+# PDF in the desktop shell's renderer) beside RDKit's Cairo PNG and PDF drawers.
+bench-figures: native
+	/usr/bin/python3 bench/figures_vs_rdkit.py $(BUILD)/native
 
 clean:
 	rm -rf $(BUILD) frontend/dist

@@ -13,11 +13,15 @@ describe('platform flags', () => {
     ['a shell announcing nothing', { navigator: linux, quorixShell: { capabilities: [] } }, 'app', false],
     ['a shell announcing part of the desktop set', { navigator: mac, quorixShell: { capabilities: ['figures', 'updates'] } }, 'app', false],
     ['a shell announcing the whole desktop set', { navigator: linux, quorixShell: { capabilities: ['updates', 'pasteboard', 'figures'] } }, 'mac-app', true],
+    ['a shell announcing figures and the clipboard', { navigator: linux, quorixShell: { capabilities: ['figures', 'pasteboard'] } }, 'app', false],
   ])('%s', (_name, source, mark, isMac) => {
     const flags = detectPlatform(source);
     expect(platformMark(flags)).toBe(mark);
     expect(flags.isMac).toBe(isMac);
-    expect(flags.hasNativeFigures).toBe(mark === 'mac-app');
+    // PDF figures and the clipboard of figures come with their own two announcements.
+    const announced = 'quorixShell' in source ? source.quorixShell.capabilities : null;
+    const figures = announced !== null && ['figures', 'pasteboard'].every((feature) => announced.includes(feature));
+    expect(flags.hasNativeFigures).toBe(figures);
     expect(flags.supportsUpdates).toBe(mark === 'mac-app');
   });
 });

@@ -147,7 +147,7 @@ TEST(Duplicate, CopyGoesTheSelectionWidthPlus1Point2BondLengthsToTheRight) {
   ASSERT_EQ(h.doc().atoms.size(), 4u);
   ASSERT_EQ(h.selection().atoms.size(), 2u);
   const double offset = bounds->w + 1.2 * h.doc().style.bondLength;
-  const model::Atom* copy = h.doc().atoms.find(h.selection().atoms[0]).get();
+  const model::Atom* copy = h.doc().atoms.find(h.selection().atoms[0]);
   ASSERT_NE(copy, nullptr);
   EXPECT_NEAR(copy->x, 0 + offset, 1e-9);
   EXPECT_EQ(h.state().tool, Tool::Bond);

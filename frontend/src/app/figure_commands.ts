@@ -168,6 +168,11 @@ export class FigureCommands {
     }
   }
 
+  /** The PNG of an export bundle with its document, as base64. */
+  pngOf(bundle: ExportBundle, scale: number): Promise<string> {
+    return exportPng(this.editor, bundle, scale, this.doc);
+  }
+
   /** A vector figure of the scope with a PNG on the desktop clipboard; false when nothing would be drawn. */
   async copyFigureToClipboard(): Promise<boolean> {
     const bundle = this.bundle(this.exportDefaults.background, '');
