@@ -29,7 +29,7 @@ GOALS_MS = {"svg": 50, "png": 1000, "pdf": 500}
 
 def quorix_engine(build, dump):
     env = dict(os.environ, QUORIX_SCENE_BENCH_DUMP=dump)
-    out = subprocess.run([os.path.join(build, "bench", "quorix_bench"), "figures.export.10k", "scene.svg.10k"],
+    out = subprocess.run([os.path.join(build, "bench", "quorix_bench"), "figures.svg.10k", "figures.export.10k", "scene.svg.10k"],
                          env=env, check=True, capture_output=True, text=True).stdout
     medians = {}
     for line in out.splitlines():
@@ -89,7 +89,7 @@ def main():
         # RDKit draws on a canvas the size of Quorix's PDF page, in points.
         width, height = int(figure["width"] * 0.75), int(figure["height"] * 0.75)
         rdkit = rdkit_times(molecule, width, height, dump)
-    quorix = {"svg": engine["figures.export.10k"], "png": png["median_ms"], "pdf": pdf["median_ms"]}
+    quorix = {"svg": engine["figures.svg.10k"], "png": png["median_ms"], "pdf": pdf["median_ms"]}
     print(f"10,000-atom drawing, page {width} x {height} pt, medians of {RUNS} runs")
     print(f"{'export':<8}{'Quorix ms':>12}{'goal ms':>10}{'RDKit ms':>12}{'RDKit / Quorix':>16}")
     for kind in ("svg", "png", "pdf"):

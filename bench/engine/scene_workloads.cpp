@@ -316,6 +316,17 @@ Register exportBundle({"figures.export.10k",
                          keep(&bundle);
                        }});
 
+Register exportSvg({"figures.svg.10k",
+                    "SVG export of the 10,000-atom drawing: scene, SVG and the document it carries",
+                    [] { corpus(); },
+                    [] {
+                      model::DocumentPtr fresh = std::make_shared<model::Document>(*corpus().bigDoc);
+                      figures::ExportOptions options;
+                      options.figureRecord = false;
+                      auto bundle = figures::buildExport(fresh, options, nullptr);
+                      keep(&bundle);
+                    }});
+
 Register sceneOnly({"scene.build.10k", "scene only of the 10,000-atom drawing", [] { corpus(); },
                     [] {
                       model::Document fresh(*corpus().bigDoc);

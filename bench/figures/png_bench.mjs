@@ -50,7 +50,7 @@ try {
       let bytes = 0;
       for (let i = 0; i < count; i++) {
         const start = performance.now();
-        const bundle = JSON.parse(store.editor.exportBundle(false, 'Big'));
+        const bundle = JSON.parse(store.editor.exportBundle(false, 'Big', false));
         const png = await figures.pngOf(bundle, 3);
         times.push(performance.now() - start);
         bytes = Math.floor((png.length * 3) / 4);

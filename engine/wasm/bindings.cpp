@@ -195,8 +195,8 @@ class EditorBinding {
   }
 
   // --- Export, copy and paste ---
-  std::string exportBundle(bool white, const std::string& title) {
-    return editor_.exportBundle(white, title);
+  std::string exportBundle(bool white, const std::string& title, bool figure) {
+    return editor_.exportBundle(white, title, figure);
   }
   std::string exportPreview() { return editor_.exportPreview(); }
   std::string exportMolfileText(const std::string& name) { return editor_.exportMolfileText(name); }
@@ -212,6 +212,7 @@ class EditorBinding {
   }
   bool pasteDocumentText(const std::string& text) { return editor_.pasteDocumentText(text); }
   void pasteTextBox(const std::string& text) { editor_.pasteTextBox(text); }
+  void duplicateSelection() { editor_.duplicateSelection(); }
   quorix::figures::RasterSize rasterSize(double width, double height, double scale) const {
     return Editor::rasterSize(width, height, scale);
   }
@@ -432,6 +433,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("pasteText", &EditorBinding::pasteText)
       .function("pasteDocumentText", &EditorBinding::pasteDocumentText)
       .function("pasteTextBox", &EditorBinding::pasteTextBox)
+      .function("duplicateSelection", &EditorBinding::duplicateSelection)
       .function("rasterSize", &EditorBinding::rasterSize)
       .function("embedInPng", &EditorBinding::embedInPng)
       .function("embedInSvg", &EditorBinding::embedDocumentInSvg);

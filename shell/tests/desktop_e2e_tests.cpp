@@ -7,7 +7,10 @@
 // start of the program hands its document to the running window.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -280,7 +283,24 @@ TEST(Desktop, PastesAFigureItCopiedBackIntoTheWindow) {
   // held the document, not only a Molfile of the atoms.
   keys({"ctrl+a", "ctrl+x"});
   ASSERT_TRUE(waitForTitle(window, "Ethane — Edited") || waitForTitle(window, "Ethane"));
-  QThread::msleep(1500);  // the figure and its picture are made and put on the clipboard
+  // The system clipboard, as another program sees it: the figure as a PDF
+  // and a PNG, and the document with the text box that a Molfile would lose.
+  static int argc = 1;
+  static char name[] = "desktop-tests";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* reader = new QGuiApplication(argc, argv);
+  const QMimeData* held = nullptr;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        reader->processEvents();
+        held = QGuiApplication::clipboard()->mimeData();
+        return held && held->hasFormat("application/x-quorix-document");
+      },
+      20000));
+  EXPECT_TRUE(held->data("application/pdf").startsWith("%PDF"));
+  EXPECT_TRUE(held->data("image/png").startsWith("\x89PNG"));
+  const std::string document = held->data("application/x-quorix-document").toStdString();
+  EXPECT_NE(document.find("\"Note\""), std::string::npos) << document;
   keys({"ctrl+v"});
   QThread::msleep(1500);
   keys({"ctrl+s"});

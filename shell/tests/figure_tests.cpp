@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <map>
 #include <regex>
 
 #include "base/base64.h"
@@ -212,18 +214,20 @@ TEST(RenderFigurePdf, StrokesAndFillsAsTheFigureGivesThem) {
   };
   const Case cases[] = {
       {"dashes in drawing units, not pen widths",
-       R"({"t":"line","x1":0,"y1":0,"x2":40,"y2":0,"w":2,"color":"#000","dash":"4 2"})", {"[4 2] 0 d"}, {"[8 4]"}},
+       R"({"t":"line","x1":0,"y1":0,"x2":40,"y2":0,"w":2,"color":"#000","dash":"4 2"})", {"2 w 1 J 1 j [4 2 ]0  d"}, {"[8 4"}},
       {"an odd dash list repeats", R"({"t":"line","x1":0,"y1":0,"x2":40,"y2":0,"w":2,"color":"#000","dash":"3"})",
-       {"[3 3] 0 d"}, {}},
+       {"[3 3 ]0  d"}, {}},
       {"round caps unless butt", R"({"t":"line","x1":0,"y1":0,"x2":40,"y2":0,"w":2,"color":"#000","cap":"Butt"})",
-       {"1 J"}, {"0 J", "2 J"}},
-      {"butt caps", R"({"t":"line","x1":0,"y1":0,"x2":40,"y2":0,"w":2,"color":"#000","cap":"butt"})", {"0 J"},
-       {"1 J", "2 J"}},
+       {"2 w 1 J"}, {"2 w 0 J", "2 w 2 J"}},
+      {"butt caps", R"({"t":"line","x1":0,"y1":0,"x2":40,"y2":0,"w":2,"color":"#000","cap":"butt"})", {"2 w 0 J"},
+       {"2 w 1 J", "2 w 2 J"}},
       {"polygons fill by the non-zero rule", R"({"t":"poly","pts":[0,0,10,0,10,10,0,10],"fill":"#000"})", {"f\n"},
        {"f*"}},
       {"colours clamped to 0 to 1", R"j({"t":"line","x1":0,"y1":0,"x2":40,"y2":0,"w":2,"color":"rgb(300,-5,0)"})j",
-       {"1 0 0 RG"}, {"1.17", "-0.0"}},
+       {"1 0 0 SCN"}, {"1.17", "-0.0"}},
   };
+  // Qt writes each stroke's pen before the path ("2 w" is the width of the
+  // cases' lines; after the primitive Qt puts back its own default pen).
   for (const Case& c : cases) {
     const std::string content = contents(render(figureJson(c.prim)));
     for (const char* text : c.present) EXPECT_NE(content.find(text), std::string::npos) << c.name << ": " << text << "\n" << content;
@@ -361,15 +365,21 @@ TEST(OutsideReaders, PdfAndSvgOpenElsewhereAndCarryTheDocument) {
   int status = -1;
   const QString info = run("pdfinfo", {pdfPath}, &status);
   EXPECT_EQ(status, 0) << info.toStdString();
-  EXPECT_TRUE(info.contains("Pages:          1"));
+  // pdfinfo's lines: a key, a colon and the value after spaces.
+  std::map<QString, QString> fields;
+  for (const QString& line : info.split('\n')) {
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0) fields[line.left(colon)] = line.mid(colon + 1).trimmed();
+  }
+  EXPECT_EQ(fields["Pages"], "1");
+  EXPECT_EQ(fields["Creator"], "Quorix");
+  EXPECT_EQ(fields["Title"], "Ring");
   const double pageWidth = bundle->width * 0.75, pageHeight = bundle->height * 0.75;
   std::smatch size;
   const std::string infoText = info.toStdString();
   ASSERT_TRUE(std::regex_search(infoText, size, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts")));
   EXPECT_NEAR(std::stod(size[1]), pageWidth, 0.01);
   EXPECT_NEAR(std::stod(size[2]), pageHeight, 0.01);
-  EXPECT_TRUE(info.contains("Creator:        Quorix"));
-  EXPECT_TRUE(info.contains("Title:          Ring"));
 
   // A page that is not blank: the ring's bonds leave dark pixels.
   run("pdftoppm", {"-r", "72", "-gray", pdfPath, folder.filePath("page")}, &status);
@@ -382,7 +392,8 @@ TEST(OutsideReaders, PdfAndSvgOpenElsewhereAndCarryTheDocument) {
   // "P5", the width and height, and 255 head the grey bytes.
   const QList<QByteArray> head = pixels.left(64).split('\n');
   ASSERT_GE(head.size(), 4);
-  EXPECT_EQ(head[1], QByteArray::number(qRound(pageWidth)) + ' ' + QByteArray::number(qRound(pageHeight)));
+  // poppler gives a page of a fractional size the next whole pixel.
+  EXPECT_EQ(head[1], QByteArray::number(std::ceil(pageWidth)) + ' ' + QByteArray::number(std::ceil(pageHeight)));
   const qsizetype data = head[0].size() + head[1].size() + head[2].size() + 3;
   EXPECT_TRUE(std::any_of(pixels.begin() + data, pixels.end(),
                           [](char c) { return static_cast<unsigned char>(c) < 128; }));

@@ -70,7 +70,7 @@ void toggleInterface(Editor& e) {
 using Run = void (*)(Editor&);
 
 // Registry order.
-const std::array<std::pair<std::string_view, Run>, 28> kEngineCommands{{
+const std::array<std::pair<std::string_view, Run>, 27> kEngineCommands{{
     {"edit.undo", [](Editor& e) { e.store().undo(); }},
     {"edit.redo", [](Editor& e) { e.store().redo(); }},
     {"edit.delete", [](Editor& e) { e.controller().deleteSelectionOrHover(); }},
@@ -82,7 +82,6 @@ const std::array<std::pair<std::string_view, Run>, 28> kEngineCommands{{
            std::make_shared<const model::Selection>(editor::selectionOfAll(*e.state().doc)));
      }},
     {"edit.deselect", [](Editor& e) { e.store().setSelection(model::emptySelection()); }},
-    {"edit.duplicate", [](Editor& e) { e.duplicateSelection(); }},
     {"view.zoomIn", [](Editor& e) { e.store().zoomBy(1.25); }},
     {"view.zoomOut", [](Editor& e) { e.store().zoomBy(0.8); }},
     {"view.zoom100", [](Editor& e) { zoomAtCentre(e.store(), 1); }},

@@ -366,9 +366,9 @@ class Editor {
   // scope is the selection, or the whole drawing when nothing is selected.
 
   /// The export bundle of the scope as JSON {svg, width, height, figure,
-  /// document} ("figure" the figure record as an object); "" when nothing
-  /// would be drawn.
-  std::string exportBundle(bool white, std::string_view title);
+  /// document} ("figure" the figure record as an object, or null unless
+  /// `figure`); "" when nothing would be drawn.
+  std::string exportBundle(bool white, std::string_view title, bool figure);
   /// {svg, width, height} of the scope's export picture on a clear
   /// background; "" when nothing would be drawn.
   std::string exportPreview();

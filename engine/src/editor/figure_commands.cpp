@@ -99,12 +99,13 @@ std::optional<model::Selection> Editor::exportSelection() const {
   return *sel;
 }
 
-std::string Editor::exportBundle(bool white, std::string_view title) {
+std::string Editor::exportBundle(bool white, std::string_view title, bool figure) {
   finishEditing();
   figures::ExportOptions options;
   options.selection = exportSelection();
   options.whiteBackground = white;
   if (!title.empty()) options.title = std::string(title);
+  options.figureRecord = figure;
   std::optional<figures::ExportBundle> bundle =
       figures::buildExport(state().doc, options, &scenes_.measure());
   if (!bundle) return {};
@@ -112,7 +113,7 @@ std::string Editor::exportBundle(bool white, std::string_view title) {
   base::appendJsonString(out, bundle->svg);
   out += ",\"width\":" + base::numberToText(bundle->width);
   out += ",\"height\":" + base::numberToText(bundle->height);
-  out += ",\"figure\":" + bundle->figureJson;
+  out += ",\"figure\":" + (figure ? bundle->figureJson : std::string("null"));
   out += ",\"document\":";
   base::appendJsonString(out, bundle->document);
   out += '}';

@@ -108,6 +108,10 @@ std::optional<ExportBundle> buildExport(const model::DocumentPtr& doc, const Exp
   bundle.width = made->svg.width;
   bundle.height = made->svg.height;
   bundle.document = documents::serializeDocument(*made->doc);
+  if (!options.figureRecord) {
+    bundle.svg = std::move(made->svg.svg);
+    return bundle;
+  }
   const model::Rect& b = *made->scene.bounds;
   FigureTexts texts;
   texts.title = options.title;

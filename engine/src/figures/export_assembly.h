@@ -28,13 +28,15 @@ struct ExportOptions {
   bool whiteBackground = false;
   std::optional<std::string> title;
   double padding = kExportPadding;
+  /// The figure record is made only for the desktop shell (PDF, clipboard).
+  bool figureRecord = true;
 };
 
 struct ExportBundle {
   std::string svg;  // without the embedded document
   double width = 1;
   double height = 1;
-  std::string figureJson;  // the figure record, as JSON text
+  std::string figureJson;  // the figure record, as JSON text ("" when not asked for)
   std::string document;    // the document file text of what is exported
 };
 

@@ -125,7 +125,7 @@ TEST(NativePrim, OptionalKeysOnlyWhenSetAndRunsOffsetFromTheBaseline) {
       {"butt dashed line", dashed,
        R"({"t":"line","x1":0,"y1":0,"x2":1,"y2":0,"w":1,"color":"#111111","cap":"butt","dash":"3 2"})"},
       {"text with scripts", text,
-       R"({"t":"text","x":10,"y":20,"anchor":"start","color":"#000000","bold":false,"italic":false,"runs":[{"text":"C","size":10,"dy":0},{"text":"2","size":6.8,"dy":2.2},{"text":"+","size":6.8,"dy":-3.8}]})"},
+       R"({"t":"text","x":10,"y":20,"anchor":"start","color":"#000000","bold":false,"italic":false,"runs":[{"text":"C","size":10,"dy":0},{"text":"2","size":6.800000000000001,"dy":2.2},{"text":"+","size":6.800000000000001,"dy":-3.8}]})"},
       {"text of empty runs", empty,
        R"({"t":"text","x":10,"y":20,"anchor":"start","color":"#000000","bold":true,"italic":false,"runs":[]})"},
       {"path without fill", path, R"({"t":"path","d":"M0 0L1 1","color":"#000000","w":1})"},

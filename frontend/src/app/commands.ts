@@ -174,6 +174,7 @@ function figureCommandRuns(figures: FigureCommands): PageCommands {
     'copy.svg': () => figures.copyAs('svg'),
     'copy.png': () => figures.copyAs('png'),
     'copy.mol': () => figures.copyAs('mol'),
+    'edit.duplicate': () => figures.duplicate(),
   };
 }
 

@@ -73,8 +73,9 @@ export class FigureCommands {
     return this.store.editor;
   }
 
-  private bundle(background: Background, title: string): ExportBundle | null {
-    const json = this.store.run((editor) => editor.exportBundle(background === 'white', title));
+  /** The export bundle; with the figure record only for the desktop shell's PDF and clipboard. */
+  private bundle(background: Background, title: string, figure = false): ExportBundle | null {
+    const json = this.store.run((editor) => editor.exportBundle(background === 'white', title, figure));
     return json ? (JSON.parse(json) as ExportBundle) : null;
   }
 
@@ -93,7 +94,7 @@ export class FigureCommands {
           this.store.showToast('PDF export needs the Quorix desktop app.');
           return;
         }
-        const bundle = this.bundle(options.background, name);
+        const bundle = this.bundle(options.background, name, format === 'pdf');
         if (!bundle) return;
         if (format === 'pdf') {
           const pdf = await this.platform.renderFigurePdf(bundle.figure);
@@ -175,7 +176,7 @@ export class FigureCommands {
 
   /** A vector figure of the scope with a PNG on the desktop clipboard; false when nothing would be drawn. */
   async copyFigureToClipboard(): Promise<boolean> {
-    const bundle = this.bundle(this.exportDefaults.background, '');
+    const bundle = this.bundle(this.exportDefaults.background, '', true);
     if (!bundle) return false;
     let png: string | null = null;
     try {
@@ -247,6 +248,11 @@ export class FigureCommands {
     } catch (failure) {
       reportError(this.store, kind === 'paste' ? 'Couldn’t paste' : 'Couldn’t copy', failure);
     }
+  }
+
+  /** Edit ▸ Duplicate. */
+  duplicate(): void {
+    this.store.run((editor) => editor.duplicateSelection());
   }
 
   /** Pastes a text: a figure's document, a fragment, a Molfile, SMILES or a text box. */

@@ -158,7 +158,9 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
     },
 
     async writeClipboardPng(base64, document) {
-      if (flags.hasNativeFigures) {
+      // The shell keeps the PNG's bytes as they are, with the document beside
+      // them; an image handed to a clipboard would be encoded anew without it.
+      if (flags.isDesktop) {
         await invokeNative('copy_png', { png: base64, document });
         return;
       }
@@ -173,7 +175,7 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
     },
 
     async pasteNativeDocument() {
-      if (!flags.hasNativeFigures) return null;
+      if (!flags.isDesktop) return null;
       try {
         const text = await invokeNative<unknown>('paste_document');
         return typeof text === 'string' ? text : null;

@@ -298,8 +298,11 @@ declare module '@quorix-wasm/quorix_engine.js' {
     restoreHandoffSession(text: string): boolean;
 
     // Export, copy and paste (the scope: the selection, or everything when nothing is selected).
-    /** The scope's export bundle as JSON {svg, width, height, figure, document}; "" when nothing would be drawn. */
-    exportBundle(white: boolean, title: string): string;
+    /**
+     * The scope's export bundle as JSON {svg, width, height, figure, document}
+     * (figure: the record for the desktop shell, null unless asked for); "" when nothing would be drawn.
+     */
+    exportBundle(white: boolean, title: string, figure: boolean): string;
     /** The scope's export picture as JSON {svg, width, height} on a clear background; "" when nothing would be drawn. */
     exportPreview(): string;
     /** The Molfile of the scope's atoms, readable labels expanded; "" when the scope holds no atom. */
@@ -324,6 +327,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     pasteDocumentText(text: string): boolean;
     /** Adds a pasted text as a text box (at most 5,000 UTF-16 units). */
     pasteTextBox(text: string): void;
+    /** Inserts a copy of the selection beside it (its width and 1.2 bond lengths to the right) and selects it. */
+    duplicateSelection(): void;
     /** The pixel size of a raster of a picture at a scale, capped at 8,192 pixels per side. */
     rasterSize(width: number, height: number, scale: number): RasterSizeRecord;
     /** A PNG (base64) with the document and its density; unchanged when it is not a PNG. */

@@ -512,6 +512,7 @@ PdfResult renderFigurePdf(const figures::Figure& f) {
             "The figure is too large for a PDF page: a page can be at most 14,400 points (200 "
             "inches) on each side."};
 
+  registerFigureFonts();  // at once when the shell's start-up did it already
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly)) return {std::nullopt, "Couldn't create the PDF."};
