@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <thread>
 
 #include "base/base64.h"
 #include "base/json.h"
@@ -243,6 +244,18 @@ TEST(RenderFigurePdf, CarriesTheDocumentAsXmpMetadata) {
   const figures::ZlibInflater inflater;
   EXPECT_EQ(figures::findEmbeddedDocument(pdf.toStdString(), &inflater), document);
   EXPECT_NE(pdf.indexOf("LiberationSans"), -1);  // the label face is embedded
+}
+
+TEST(RenderFigurePdf, DrawsOffTheGuiThreadAsOnIt) {
+  // figure_pdf runs on the task pool: labels there come out as on the GUI thread.
+  const std::string json = figureJson(R"({"t":"text","x":1,"y":20,"anchor":"end","color":"#000","bold":true,)"
+                                      R"("runs":[{"text":"NH","size":12},{"text":"2","size":8,"dy":2}]})");
+  const std::string here = contents(render(json));
+  std::string there;
+  std::thread worker([&] { there = contents(render(json)); });
+  worker.join();
+  EXPECT_FALSE(here.empty());
+  EXPECT_EQ(there, here);
 }
 
 // --- The clipboard ------------------------------------------------------------
