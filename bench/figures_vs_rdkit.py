@@ -24,6 +24,9 @@ sys.path.insert(0, HERE)
 from scene_vs_rdkit import parse_time, to_rdkit  # noqa: E402
 
 RUNS = 7
+# RDKit takes seconds (PNG) and minutes (PDF) for this drawing: fewer runs.
+RDKIT_PNG_RUNS = 3
+RDKIT_PDF_RUNS = 1
 GOALS_MS = {"svg": 50, "png": 1000, "pdf": 500}
 
 
@@ -51,9 +54,9 @@ def quorix_png(document):
     return json.loads(out.strip().splitlines()[-1])
 
 
-def median_ms(draw):
+def median_ms(draw, runs):
     times = []
-    for _ in range(RUNS):
+    for _ in range(runs):
         start = time.perf_counter()
         draw()
         times.append((time.perf_counter() - start) * 1000)
@@ -72,9 +75,12 @@ def rdkit_times(molecule_json, width, height, folder):
         return drawer.GetDrawingText()
 
     def pdf():
-        Draw.MolToFile(mol, os.path.join(folder, "rdkit.pdf"), size=(width, height), imageType="pdf")
+        # RDKit's PDF output: its Cairo canvas (MolToFile reaches it for
+        # "pdf", then refuses the format for its newer drawers).
+        Draw._legacyMolToFile(mol, os.path.join(folder, "rdkit.pdf"), (width, height), True, True, "pdf",
+                              False, None)
 
-    return {"png": median_ms(png), "pdf": median_ms(pdf)}
+    return {"png": median_ms(png, RDKIT_PNG_RUNS), "pdf": median_ms(pdf, RDKIT_PDF_RUNS)}
 
 
 def main():
@@ -90,7 +96,8 @@ def main():
         width, height = int(figure["width"] * 0.75), int(figure["height"] * 0.75)
         rdkit = rdkit_times(molecule, width, height, dump)
     quorix = {"svg": engine["figures.svg.10k"], "png": png["median_ms"], "pdf": pdf["median_ms"]}
-    print(f"10,000-atom drawing, page {width} x {height} pt, medians of {RUNS} runs")
+    print(f"10,000-atom drawing, page {width} x {height} pt; medians of {RUNS} runs "
+          f"(RDKit: {RDKIT_PNG_RUNS} PNG runs, {RDKIT_PDF_RUNS} PDF run)")
     print(f"{'export':<8}{'Quorix ms':>12}{'goal ms':>10}{'RDKit ms':>12}{'RDKit / Quorix':>16}")
     for kind in ("svg", "png", "pdf"):
         theirs = rdkit.get(kind)
