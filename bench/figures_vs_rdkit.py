@@ -100,9 +100,10 @@ def main():
           f"(RDKit: {RDKIT_PNG_RUNS} PNG runs, {RDKIT_PDF_RUNS} PDF run)")
     print(f"{'export':<8}{'Quorix ms':>12}{'goal ms':>10}{'RDKit ms':>12}{'RDKit / Quorix':>16}")
     for kind in ("svg", "png", "pdf"):
-        theirs = rdkit.get(kind)
+        theirs = rdkit.get(kind)  # RDKit's Cairo drawers make no SVG
         ratio = f"{theirs / quorix[kind]:.1f}x" if theirs else "-"
-        print(f"{kind:<8}{quorix[kind]:>12.1f}{GOALS_MS[kind]:>10}{(theirs or 0):>12.1f}{ratio:>16}")
+        theirs_text = f"{theirs:.1f}" if theirs else "-"
+        print(f"{kind:<8}{quorix[kind]:>12.1f}{GOALS_MS[kind]:>10}{theirs_text:>12}{ratio:>16}")
     results = {"quorix_ms": quorix, "rdkit_ms": rdkit, "goals_ms": GOALS_MS,
                "pdf_bytes": pdf["bytes"], "png_bytes": png["bytes"]}
     out = os.path.join(HERE, "..", "build", "bench")
