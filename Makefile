@@ -11,7 +11,7 @@ export NODE_PATH := /usr/share/nodejs
 .DELETE_ON_ERROR:
 
 .PHONY: all setup wasm wasm-tests page app native sanitize fuzz run test bench bench-scene \
-        bench-formats bench-page bench-files bench-updates bench-chem clean \
+        bench-formats bench-page bench-files bench-updates bench-chem bench-figures clean \
         test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop \
         test-sanitize test-interop test-fuzz install-bundle package-update
 
@@ -209,6 +209,10 @@ package-update: install-bundle
 # while the worker is busy, and palette keystrokes.
 bench-chem: page
 	node bench/chem/chem_bench.mjs
+# Figure export of the 10,000-atom drawing (SVG in the engine, PNG in Chromium,
+# PDF in the desktop shell's renderer) beside RDKit's Cairo PNG and PDF drawers.
+bench-figures: native
+	/usr/bin/python3 bench/figures_vs_rdkit.py $(BUILD)/native
 
 clean:
 	rm -rf $(BUILD) frontend/dist

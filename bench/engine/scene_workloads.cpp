@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "base/number_text.h"
+#include "documents/document_file.h"
+#include "figures/export_assembly.h"
 #include "model/document.h"
 #include "scene/scene.h"
 #include "scene/svg.h"
@@ -181,6 +183,23 @@ void dump(const char* name, const std::vector<Molecule>& mols) {
   std::fclose(f);
 }
 
+// The figure record and document file of a document as the export makes
+// them, for the desktop shell's PDF benchmark and the page's PNG benchmark.
+void dumpFigure(const char* name, const model::DocumentPtr& doc) {
+  const char* dir = std::getenv("QUORIX_SCENE_BENCH_DUMP");
+  if (!dir || !*dir) return;
+  std::optional<figures::ExportBundle> bundle = figures::buildExport(doc, {}, nullptr);
+  if (!bundle) return;
+  auto write = [&](const std::string& suffix, const std::string& text) {
+    if (std::FILE* f = std::fopen((std::string(dir) + "/" + name + suffix).c_str(), "w")) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+  };
+  write(".figure.json", bundle->figureJson);
+  write(".quorix", bundle->document);
+}
+
 // The figure of a document, for looking at what the workloads draw.
 void dumpSvg(const char* name, const model::DocumentPtr& doc) {
   const char* dir = std::getenv("QUORIX_SCENE_BENCH_DUMP");
@@ -247,6 +266,7 @@ const Corpus& corpus() {
     dump("mol50", {c.mol50});
     dumpSvg("mol50", c.mol50Doc);
     dumpSvg("drug0", c.drugDocs[0]);
+    dumpFigure("big10k", c.bigDoc);
     return c;
   }();
   return c;
@@ -284,6 +304,28 @@ Register one({"scene.svg.mol50", "scene + SVG of one 50-atom molecule", [] { cor
                 std::size_t n = drawFigure(corpus().mol50Doc);
                 keep(&n);
               }});
+
+// Everything an SVG export of the big drawing makes: the scene, the SVG, the
+// figure record for the desktop shell and the document text it carries.
+Register exportBundle({"figures.export.10k",
+                       "export bundle (SVG, figure record, document) of the 10,000-atom drawing",
+                       [] { corpus(); },
+                       [] {
+                         model::DocumentPtr fresh = std::make_shared<model::Document>(*corpus().bigDoc);
+                         auto bundle = figures::buildExport(fresh, {}, nullptr);
+                         keep(&bundle);
+                       }});
+
+Register exportSvg({"figures.svg.10k",
+                    "SVG export of the 10,000-atom drawing: scene, SVG and the document it carries",
+                    [] { corpus(); },
+                    [] {
+                      model::DocumentPtr fresh = std::make_shared<model::Document>(*corpus().bigDoc);
+                      figures::ExportOptions options;
+                      options.figureRecord = false;
+                      auto bundle = figures::buildExport(fresh, options, nullptr);
+                      keep(&bundle);
+                    }});
 
 Register sceneOnly({"scene.build.10k", "scene only of the 10,000-atom drawing", [] { corpus(); },
                     [] {

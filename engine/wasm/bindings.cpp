@@ -17,6 +17,8 @@
 #include "editor/editor.h"
 #include "editor/structures.h"
 #include "engine_info.h"
+#include "base/base64.h"
+#include "figures/embedded_document.h"
 #include "scene/text_measure.h"
 #include "update/update_client.h"
 
@@ -46,6 +48,20 @@ bool updateCheckEligible(bool automatic, const std::string& blocker, bool online
 }
 std::string updateHandoffNotice(const std::string& to, const std::string& running) {
   return quorix::base::stringifyJson(quorix::update::handoffNotice(to, running));
+// A PNG (base64) rewritten with the document and its density; the same
+// base64 back when it is not a PNG the rewrite understands.
+std::string embedInPngBase64(const std::string& pngBase64, const std::string& document,
+                             double pixelsPerUnit) {
+  std::optional<std::string> bytes = quorix::base::base64ToBytes(pngBase64);
+  if (!bytes) return pngBase64;
+  quorix::figures::PngEmbedOptions options;
+  if (!document.empty()) options.document = document;
+  if (std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0) options.pixelsPerUnit = pixelsPerUnit;
+  return quorix::base::bytesToBase64(quorix::figures::embedInPng(*bytes, options));
+}
+
+std::string embedInSvg(const std::string& svg, const std::string& document) {
+  return quorix::figures::embedInSvg(svg, document);
 }
 
 // A notice's timer as the page reads it (its id as a double).
@@ -217,6 +233,33 @@ class EditorBinding {
   }
 
  Editor& engineEditor() { return editor_; }
+  // --- Export, copy and paste ---
+  std::string exportBundle(bool white, const std::string& title, bool figure) {
+    return editor_.exportBundle(white, title, figure);
+  }
+  std::string exportPreview() { return editor_.exportPreview(); }
+  std::string exportMolfileText(const std::string& name) { return editor_.exportMolfileText(name); }
+  bool scopeHasAtoms() const { return editor_.scopeHasAtoms(); }
+  bool isDocumentEmpty() const { return editor_.isDocumentEmpty(); }
+  bool hasSelection() const { return editor_.hasSelection(); }
+  std::string unreadLabels() const { return editor_.unreadLabels(); }
+  quorix::editor::ClipboardPayload copySelection() { return editor_.copySelection(); }
+  quorix::editor::PasteOutcome pasteText(const std::string& text, const std::string& fragment) {
+    return editor_.pasteText(text, fragment);
+  }
+  bool pasteDocumentText(const std::string& text) { return editor_.pasteDocumentText(text); }
+  void pasteTextBox(const std::string& text) { editor_.pasteTextBox(text); }
+  void duplicateSelection() { editor_.duplicateSelection(); }
+  quorix::figures::RasterSize rasterSize(double width, double height, double scale) const {
+    return Editor::rasterSize(width, height, scale);
+  }
+  std::string embedInPng(const std::string& png, const std::string& document,
+                         double pixelsPerUnit) const {
+    return embedInPngBase64(png, document, pixelsPerUnit);
+  }
+  std::string embedDocumentInSvg(const std::string& svg, const std::string& document) const {
+    return embedInSvg(svg, document);
+  }
 
  private:
   Editor editor_;
@@ -438,6 +481,19 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("propertiesRecord", &StructuresBinding::propertiesRecord)
       .function("openRequest", &StructuresBinding::openRequest)
       .function("openRecord", &StructuresBinding::openRecord);
+  // Export, copy and paste.
+  value_object<ClipboardPayload>("ClipboardPayload")
+      .field("text", &ClipboardPayload::text)
+      .field("fragment", &ClipboardPayload::fragment);
+  value_object<PasteOutcome>("PasteOutcome")
+      .field("kind", &PasteOutcome::kind)
+      .field("smiles", &PasteOutcome::smiles)
+      .field("error", &PasteOutcome::error);
+  value_object<quorix::figures::RasterSize>("RasterSize")
+      .field("width", &quorix::figures::RasterSize::width)
+      .field("height", &quorix::figures::RasterSize::height)
+      .field("factor", &quorix::figures::RasterSize::factor)
+      .field("lowered", &quorix::figures::RasterSize::lowered);
 
   class_<EditorBinding>("Editor")
       .constructor<const std::string&, val>()
@@ -534,5 +590,20 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("beginSessionRecord", &EditorBinding::beginSessionRecord)
       .function("sessionRecordPiece", &EditorBinding::sessionRecordPiece)
       .function("restoreSession", &EditorBinding::restoreSession)
-      .function("restoreHandoffSession", &EditorBinding::restoreHandoffSession);
+      .function("restoreHandoffSession", &EditorBinding::restoreHandoffSession)
+      .function("exportBundle", &EditorBinding::exportBundle)
+      .function("exportPreview", &EditorBinding::exportPreview)
+      .function("exportMolfileText", &EditorBinding::exportMolfileText)
+      .function("scopeHasAtoms", &EditorBinding::scopeHasAtoms)
+      .function("isDocumentEmpty", &EditorBinding::isDocumentEmpty)
+      .function("hasSelection", &EditorBinding::hasSelection)
+      .function("unreadLabels", &EditorBinding::unreadLabels)
+      .function("copySelection", &EditorBinding::copySelection)
+      .function("pasteText", &EditorBinding::pasteText)
+      .function("pasteDocumentText", &EditorBinding::pasteDocumentText)
+      .function("pasteTextBox", &EditorBinding::pasteTextBox)
+      .function("duplicateSelection", &EditorBinding::duplicateSelection)
+      .function("rasterSize", &EditorBinding::rasterSize)
+      .function("embedInPng", &EditorBinding::embedInPng)
+      .function("embedInSvg", &EditorBinding::embedDocumentInSvg);
 }

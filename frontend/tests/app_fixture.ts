@@ -1,6 +1,7 @@
 // The application services of a test page: the platform layer of the test's
 // window (a plain browser unless a fake shell is installed), the document
 // commands and a session kept in a storage of the test's own.
+import { FigureCommands } from '../src/app/figure_commands';
 import { createPlatformLayer } from '../src/bridge/platform_layer';
 import { detectPlatform } from '../src/bridge/platform';
 import { DocumentCommands } from '../src/app/document_commands';
@@ -30,7 +31,7 @@ export function servicesFor(store: EditorStore, storage: SessionStorage = new Me
   const platform = createPlatformLayer(window, detectPlatform(window));
   const session = new SessionKeeper(store, storage, now ? { now } : {});
   const updates = new UpdateClient({ supportsUpdates: false, native: noUpdateShell, engine: store.engine.updates, store, storage });
-  return { platform, session, documents: new DocumentCommands(store, platform, session), updates };
+  return { platform, session, documents: new DocumentCommands(store, platform, session), figures: new FigureCommands(store, platform), updates };
 }
 
 /** The update commands of a page without a shell: every call fails. */

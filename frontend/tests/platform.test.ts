@@ -12,13 +12,16 @@ describe('platform flags', () => {
     ['a browser with an empty platform text reads the user agent', { navigator: { platform: '', userAgent: 'Mozilla/5.0 (iPad)' } }, 'web', true, false],
     ['a shell announcing nothing', { navigator: linux, quorixShell: { capabilities: [] } }, 'app', false, false],
     ['a shell announcing part of the desktop set, updates among it', { navigator: mac, quorixShell: { capabilities: ['figures', 'updates'] } }, 'app', false, true],
-    ['a shell announcing part of the desktop set without updates', { navigator: mac, quorixShell: { capabilities: ['figures', 'pasteboard'] } }, 'app', false, false],
+    ['a shell announcing figures and the clipboard', { navigator: linux, quorixShell: { capabilities: ['figures', 'pasteboard'] } }, 'app', false, false],
     ['a shell announcing the whole desktop set', { navigator: linux, quorixShell: { capabilities: ['updates', 'pasteboard', 'figures'] } }, 'mac-app', true, true],
   ])('%s', (_name, source, mark, isMac, updates) => {
     const flags = detectPlatform(source);
     expect(platformMark(flags)).toBe(mark);
     expect(flags.isMac).toBe(isMac);
-    expect(flags.hasNativeFigures).toBe(mark === 'mac-app');
+    // PDF figures and the clipboard of figures come with their own two announcements.
+    const announced = 'quorixShell' in source ? source.quorixShell.capabilities : null;
+    const figures = announced !== null && ['figures', 'pasteboard'].every((feature) => announced.includes(feature));
+    expect(flags.hasNativeFigures).toBe(figures);
     // Updates follow the shell's announcement of its update service alone.
     expect(flags.supportsUpdates).toBe(updates);
   });

@@ -30,7 +30,7 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 function wire(): { store: EditorStore; remove: () => void } {
   const store = new EditorStore(engine);
   const services = servicesFor(store, new MemoryStorage());
-  const commands = new CommandRunner(store, { pageCommands: pageCommands(store, services.documents) });
+  const commands = new CommandRunner(store, { pageCommands: pageCommands(store, services.documents, services.figures) });
   const remove = installAppWiring(window, { store, commands, ...services });
   cleanups.push(() => store.dispose());
   return { store, remove };

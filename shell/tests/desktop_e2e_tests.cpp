@@ -10,10 +10,13 @@
 // new version shows the same drawing and says that the update worked.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -323,6 +326,79 @@ TEST(Desktop, OpensASmilesFileThroughTheChemistryWorker) {
   app.terminate();
   if (!app.waitForFinished(10000)) app.kill();
   app.waitForFinished(5000);
+}
+
+// A figure copied in the window goes onto the system clipboard as a PDF, a
+// PNG and the document (under their MIME types), and pastes back into the
+// window as the drawing it shows.
+TEST(Desktop, PastesAFigureItCopiedBackIntoTheWindow) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString ethane = home.path() + "/Ethane.quorix";
+  writeFile(ethane,
+            R"({"format":"quorix-document","version":1,"document":{"atoms":{"a1":{"x":0,"y":0},"a2":{"x":40,"y":0}},"bonds":{"b3":{"a":"a1","b":"a2"}},"objects":{"o4":{"type":"text","x":0,"y":60,"text":"Note"}}}})");
+
+  QProcess app;
+  app.setProcessEnvironment(appEnvironment(home.path()));
+  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  app.start(QUORIX_APP_BINARY, {ethane});
+  ASSERT_TRUE(app.waitForStarted(10000));
+  struct Stop {
+    QProcess& app;
+    ~Stop() {
+      app.terminate();
+      if (!app.waitForFinished(10000)) app.kill();
+      app.waitForFinished(5000);
+    }
+  } stop{app};
+
+  const std::string window = waitForWindow("Ethane");
+  ASSERT_FALSE(window.empty()) << "the window never showed the document";
+  xdotool({"mousemove", "5", "5"});
+  xdotool({"windowfocus", QString::fromStdString(window)});
+  QThread::msleep(300);
+
+  // Cut everything (the text box too), then paste it back: the clipboard
+  // held the document, not only a Molfile of the atoms.
+  keys({"ctrl+a", "ctrl+x"});
+  ASSERT_TRUE(waitForTitle(window, "Ethane — Edited") || waitForTitle(window, "Ethane"));
+  // The system clipboard, as another program sees it: the figure as a PDF
+  // and a PNG, and the document with the text box that a Molfile would lose.
+  static int argc = 1;
+  static char name[] = "desktop-tests";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* reader = new QGuiApplication(argc, argv);
+  const QMimeData* held = nullptr;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        reader->processEvents();
+        held = QGuiApplication::clipboard()->mimeData();
+        return held && held->hasFormat("application/x-quorix-document");
+      },
+      20000));
+  EXPECT_TRUE(held->data("application/pdf").startsWith("%PDF"));
+  EXPECT_TRUE(held->data("image/png").startsWith("\x89PNG"));
+  const std::string document = held->data("application/x-quorix-document").toStdString();
+  EXPECT_NE(document.find("\"Note\""), std::string::npos) << document;
+  keys({"ctrl+v"});
+  QThread::msleep(1500);
+  keys({"ctrl+s"});
+  ASSERT_TRUE(waitFor(
+      [&] {
+        std::optional<Json> saved = quorix::base::parseJson(fileText(ethane));
+        const Json* doc = saved ? saved->find("document") : nullptr;
+        const Json* objects = doc ? doc->find("objects") : nullptr;
+        const Json* atoms = doc ? doc->find("atoms") : nullptr;
+        // Pasted records take fresh identifiers: none of the file's first ones is left.
+        return atoms && objects && atoms->isObject() && atoms->asObject().size() == 2 &&
+               !atoms->find("a1") && objects->isObject() && objects->asObject().size() == 1 &&
+               !objects->find("o4");
+      },
+      20000))
+      << fileText(ethane);
+  EXPECT_NE(fileText(ethane).find("\"Note\""), std::string::npos);
 }
 
 }  // namespace

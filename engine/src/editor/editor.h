@@ -43,6 +43,7 @@
 #include "editor/live_move.h"
 #include "editor/scene_cache.h"
 #include "editor/store.h"
+#include "figures/export_assembly.h"
 
 namespace quorix::editor {
 
@@ -112,6 +113,22 @@ struct ToastRecord {
 /// A save in progress: the ticket of the held drawing, its document file
 /// text, the path to write without asking ("" for none: saving as new, or
 /// never saved) and the name to suggest.
+/// What a copy puts on the page's clipboard: the Molfile of the copied atoms
+/// (or the copied texts) and the copied fragment as JSON text.
+struct ClipboardPayload {
+  std::string text;
+  std::string fragment;  // "" when nothing was copied
+};
+
+/// What became of a pasted text: pasted ("done"), nothing to paste
+/// ("none"), a SMILES candidate for the page's reader ("smiles", in
+/// `smiles`), or a failure ("error", in `error`).
+struct PasteOutcome {
+  std::string kind;
+  std::string smiles;
+  std::string error;
+};
+
 struct SaveRequest {
   double ticket = 0;
   std::string text;
@@ -373,6 +390,50 @@ class Editor {
   std::string leftTab() const { return state().leftTab; }
   /// Shows "layers" or "library" in the left panel; false for another name.
   bool setLeftTab(std::string_view tab);
+  // --- Export, copy and paste ------------------------------------------------------------------
+  // Figures, Molfiles and the clipboard's payloads are made here from the
+  // drawing as the user sees it (an open inline edit is finished first); the
+  // page only moves them to files, the clipboard or the desktop shell. The
+  // scope is the selection, or the whole drawing when nothing is selected.
+
+  /// The export bundle of the scope as JSON {svg, width, height, figure,
+  /// document} ("figure" the figure record as an object, or null unless
+  /// `figure`); "" when nothing would be drawn.
+  std::string exportBundle(bool white, std::string_view title, bool figure);
+  /// {svg, width, height} of the scope's export picture on a clear
+  /// background; "" when nothing would be drawn.
+  std::string exportPreview();
+  /// The Molfile of the scope's atoms with readable labels expanded ("" when
+  /// the scope holds no atom); `name` is its first line.
+  std::string exportMolfileText(std::string_view name);
+  /// True when the drawing has no atoms and no objects.
+  bool isDocumentEmpty() const;
+  /// True when something is selected.
+  bool hasSelection() const;
+  /// True when the scope holds atoms (the selected ones and the ends of
+  /// selected bonds; every atom when nothing is selected).
+  bool scopeHasAtoms() const;
+  /// The labels of the scope's atoms that cannot be read as groups, as a
+  /// JSON list of texts.
+  std::string unreadLabels() const;
+  /// The clipboard payload of the selection {text, fragment (JSON text)},
+  /// remembered as the last copied one; nothing selected: {text "", fragment ""}.
+  ClipboardPayload copySelection();
+  /// What a pasted text is, by the first rule that applies: a figure's
+  /// embedded document, the page clipboard's fragment, the last copied
+  /// payload, a Molfile, a SMILES candidate (left to the page) or a text box.
+  PasteOutcome pasteText(std::string_view text, std::string_view fragmentJson);
+  /// Pastes a document file text as a fragment at the paste point; false when
+  /// it is not a document or holds nothing.
+  bool pasteDocumentText(std::string_view text);
+  /// Adds a pasted text as a text box at the paste point (lines ending in LF,
+  /// at most 5,000 UTF-16 units, never half a surrogate pair).
+  void pasteTextBox(std::string_view text);
+  /// Inserts a copy of the selection beside it and selects the copy.
+  void duplicateSelection();
+  /// The pixel size of a PNG of the scope's picture at `scale` ({width,
+  /// height, factor, lowered}); the picture's own size comes from the preview.
+  static figures::RasterSize rasterSize(double width, double height, double scale);
 
   // --- Engine-side access (other engine parts and tests) -------------------------------------
 
@@ -442,6 +503,13 @@ class Editor {
   std::uint64_t liveCounter_ = 0;
   Point offset_;
   double offsetRevision_ = 0;
+
+  // The last payload this page put on the clipboard.
+  std::optional<std::pair<std::string, model::FragmentPtr>> lastCopied_;
+  // Where pasted things go, and the paste itself.
+  model::Point pastePoint() const;
+  void pasteFragment(const model::FragmentPtr& fragment);
+  std::optional<model::Selection> exportSelection() const;
 
   // Command table, keyboard and tool dock.
   commands::CommandRuns commandRuns_;

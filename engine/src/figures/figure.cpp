@@ -134,6 +134,14 @@ T readRecord(const Json& v, const std::array<Field<T>, N>& fields, std::string_v
   invalidType(v, form);
 }
 
+// A list longer than the figure record allows stops the reader before it
+// holds the list, so that no figure can keep the shell busy for long.
+void checkCount(std::size_t count, std::size_t limit, std::string_view what) {
+  if (count > limit)
+    fail("too many " + std::string(what) + ": " + std::to_string(count) + ", at most " +
+         std::to_string(limit));
+}
+
 const std::array<Field<Run>, 3> kRunFields{{
     {"text", Presence::Required, [](Run& r, const Json& v) { r.text = readText(v); }},
     {"size", Presence::Required, [](Run& r, const Json& v) { r.size = readFloat(v); }},
@@ -155,6 +163,7 @@ const std::array<Field<PolyPrim>, 2> kPolyFields{{
     {"pts", Presence::Required,
      [](PolyPrim& p, const Json& v) {
        const Json::Array& items = readList(v);
+       checkCount(items.size(), kMaxPolygonNumbers, "polygon numbers");
        p.pts.reserve(items.size());
        for (const Json& item : items) p.pts.push_back(readFloat(item));
      }},
@@ -177,6 +186,7 @@ const std::array<Field<TextPrim>, 7> kTextFields{{
     {"runs", Presence::Required,
      [](TextPrim& p, const Json& v) {
        const Json::Array& items = readList(v);
+       checkCount(items.size(), kMaxTextRuns, "text runs");
        p.runs.reserve(items.size());
        for (const Json& item : items) p.runs.push_back(readRunValue(item));
      }},
@@ -189,6 +199,7 @@ const std::array<Field<Figure>, 9> kFigureFields{{
     {"prims", Presence::Required,
      [](Figure& f, const Json& v) {
        const Json::Array& items = readList(v);
+       checkCount(items.size(), kMaxFigurePrims, "primitives");
        f.prims.reserve(items.size());
        for (const Json& item : items) f.prims.push_back(readPrimValue(item));
      }},

@@ -9,6 +9,7 @@
 // declaration order, and refuses anything else with a short message that the
 // shell puts inside its invalid-argument error.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -73,6 +74,13 @@ struct Figure {
   std::optional<std::string> document;  // the document file text to embed
   bool operator==(const Figure&) const = default;
 };
+
+/// The longest lists a figure record may hold: its primitives, the numbers
+/// of one polygon and the runs of one text. A 10,000-atom drawing needs about
+/// a tenth of the first.
+inline constexpr std::size_t kMaxFigurePrims = 500000;
+inline constexpr std::size_t kMaxPolygonNumbers = 100000;
+inline constexpr std::size_t kMaxTextRuns = 10000;
 
 /// A value read, or the reader's error text.
 template <class T>

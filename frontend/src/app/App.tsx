@@ -4,8 +4,8 @@ import { LeftPanel } from '../panels/LeftPanel';
 import { useFields, useStoreEffect } from '../engine/store_hooks';
 import { Toast } from '../ui/Toast';
 import { ToolDock } from '../ui/ToolDock';
+import { TopBar } from '../ui/TopBar';
 import { RescueOffer } from '../ui/RescueOffer';
-import { UpdatePill } from '../updates/UpdatePill';
 import { UpdateSheet } from '../updates/UpdateSheet';
 import { useChemistryWiring } from '../chem/wiring';
 import { PaletteHost } from '../palette/InsertPalette';
@@ -31,10 +31,10 @@ export function App() {
       <CanvasView />
       <LeftPanel />
       <Inspector />
+      <TopBar />
       <ToolDock />
       <Toast />
       <RescueOffer />
-      <div class="update-corner"><UpdatePill /></div>
       <UpdateSheet />
       <PaletteHost />
       <ShortcutsSheet />

@@ -11,6 +11,7 @@ import type { EditorStore } from '../engine/editor_store';
 import type { Theme } from '../engine/theme_preference';
 import { isTextField } from '../ui/text_field';
 import type { DocumentCommands } from './document_commands';
+import type { FigureCommands } from './figure_commands';
 
 /** One row of the engine's command table. */
 export interface CommandInfo {
@@ -148,8 +149,9 @@ export function failureText(failure: unknown): string {
 }
 
 /** The commands the page runs itself (the rest run in the engine). */
-export function pageCommands(store: EditorStore, documents: DocumentCommands): PageCommands {
+export function pageCommands(store: EditorStore, documents: DocumentCommands, figures?: FigureCommands): PageCommands {
   return {
+    ...(figures ? figureCommandRuns(figures) : {}),
     'file.new': () => documents.newDocument(),
     'file.open': () => documents.open(),
     'file.save': () => documents.save(false),
@@ -158,6 +160,21 @@ export function pageCommands(store: EditorStore, documents: DocumentCommands): P
       const next: Theme = store.editor.theme() === 'dark' ? 'light' : 'dark';
       store.setTheme(next);
     },
+  };
+}
+
+/** Export and copy of figures and Molfiles (SMILES comes with the cheminformatics bridge). */
+function figureCommandRuns(figures: FigureCommands): PageCommands {
+  return {
+    'export.pdf': () => figures.exportAs('pdf'),
+    'export.svg': () => figures.exportAs('svg'),
+    'export.png': () => figures.exportAs('png'),
+    'export.mol': () => figures.exportAs('mol'),
+    'copy.figure': () => figures.copyAs('pdf'),
+    'copy.svg': () => figures.copyAs('svg'),
+    'copy.png': () => figures.copyAs('png'),
+    'copy.mol': () => figures.copyAs('mol'),
+    'edit.duplicate': () => figures.duplicate(),
   };
 }
 

@@ -6,6 +6,7 @@ import { useContext } from 'preact/hooks';
 import type { PlatformLayer } from '../bridge/platform_layer';
 import type { UpdateClient } from '../updates/update_client';
 import type { DocumentCommands } from './document_commands';
+import type { FigureCommands } from './figure_commands';
 import type { SessionKeeper } from './session';
 
 export interface AppServices {
@@ -13,6 +14,7 @@ export interface AppServices {
   documents: DocumentCommands;
   session: SessionKeeper;
   updates: UpdateClient;
+  figures: FigureCommands;
 }
 
 export const ServicesContext = createContext<AppServices | null>(null);

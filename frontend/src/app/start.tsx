@@ -4,7 +4,7 @@ import { createPlatformLayer } from '../bridge/platform_layer';
 import { EditorStore } from '../engine/editor_store';
 import { loadEngine, type Engine, type EngineLoadOptions } from '../engine/engine';
 import { EditorContext } from '../engine/store_hooks';
-import { canvasMeasure } from '../engine/text_measure';
+import { canvasMeasure, loadLabelFonts } from '../engine/text_measure';
 import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
 import { CommandRunner, CommandsContext, pageCommands } from './commands';
@@ -13,6 +13,7 @@ import { DocumentCommands } from './document_commands';
 import { ChemBridge } from '../chem/bridge';
 import { Chemistry, chemistryCommands } from '../chem/chemistry';
 import { ChemistryContext } from '../chem/context';
+import { FigureCommands } from './figure_commands';
 import { ServicesContext, type AppServices } from './services';
 import { SessionKeeper } from './session';
 import { UpdateClient } from '../updates/update_client';
@@ -59,11 +60,12 @@ export async function startPage(
       platform: layer,
       session,
       documents: new DocumentCommands(store, layer, session, chemistry),
+      figures: new FigureCommands(store, layer),
       updates,
     };
     commands = new CommandRunner(store, {
       pageCommands: {
-        ...pageCommands(store, services.documents),
+        ...pageCommands(store, services.documents, services.figures),
         ...chemistryCommands(chemistry),
         'app.checkForUpdates': () => updates.checkForUpdatesCommand(),
       },
@@ -97,6 +99,10 @@ export async function startPage(
     </CrashBoundary>,
     root,
   );
+  // Labels are measured in the label face once it has loaded.
+  void loadLabelFonts().then((loaded) => {
+    if (loaded) store.run((editor) => editor.measureChanged());
+  });
   // Marks the page as ready for the end-to-end tests: the engine answered.
   document.documentElement.dataset['engine'] = engine.version();
   return engine;

@@ -7,6 +7,7 @@ import { useEditorStore } from '../engine/store_hooks';
 import { isTextField } from '../ui/text_field';
 import { useCommands, type CommandRunner } from './commands';
 import type { DocumentCommands } from './document_commands';
+import type { FigureCommands } from './figure_commands';
 import { installKeyboard } from './keyboard';
 import { useServices } from './services';
 import type { SessionKeeper } from './session';
@@ -16,10 +17,10 @@ import type { UpdateClient } from '../updates/update_client';
 export function useAppWiring(): void {
   const store = useEditorStore();
   const commands = useCommands();
-  const { platform, documents, session, updates } = useServices();
+  const { platform, documents, session, figures, updates } = useServices();
   useEffect(
-    () => installAppWiring(window, { store, commands, platform, documents, session, updates }),
-    [store, commands, platform, documents, session, updates],
+    () => installAppWiring(window, { store, commands, platform, documents, session, figures, updates }),
+    [store, commands, platform, documents, session, figures, updates],
   );
 }
 
@@ -30,11 +31,12 @@ export interface WiringParts {
   documents: DocumentCommands;
   session: SessionKeeper;
   updates?: UpdateClient;
+  figures: FigureCommands;
 }
 
 /** Installs every step of the wiring on the window; answers the removal of all of it. */
 export function installAppWiring(win: Window, parts: WiringParts): () => void {
-  const { store, commands, platform, documents, session, updates } = parts;
+  const { store, commands, platform, documents, session, figures, updates } = parts;
   const removals: Unsubscribe[] = [];
   let removed = false;
   // A subscription that answers later joins the list, or goes at once when
@@ -49,7 +51,16 @@ export function installAppWiring(win: Window, parts: WiringParts): () => void {
     );
   };
 
-  removals.push(installKeyboard(win, store, commands, { isUpdateSheetOpen: () => updates?.isUpdateSheetOpen() ?? false }));
+  removals.push(
+    installKeyboard(win, store, commands, {
+      isUpdateSheetOpen: () => updates?.isUpdateSheetOpen() ?? false,
+      nativeClipboard: () => platform.flags.isDesktop,
+      // Nothing reaches the clipboard or the drawing while an update installs.
+      runClipboard: (action) => {
+        if (!updates?.isInstallingUpdate()) void figures.runClipboard(action as 'copy' | 'cut' | 'paste');
+      },
+    }),
+  );
   removals.push(session.startAutosave(win));
   if (updates) removals.push(updates.startUpdateSchedule(win));
   platform.setUnsavedCheck(() => store.editor.isEdited());
@@ -58,6 +69,20 @@ export function installAppWiring(win: Window, parts: WiringParts): () => void {
   adopt(platform.onOpenFiles((batch) => void documents.openPaths(batch.paths, batch.problems)));
   adopt(platform.onFileDrop((paths) => void documents.openPaths(paths)));
   adopt(platform.onCloseRequest(() => documents.closeRequest()));
+
+  // Copy, cut and paste of the drawing (text fields keep their own).
+  const doc = win.document;
+  const copy = (event: ClipboardEvent) => figures.onCopyEvent(event, false);
+  const cut = (event: ClipboardEvent) => figures.onCopyEvent(event, true);
+  const paste = (event: ClipboardEvent) => figures.onPasteEvent(event);
+  doc.addEventListener('copy', copy);
+  doc.addEventListener('cut', cut);
+  doc.addEventListener('paste', paste);
+  removals.push(() => {
+    doc.removeEventListener('copy', copy);
+    doc.removeEventListener('cut', cut);
+    doc.removeEventListener('paste', paste);
+  });
 
   // The page's own context menu stays away, except in text fields where
   // cutting and pasting need it.

@@ -12,6 +12,9 @@ export interface PlatformFlags {
 /** The features a shell announces to count as the desktop shell on a Mac. */
 export const fullDesktopCapabilities: readonly string[] = ['figures', 'pasteboard', 'updates'];
 
+/** The features behind PDF figures, vector copy and the clipboard with the document. */
+export const figureCapabilities: readonly string[] = ['figures', 'pasteboard'];
+
 interface PlatformSource {
   readonly quorixShell?: QuorixShellAnnouncement | undefined;
   readonly navigator: { readonly platform: string; readonly userAgent: string };
@@ -29,9 +32,12 @@ export function detectPlatform(win: PlatformSource): PlatformFlags {
     const text = win.navigator.platform || win.navigator.userAgent;
     isMac = /Mac|iPhone|iPad/.test(text);
   }
-  // Updates are offered wherever the shell announces its update service.
-  const supportsUpdates = isDesktop && shell.capabilities.includes('updates');
-  return { isDesktop, isMac, hasNativeFigures: isDesktop && isMac, supportsUpdates };
+  // Updates are offered wherever the shell announces its update service; a
+  // shell that draws PDF figures and keeps several representations on the
+  // clipboard offers them on any system.
+  const supportsUpdates = isDesktop && (shell?.capabilities ?? []).includes('updates');
+  const hasNativeFigures = isDesktop && (isMac || figureCapabilities.every((feature) => (shell?.capabilities ?? []).includes(feature)));
+  return { isDesktop, isMac, hasNativeFigures, supportsUpdates };
 }
 
 export type PlatformMark = 'mac-app' | 'app' | 'web';

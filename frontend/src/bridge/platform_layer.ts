@@ -37,6 +37,16 @@ export interface PlatformLayer {
   readFileAtPath(path: string): Promise<OpenedFile>;
   /** The chosen file, read; null when the dialog was cancelled. */
   pickAndReadFile(filters: FileFilter[]): Promise<OpenedFile | null>;
+  /** Writes (desktop) or downloads (browser) base64 bytes; null when the dialog was cancelled. */
+  saveBinaryFile(request: SaveRequest, base64: string, type: string): Promise<SavedFile | null>;
+  /** Puts a PNG on the clipboard; in the desktop shell with the document it shows. */
+  writeClipboardPng(base64: string, document: string | null): Promise<void>;
+  /** The desktop shell's PDF of a figure record, as base64. */
+  renderFigurePdf(figure: unknown): Promise<string>;
+  /** Puts a figure (PDF, optional PNG, the document) on the desktop clipboard. */
+  copyFigure(figure: unknown, png: string | null): Promise<void>;
+  /** The document on the desktop clipboard (plain, or inside a figure); null for none or in a browser. */
+  pasteNativeDocument(): Promise<string | null>;
   /** Writes (desktop) or downloads (browser) a text; null when the dialog was cancelled. */
   saveTextFile(request: SaveRequest, text: string, type?: string): Promise<SavedFile | null>;
   /** The path to write: the request's, or the one chosen in the save dialog; null when cancelled. */
@@ -72,6 +82,14 @@ export function saveChangesQuestion(name: string): string {
 }
 export const saveChangesExplanation = 'Your changes will be lost if you don’t save them.';
 export const browserDiscardHint = 'Press OK to discard them, or Cancel to go back.';
+
+/** The bytes of a base64 text (the browser's decoder). */
+export function base64ToBytes(base64: string): Uint8Array<ArrayBuffer> {
+  const binary = atob(base64);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
 
 function isTextList(value: unknown): value is string[] {
   return Array.isArray(value) && value.every((item) => typeof item === 'string');
@@ -126,6 +144,44 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
       if (!path) return null;
       await invokeNative('write_text_file', { path, contents: text });
       return { path, name: fileNameOf(path) };
+    },
+
+    async saveBinaryFile(request, base64, type) {
+      if (!flags.isDesktop) {
+        downloadBlob(doc, request.suggestedName, new Blob([base64ToBytes(base64)], { type }));
+        return { path: null, name: request.suggestedName };
+      }
+      const path = await chooseSavePath(request);
+      if (!path) return null;
+      await invokeNative('write_binary_file', { path, base64Data: base64 });
+      return { path, name: fileNameOf(path) };
+    },
+
+    async writeClipboardPng(base64, document) {
+      // The shell keeps the PNG's bytes as they are, with the document beside
+      // them; an image handed to a clipboard would be encoded anew without it.
+      if (flags.isDesktop) {
+        await invokeNative('copy_png', { png: base64, document });
+        return;
+      }
+      const blob = new Blob([base64ToBytes(base64)], { type: 'image/png' });
+      await win.navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
+    },
+
+    renderFigurePdf: (figure) => invokeNative<string>('figure_pdf', { figure }),
+
+    async copyFigure(figure, png) {
+      await invokeNative('copy_figure', { figure, png });
+    },
+
+    async pasteNativeDocument() {
+      if (!flags.isDesktop) return null;
+      try {
+        const text = await invokeNative<unknown>('paste_document');
+        return typeof text === 'string' ? text : null;
+      } catch {
+        return null;
+      }
     },
 
     async confirmDialog(message, { title, okLabel, cancelLabel = 'Cancel' }) {

@@ -325,6 +325,41 @@ declare module '@quorix-wasm/quorix_engine.js' {
     /** Applies a session handed over by an update when the start's rule allows it. */
     restoreHandoffSession(text: string): boolean;
 
+    // Export, copy and paste (the scope: the selection, or everything when nothing is selected).
+    /**
+     * The scope's export bundle as JSON {svg, width, height, figure, document}
+     * (figure: the record for the desktop shell, null unless asked for); "" when nothing would be drawn.
+     */
+    exportBundle(white: boolean, title: string, figure: boolean): string;
+    /** The scope's export picture as JSON {svg, width, height} on a clear background; "" when nothing would be drawn. */
+    exportPreview(): string;
+    /** The Molfile of the scope's atoms, readable labels expanded; "" when the scope holds no atom. */
+    exportMolfileText(name: string): string;
+    /** True when the drawing has no atoms and no objects. */
+    isDocumentEmpty(): boolean;
+    /** True when something is selected. */
+    hasSelection(): boolean;
+    /** True when the scope holds atoms. */
+    scopeHasAtoms(): boolean;
+    /** The scope's labels that cannot be read as groups: a JSON list of texts. */
+    unreadLabels(): string;
+    /** The selection's clipboard payload, remembered as the last copied; fragment "" when nothing is selected. */
+    copySelection(): ClipboardPayloadRecord;
+    /** Pastes a text (and the page clipboard's fragment JSON, or ""). */
+    pasteText(text: string, fragment: string): PasteOutcomeRecord;
+    /** Pastes a document file text; false when it is not a document or empty. */
+    pasteDocumentText(text: string): boolean;
+    /** Adds a pasted text as a text box (at most 5,000 UTF-16 units). */
+    pasteTextBox(text: string): void;
+    /** Inserts a copy of the selection beside it (its width and 1.2 bond lengths to the right) and selects it. */
+    duplicateSelection(): void;
+    /** The pixel size of a raster of a picture at a scale, capped at 8,192 pixels per side. */
+    rasterSize(width: number, height: number, scale: number): RasterSizeRecord;
+    /** A PNG (base64) with the document and its density; unchanged when it is not a PNG. */
+    embedInPng(png: string, document: string, pixelsPerUnit: number): string;
+    /** An SVG with the document in its metadata. */
+    embedInSvg(svg: string, document: string): string;
+
     /** Frees the engine object; the page calls it exactly once. */
     delete(): void;
   }
@@ -388,6 +423,25 @@ declare module '@quorix-wasm/quorix_engine.js' {
 
   export interface EngineStructuresConstructor {
     new (editor: EngineEditor): EngineStructures;
+  export interface ClipboardPayloadRecord {
+    text: string;
+    fragment: string;
+  }
+
+  /** "done", "none", "smiles" (the candidate in `smiles`) or "error" (the message in `error`). */
+  export interface PasteOutcomeRecord {
+    kind: string;
+    smiles: string;
+    error: string;
+  }
+
+  export interface RasterSizeRecord {
+    width: number;
+    height: number;
+    /** Pixels per drawing unit. */
+    factor: number;
+    /** The factor is below the scale asked for (the 8,192-pixel cap). */
+    lowered: boolean;
   }
 
   export interface EngineEditorConstructor {

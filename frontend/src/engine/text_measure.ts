@@ -27,3 +27,18 @@ export function canvasMeasure(doc: Document = document): MeasureSource | undefin
     }
   };
 }
+
+/** The CSS fonts of the four label faces. */
+export const labelFaces = ['400 100px "Helvetica Neue"', '700 100px "Helvetica Neue"', 'italic 400 100px "Helvetica Neue"', 'italic 700 100px "Helvetica Neue"'];
+
+/**
+ * Loads the label faces (a canvas measures with a face only once it has
+ * loaded); answers whether any face arrived, after which the widths measured
+ * so far are stale.
+ */
+export async function loadLabelFonts(doc: Document = document): Promise<boolean> {
+  const fonts = doc.fonts as FontFaceSet | undefined;
+  if (!fonts) return false;
+  const loaded = await Promise.all(labelFaces.map((face) => fonts.load(face).catch(() => [])));
+  return loaded.some((faces) => faces.length > 0);
+}

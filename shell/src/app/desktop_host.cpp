@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "figure/figure_commands.h"
+#include "figure/pdf_renderer.h"
 #include "files/file_commands.h"
 #include "services/qt_dialogs.h"
 #include "services/service_commands.h"
@@ -54,6 +56,7 @@ std::vector<bridge::Command> DesktopHost::commands() {
                            }});
   for (bridge::Command& row : services::serviceCommands({tracked_, grants_, window_, *closeGate_}))
     rows.push_back(std::move(row));
+  for (bridge::Command& row : figure::figureCommands()) rows.push_back(std::move(row));
   rows.push_back(inbox_.takeCommand());
   rows.push_back(inbox_.takeProblemsCommand());
   return rows;
@@ -121,6 +124,8 @@ std::optional<std::string> DesktopHost::setup(const open::HandedDocuments& docum
     runStandardItem(item, window_, [this] { showAbout(); });
   };
   window->setMenuBar(buildMenuBar(actions, window));
+  // The label faces of figures, known to Qt before any figure is drawn off this thread.
+  figure::registerFigureFonts();
   inbox_.queueAtStart(documents);
   return std::nullopt;
 }

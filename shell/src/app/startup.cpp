@@ -121,6 +121,8 @@ StartupSteps defaultStartupSteps() {
   };
   AppOptions options;
   options.announcement.capabilities << QStringLiteral("updates");
+  // PDF figures and the clipboard with several representations of a figure.
+  options.announcement.capabilities << QStringLiteral("figures") << QStringLiteral("pasteboard");
   if (std::shared_ptr<SelfTest> selfTest = SelfTest::fromEnvironment()) {
     steps.opener = selfTest->opener();
     steps.extraCommands.push_back(selfTest->reportCommand());
