@@ -48,6 +48,8 @@ bool updateCheckEligible(bool automatic, const std::string& blocker, bool online
 }
 std::string updateHandoffNotice(const std::string& to, const std::string& running) {
   return quorix::base::stringifyJson(quorix::update::handoffNotice(to, running));
+}
+
 // A PNG (base64) rewritten with the document and its density; the same
 // base64 back when it is not a PNG the rewrite understands.
 std::string embedInPngBase64(const std::string& pngBase64, const std::string& document,
@@ -284,6 +286,7 @@ class StructuresBinding {
     return structures_.smilesThumbnail(s, dark);
   }
   bool placeSmiles(const std::string& s) { return structures_.placeSmiles(s); }
+  bool pasteSmiles(const std::string& s) { return structures_.pasteSmiles(s); }
   double smilesCacheSize() const { return static_cast<double>(structures_.smilesCacheSize()); }
   std::string templateGroups() const { return structures_.templateGroups(); }
   std::string searchTemplates(const std::string& q, double limit) const {
@@ -451,6 +454,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("putSmilesFailure", &StructuresBinding::putSmilesFailure)
       .function("smilesThumbnail", &StructuresBinding::smilesThumbnail)
       .function("placeSmiles", &StructuresBinding::placeSmiles)
+      .function("pasteSmiles", &StructuresBinding::pasteSmiles)
       .function("smilesCacheSize", &StructuresBinding::smilesCacheSize)
       .function("templateGroups", &StructuresBinding::templateGroups)
       .function("searchTemplates", &StructuresBinding::searchTemplates)

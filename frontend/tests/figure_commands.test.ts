@@ -140,4 +140,47 @@ describe('over the desktop shell', () => {
     expect(JSON.parse(store.editor.documentText()).document.atoms).toHaveProperty('a1');
     expect(store.editor.hasSelection()).toBe(true);
   });
+
+  it('leaves the clipboard and the drawing alone while an update installs', async () => {
+    const store = storeWithEthanol();
+    const bridge = installFakeShell(['figures', 'pasteboard']);
+    bridge.respond = () => ({ ok: true, value: null });
+    const layer = createPlatformLayer(window, detectPlatform(window));
+    let installing = true;
+    const figures = new FigureCommands(store, layer, { isInstallingUpdate: () => installing });
+    store.run((editor) => editor.runCommand('edit.selectAll'));
+    const before = store.editor.documentText();
+    for (const kind of ['copy', 'cut', 'paste'] as const) await figures.runClipboard(kind);
+    expect(bridge.calls).toEqual([]);
+    expect(store.editor.documentText()).toBe(before);
+    installing = false;
+    await figures.runClipboard('cut');
+    expect(bridge.calls.map((call) => call.name)).toContain('copy_figure');
+  });
+
+  it('hands a pasted SMILES word to the chemistry, and pastes it as text when that cannot read it', async () => {
+    const store = new EditorStore(engine);
+    stores.push(store);
+    const bridge = installFakeShell(['figures', 'pasteboard']);
+    bridge.respond = (name) => (name === 'paste_document' ? { ok: true, value: null } : { ok: true, value: 'CCO' });
+    const asked: string[] = [];
+    let reads = true;
+    const layer = createPlatformLayer(window, detectPlatform(window));
+    const figures = new FigureCommands(store, layer, {
+      clock: (() => { let t = 0; return () => (t += 1000); })(),
+      smilesPaste: async (smiles) => {
+        asked.push(smiles);
+        return reads;
+      },
+    });
+    await figures.runClipboard('paste');
+    await settle();
+    expect(asked).toEqual(['CCO']);
+    expect(store.editor.isDocumentEmpty()).toBe(true);
+    reads = false;
+    await figures.runClipboard('paste');
+    await settle();
+    expect(asked).toEqual(['CCO', 'CCO']);
+    expect(JSON.parse(store.editor.documentText()).document.objects).not.toEqual({});
+  });
 });

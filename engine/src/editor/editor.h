@@ -426,6 +426,9 @@ class Editor {
   /// Pastes a document file text as a fragment at the paste point; false when
   /// it is not a document or holds nothing.
   bool pasteDocumentText(std::string_view text);
+  /// Pastes a fragment (scaled to the drawing's bond length) at the paste
+  /// point, selected, with the select tool.
+  void pasteFragment(const model::FragmentPtr& fragment);
   /// Adds a pasted text as a text box at the paste point (lines ending in LF,
   /// at most 5,000 UTF-16 units, never half a surrogate pair).
   void pasteTextBox(std::string_view text);
@@ -506,9 +509,8 @@ class Editor {
 
   // The last payload this page put on the clipboard.
   std::optional<std::pair<std::string, model::FragmentPtr>> lastCopied_;
-  // Where pasted things go, and the paste itself.
+  // Where pasted things go.
   model::Point pastePoint() const;
-  void pasteFragment(const model::FragmentPtr& fragment);
   std::optional<model::Selection> exportSelection() const;
 
   // Command table, keyboard and tool dock.

@@ -143,6 +143,13 @@ bool Structures::placeSmiles(std::string_view smiles) {
   return true;
 }
 
+bool Structures::pasteSmiles(std::string_view smiles) {
+  auto it = smiles_.find(std::string(smiles));
+  if (it == smiles_.end() || !it->second.fragment) return false;
+  editor_.pasteFragment(it->second.fragment);
+  return true;
+}
+
 // --- Templates -------------------------------------------------------------------------
 
 std::string Structures::templateGroups() const {

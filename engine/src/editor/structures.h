@@ -61,6 +61,9 @@ class Structures {
   /// Inserts the structure at the centre of the free canvas area, selected,
   /// with the select tool; false when the SMILES is not read (or failed).
   bool placeSmiles(std::string_view smiles);
+  /// Pastes the structure at the paste point as a paste of a fragment does;
+  /// false when the SMILES is not read (or failed).
+  bool pasteSmiles(std::string_view smiles);
   std::size_t smilesCacheSize() const { return smiles_.size(); }
 
   // --- Templates ------------------------------------------------------------------

@@ -230,6 +230,8 @@ export class FigureCommands {
    * figure with the document on its clipboard, so a cut keeps annotations.
    */
   async runClipboard(kind: 'copy' | 'cut' | 'paste'): Promise<void> {
+    // Nothing reaches the clipboard or the drawing while an update installs.
+    if (this.options.isInstallingUpdate?.()) return;
     try {
       if (kind === 'paste') {
         if (!this.allow('paste')) return;

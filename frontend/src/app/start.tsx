@@ -13,6 +13,7 @@ import { DocumentCommands } from './document_commands';
 import { ChemBridge } from '../chem/bridge';
 import { Chemistry, chemistryCommands } from '../chem/chemistry';
 import { ChemistryContext } from '../chem/context';
+import { PropertiesContext } from '../panels/properties';
 import { FigureCommands } from './figure_commands';
 import { ServicesContext, type AppServices } from './services';
 import { SessionKeeper } from './session';
@@ -60,7 +61,10 @@ export async function startPage(
       platform: layer,
       session,
       documents: new DocumentCommands(store, layer, session, chemistry),
-      figures: new FigureCommands(store, layer),
+      figures: new FigureCommands(store, layer, {
+        smilesPaste: (smiles) => chemistry.pasteSmiles(smiles),
+        isInstallingUpdate: () => updates.isInstallingUpdate(),
+      }),
       updates,
     };
     commands = new CommandRunner(store, {
@@ -91,7 +95,9 @@ export async function startPage(
         <CommandsContext.Provider value={commands}>
           <ServicesContext.Provider value={services}>
             <ChemistryContext.Provider value={chemistry}>
-              <App />
+              <PropertiesContext.Provider value={chemistry}>
+                <App />
+              </PropertiesContext.Provider>
             </ChemistryContext.Provider>
           </ServicesContext.Provider>
         </CommandsContext.Provider>

@@ -55,10 +55,7 @@ export function installAppWiring(win: Window, parts: WiringParts): () => void {
     installKeyboard(win, store, commands, {
       isUpdateSheetOpen: () => updates?.isUpdateSheetOpen() ?? false,
       nativeClipboard: () => platform.flags.isDesktop,
-      // Nothing reaches the clipboard or the drawing while an update installs.
-      runClipboard: (action) => {
-        if (!updates?.isInstallingUpdate()) void figures.runClipboard(action as 'copy' | 'cut' | 'paste');
-      },
+      runClipboard: (action) => void figures.runClipboard(action as 'copy' | 'cut' | 'paste'),
     }),
   );
   removals.push(session.startAutosave(win));

@@ -259,6 +259,20 @@ export class Chemistry {
     }
   }
 
+  /**
+   * A pasted SMILES word: read by the library, then pasted at the paste
+   * point. False when the library cannot read it (the text is then pasted
+   * as text).
+   */
+  async pasteSmiles(smiles: string): Promise<boolean> {
+    try {
+      if ((await this.parseSmiles(smiles)) !== 'ready') return false;
+    } catch {
+      return false;
+    }
+    return this.run((s) => s.pasteSmiles(smiles));
+  }
+
   /** The isomeric SMILES of the scope (labels expanded); "" when it holds no atom. */
   async smilesOfScope(): Promise<string> {
     const info = this.smilesScope();

@@ -386,6 +386,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     putSmilesFailure(smiles: string): void;
     smilesThumbnail(smiles: string, dark: boolean): ThumbnailRecord;
     placeSmiles(smiles: string): boolean;
+    /** Pastes a read SMILES at the paste point, selected; false when it is not read. */
+    pasteSmiles(smiles: string): boolean;
     smilesCacheSize(): number;
     templateGroups(): string;
     searchTemplates(query: string, limit: number): string;
@@ -423,6 +425,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
 
   export interface EngineStructuresConstructor {
     new (editor: EngineEditor): EngineStructures;
+  }
+
   export interface ClipboardPayloadRecord {
     text: string;
     fragment: string;
