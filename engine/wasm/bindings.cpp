@@ -296,6 +296,7 @@ class StructuresBinding {
   void libraryFailed(const std::string& problem) { structures_.libraryFailed(problem); }
   std::string libraryReset() { return structures_.libraryReset(); }
   std::string libraryJson() const { return structures_.libraryJson(); }
+  std::string searchLibrary(const std::string& q, double limit) const { return structures_.searchLibrary(q, limit); }
   std::string saveSelectionToLibrary(double time, double random) {
     return structures_.saveSelectionToLibrary(time, random);
   }
@@ -462,6 +463,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("libraryFailed", &StructuresBinding::libraryFailed)
       .function("libraryReset", &StructuresBinding::libraryReset)
       .function("libraryJson", &StructuresBinding::libraryJson)
+      .function("searchLibrary", &StructuresBinding::searchLibrary)
       .function("saveSelectionToLibrary", &StructuresBinding::saveSelectionToLibrary)
       .function("renameLibraryItem", &StructuresBinding::renameLibraryItem)
       .function("deleteLibraryItem", &StructuresBinding::deleteLibraryItem)

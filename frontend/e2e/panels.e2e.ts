@@ -269,4 +269,24 @@ describe('the inspector in Chromium', () => {
     await settled(page);
     await page.locator('.panel-left').screenshot({ path: path.join(artefacts, 'layers-light.png') });
   });
+
+  it('places a template from the library tab with a click, and finds one by its name', async () => {
+    const page = await open();
+    await page.click('.panel-left .tab:has-text("Library")');
+    const benzene = page.locator('.panel-left .template[aria-label="Benzene"]');
+    // The tiles are drawn once the worker has read their SMILES.
+    await page.locator('.panel-left .template[aria-label="Benzene"] svg').waitFor({ timeout: 20000 });
+    await page.locator('.panel-left').screenshot({ path: path.join(artefacts, 'library-tab.png') });
+    await benzene.click();
+    await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 6);
+    const placed = await document(page);
+    expect(Object.values(placed.bonds).map((bond) => bond.order).sort()).toEqual([1, 1, 1, 2, 2, 2]);
+    expect(await undoDepth(page)).toBe(1);
+    const search = page.locator('.panel-left .library input[placeholder="Search structures"]');
+    await search.fill('pyridine');
+    await expect.poll(() => page.locator('.panel-left .template-grid .template').first().getAttribute('aria-label')).toBe('Pyridine');
+    await search.press('Enter');
+    await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 12);
+    expect(Object.values((await document(page)).atoms).filter((atom) => atom.el === 'N')).toHaveLength(1);
+  });
 });

@@ -236,6 +236,18 @@ std::string Structures::libraryJson() const {
   return base::stringifyJson(out);
 }
 
+std::string Structures::searchLibrary(std::string_view query, double limit) const {
+  base::Json out = base::Json::array();
+  for (const documents::LibraryMatch& m :
+       documents::searchLibrary(items_, query, static_cast<std::size_t>(std::max(0.0, limit)))) {
+    base::Json row = base::Json::object();
+    row.add("id", m.item->id);
+    row.add("name", m.item->name);
+    out.push(std::move(row));
+  }
+  return base::stringifyJson(out);
+}
+
 model::Selection Structures::scope() const {
   const AppState& s = editor_.state();
   if (!isEmptySelection(*s.selection)) return *s.selection;

@@ -79,6 +79,8 @@ class Structures {
   std::string libraryReset();
   /// {"loaded", "problem", "renaming", "items": [{"id", "name", "saved"}]}.
   std::string libraryJson() const;
+  /// The saved structures whose name matches, best first: [{id, name}].
+  std::string searchLibrary(std::string_view query, double limit) const;
   /// Saves the selection (everything when none): answers {"notice", "tone",
   /// "write"?} where "write" is the text to store when an item was added.
   std::string saveSelectionToLibrary(double time, double random);

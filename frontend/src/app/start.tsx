@@ -14,6 +14,7 @@ import { ChemBridge } from '../chem/bridge';
 import { Chemistry, chemistryCommands } from '../chem/chemistry';
 import { ChemistryContext } from '../chem/context';
 import { PropertiesContext } from '../panels/properties';
+import { ChemistryCatalogue } from '../chem/library_catalogue';
 import { FigureCommands } from './figure_commands';
 import { ServicesContext, type AppServices } from './services';
 import { SessionKeeper } from './session';
@@ -96,7 +97,9 @@ export async function startPage(
           <ServicesContext.Provider value={services}>
             <ChemistryContext.Provider value={chemistry}>
               <PropertiesContext.Provider value={chemistry}>
-                <App />
+                <ChemistryCatalogue chemistry={chemistry}>
+                  <App />
+                </ChemistryCatalogue>
               </PropertiesContext.Provider>
             </ChemistryContext.Provider>
           </ServicesContext.Provider>

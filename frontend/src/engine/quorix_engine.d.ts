@@ -395,6 +395,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     libraryFailed(problem: string): void;
     libraryReset(): string;
     libraryJson(): string;
+    /** Saved structures whose name matches, best first: JSON [{id, name}]. */
+    searchLibrary(query: string, limit: number): string;
     saveSelectionToLibrary(time: number, random: number): string;
     renameLibraryItem(id: string, text: string): string;
     deleteLibraryItem(id: string): string;

@@ -173,8 +173,8 @@ function EntryPicture({ entry, chemistry, dark }: { entry: PaletteEntry; chemist
   return <TemplateThumb smiles={entry.smiles ?? ''} chemistry={chemistry} dark={dark} />;
 }
 
-function TemplateThumb({ smiles, chemistry, dark }: { smiles: string; chemistry: Chemistry; dark: boolean }) {
+export function TemplateThumb({ smiles, chemistry, dark, maxScale = 0.4, className = 'palette-thumb' }: { smiles: string; chemistry: Chemistry; dark: boolean; maxScale?: number; className?: string }) {
   const state = useSmilesState(chemistry, smiles);
   const thumb: ThumbContent = state === 'pending' ? 'pending' : state === 'ready' ? chemistry.smilesThumbnail(smiles, dark) : null;
-  return <StructureThumb thumb={thumb} maxScale={0.4} className="palette-thumb" />;
+  return <StructureThumb thumb={thumb} maxScale={maxScale} className={className} />;
 }

@@ -1,0 +1,72 @@
+// The left panel's structure browser over the page's chemistry: the built-in
+// templates (read from their SMILES by the worker, on first show) and the
+// structures the user saved in the library.
+import type { ComponentChildren } from 'preact';
+import { useMemo } from 'preact/hooks';
+import { useFields } from '../engine/store_hooks';
+import { LibraryContext, type LibraryCatalogue, type LibraryTemplate, type SavedStructure, type TemplateGroup } from '../panels/library';
+import { StructureThumb } from '../palette/StructureThumb';
+import { TemplateThumb } from '../palette/InsertPalette';
+import type { Chemistry } from './chemistry';
+import { useStructuresRevision } from './context';
+
+interface CatalogueTemplate extends LibraryTemplate {
+  smiles: string;
+}
+
+interface LibraryState {
+  loaded: boolean;
+  problem: string | null;
+  items: { id: string; name: string }[];
+}
+
+function isTemplate(item: LibraryTemplate | SavedStructure): item is CatalogueTemplate {
+  return 'smiles' in item;
+}
+
+function TileThumb({ chemistry, item }: { chemistry: Chemistry; item: LibraryTemplate | SavedStructure }) {
+  const store = useFields(['theme']);
+  const dark = store.editor.theme() === 'dark';
+  if (isTemplate(item)) return <TemplateThumb smiles={item.smiles} chemistry={chemistry} dark={dark} maxScale={0.62} />;
+  if ('id' in item) return <StructureThumb thumb={chemistry.run((s) => s.libraryThumbnail(item.id, dark))} maxScale={0.62} />;
+  return null;
+}
+
+/** The catalogue as it stands; a new one after every change of the structures, so the browser redraws. */
+export function chemistryCatalogue(chemistry: Chemistry): LibraryCatalogue {
+  const groups: TemplateGroup[] = (
+    JSON.parse(chemistry.run((s) => s.templateGroups())) as { id: string; name: string; items: { name: string; smiles: string }[] }[]
+  ).map((group) => ({
+    key: group.id,
+    title: group.name,
+    templates: group.items.map((item): CatalogueTemplate => ({ name: item.name, smiles: item.smiles })),
+  }));
+  const library = JSON.parse(chemistry.run((s) => s.libraryJson())) as LibraryState;
+  const saved: SavedStructure[] = library.items.map((item) => ({ id: item.id, name: item.name }));
+  const place = (smiles: string) => {
+    void chemistry.parseSmiles(smiles).then((state) => {
+      if (state === 'ready') chemistry.run((s) => s.placeSmiles(smiles));
+    });
+  };
+  return {
+    groups: () => groups,
+    searchTemplates: (query) =>
+      (JSON.parse(chemistry.run((s) => s.searchTemplates(query, 40))) as { name: string; smiles: string }[]).map(
+        (row): CatalogueTemplate => ({ name: row.name, smiles: row.smiles }),
+      ),
+    saved: () => (library.problem ? { problem: library.problem } : library.loaded ? { items: saved } : null),
+    searchSaved: (query) => JSON.parse(chemistry.run((s) => s.searchLibrary(query, 12))) as SavedStructure[],
+    placeTemplate: (template) => {
+      if (isTemplate(template)) place(template.smiles);
+    },
+    placeSaved: (item) => chemistry.run((s) => s.placeLibraryItem(item.id)),
+    thumbnail: (item): ComponentChildren => <TileThumb chemistry={chemistry} item={item} />,
+  };
+}
+
+/** Provides the catalogue of the page's chemistry to the left panel. */
+export function ChemistryCatalogue({ chemistry, children }: { chemistry: Chemistry; children: ComponentChildren }) {
+  const revision = useStructuresRevision(chemistry);
+  const catalogue = useMemo(() => chemistryCatalogue(chemistry), [chemistry, revision]);
+  return <LibraryContext.Provider value={catalogue}>{children}</LibraryContext.Provider>;
+}
