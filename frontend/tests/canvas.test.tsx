@@ -186,8 +186,9 @@ describe('application root', () => {
     const { canvas, store } = mount();
     const before = store.editor.view();
     const wheel = new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true });
+    // The wheel lands on the surface laid over the drawing.
     act(() => {
-      canvas.dispatchEvent(wheel);
+      canvas.querySelector('.canvas-input')!.dispatchEvent(wheel);
     });
     expect(wheel.defaultPrevented).toBe(true);
     const after = store.editor.view();
