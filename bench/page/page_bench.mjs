@@ -589,6 +589,8 @@ async function peptideHoverWorkload(page) {
 async function clickBonds(page, count, points, first = 0) {
   const press = [];
   const release = [];
+  const bonds = () => page.evaluate(() => Object.keys(JSON.parse(window.quorixTest.store.editor.documentText()).document.bonds).length);
+  const before = await bonds();
   for (let i = first; i < first + count; i++) {
     const p = points[(i * 7919) % points.length];
     await page.mouse.move(p.x + 0.5, p.y + 0.5);
@@ -599,6 +601,8 @@ async function clickBonds(page, count, points, first = 0) {
     await page.mouse.up();
     release.push(await page.evaluate(() => window.quorixBench.result));
   }
+  const drawn = (await bonds()) - before;
+  if (drawn !== count) throw new Error(`${count} clicks drew ${drawn} bonds.`);
   return { press, release };
 }
 

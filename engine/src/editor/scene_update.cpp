@@ -35,8 +35,8 @@ bool diffKind(const model::OrderedMap<V>& before, const model::OrderedMap<V>& af
   out.source.reserve(after.size());
   std::vector<char> seen(before.size(), 0);
   std::size_t seenCount = 0;
-  // Records of both keep their order: one walk in step finds them, and a
-  // record out of step is looked up.
+  // Records of both keep their order: one walk in step finds them, a new
+  // record is known by its absence, and a record out of step is looked up.
   std::unordered_map<std::string_view, std::pair<int, const V*>> index;
   auto lookup = [&](std::string_view id) -> std::pair<int, const V*> {
     if (index.empty()) {
@@ -55,7 +55,7 @@ bool diffKind(const model::OrderedMap<V>& before, const model::OrderedMap<V>& af
       was = {walkIndex, walk->get()};
       ++walk;
       ++walkIndex;
-    } else {
+    } else if (before.contains(record->id)) {
       was = lookup(record->id);
     }
     if (was.first >= 0 && !seen[static_cast<std::size_t>(was.first)]) {
