@@ -41,6 +41,10 @@
 //   page.hover.16525  a pointer move over the peptides with the bond tool
 //   page.press.16525, page.click.16525  the press and the release of a click
 //                   of the bond tool on an atom (the release draws the bond)
+//   ocl.drag.N      the anchor: OpenChemLib's CanvasEditor (bench/page/package.json)
+//                   on the same peptides, everything selected, one pointer move
+//                   of a drag with its selection tool (3 samples at 16,525 atoms,
+//                   where a step takes seconds)
 //   page.memory.16525  the page's memory (JavaScript heap after a collection,
 //                   plus the WebAssembly memory) with the peptides opened, and
 //                   again after 300 clicks that each drew a bond (300 undo
@@ -105,6 +109,9 @@ const goals = {
   'page.hover.16525': 16,
   'page.press.16525': 16,
   'page.click.16525': 16,
+  'ocl.drag.884': 16,
+  'ocl.drag.4173': 16,
+  'ocl.drag.16525': 16,
   'page.drag.1k': 16,
   'page.drag.1kOf10k': 16,
   'page.hover.10k': 16,
@@ -640,6 +647,116 @@ async function memoryWorkload(page) {
   return { empty, single, history, edits: (await bonds()) - before };
 }
 
+// --- The anchor: OpenChemLib's canvas editor dragging the same peptides ------------
+
+// OpenChemLib (bench/page/package.json, installed on first use) served beside
+// the page, in a page of its own that holds one CanvasEditor over the viewport.
+const oclDir = path.join(here, 'node_modules/openchemlib/dist');
+function ensureOpenChemLib() {
+  if (existsSync(path.join(oclDir, 'openchemlib.js'))) return;
+  console.error('installing OpenChemLib for the anchor (npm ci in bench/page)');
+  execFileSync('npm', ['ci', '--no-audit', '--no-fund'], { cwd: here, stdio: 'inherit' });
+}
+
+const oclPage = `<!doctype html><html><head><meta charset="utf-8"></head>
+<body style="margin:0"><div id="editor" style="width:${viewport.width}px;height:${viewport.height}px"></div>
+<script type="module">import * as OCL from './openchemlib.js'; window.OCL = OCL;</script></body></html>`;
+
+async function openAnchor(context, url) {
+  ensureOpenChemLib();
+  const page = await context.newPage();
+  await page.route(`${url}ocl-anchor/**`, (route) => {
+    const name = new URL(route.request().url()).pathname.split('/').pop();
+    if (name === 'index.html') return route.fulfill({ contentType: 'text/html', body: oclPage });
+    return route.fulfill({ contentType: 'text/javascript', body: readFileSync(path.join(oclDir, 'openchemlib.js')) });
+  });
+  page.on('pageerror', (error) => console.error(`anchor page: ${error.message}`));
+  page.on('console', (message) => message.type() === 'error' && console.error(`anchor page: ${message.text()}`));
+  await page.addInitScript(instrument);
+  await page.goto(`${url}ocl-anchor/index.html`);
+  await waitForPage(page, () => !!window.OCL);
+  return page;
+}
+
+/**
+ * The peptides in an OpenChemLib editor with every atom selected; answers the
+ * screen point of the atom nearest the editor's middle.
+ */
+async function loadAnchor(page, atoms) {
+  await page.evaluate((text) => {
+    const { OCL } = window;
+    const doc = JSON.parse(text).document;
+    const list = Object.values(doc.atoms);
+    const index = new Map(list.map((atom, i) => [atom.id, i]));
+    const mol = new OCL.Molecule(list.length, Object.keys(doc.bonds).length);
+    for (const atom of list) {
+      const i = mol.addAtom(OCL.Molecule.getAtomicNoFromLabel(atom.el));
+      mol.setAtomX(i, atom.x / 40);
+      mol.setAtomY(i, atom.y / 40);
+      mol.setAtomCharge(i, atom.charge ?? 0);
+    }
+    const types = { 1: OCL.Molecule.cBondTypeSingle, 2: OCL.Molecule.cBondTypeDouble, 3: OCL.Molecule.cBondTypeTriple };
+    for (const bond of Object.values(doc.bonds)) {
+      const type = bond.stereo === 'wedge' ? OCL.Molecule.cBondTypeUp : bond.stereo === 'hash' ? OCL.Molecule.cBondTypeDown : types[bond.order];
+      mol.setBondType(mol.addBond(index.get(bond.a), index.get(bond.b)), type);
+    }
+    for (let i = 0; i < list.length; i++) mol.setAtomSelection(i, true);
+    const editor = new OCL.CanvasEditor(document.getElementById('editor'));
+    editor.setMolecule(mol);
+    window.oclEditor = editor;
+  }, peptideText(atoms));
+  // The editor lays out its canvases a moment later.
+  await page.evaluate(() => {
+    // Its canvases live in a shadow root.
+    const find = (root) => [...root.querySelectorAll('canvas'), ...[...root.querySelectorAll('*')].filter((e) => e.shadowRoot).flatMap((e) => find(e.shadowRoot))];
+    window.oclCanvases = () => find(document.getElementById('editor'));
+  });
+  await waitForPage(page, () => window.oclCanvases().length > 0);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return page.evaluate(() => {
+    const editor = window.oclEditor;
+    // The editor scales the molecule it shows to its canvas: its coordinates are canvas pixels.
+    const shown = editor.getMolecule();
+    const canvas = window.oclCanvases().sort((a, b) => b.width * b.height - a.width * a.height)[0];
+    const box = canvas.getBoundingClientRect();
+    const mx = box.left + box.width / 2;
+    const my = box.top + box.height / 2;
+    let best = null;
+    for (let i = 0; i < shown.getAllAtoms(); i++) {
+      const p = { x: box.left + shown.getAtomX(i), y: box.top + shown.getAtomY(i) };
+      if (!best || Math.hypot(p.x - mx, p.y - my) < Math.hypot(best.x - mx, best.y - my)) best = p;
+    }
+    return { grip: best, atoms: shown.getAllAtoms(), selected: shown.getAllAtoms() > 0 && shown.isSelectedAtom(0) };
+  });
+}
+
+function anchorDragWorkload(atoms) {
+  return async (_page, _fresh, context, url) => {
+    const page = await openAnchor(context, url);
+    try {
+      const { grip, atoms: shown, selected } = await loadAnchor(page, atoms);
+      if (shown < atoms * 0.9 || !selected) throw new Error(`OpenChemLib shows ${shown} atoms, selected: ${selected}.`);
+      // Each step of the largest takes seconds: fewer samples there.
+      const count = atoms > 10_000 ? 3 : atoms > 2_000 ? 8 : Math.min(samples, 20);
+      const step = (i) => ({ x: grip.x + 8 + 4 * i, y: grip.y + 6 + 3 * i });
+      // The toolbar's selection tool (its third row, on the left), which drags a selection.
+      await page.mouse.click(12, 53);
+      const x0 = await page.evaluate(() => window.oclEditor.getMolecule().getAtomX(0));
+      await page.mouse.move(grip.x, grip.y);
+      await page.mouse.down();
+      await page.mouse.move(step(0).x, step(0).y);
+      const out = [];
+      for (let i = 1; i <= count; i++) out.push(await timedMove(page, step(i).x, step(i).y));
+      await page.mouse.up();
+      const moved = (await page.evaluate(() => window.oclEditor.getMolecule().getAtomX(0))) - x0;
+      if (!(Math.abs(moved) > 1)) throw new Error(`OpenChemLib's drag moved the first atom by ${moved}.`);
+      return out;
+    } finally {
+      await page.close();
+    }
+  };
+}
+
 // --- Start-up: navigation to the frame and to a canvas that takes a click ------------
 
 // Installed before the page starts. Times are performance.now(), which counts
@@ -860,6 +977,7 @@ try {
     ...peptideSizes.map((n) => [`page.loadCold.${n}`, peptideColdLoadWorkload(n)]),
     ['page.hover.16525', peptideHoverWorkload],
     ['page.click.16525', peptideClickWorkload],
+    ...peptideSizes.map((n) => [`ocl.drag.${n}`, anchorDragWorkload(n)]),
   ];
   for (const [name, workload] of workloads) {
     if (!chosen(name)) continue;
@@ -872,7 +990,7 @@ try {
       return next.page;
     };
     const stop = traceDir ? await startTrace(opened.page) : null;
-    const result = await workload(opened.page, fresh);
+    const result = await workload(opened.page, fresh, context, url);
     if (stop) await stop(path.join(traceDir, `${name}.json`));
     for (const [rowName, raw] of Array.isArray(result) ? [[name, result]] : Object.entries(result)) rows.push(summarise(rowName, raw));
     for (const other of [opened, ...others]) problems.push(...other.problems);
