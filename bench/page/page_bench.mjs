@@ -582,8 +582,14 @@ function peptideColdLoadWorkload(atoms) {
   };
 }
 
+/** The bond tool, whatever the session the page restored had chosen. */
+async function bondTool(page) {
+  await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('bond')));
+}
+
 async function peptideHoverWorkload(page) {
   await loadPeptides(page, 16525);
+  await bondTool(page);
   const points = await visibleAtoms(page);
   const at = (i) => points[(i * 7919) % points.length];
   for (let i = 0; i < warmRounds * 40; i++) await page.mouse.move(at(i + 5000).x + 0.5, at(i + 5000).y + 0.5);
@@ -615,6 +621,7 @@ async function clickBonds(page, count, points, first = 0) {
 
 async function peptideClickWorkload(page) {
   await loadPeptides(page, 16525);
+  await bondTool(page);
   const points = await visibleAtoms(page);
   await clickBonds(page, warmRounds * 5, points, 1000);
   const { press, release } = await clickBonds(page, Math.max(10, Math.round(samples / 3)), points);
@@ -634,6 +641,7 @@ async function pageMemory(page) {
 async function memoryWorkload(page) {
   const empty = await pageMemory(page);
   await loadPeptides(page, 16525);
+  await bondTool(page);
   const single = await pageMemory(page);
   const points = await visibleAtoms(page);
   const bonds = () => page.evaluate(() => Object.keys(JSON.parse(window.quorixTest.store.editor.documentText()).document.bonds).length);
@@ -644,7 +652,9 @@ async function memoryWorkload(page) {
     await page.mouse.click(p.x + 0.5, p.y + 0.5);
   }
   const history = await pageMemory(page);
-  return { empty, single, history, edits: (await bonds()) - before };
+  const edits = (await bonds()) - before;
+  if (edits !== 300) throw new Error(`300 clicks drew ${edits} bonds.`);
+  return { empty, single, history, edits };
 }
 
 // --- The anchor: OpenChemLib's canvas editor dragging the same peptides ------------
