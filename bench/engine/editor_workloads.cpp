@@ -1,5 +1,6 @@
 // Workloads of the editor as the canvas drives it: one pointer move while a
-// selection is dragged, one hover move of the bond tool, one move of an
+// selection (or the whole drawing) is dragged, the first move of such a drag,
+// one hover move of the bond tool, a click that draws a bond, one move of an
 // attached curved arrow's end, and loading a large drawing up to its first
 // markup. Every run also fetches the canvas layers
 // whose revision moved, as the page does before it paints.
@@ -107,6 +108,91 @@ DragState dragAll;
 const Register dragSmall{{"editor.dragMove.1kOf1k",
                           "one pointer move dragging a whole 1,000-atom drawing, with the layers",
                           [] { startDrag(dragAll, small()); }, [] { dragStep(dragAll); }}};
+
+// --- Dragging the whole of a 10,000-atom drawing ------------------------------------------
+
+// Everything selected (atoms, bonds and annotations): nothing stays put, so
+// no part of the drawing changes its look and no merge can happen.
+void startDragAll(DragState& s) {
+  s = DragState{};
+  s.editor = std::make_unique<Editor>();
+  Editor& e = *s.editor;
+  e.store().loadDocument(std::make_shared<const Document>(*chain().doc), std::nullopt, "bench");
+  identityView(e);
+  e.setTool("select");
+  e.runCommand("edit.selectAll");
+  const Atom* first = e.state().doc->atoms.find(chain().atoms[0]);
+  s.grip = {first->x, first->y};
+  s.fetcher.fetch(e);
+}
+
+DragState dragEverything;
+const Register dragWhole{{"editor.dragMove.all10k",
+                          "one pointer move dragging the whole of a 10,000-atom drawing (every "
+                          "atom and annotation selected), with the layers",
+                          [] {
+                            startDragAll(dragEverything);
+                            Editor& e = *dragEverything.editor;
+                            e.pointerDown(at(dragEverything.grip.x, dragEverything.grip.y));
+                            e.pointerMove(at(dragEverything.grip.x + 10, dragEverything.grip.y + 3));
+                            dragEverything.fetcher.fetch(e);
+                          },
+                          [] { dragStep(dragEverything); }}};
+
+// The press and the first move past the threshold, which splits the drawing;
+// then Escape, which brings back the document at the press with its scene.
+DragState firstMove;
+const Register dragFirst{{"editor.dragFirstMove.all10k",
+                          "the press and the first move of a drag of the whole of a 10,000-atom "
+                          "drawing, with the layers (then cancelled)",
+                          [] { startDragAll(firstMove); },
+                          [] {
+                            Editor& e = *firstMove.editor;
+                            e.pointerDown(at(firstMove.grip.x, firstMove.grip.y));
+                            e.pointerMove(at(firstMove.grip.x + 10, firstMove.grip.y + 3));
+                            firstMove.fetcher.fetch(e);
+                            e.cancel();
+                            firstMove.fetcher.fetch(e);
+                          }}};
+
+// --- A click that draws a bond on a 10,000-atom drawing ----------------------------------
+
+struct ClickState {
+  std::unique_ptr<Editor> editor;
+  Fetcher fetcher;
+  int step = 0;
+};
+
+ClickState click;
+const Register clickBond{
+    {"editor.clickBond.10k",
+     "a bond-tool click on an atom of a 10,000-atom drawing (a bond grows from it), the press "
+     "and the release, with the layers",
+     [] {
+       click = ClickState{};
+       click.editor = std::make_unique<Editor>();
+       Editor& e = *click.editor;
+       e.store().loadDocument(std::make_shared<const Document>(*chain().doc), std::nullopt,
+                              "bench");
+       identityView(e);
+       e.setTool("bond");
+       click.fetcher.fetch(e);
+     },
+     [] {
+       ++click.step;
+       Editor& e = *click.editor;
+       const Atom* a = e.state().doc->atoms.find(
+           chain().atoms[static_cast<std::size_t>(click.step * 7919 % 10000)]);
+       e.pointerMove(at(a->x + 1, a->y + 1));
+       click.fetcher.fetch(e);
+       // Far apart in time: every click counts one.
+       PointerEvent press = at(a->x + 1, a->y + 1);
+       press.timeMs = click.step * 1000.0;
+       e.pointerDown(press);
+       click.fetcher.fetch(e);
+       e.pointerUp(at(a->x + 1, a->y + 1));
+       click.fetcher.fetch(e);
+     }}};
 
 // --- Hovering over a 10,000-atom drawing --------------------------------------------
 

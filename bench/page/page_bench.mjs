@@ -6,6 +6,7 @@
 // the rest (DOM insertion, then style, layout and paint) told apart.
 //
 //   node bench/page/page_bench.mjs [--samples N] [--warm ROUNDS] [--out results.json]
+//       [--only PREFIX,...] [--trace DIR] [--dist BUILT_PAGE_DIR]
 //
 // Each workload first runs unmeasured for a few rounds (--warm): Chromium
 // compiles WebAssembly to a quick baseline first and to optimised code only
@@ -37,6 +38,25 @@
 //                   inspector (one atom selected), to the painted frame
 //   page.layers.scroll  the same drawing: a wheel step over its layer list
 //                   (1,000 molecule rows), to the painted frame
+//   page.drag.N     (N = 884, 4173, 16525: peptides laid out by RDKit, see
+//                   peptides.py) a pointer move while the whole drawing is
+//                   selected and dragged
+//   page.dragFirst.N  the first move of such a drag: the one that splits the
+//                   drawing into its still, moving and edge parts
+//   page.load.N     opening the peptide document to its first painted frame,
+//                   warm (the same page again and again); page.loadCold.N the
+//                   first opening in a page just started
+//   page.hover.16525  a pointer move over the peptides with the bond tool
+//   page.press.16525, page.click.16525  the press and the release of a click
+//                   of the bond tool on an atom (the release draws the bond)
+//   ocl.drag.N      the anchor: OpenChemLib's CanvasEditor (bench/page/package.json)
+//                   on the same peptides, everything selected, one pointer move
+//                   of a drag with its selection tool (3 samples at 16,525 atoms,
+//                   where a step takes seconds)
+//   page.memory.16525  the page's memory (JavaScript heap after a collection,
+//                   plus the WebAssembly memory) with the peptides opened, and
+//                   again after 300 clicks that each drew a bond (300 undo
+//                   steps); no timing
 //   page.start.frame  from navigation to the first painted frame that shows
 //                   the window's frame (the canvas laid out), in a browser
 //                   with a fresh profile each run (nothing cached or compiled)
@@ -47,8 +67,9 @@
 //
 //   node bench/page/page_bench.mjs --start-runs N   (fresh browsers; default 20)
 //   node bench/page/page_bench.mjs --only page.start (the workloads whose names start so)
+import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -71,9 +92,34 @@ const warmRounds = Number(option('--warm', '3'));
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/page.json')));
 const viewport = { width: 1280, height: 800 };
 const startRuns = Number(option('--start-runs', '20'));
-// Only the workloads whose names start with this (for example page.start).
-const only = option('--only', '');
+// Only the workloads whose names start with one of these (comma-separated,
+// for example page.start or page.drag.16525,page.dragFirst).
+const only = option('--only', '').split(',');
+const chosen = (name) => only.some((prefix) => name.startsWith(prefix));
+// A Chromium performance trace of the measured workloads, one file each.
+const traceDir = option('--trace', '');
+// The built page to serve (default frontend/dist).
+const distDir = option('--dist', '') && path.resolve(option('--dist', ''));
+const peptideSizes = [884, 4173, 16525];
 const goals = {
+  'page.drag.884': 16,
+  'page.drag.4173': 16,
+  'page.drag.16525': 16,
+  'page.dragFirst.884': 50,
+  'page.dragFirst.4173': 50,
+  'page.dragFirst.16525': 50,
+  'page.load.884': 400,
+  'page.load.4173': 400,
+  'page.load.16525': 400,
+  'page.loadCold.884': 400,
+  'page.loadCold.4173': 400,
+  'page.loadCold.16525': 400,
+  'page.hover.16525': 16,
+  'page.press.16525': 16,
+  'page.click.16525': 16,
+  'ocl.drag.884': 16,
+  'ocl.drag.4173': 16,
+  'ocl.drag.16525': 16,
   'page.drag.1k': 16,
   'page.drag.1kOf10k': 16,
   'page.hover.10k': 16,
@@ -96,12 +142,34 @@ const chromiumOptions = {
 
 // --- Documents ---------------------------------------------------------------
 
+// Peptides of about `atoms` heavy atoms with RDKit's 2-D coordinates
+// (peptides.py), kept under build/bench until the script changes: RDKit takes
+// about 20 s for the largest.
+function peptideText(atoms) {
+  const script = path.join(here, 'peptides.py');
+  const cached = path.join(repo, 'build/bench', `peptides-${atoms}.json`);
+  if (existsSync(cached) && statSync(cached).mtimeMs >= statSync(script).mtimeMs) return readFileSync(cached, 'utf8');
+  console.error(`laying out peptides of ${atoms} atoms with RDKit`);
+  const text = execFileSync('/usr/bin/python3', [script, String(atoms)], { encoding: 'utf8', maxBuffer: 1 << 28 });
+  mkdirSync(path.dirname(cached), { recursive: true });
+  writeFileSync(cached, text);
+  return text;
+}
+
 // --- In-page instrumentation --------------------------------------------------
 
 // Installed before the page starts: stamps of every pointer event's handling,
 // and (once the editor exists) timing of every engine call.
 function instrument() {
   window.quorixTest = {};
+  // The engine's memory, for the memory workload.
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = async function (...a) {
+    const out = await instantiate.apply(this, a);
+    const instance = out instanceof WebAssembly.Instance ? out : out.instance;
+    for (const value of Object.values(instance.exports)) if (value instanceof WebAssembly.Memory) window.quorixWasmMemory = value;
+    return out;
+  };
   const bench = {
     engineMs: 0,
     markupChars: 0,
@@ -176,6 +244,21 @@ function instrument() {
 
 // --- Driving --------------------------------------------------------------------
 
+/**
+ * Polls the page until `ready` answers true. Playwright's selector calls
+ * (waitForSelector, locators) are left out of every measured page: they put
+ * listeners of touches into the page that block scrolling, and with them the
+ * browser redoes the touch region of every element of the drawing on each
+ * frame, which no user's browser does.
+ */
+async function waitForPage(page, ready, timeoutMs = 30_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await page.evaluate(ready))) {
+    if (Date.now() > deadline) throw new Error('The page did not become ready.');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 async function openPage(context, url) {
   const page = await context.newPage();
   const problems = [];
@@ -185,7 +268,7 @@ async function openPage(context, url) {
   });
   await page.addInitScript(instrument);
   await page.goto(url);
-  await page.waitForSelector('html[data-engine] .canvas', { timeout: 30_000 });
+  await waitForPage(page, () => !!document.querySelector('html[data-engine] .canvas'));
   await page.evaluate(() => window.quorixBench.wrapEngine());
   return { page, problems };
 }
@@ -235,7 +318,7 @@ async function marquee(page, from, to) {
   await page.mouse.down();
   await page.mouse.move(to.x, to.y, { steps: 4 });
   await page.mouse.up();
-  if ((await page.locator('.frame rect').count()) !== 1) throw new Error('The marquee selected nothing.');
+  if ((await page.evaluate(() => document.querySelectorAll('.frame rect').length)) !== 1) throw new Error('The marquee selected nothing.');
 }
 
 async function dragWorkload(page) {
@@ -260,8 +343,8 @@ async function dragPartWorkload(page) {
   return dragSelection(page);
 }
 
-async function dragSelection(page) {
-  const from = await screenOf(page, 0);
+async function dragSelection(page, from) {
+  from ??= await screenOf(page, 0);
   const step = (i) => ({ x: from.x + 8 + 40 * Math.sin(i / 6) + (i % 50) * 0.5, y: from.y + 8 + 30 * Math.cos(i / 6) });
   // Warm-up drags, unmeasured: the engine's code is compiled to its fast tier
   // once it has run for a while.
@@ -276,6 +359,8 @@ async function dragSelection(page) {
   await page.mouse.down();
   const out = [];
   for (let i = 1; i <= samples; i++) out.push(await timedMove(page, step(i).x, step(i).y));
+  if (!(await page.evaluate(() => window.quorixTest.store.editor.isGestureActive() && window.quorixTest.store.revision('gesture') > 0)))
+    throw new Error('The press started no drag.');
   await page.mouse.up();
   return out;
 }
@@ -467,6 +552,299 @@ async function arrowEndWorkload(page) {
   return out;
 }
 
+// --- Peptides: dragging everything, the first step, hover, click, opening, memory ---
+
+async function loadPeptides(page, atoms) {
+  const text = peptideText(atoms);
+  await load(page, text);
+  const count = await page.evaluate(() => Object.keys(JSON.parse(window.quorixTest.store.editor.documentText()).document.atoms).length);
+  return { text, count };
+}
+
+async function selectAll(page) {
+  await page.evaluate(() =>
+    window.quorixTest.store.run((editor) => {
+      editor.setTool('select');
+      const refused = editor.runCommand('edit.selectAll');
+      if (refused) throw new Error(refused);
+    }),
+  );
+}
+
+/** The screen points of the atoms that lie in the free canvas area. */
+async function visibleAtoms(page) {
+  return page.evaluate((size) => {
+    const { editor } = window.quorixTest.store;
+    const atoms = Object.values(JSON.parse(editor.documentText()).document.atoms);
+    const v = editor.view();
+    const inset = editor.panelInsets();
+    const points = atoms.map((atom) => ({ x: atom.x * v.zoom + v.x, y: atom.y * v.zoom + v.y }));
+    return points.filter((p) => p.x > inset.left && p.x < size.width - inset.right && p.y > inset.top && p.y < size.height - inset.bottom);
+  }, viewport);
+}
+
+/** The atom nearest the middle of the free canvas area. */
+async function middleAtom(page) {
+  const points = await visibleAtoms(page);
+  const inset = await page.evaluate(() => window.quorixTest.store.editor.panelInsets());
+  const mx = (inset.left + viewport.width - inset.right) / 2;
+  const my = (inset.top + viewport.height - inset.bottom) / 2;
+  let best = points[0];
+  for (const p of points) if (Math.hypot(p.x - mx, p.y - my) < Math.hypot(best.x - mx, best.y - my)) best = p;
+  return best;
+}
+
+function peptideDragWorkload(atoms) {
+  return async (page) => {
+    await loadPeptides(page, atoms);
+    await selectAll(page);
+    return dragSelection(page, await middleAtom(page));
+  };
+}
+
+function peptideFirstStepWorkload(atoms) {
+  return async (page) => {
+    await loadPeptides(page, atoms);
+    await selectAll(page);
+    const from = await middleAtom(page);
+    const runs = Math.max(5, Math.round(samples / 6));
+    const out = [];
+    for (let i = 0; i < runs + warmRounds; i++) {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      // The first move past the drag threshold splits the drawing.
+      const sample = await timedMove(page, from.x + 12, from.y + 9);
+      for (let k = 1; k <= 3; k++) await page.mouse.move(from.x + 12 + 5 * k, from.y + 9 + 3 * k);
+      await page.mouse.up();
+      await page.evaluate(() => window.quorixTest.store.run((editor) => editor.undo()));
+      if (i >= warmRounds) out.push(sample);
+    }
+    return out;
+  };
+}
+
+/** The peptides shifted right by `shift` units: the same drawing, another markup. */
+function shiftedPeptides(atoms, shift) {
+  const file = JSON.parse(peptideText(atoms));
+  for (const atom of Object.values(file.document.atoms)) atom.x += shift;
+  return JSON.stringify(file);
+}
+
+function peptideLoadWorkload(atoms) {
+  return async (page) => {
+    // Drawings that differ, so that each one is drawn anew.
+    const texts = [0, 1, 2].map((shift) => shiftedPeptides(atoms, shift));
+    const out = [];
+    const runs = Math.max(10, Math.round(samples / 6));
+    for (let i = 0; i < runs + warmRounds; i++) {
+      const sample = await load(page, texts[i % texts.length]);
+      if (i >= warmRounds) out.push(sample);
+    }
+    return out;
+  };
+}
+
+/** Opens the peptides in pages just started, one page per sample. */
+function peptideColdLoadWorkload(atoms) {
+  return async (page, fresh) => {
+    const text = peptideText(atoms);
+    const out = [await load(page, text)];
+    const runs = Math.max(5, Math.round(samples / 12));
+    while (out.length < runs) {
+      const other = await fresh();
+      out.push(await load(other, text));
+      await other.close();
+    }
+    return out;
+  };
+}
+
+/** The bond tool, whatever the session the page restored had chosen. */
+async function bondTool(page) {
+  await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('bond')));
+}
+
+async function peptideHoverWorkload(page) {
+  await loadPeptides(page, 16525);
+  await bondTool(page);
+  const points = await visibleAtoms(page);
+  const at = (i) => points[(i * 7919) % points.length];
+  for (let i = 0; i < warmRounds * 40; i++) await page.mouse.move(at(i + 5000).x + 0.5, at(i + 5000).y + 0.5);
+  const out = [];
+  for (let i = 0; i < samples; i++) out.push(await timedMove(page, at(i).x + 0.5, at(i).y + 0.5));
+  return out;
+}
+
+/** Clicks of the bond tool on atoms, each drawing a bond; answers the presses' and the releases' samples. */
+async function clickBonds(page, count, points, first = 0) {
+  const press = [];
+  const release = [];
+  const bonds = () => page.evaluate(() => Object.keys(JSON.parse(window.quorixTest.store.editor.documentText()).document.bonds).length);
+  const before = await bonds();
+  for (let i = first; i < first + count; i++) {
+    const p = points[(i * 7919) % points.length];
+    await page.mouse.move(p.x + 0.5, p.y + 0.5);
+    await page.evaluate(() => window.quorixBench.arm('pointerdown'));
+    await page.mouse.down();
+    press.push(await page.evaluate(() => window.quorixBench.result));
+    await page.evaluate(() => window.quorixBench.arm('pointerup'));
+    await page.mouse.up();
+    release.push(await page.evaluate(() => window.quorixBench.result));
+  }
+  const drawn = (await bonds()) - before;
+  if (drawn !== count) throw new Error(`${count} clicks drew ${drawn} bonds.`);
+  return { press, release };
+}
+
+async function peptideClickWorkload(page) {
+  await loadPeptides(page, 16525);
+  await bondTool(page);
+  const points = await visibleAtoms(page);
+  await clickBonds(page, warmRounds * 5, points, 1000);
+  const { press, release } = await clickBonds(page, Math.max(10, Math.round(samples / 3)), points);
+  return { 'page.press.16525': press, 'page.click.16525': release };
+}
+
+/** The page's memory: JavaScript heap after a collection, and the engine's memory. */
+async function pageMemory(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('HeapProfiler.collectGarbage');
+  const heap = await cdp.send('Runtime.getHeapUsage');
+  await cdp.detach();
+  const wasm = await page.evaluate(() => window.quorixWasmMemory?.buffer.byteLength ?? NaN);
+  return { jsHeap: heap.usedSize, wasm, total: heap.usedSize + wasm };
+}
+
+async function memoryWorkload(page) {
+  const empty = await pageMemory(page);
+  await loadPeptides(page, 16525);
+  await bondTool(page);
+  const single = await pageMemory(page);
+  const points = await visibleAtoms(page);
+  const bonds = () => page.evaluate(() => Object.keys(JSON.parse(window.quorixTest.store.editor.documentText()).document.bonds).length);
+  const before = await bonds();
+  // 300 undoable edits: clicks of the bond tool that each draw a bond.
+  for (let i = 0; i < 300; i++) {
+    const p = points[(i * 7919) % points.length];
+    await page.mouse.click(p.x + 0.5, p.y + 0.5);
+  }
+  const history = await pageMemory(page);
+  const edits = (await bonds()) - before;
+  // A click that lands within a few pixels of the one before counts as a double click: a few may draw nothing.
+  if (edits < 280) throw new Error(`300 clicks drew ${edits} bonds.`);
+  return { empty, single, history, edits };
+}
+
+// --- The anchor: OpenChemLib's canvas editor dragging the same peptides ------------
+
+// OpenChemLib (bench/page/package.json, installed on first use) served beside
+// the page, in a page of its own that holds one CanvasEditor over the viewport.
+const oclDir = path.join(here, 'node_modules/openchemlib/dist');
+function ensureOpenChemLib() {
+  if (existsSync(path.join(oclDir, 'openchemlib.js'))) return;
+  console.error('installing OpenChemLib for the anchor (npm ci in bench/page)');
+  execFileSync('npm', ['ci', '--no-audit', '--no-fund'], { cwd: here, stdio: 'inherit' });
+}
+
+const oclPage = `<!doctype html><html><head><meta charset="utf-8"></head>
+<body style="margin:0"><div id="editor" style="width:${viewport.width}px;height:${viewport.height}px"></div>
+<script type="module">import * as OCL from './openchemlib.js'; window.OCL = OCL;</script></body></html>`;
+
+async function openAnchor(context, url) {
+  ensureOpenChemLib();
+  const page = await context.newPage();
+  await page.route(`${url}ocl-anchor/**`, (route) => {
+    const name = new URL(route.request().url()).pathname.split('/').pop();
+    if (name === 'index.html') return route.fulfill({ contentType: 'text/html', body: oclPage });
+    return route.fulfill({ contentType: 'text/javascript', body: readFileSync(path.join(oclDir, 'openchemlib.js')) });
+  });
+  page.on('pageerror', (error) => console.error(`anchor page: ${error.message}`));
+  page.on('console', (message) => message.type() === 'error' && console.error(`anchor page: ${message.text()}`));
+  await page.addInitScript(instrument);
+  await page.goto(`${url}ocl-anchor/index.html`);
+  await waitForPage(page, () => !!window.OCL);
+  return page;
+}
+
+/**
+ * The peptides in an OpenChemLib editor with every atom selected; answers the
+ * screen point of the atom nearest the editor's middle.
+ */
+async function loadAnchor(page, atoms) {
+  await page.evaluate((text) => {
+    const { OCL } = window;
+    const doc = JSON.parse(text).document;
+    const list = Object.values(doc.atoms);
+    const index = new Map(list.map((atom, i) => [atom.id, i]));
+    const mol = new OCL.Molecule(list.length, Object.keys(doc.bonds).length);
+    for (const atom of list) {
+      const i = mol.addAtom(OCL.Molecule.getAtomicNoFromLabel(atom.el));
+      mol.setAtomX(i, atom.x / 40);
+      mol.setAtomY(i, atom.y / 40);
+      mol.setAtomCharge(i, atom.charge ?? 0);
+    }
+    const types = { 1: OCL.Molecule.cBondTypeSingle, 2: OCL.Molecule.cBondTypeDouble, 3: OCL.Molecule.cBondTypeTriple };
+    for (const bond of Object.values(doc.bonds)) {
+      const type = bond.stereo === 'wedge' ? OCL.Molecule.cBondTypeUp : bond.stereo === 'hash' ? OCL.Molecule.cBondTypeDown : types[bond.order];
+      mol.setBondType(mol.addBond(index.get(bond.a), index.get(bond.b)), type);
+    }
+    for (let i = 0; i < list.length; i++) mol.setAtomSelection(i, true);
+    const editor = new OCL.CanvasEditor(document.getElementById('editor'));
+    editor.setMolecule(mol);
+    window.oclEditor = editor;
+  }, peptideText(atoms));
+  // The editor lays out its canvases a moment later.
+  await page.evaluate(() => {
+    // Its canvases live in a shadow root.
+    const find = (root) => [...root.querySelectorAll('canvas'), ...[...root.querySelectorAll('*')].filter((e) => e.shadowRoot).flatMap((e) => find(e.shadowRoot))];
+    window.oclCanvases = () => find(document.getElementById('editor'));
+  });
+  await waitForPage(page, () => window.oclCanvases().length > 0);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return page.evaluate(() => {
+    const editor = window.oclEditor;
+    // The editor scales the molecule it shows to its canvas: its coordinates are canvas pixels.
+    const shown = editor.getMolecule();
+    const canvas = window.oclCanvases().sort((a, b) => b.width * b.height - a.width * a.height)[0];
+    const box = canvas.getBoundingClientRect();
+    const mx = box.left + box.width / 2;
+    const my = box.top + box.height / 2;
+    let best = null;
+    for (let i = 0; i < shown.getAllAtoms(); i++) {
+      const p = { x: box.left + shown.getAtomX(i), y: box.top + shown.getAtomY(i) };
+      if (!best || Math.hypot(p.x - mx, p.y - my) < Math.hypot(best.x - mx, best.y - my)) best = p;
+    }
+    return { grip: best, atoms: shown.getAllAtoms(), selected: shown.getAllAtoms() > 0 && shown.isSelectedAtom(0) };
+  });
+}
+
+function anchorDragWorkload(atoms) {
+  return async (_page, _fresh, context, url) => {
+    const page = await openAnchor(context, url);
+    try {
+      const { grip, atoms: shown, selected } = await loadAnchor(page, atoms);
+      if (shown < atoms * 0.9 || !selected) throw new Error(`OpenChemLib shows ${shown} atoms, selected: ${selected}.`);
+      // Each step of the largest takes seconds: fewer samples there.
+      const count = atoms > 10_000 ? 3 : atoms > 2_000 ? 8 : Math.min(samples, 20);
+      const step = (i) => ({ x: grip.x + 8 + 4 * i, y: grip.y + 6 + 3 * i });
+      // The toolbar's selection tool (its third row, on the left), which drags a selection.
+      await page.mouse.click(12, 53);
+      const x0 = await page.evaluate(() => window.oclEditor.getMolecule().getAtomX(0));
+      await page.mouse.move(grip.x, grip.y);
+      await page.mouse.down();
+      await page.mouse.move(step(0).x, step(0).y);
+      const out = [];
+      for (let i = 1; i <= count; i++) out.push(await timedMove(page, step(i).x, step(i).y));
+      await page.mouse.up();
+      const moved = (await page.evaluate(() => window.oclEditor.getMolecule().getAtomX(0))) - x0;
+      if (!(Math.abs(moved) > 1)) throw new Error(`OpenChemLib's drag moved the first atom by ${moved}.`);
+      return out;
+    } finally {
+      await page.close();
+    }
+  };
+}
+
 // --- Start-up: navigation to the frame and to a canvas that takes a click ------------
 
 // Installed before the page starts. Times are performance.now(), which counts
@@ -587,8 +965,22 @@ function summarise(name, raw) {
   };
   const row = { name, samples: raw.length, goalMs: goals[name] };
   for (const [key, values] of Object.entries(parts)) row[key] = { median: quantile(values, 0.5), p95: quantile(values, 0.95), max: quantile(values, 1) };
-  row.withinGoal = raw.filter((s) => s.painted - s.start <= goals[name]).length;
+  // Counted from the event's time stamp when the event has one: what the user waits.
+  row.withinGoal = raw.filter((s) => (s.stamp === undefined ? s.painted - s.start : s.painted - s.stamp) <= goals[name]).length;
   return row;
+}
+
+function printMemory(m) {
+  const mb = (bytes) => (bytes / 2 ** 20).toFixed(1).padStart(7);
+  console.log(`\nMemory, MB (JavaScript heap after a collection + WebAssembly memory)\n`);
+  console.log('                                       JS heap    wasm     total');
+  for (const [label, v] of [
+    ['empty page', m.empty],
+    ['16,525-atom peptides opened', m.single],
+    [`the same after ${m.edits} edits (undo steps)`, m.history],
+  ])
+    console.log(`${label.padEnd(38)} ${mb(v.jsHeap)} ${mb(v.wasm)} ${mb(v.total)}`);
+  console.log(`with the history / opened: ${(m.history.total / m.single.total).toFixed(2)}x (goal below 4x)`);
 }
 
 function printStart(rows) {
@@ -615,6 +1007,31 @@ function print(rows) {
   }
 }
 
+// --- Tracing -----------------------------------------------------------------------
+
+/** Starts a Chromium trace of the page; answers the function that writes it. */
+async function startTrace(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const categories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'v8.execute', 'cc', 'viz', 'benchmark', 'toplevel'];
+  await cdp.send('Tracing.start', { transferMode: 'ReturnAsStream', traceConfig: { includedCategories: categories } });
+  return async (file) => {
+    const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    await cdp.send('Tracing.end');
+    const { stream } = await done;
+    const chunks = [];
+    for (;;) {
+      const { data, eof, base64Encoded } = await cdp.send('IO.read', { handle: stream, size: 1 << 22 });
+      chunks.push(base64Encoded ? Buffer.from(data, 'base64').toString() : data);
+      if (eof) break;
+    }
+    await cdp.send('IO.close', { handle: stream });
+    await cdp.detach();
+    mkdirSync(path.dirname(file), { recursive: true });
+    writeFileSync(file, chunks.join(''));
+    console.error(`trace written: ${file}`);
+  };
+}
+
 // --- Main -------------------------------------------------------------------------
 
 const server = await preview({
@@ -622,6 +1039,8 @@ const server = await preview({
   configFile: path.join(frontend, 'vite.config.ts'),
   logLevel: 'silent',
   preview: { host: '127.0.0.1', port: 0, strictPort: false, open: false },
+  // Another build of the page (say, one kept from before a change) in the same run conditions.
+  ...(distDir ? { build: { outDir: distDir } } : {}),
 });
 const url = server.resolvedUrls.local[0];
 const profile = mkdtempSync(path.join(tmpdir(), 'quorix-bench-'));
@@ -629,9 +1048,10 @@ const context = await chromium.launchPersistentContext(profile, chromiumOptions)
 const browserVersion = context.browser()?.version() ?? '';
 const rows = [];
 const startRows = [];
+let memory = null;
 const problems = [];
 try {
-  for (const [name, workload] of [
+  const workloads = [
     ['page.drag.1k', dragWorkload],
     ['page.drag.1kOf10k', dragPartWorkload],
     ['page.hover.10k', hoverWorkload],
@@ -642,16 +1062,40 @@ try {
     ['page.inspector.marquee', inspectorMarqueeWorkload],
     ['page.inspector.element', inspectorElementWorkload],
     ['page.layers.scroll', layersScrollWorkload],
-  ]) {
-    if (!name.startsWith(only)) continue;
+    ...peptideSizes.map((n) => [`page.drag.${n}`, peptideDragWorkload(n)]),
+    ...peptideSizes.map((n) => [`page.dragFirst.${n}`, peptideFirstStepWorkload(n)]),
+    ...peptideSizes.map((n) => [`page.load.${n}`, peptideLoadWorkload(n)]),
+    ...peptideSizes.map((n) => [`page.loadCold.${n}`, peptideColdLoadWorkload(n)]),
+    ['page.hover.16525', peptideHoverWorkload],
+    ['page.click.16525', peptideClickWorkload],
+    ...peptideSizes.map((n) => [`ocl.drag.${n}`, anchorDragWorkload(n)]),
+  ];
+  for (const [name, workload] of workloads) {
+    if (!chosen(name)) continue;
     console.error(`running ${name}`);
     const opened = await openPage(context, url);
-    rows.push(summarise(name, await workload(opened.page)));
+    const others = [];
+    const fresh = async () => {
+      const next = await openPage(context, url);
+      others.push(next);
+      return next.page;
+    };
+    const stop = traceDir ? await startTrace(opened.page) : null;
+    const result = await workload(opened.page, fresh, context, url);
+    if (stop) await stop(path.join(traceDir, `${name}.json`));
+    for (const [rowName, raw] of Array.isArray(result) ? [[name, result]] : Object.entries(result)) rows.push(summarise(rowName, raw));
+    for (const other of [opened, ...others]) problems.push(...other.problems);
+    await opened.page.close();
+  }
+  if (chosen('page.memory.16525')) {
+    console.error('running page.memory.16525');
+    const opened = await openPage(context, url);
+    memory = await memoryWorkload(opened.page);
     problems.push(...opened.problems);
     await opened.page.close();
   }
   await context.close();
-  if (startRuns > 0 && ('page.start'.startsWith(only) || only.startsWith('page.start'))) {
+  if (startRuns > 0 && chosen('page.start')) {
     console.error(`running page.start.* (${startRuns} fresh browsers)`);
     const start = await startWorkloads(url);
     startRows.push(...start.rows);
@@ -663,9 +1107,10 @@ try {
   await server.close();
 }
 print(rows);
+if (memory) printMemory(memory);
 if (startRows.length) printStart(startRows);
 mkdirSync(path.dirname(outFile), { recursive: true });
-writeFileSync(outFile, JSON.stringify({ chromium: browserVersion, viewport, rows: [...rows, ...startRows] }, null, 1) + '\n');
+writeFileSync(outFile, JSON.stringify({ chromium: browserVersion, viewport, rows: [...rows, ...startRows], memory }, null, 1) + '\n');
 console.log(`\nwritten: ${path.relative(repo, outFile)}`);
 if (problems.length) {
   console.error(problems.join('\n'));

@@ -149,6 +149,26 @@ class EditorBinding {
   std::string layerMarkup(const std::string& layer) {
     return editor_.layerMarkup(std::string_view(layer));
   }
+  // {counts: [bonds, labels, objects], changes: [[group, index, markup], ...]}, or undefined.
+  val layerPatch(const std::string& layer, double fromRevision) {
+    std::optional<quorix::editor::LayerPatch> patch =
+        editor_.layerPatch(std::string_view(layer), fromRevision);
+    if (!patch) return val::undefined();
+    val counts = val::array();
+    for (std::size_t count : patch->counts) counts.call<void>("push", static_cast<double>(count));
+    val changes = val::array();
+    for (const auto& change : patch->changes) {
+      val entry = val::array();
+      entry.call<void>("push", change.group);
+      entry.call<void>("push", static_cast<double>(change.index));
+      entry.call<void>("push", *change.markup);
+      changes.call<void>("push", entry);
+    }
+    val out = val::object();
+    out.set("counts", counts);
+    out.set("changes", changes);
+    return out;
+  }
   quorix::editor::MovingOffset movingOffset() { return editor_.movingOffset(); }
 
   quorix::editor::View view() const { return editor_.view(); }
@@ -536,6 +556,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .class_function("fieldNames", &EditorBinding::fieldNames)
       .function("layerRevision", &EditorBinding::layerRevision)
       .function("layerMarkup", &EditorBinding::layerMarkup)
+      .function("layerPatch", &EditorBinding::layerPatch)
       .function("movingOffset", &EditorBinding::movingOffset)
       .function("view", &EditorBinding::view)
       .function("grid", &EditorBinding::grid)

@@ -176,6 +176,59 @@ describe('application root', () => {
     pointer(canvas, 'pointerup', 250, 150);
   });
 
+  it('writes only the chunks of the drawing that an edit changed, and the undo puts them back', () => {
+    const { canvas, store } = mount();
+    // 80 benzene rings with a chain each: 800 atoms and bonds, four chunks of each.
+    const atoms: Record<string, object> = {};
+    const bonds: Record<string, object> = {};
+    for (let k = 0; k < 80; k++) {
+      for (let i = 0; i < 10; i++) {
+        const ring = i < 6;
+        const x = (k % 10) * 200 + (ring ? 40 * Math.cos((i * Math.PI) / 3) : 40 + (i - 5) * 35);
+        const y = Math.floor(k / 10) * 150 + (ring ? 40 * Math.sin((i * Math.PI) / 3) : i % 2 ? -20 : 0);
+        atoms[`a${k}_${i}`] = { id: `a${k}_${i}`, x, y, el: i === 9 ? 'O' : 'C', charge: 0 };
+        const other = ring ? `a${k}_${(i + 1) % 6}` : `a${k}_${i === 6 ? 0 : i - 1}`;
+        bonds[`b${k}_${i}`] = { id: `b${k}_${i}`, a: `a${k}_${i}`, b: other, order: ring && i % 2 === 0 ? 2 : 1, stereo: 'none' };
+      }
+    }
+    const text = JSON.stringify({ format: 'quorix-document', version: 1, document: { version: 1, atoms, bonds, objects: {}, seq: 2000 } });
+    act(() => {
+      store.run((editor) => editor.loadDocumentText(text, '', 'rings', true));
+    });
+    const scene = canvas.querySelector<SVGGElement>('g.scene')!;
+    // Each chunk by its first element, which stays the same node unless the chunk is written again.
+    const chunks = () => Array.from(scene.children, (group) => Array.from(group.children, (chunk) => chunk.firstElementChild));
+    const before = chunks();
+    const markup = scene.innerHTML;
+    expect(before.map((group) => group.length)).toEqual([4, 4, 0]);
+
+    // A bond-tool click on the hydroxy oxygen of the 41st molecule grows a bond from it: its label turns from OH to O.
+    const { x, y, zoom } = store.editor.view();
+    const atom = atoms['a40_9'] as { x: number; y: number };
+    pointer(canvas, 'pointerdown', atom.x * zoom + x, atom.y * zoom + y);
+    pointer(canvas, 'pointerup', atom.x * zoom + x, atom.y * zoom + y);
+    expect(Object.keys(JSON.parse(store.editor.documentText()).document.bonds)).toHaveLength(801);
+    // The same elements as the whole markup written afresh.
+    const fresh = document.createElementNS('http://www.w3.org/2000/svg', 'g');
+    fresh.innerHTML = store.editor.layerMarkup('scene');
+    expect(scene.innerHTML).toBe(fresh.innerHTML);
+    const after = chunks();
+    // Written again: the chunk of its label (the second) and the last chunk of bonds, which takes the new
+    // bond. Its old bond is clipped at the O as before, and the new bare carbon draws no label.
+    const kept = after.map((group, g) => group.map((chunk, i) => chunk === before[g]![i]));
+    expect(kept).toEqual([
+      [true, true, true, false],
+      [true, false, true, true],
+      [],
+    ]);
+
+    act(() => {
+      store.run((editor) => editor.undo());
+    });
+    expect(scene.innerHTML).toBe(markup);
+    expect(chunks()[0]![0]).toBe(before[0]![0]);
+  });
+
   it('follows the theme on the root element', () => {
     const { store } = mount();
     act(() => store.setTheme('light'));
@@ -186,8 +239,9 @@ describe('application root', () => {
     const { canvas, store } = mount();
     const before = store.editor.view();
     const wheel = new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true });
+    // The wheel lands on the surface laid over the drawing.
     act(() => {
-      canvas.dispatchEvent(wheel);
+      canvas.querySelector('.canvas-input')!.dispatchEvent(wheel);
     });
     expect(wheel.defaultPrevented).toBe(true);
     const after = store.editor.view();

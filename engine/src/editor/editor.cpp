@@ -644,9 +644,15 @@ MarkupPtr Editor::buildLayer(Layer layer) {
       // While a drag is shown in parts every halo moves (and hovers hide).
       if (live) return emptyMarkup();
       return std::make_shared<const std::string>(halosMarkup(s, controller_.isGestureActive()));
-    case Layer::Scene:
+    case Layer::Scene: {
       if (live) return live->still;
-      return scenes_.markupFor(s.doc, dark);
+      SceneMarkupPtr markup = scenes_.sceneMarkupFor(s.doc, dark);
+      if (sceneMarkups_.empty() || sceneMarkups_.back() != markup) {
+        if (sceneMarkups_.size() == 3) sceneMarkups_.erase(sceneMarkups_.begin());
+        sceneMarkups_.push_back(markup);
+      }
+      return markup->whole;
+    }
     case Layer::Ghost:
       if (!s.ghost) return emptyMarkup();
       return std::make_shared<const std::string>(
@@ -719,6 +725,36 @@ double Editor::layerRevision(Layer layer) {
 const std::string& Editor::layerMarkup(Layer layer) {
   refresh(layer);
   return *layers_[static_cast<std::size_t>(layer)].markup;
+}
+
+std::optional<LayerPatch> Editor::layerPatch(std::string_view layer, double fromRevision) {
+  if (parseLayer(layer) != Layer::Scene) return std::nullopt;
+  refresh(Layer::Scene);
+  const LayerCache& cache = layers_[static_cast<std::size_t>(Layer::Scene)];
+  if (!cache.previous || cache.previousRevision != fromRevision) return std::nullopt;
+  auto chunksOf = [&](const MarkupPtr& whole) -> const SceneMarkup* {
+    for (const SceneMarkupPtr& markup : sceneMarkups_)
+      if (markup->whole == whole) return markup.get();
+    return nullptr;
+  };
+  const SceneMarkup* now = chunksOf(cache.markup);
+  const SceneMarkup* was = chunksOf(cache.previous);
+  if (!now || !was || now->whole->empty() || was->whole->empty()) return std::nullopt;
+  LayerPatch patch;
+  std::size_t total = 0;
+  for (int k = 0; k < 3; ++k) {
+    const auto& chunks = now->chunks[k];
+    patch.counts[k] = chunks.size();
+    total += chunks.size();
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+      const auto& before = was->chunks[k];
+      if (i < before.size() && (before[i] == chunks[i] || *before[i] == *chunks[i])) continue;
+      patch.changes.push_back({k, i, chunks[i]});
+    }
+  }
+  // A change of most of the drawing is as quick to insert whole.
+  if (patch.changes.size() * 2 > total) return std::nullopt;
+  return patch;
 }
 
 double Editor::layerRevision(std::string_view layer) {

@@ -102,6 +102,20 @@ struct MovingOffset {
   double revision = 0;
 };
 
+/// A layer's markup as a change of the markup shown before: the scene's
+/// markup is three groups (bonds, atom labels, objects) of chunk groups (see
+/// `SceneMarkup`), and `changes` names the chunks whose contents changed or
+/// that are new, with their markup; `counts` are the chunks per group now.
+struct LayerPatch {
+  struct Change {
+    int group = 0;
+    std::size_t index = 0;
+    MarkupPtr markup;
+  };
+  std::size_t counts[3] = {0, 0, 0};
+  std::vector<Change> changes;
+};
+
 /// The current notice.
 struct ToastRecord {
   bool shown = false;
@@ -260,6 +274,11 @@ class Editor {
   double layerRevision(std::string_view layer);
   /// The layer's markup ("" for an unknown name).
   std::string layerMarkup(std::string_view layer);
+  /// The layer's markup as a change of the one it showed at `fromRevision`,
+  /// when that was the markup just before and the change is small; nothing
+  /// otherwise (the page then inserts the whole markup). Only the scene
+  /// layer, outside a drag shown in parts, answers changes.
+  std::optional<LayerPatch> layerPatch(std::string_view layer, double fromRevision);
   /// The shift of the moving layers, with its revision.
   MovingOffset movingOffset();
 
@@ -501,6 +520,8 @@ class Editor {
   bool fitted_ = false;
   double pinchZoom_ = 1;
   LayerCache layers_[kLayerCount];
+  // The chunks of the scene layer's latest markups, newest last.
+  std::vector<SceneMarkupPtr> sceneMarkups_;
   double layerCounter_ = 0;
   std::optional<LiveMove> live_;
   std::uint64_t liveCounter_ = 0;

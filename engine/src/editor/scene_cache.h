@@ -4,9 +4,15 @@
 // measure, and the SVG markup of that scene. Both live in the document's own
 // cache slot, so they go with the value: an edit is a new value with a new
 // entry, and a value that only waits in the history has given its up.
+//
+// The cache also keeps the last scene it made per theme: the scene of the
+// next document, most often that one edited, is made from it
+// (`updateScene`), and so is its markup, which comes in chunks of items so
+// that the chunks an edit left alone are the very texts shown before.
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +28,21 @@ std::string_view themeInk(bool dark);
 
 using ScenePtr = std::shared_ptr<const scene::Scene>;
 using MarkupPtr = std::shared_ptr<const std::string>;
+
+/// Items per chunk of a scene's markup.
+inline constexpr std::size_t kChunkItems = 256;
+
+/// The canvas markup of a scene in chunks: per kind of item (bonds, atom
+/// labels, objects, in paint order) the markup of each run of `kChunkItems`
+/// items in document order. `whole` is the three kinds' groups, each holding
+/// one group per chunk: "<g><g>bonds 0-255</g>...</g><g>...</g><g>...</g>",
+/// or empty when the scene draws nothing.
+struct SceneMarkup {
+  std::vector<MarkupPtr> chunks[3];
+  std::size_t items[3] = {0, 0, 0};
+  MarkupPtr whole;
+};
+using SceneMarkupPtr = std::shared_ptr<const SceneMarkup>;
 
 /// Scenes of documents as the canvas shows them, measured with one label measure.
 class SceneCache {
@@ -43,8 +64,10 @@ class SceneCache {
   scene::SceneOptions sceneOptions(bool dark) const;
   /// The scene of the document in the theme, built with `themeInk`.
   ScenePtr sceneFor(const model::DocumentPtr& doc, bool dark) const;
-  /// The canvas markup of that scene (`primsToCanvasSvg`).
+  /// The canvas markup of that scene (`SceneMarkup::whole`).
   MarkupPtr markupFor(const model::DocumentPtr& doc, bool dark) const;
+  /// The same in its chunks.
+  SceneMarkupPtr sceneMarkupFor(const model::DocumentPtr& doc, bool dark) const;
   /// The boxes of an atom's label with this cache's measure (the label-box
   /// source of attachment routing).
   std::vector<model::Rect> labelBoxes(const model::Document& doc, std::string_view atomId) const;
@@ -52,6 +75,15 @@ class SceneCache {
  private:
   std::shared_ptr<scene::TextMeasure> measure_;
   std::uint64_t generation_ = 0;
+  // The last scene made per theme (light, dark), and its markup once written.
+  struct Last {
+    std::weak_ptr<const model::Document> doc;
+    std::uint64_t generation = 0;
+    ScenePtr scene;
+    SceneMarkupPtr markup;
+  };
+  mutable std::mutex lastMutex_;
+  mutable Last last_[2];
 };
 
 }  // namespace quorix::editor

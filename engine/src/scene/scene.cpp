@@ -35,6 +35,31 @@ std::optional<Rect> unionOf(const std::vector<Primitive>& prims, std::size_t fro
 
 Rect pointRect(double x, double y) { return Rect{x, y, 0, 0}; }
 
+// The union of the primitives and of the drawn atoms' positions (hidden
+// carbons widen the bounds too).
+std::optional<Rect> boundsOf(const std::vector<Primitive>& prims, const Document& doc,
+                             const std::optional<SceneFilter>& only) {
+  std::optional<Rect> bounds = unionOf(prims);
+  bool any = bounds.has_value();
+  double x0 = any ? bounds->x : 0, y0 = any ? bounds->y : 0;
+  double x1 = any ? bounds->x + bounds->w : 0, y1 = any ? bounds->y + bounds->h : 0;
+  for (const auto& atom : doc.atoms) {
+    if (!drawn(only, &SceneFilter::atoms, atom->id)) continue;
+    if (!any) {
+      x0 = x1 = atom->x;
+      y0 = y1 = atom->y;
+      any = true;
+      continue;
+    }
+    x0 = std::min(x0, atom->x);
+    y0 = std::min(y0, atom->y);
+    x1 = std::max(x1, atom->x);
+    y1 = std::max(y1, atom->y);
+  }
+  if (!any) return std::nullopt;
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
 
 Scene buildScene(const Document& doc, const SceneOptions& options) {
@@ -114,26 +139,12 @@ Scene buildScene(const Document& doc, const SceneOptions& options) {
     endItem();
   }
 
-  std::optional<Rect> bounds = unionOf(scene.prims);
-  // Atom positions: hidden carbons widen the bounds too.
-  bool any = bounds.has_value();
-  double x0 = any ? bounds->x : 0, y0 = any ? bounds->y : 0;
-  double x1 = any ? bounds->x + bounds->w : 0, y1 = any ? bounds->y + bounds->h : 0;
-  for (const auto& atom : doc.atoms) {
-    if (!drawn(only, &SceneFilter::atoms, atom->id)) continue;
-    if (!any) {
-      x0 = x1 = atom->x;
-      y0 = y1 = atom->y;
-      any = true;
-      continue;
-    }
-    x0 = std::min(x0, atom->x);
-    y0 = std::min(y0, atom->y);
-    x1 = std::max(x1, atom->x);
-    y1 = std::max(y1, atom->y);
-  }
-  if (any) scene.bounds = Rect{x0, y0, x1 - x0, y1 - y0};
+  scene.bounds = boundsOf(scene.prims, doc, only);
   return scene;
+}
+
+std::optional<Rect> drawingBounds(const std::vector<Primitive>& prims, const Document& doc) {
+  return boundsOf(prims, doc, std::nullopt);
 }
 
 void splitScene(const Scene& scene, const Document& doc,

@@ -44,6 +44,10 @@ struct Scene {
 /// whatever `options.only` says.
 Scene buildScene(const model::Document& doc, const SceneOptions& options);
 
+/// The bounds `buildScene` gives a scene of `doc` with these primitives and
+/// no filter: their union with every atom position.
+std::optional<Rect> drawingBounds(const std::vector<Primitive>& prims, const model::Document& doc);
+
 /// The kinds of items that emit primitives.
 enum class ItemKind { Bond, Atom, Object };
 

@@ -1,5 +1,7 @@
 #include "scene/svg.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 
@@ -250,14 +252,20 @@ void appendSegmentPath(std::string& d, Point a, Point b) {
 }
 
 std::string primsToCanvasSvg(const std::vector<Primitive>& prims) {
+  return primsToCanvasSvg(prims, 0, prims.size());
+}
+
+std::string primsToCanvasSvg(const std::vector<Primitive>& prims, std::size_t from,
+                             std::size_t to) {
+  to = std::min(to, prims.size());
   std::string out;
-  out.reserve(prims.size() * 40);
-  std::size_t i = 0;
-  while (i < prims.size()) {
+  out.reserve((to > from ? to - from : 0) * 40);
+  std::size_t i = from;
+  while (i < to) {
     std::size_t end = i + 1;
     if (batchable(prims[i])) {
       const LinePrim& first = std::get<LinePrim>(prims[i]);
-      while (end < prims.size() && batchable(prims[end]) &&
+      while (end < to && batchable(prims[end]) &&
              sameStroke(first, std::get<LinePrim>(prims[end])))
         ++end;
     }

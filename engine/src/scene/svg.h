@@ -38,6 +38,8 @@ std::string primsToSvg(const std::vector<Primitive>& prims);
 /// consecutive solid lines in one opaque colour, width and cap becomes one path
 /// of separate segments; everything else is written as `primsToSvg` writes it.
 std::string primsToCanvasSvg(const std::vector<Primitive>& prims);
+/// The same for the primitives from `from` up to (not including) `to`.
+std::string primsToCanvasSvg(const std::vector<Primitive>& prims, std::size_t from, std::size_t to);
 /// Appends the path data of one segment: "M" a "L" b, in `svgNumber` form.
 void appendSegmentPath(std::string& d, Point a, Point b);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "scene/svg.h"
 #include "model/fixtures.h"
 
 namespace quorix::editor::testing {
@@ -166,4 +168,27 @@ namespace quorix::editor {
 inline void PrintTo(const HitResult& h, std::ostream* os) {
   *os << toText(h.kind) << " " << h.id;
 }
+// The scene layer's markup of a scene, written out from the primitives: three
+// groups (bonds, atom labels, objects), each holding one group per run of
+// `kChunkItems` items; nothing for a scene that draws nothing.
+inline std::string canvasSceneMarkup(const scene::Scene& built, const model::Document& doc) {
+  if (built.prims.empty()) return "";
+  std::string out;
+  std::size_t counts[3] = {doc.bonds.size(), doc.atoms.size(), doc.objects.size()};
+  std::size_t item = 0;
+  for (std::size_t n : counts) {
+    out += "<g>";
+    for (std::size_t from = 0; from < n; from += kChunkItems) {
+      std::size_t to = std::min(n, from + kChunkItems);
+      std::uint32_t start = item + from == 0 ? 0 : built.itemEnds[item + from - 1];
+      out += "<g>" + scene::primsToCanvasSvg(std::vector<scene::Primitive>(
+                         built.prims.begin() + start, built.prims.begin() + built.itemEnds[item + to - 1])) +
+             "</g>";
+    }
+    out += "</g>";
+    item += n;
+  }
+  return out;
+}
+
 }  // namespace quorix::editor

@@ -194,7 +194,10 @@ void expectComposedIsFresh(Harness& h, const std::string& when) {
     EXPECT_EQ(*fresh.objectBounds.find(id), bounds) << id;
 
   EXPECT_EQ(e.layerMarkup(Layer::Scene), scene::primsToCanvasSvg(split->stillPrims()));
-  EXPECT_EQ(e.layerMarkup(Layer::Moving), scene::primsToCanvasSvg(moving));
+  // A drag of the whole drawing moves the scene's own markup.
+  EXPECT_EQ(e.layerMarkup(Layer::Moving),
+            split->movesEverything() ? canvasSceneMarkup(*split->baseScene(), *split->base())
+                                     : scene::primsToCanvasSvg(moving));
   EXPECT_EQ(e.layerMarkup(Layer::Dynamic), scene::primsToCanvasSvg(dynamic.prims));
   EXPECT_EQ(e.layerMarkup(Layer::Halos), "");
   EXPECT_TRUE(sameUpToRounding(e.layerMarkup(Layer::Marks), marksMarkup(h.state(), fresh)))
@@ -209,8 +212,7 @@ void expectAtRest(Harness& h, const std::string& when) {
   EXPECT_EQ(e.moveSplit(), nullptr);
   EXPECT_EQ(e.layerMarkup(Layer::Scene), *e.scenes().markupFor(h.state().doc, dark));
   EXPECT_EQ(e.layerMarkup(Layer::Scene),
-            scene::primsToCanvasSvg(
-                scene::buildScene(h.doc(), e.scenes().sceneOptions(dark)).prims));
+            canvasSceneMarkup(scene::buildScene(h.doc(), e.scenes().sceneOptions(dark)), h.doc()));
   EXPECT_EQ(e.layerMarkup(Layer::Moving), "");
   EXPECT_EQ(e.layerMarkup(Layer::MovingHalos), "");
   EXPECT_EQ(e.layerMarkup(Layer::Dynamic), "");

@@ -20,6 +20,8 @@ const sceneLayers = new Set<string>(['scene', 'moving', 'dynamic']);
  * each followed by its moving part for a drag, then the scene's dynamic part
  * and the overlays. A hover or a preview then repaints only the small overlay
  * elements, never the drawing, and a drag only shifts the moving elements.
+ * Over them lies the surface that takes the wheel and touches (see
+ * `installCanvasEvents`), under the inline editor, the badge and the hint.
  */
 export function CanvasView() {
   const store = useEditorStore();
@@ -30,6 +32,7 @@ export function CanvasView() {
   const marks = useRef<SVGGElement>(null);
   const frame = useRef<SVGGElement>(null);
   const badge = useRef<HTMLDivElement>(null);
+  const surface = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {
     const slots = slotElements.current.map((svg) => {
@@ -45,10 +48,11 @@ export function CanvasView() {
       frame: frame.current,
       badge: badge.current,
     };
-    if (!isComplete(parts) || slots.length !== slotLayers.length || slots.some((slot) => !slot)) return;
+    const input = surface.current;
+    if (!isComplete(parts) || !input || slots.length !== slotLayers.length || slots.some((slot) => !slot)) return;
     const layers = new CanvasLayers({ ...parts, slots: slots as LayerSlot[] }, store);
     const stopListening = store.subscribe(null, () => layers.sync());
-    const removeEvents = installCanvasEvents(parts.container, store, () => layers.syncCursor());
+    const removeEvents = installCanvasEvents(parts.container, input, store, () => layers.syncCursor());
     layers.sync();
     return () => {
       removeEvents();
@@ -79,6 +83,7 @@ export function CanvasView() {
         </g>
         <g class="frame" ref={frame} />
       </svg>
+      <div class="canvas-input" ref={surface} />
       <InlineEditor />
       <div class="cursor-badge" ref={badge} hidden />
       <EmptyCanvasHint />

@@ -17,8 +17,21 @@ const lineDeltaMode = 1;
 /**
  * Installs the listeners; `afterEvent` runs after every handled event (the
  * cursor depends on flags that are no store fields). Answers the removal.
+ *
+ * The wheel and pinch listeners, which cancel the page's own handling, go on
+ * `surface`, an element laid over the drawing's layers inside the container
+ * (which keeps the pointer listeners). An element with such a listener, or
+ * with a touch action of its own, makes the browser note that region for
+ * every element inside it on every frame it paints; with the drawing outside
+ * it, a frame of a drawing of thousands of elements costs no more than one of
+ * a few.
  */
-export function installCanvasEvents(container: HTMLElement, store: EditorStore, afterEvent: () => void): () => void {
+export function installCanvasEvents(
+  container: HTMLElement,
+  surface: HTMLElement,
+  store: EditorStore,
+  afterEvent: () => void,
+): () => void {
   const removals: (() => void)[] = [];
   function listen<E extends Event>(
     target: EventTarget,
@@ -106,7 +119,7 @@ export function installCanvasEvents(container: HTMLElement, store: EditorStore, 
   listen<MouseEvent>(container, 'contextmenu', (event) => event.preventDefault());
 
   listen<WheelEvent>(
-    container,
+    surface,
     'wheel',
     (event) => {
       event.preventDefault();
@@ -126,7 +139,7 @@ export function installCanvasEvents(container: HTMLElement, store: EditorStore, 
   );
 
   listen<GestureEventLike>(
-    container,
+    surface,
     'gesturestart',
     (event) => {
       event.preventDefault();
@@ -135,7 +148,7 @@ export function installCanvasEvents(container: HTMLElement, store: EditorStore, 
     { passive: false },
   );
   listen<GestureEventLike>(
-    container,
+    surface,
     'gesturechange',
     (event) => {
       event.preventDefault();
@@ -145,7 +158,7 @@ export function installCanvasEvents(container: HTMLElement, store: EditorStore, 
     },
     { passive: false },
   );
-  listen<GestureEventLike>(container, 'gestureend', (event) => event.preventDefault(), { passive: false });
+  listen<GestureEventLike>(surface, 'gestureend', (event) => event.preventDefault(), { passive: false });
 
   const measure = (width: number, height: number) => {
     store.run((editor) => editor.resize(width, height));

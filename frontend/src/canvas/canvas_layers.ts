@@ -10,6 +10,7 @@
 // layer, and follow the drag by a CSS shift alone: a move then neither
 // re-inserts markup nor lays out or paints the moved drawing again.
 import type { EditorStore } from '../engine/editor_store';
+import type { LayerPatchRecord } from '@quorix-wasm/quorix_engine.js';
 
 /** One SVG element holding one layer under the view transform. */
 export interface LayerSlot {
@@ -44,6 +45,29 @@ const families: readonly (readonly SlotLayer[])[] = [
 const movingLayers: readonly SlotLayer[] = ['movingHalos', 'moving'];
 const overlayLayers = ['ghost', 'marks', 'frame'] as const;
 type OverlayLayer = (typeof overlayLayers)[number];
+
+const svgNamespace = 'http://www.w3.org/2000/svg';
+
+/**
+ * Writes a change of the scene's markup into the element that shows the
+ * markup before: only the chunks an edit touched are parsed, laid out and
+ * painted again. Answers false, having changed nothing, when the element
+ * does not hold the scene's three groups.
+ */
+export function applyPatch(layer: SVGGElement, patch: LayerPatchRecord): boolean {
+  const groups = layer.children;
+  if (groups.length !== 3) return false;
+  for (const [group, index, markup] of patch.changes) {
+    const chunks = groups[group]!;
+    while (chunks.children.length <= index) chunks.appendChild(document.createElementNS(svgNamespace, 'g'));
+    chunks.children[index]!.innerHTML = markup;
+  }
+  patch.counts.forEach((count, group) => {
+    const chunks = groups[group]!;
+    while (chunks.children.length > count) chunks.lastElementChild!.remove();
+  });
+  return true;
+}
 
 /** The class of a slot's layer group, which names the layer it shows. */
 export function layerClass(layer: SlotLayer): string {
@@ -85,8 +109,9 @@ export class CanvasLayers {
       const shown = this.shown.get(layer)!;
       const revision = revisions.get(layer)!;
       if (shown.revision === revision) continue;
+      const patch = layer === 'scene' ? editor.layerPatch(layer, shown.revision) : undefined;
+      if (!patch || !applyPatch(shown.slot.layer, patch)) shown.slot.layer.innerHTML = editor.layerMarkup(layer);
       shown.revision = revision;
-      shown.slot.layer.innerHTML = editor.layerMarkup(layer);
     }
     for (const layer of overlayLayers) {
       const revision = editor.layerRevision(layer);

@@ -65,6 +65,13 @@ declare module '@quorix-wasm/quorix_engine.js' {
     bottom: number;
   }
 
+  /** A layer's markup as a change of the markup shown before (`layerPatch`). */
+  export interface LayerPatchRecord {
+    counts: [number, number, number];
+    /** [group, chunk index, markup] */
+    changes: [number, number, string][];
+  }
+
   /**
    * How far the layers "moving" and "movingHalos" are shown from where their
    * markup draws them, in document units; (0, 0) unless a selection is being
@@ -206,6 +213,13 @@ declare module '@quorix-wasm/quorix_engine.js' {
      */
     layerRevision(layer: string): number;
     layerMarkup(layer: string): string;
+    /**
+     * The layer's markup as a change of the one it showed at `fromRevision`
+     * (only "scene", and only just after that markup): the chunks to write
+     * into its three groups, and each group's chunk count. Undefined when the
+     * whole markup has to be inserted.
+     */
+    layerPatch(layer: string, fromRevision: number): LayerPatchRecord | undefined;
     movingOffset(): MovingOffsetRecord;
     view(): ViewRecord;
     grid(): GridRecord;

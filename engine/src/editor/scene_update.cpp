@@ -1,0 +1,240 @@
+#include "editor/scene_update.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "editor/nearby.h"
+#include "model/atom_graph.h"
+
+namespace quorix::editor {
+
+using model::Document;
+
+namespace {
+
+// A double bond's side is set by the rings of up to eight atoms through it,
+// whose atoms lie within four bonds of each other.
+constexpr int kRingReachBonds = 4;
+
+// How the records of one kind changed: per record of the edited document the
+// position of the same record before (or -1 when it is new or changed), and
+// the records that changed, came or went.
+template <class V>
+struct KindDiff {
+  std::vector<int> source;
+  std::vector<const V*> changed;  // new or changed, as they are after
+  std::vector<const V*> gone;     // removed or changed, as they were before
+};
+
+// Answers false as soon as more than `limit` records changed.
+template <class V>
+bool diffKind(const model::OrderedMap<V>& before, const model::OrderedMap<V>& after,
+              std::size_t limit, KindDiff<V>& out) {
+  out.source.reserve(after.size());
+  std::vector<char> seen(before.size(), 0);
+  std::size_t seenCount = 0;
+  // Records of both keep their order: one walk in step finds them, a new
+  // record is known by its absence, and a record out of step is looked up.
+  std::unordered_map<std::string_view, std::pair<int, const V*>> index;
+  auto lookup = [&](std::string_view id) -> std::pair<int, const V*> {
+    if (index.empty()) {
+      index.reserve(before.size());
+      int i = 0;
+      for (const auto& record : before) index.emplace(record->id, std::pair{i++, record.get()});
+    }
+    auto it = index.find(id);
+    return it == index.end() ? std::pair<int, const V*>{-1, nullptr} : it->second;
+  };
+  auto walk = before.begin();
+  int walkIndex = 0;
+  for (const auto& record : after) {
+    std::pair<int, const V*> was{-1, nullptr};
+    if (walk != before.end() && (*walk)->id == record->id) {
+      was = {walkIndex, walk->get()};
+      ++walk;
+      ++walkIndex;
+    } else if (before.contains(record->id)) {
+      was = lookup(record->id);
+    }
+    if (was.first >= 0 && !seen[static_cast<std::size_t>(was.first)]) {
+      seen[static_cast<std::size_t>(was.first)] = 1;
+      ++seenCount;
+    }
+    if (was.second == record.get()) {
+      out.source.push_back(was.first);
+      continue;
+    }
+    out.source.push_back(-1);
+    out.changed.push_back(record.get());
+    if (was.second) out.gone.push_back(was.second);
+    if (out.changed.size() > limit) return false;
+  }
+  if (seenCount < before.size()) {
+    std::size_t i = 0;
+    for (const auto& record : before)
+      if (!seen[i++]) out.gone.push_back(record.get());
+  }
+  return out.gone.size() <= 2 * limit;
+}
+
+using IdSet = std::unordered_set<std::string_view>;
+
+// Where each item's primitives run in a scene of `doc`: per kind, by id.
+struct Runs {
+  std::unordered_map<std::string_view, std::pair<std::uint32_t, std::uint32_t>> items[3];
+};
+
+Runs runsOf(const Document& doc, const scene::Scene& built) {
+  Runs runs;
+  std::size_t item = 0;
+  std::uint32_t from = 0;
+  auto take = [&](int kind, std::string_view id) {
+    std::uint32_t to = built.itemEnds[item++];
+    runs.items[kind].emplace(id, std::pair{from, to});
+    from = to;
+  };
+  for (const auto& bond : doc.bonds) take(0, bond->id);
+  for (const auto& atom : doc.atoms) take(1, atom->id);
+  for (const auto& object : doc.objects) take(2, object->id);
+  return runs;
+}
+
+}  // namespace
+
+std::optional<UpdatedScene> updateScene(const Document& before, const scene::Scene& was,
+                                        const Document& after,
+                                        const scene::SceneOptions& options) {
+  if (options.only || before.style != after.style) return std::nullopt;
+  std::size_t itemsBefore = before.bonds.size() + before.atoms.size() + before.objects.size();
+  if (was.itemEnds.size() != itemsBefore) return std::nullopt;
+  // Beyond this many changed records a drawing of the whole is as quick.
+  std::size_t limit = std::max<std::size_t>(64, itemsBefore / 16);
+  KindDiff<model::Bond> bonds;
+  KindDiff<model::Atom> atoms;
+  KindDiff<model::DocObject> objects;
+  if (!diffKind(before.bonds, after.bonds, limit, bonds) ||
+      !diffKind(before.atoms, after.atoms, limit, atoms) ||
+      !diffKind(before.objects, after.objects, limit, objects))
+    return std::nullopt;
+
+  // The atoms an edit touches: changed, new or removed atoms and the ends of
+  // changed, new or removed bonds.
+  std::vector<std::string_view> seeds;
+  for (const model::Atom* atom : atoms.changed) seeds.push_back(atom->id);
+  for (const model::Atom* atom : atoms.gone) seeds.push_back(atom->id);
+  for (const auto* list : {&bonds.changed, &bonds.gone})
+    for (const model::Bond* bond : *list) {
+      seeds.push_back(bond->a);
+      seeds.push_back(bond->b);
+    }
+
+  // What may draw differently: the labels of those atoms and their
+  // neighbours (the hydrogens turn to the free side), every bond at them
+  // (clipped at the labels, their double lines set by the neighbours), double
+  // bonds whose ring may pass through them, and the changed objects (an
+  // object draws from its own record alone).
+  const model::AtomGraph& graph = model::atomGraph(after);
+  scene::SceneFilter redraw;
+  IdSet labels = detail::atomsNear(graph, seeds, 1);
+  for (std::string_view id : labels) {
+    redraw.atoms.emplace(id);
+    for (const model::Neighbor& n : graph.neighbors(id)) redraw.bonds.insert(n.bond);
+  }
+  for (const model::Bond* bond : bonds.changed) redraw.bonds.insert(bond->id);
+  IdSet ringReach = detail::atomsNear(graph, seeds, kRingReachBonds);
+  for (std::string_view id : ringReach)
+    for (const model::Neighbor& n : graph.neighbors(id)) {
+      if (redraw.bonds.count(n.bond) || !ringReach.count(n.atom)) continue;
+      const model::Bond* bond = after.bonds.find(n.bond);
+      if (bond && bond->order == 2 && !bond->place) redraw.bonds.insert(n.bond);
+    }
+  for (const model::DocObject* object : objects.changed) redraw.objects.insert(object->id);
+
+  // The redrawn items are drawn from the atoms within a few bonds of them.
+  std::vector<std::string_view> around(labels.begin(), labels.end());
+  for (const std::string& id : redraw.bonds)
+    if (const model::Bond* bond = after.bonds.find(id)) {
+      around.push_back(bond->a);
+      around.push_back(bond->b);
+    }
+  IdSet near = detail::atomsNear(graph, around, detail::kDrawingContextBonds);
+  model::DocumentPtr local =
+      model::editDocument(model::newDocument(), [&](model::DocumentDraft& d) {
+        d.setStyle(after.style);
+        for (const auto& atom : after.atoms)
+          if (near.count(atom->id)) d.putAtom(*atom);
+        for (const auto& bond : after.bonds)
+          if (near.count(bond->a) && near.count(bond->b)) d.putBond(*bond);
+        for (const model::DocObject* object : objects.changed) d.putObject(*object);
+      });
+  scene::SceneOptions localOptions = options;
+  localOptions.only = std::move(redraw);
+  scene::Scene drawn = scene::buildScene(*local, localOptions);
+  const scene::SceneFilter& again = *localOptions.only;
+  Runs fresh = runsOf(*local, drawn);
+
+  // Every item in the edited document's order: the redrawn ones from the
+  // small scene, the others from the scene before.
+  UpdatedScene out;
+  scene::Scene& built = out.scene;
+  built.prims.reserve(was.prims.size() + drawn.prims.size());
+  built.itemEnds.reserve(after.bonds.size() + after.atoms.size() + after.objects.size());
+  std::uint32_t offsets[3] = {0, static_cast<std::uint32_t>(before.bonds.size()),
+                              static_cast<std::uint32_t>(before.bonds.size() + before.atoms.size())};
+  auto place = [&](int kind, const std::string& id, bool redrawn, int source) {
+    if (redrawn) {
+      auto it = fresh.items[kind].find(id);
+      if (it == fresh.items[kind].end()) return false;
+      built.prims.insert(built.prims.end(), drawn.prims.begin() + it->second.first,
+                         drawn.prims.begin() + it->second.second);
+    } else {
+      if (source < 0) return false;
+      std::size_t item = offsets[kind] + static_cast<std::size_t>(source);
+      std::uint32_t from = item == 0 ? 0 : was.itemEnds[item - 1];
+      built.prims.insert(built.prims.end(), was.prims.begin() + from,
+                         was.prims.begin() + was.itemEnds[item]);
+    }
+    built.itemEnds.push_back(static_cast<std::uint32_t>(built.prims.size()));
+    return true;
+  };
+  std::size_t j = 0;
+  for (const auto& bond : after.bonds) {
+    bool redrawn = again.bonds.count(bond->id) != 0;
+    int source = bonds.source[j];
+    if (!place(0, bond->id, redrawn, source)) return std::nullopt;
+    out.kept.kinds[0].push_back(!redrawn && source == static_cast<int>(j));
+    ++j;
+  }
+  IdSet issuesBefore(was.issues.begin(), was.issues.end());
+  IdSet issuesDrawn(drawn.issues.begin(), drawn.issues.end());
+  j = 0;
+  for (const auto& atom : after.atoms) {
+    bool redrawn = again.atoms.count(atom->id) != 0;
+    int source = atoms.source[j];
+    if (!place(1, atom->id, redrawn, source)) return std::nullopt;
+    out.kept.kinds[1].push_back(!redrawn && source == static_cast<int>(j));
+    const auto* boxes = redrawn ? drawn.labelBoxes.find(atom->id) : was.labelBoxes.find(atom->id);
+    if (boxes) built.labelBoxes.put(atom->id, *boxes);
+    if (redrawn ? issuesDrawn.count(atom->id) : issuesBefore.count(atom->id))
+      built.issues.push_back(atom->id);
+    ++j;
+  }
+  j = 0;
+  for (const auto& object : after.objects) {
+    bool redrawn = again.objects.count(object->id) != 0;
+    int source = objects.source[j];
+    if (!place(2, object->id, redrawn, source)) return std::nullopt;
+    out.kept.kinds[2].push_back(!redrawn && source == static_cast<int>(j));
+    const model::Rect* bounds =
+        redrawn ? drawn.objectBounds.find(object->id) : was.objectBounds.find(object->id);
+    if (!bounds) return std::nullopt;
+    built.objectBounds.put(object->id, *bounds);
+    ++j;
+  }
+  built.bounds = scene::drawingBounds(built.prims, after);
+  return out;
+}
+
+}  // namespace quorix::editor

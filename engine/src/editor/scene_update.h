@@ -1,0 +1,43 @@
+#pragma once
+
+// The scene of an edited document, made from the scene of the document
+// before the edit. An edit changes a few records and shares every other, and
+// what an item draws depends only on the items a few bonds round it (see
+// nearby.h): so only the changed items and the items whose look can read
+// them are drawn again, from a small document of the atoms round them, and
+// every other item keeps the primitives the scene before drew for it. The
+// result is the very scene `buildScene` makes of the edited document.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/document.h"
+#include "scene/options.h"
+#include "scene/scene.h"
+
+namespace quorix::editor {
+
+/// Per kind (bonds, atoms, objects), one flag per item of an edited
+/// document in its order: true when the item stands at the same position in
+/// the document before and draws the same primitives as there.
+struct KeptItems {
+  std::vector<bool> kinds[3];
+};
+
+/// A scene made from an earlier one, and which of its items kept their
+/// primitives.
+struct UpdatedScene {
+  scene::Scene scene;
+  KeptItems kept;
+};
+
+/// The scene of `after` made from `was`, the scene of `before` built with
+/// the same `options` (which must have no filter). Nothing when the two
+/// documents differ in their style, or in so many items that drawing
+/// `after` whole is as quick.
+std::optional<UpdatedScene> updateScene(const model::Document& before, const scene::Scene& was,
+                                        const model::Document& after,
+                                        const scene::SceneOptions& options);
+
+}  // namespace quorix::editor
