@@ -76,11 +76,11 @@ describe('the top bar', () => {
 });
 
 describe('the export popover', () => {
-  it('offers no PDF in a browser and nothing to export for an empty drawing', async () => {
+  it('offers no PDF in a browser (SMILES through the chemistry worker) and nothing to export for an empty drawing', async () => {
     const page = await open();
     await page.getByRole('button', { name: 'Export', exact: true }).click();
     const popover = page.locator('.popover-export');
-    expect(await popover.locator('.segmented').first().locator('.segment').allTextContents()).toEqual(['SVG', 'PNG', 'Molfile']);
+    expect(await popover.locator('.segmented').first().locator('.segment').allTextContents()).toEqual(['SVG', 'PNG', 'Molfile', 'SMILES']);
     expect(await popover.locator('.segment.on').first().textContent()).toBe('SVG');
     expect(await popover.locator('.export-empty').textContent()).toBe('Nothing to export yet');
     expect(await popover.getByRole('button', { name: 'Copy' }).isDisabled()).toBe(true);

@@ -281,12 +281,15 @@ describe('the inspector in Chromium', () => {
     await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 6);
     const placed = await document(page);
     expect(Object.values(placed.bonds).map((bond) => bond.order).sort()).toEqual([1, 1, 1, 2, 2, 2]);
-    expect(await undoDepth(page)).toBe(1);
+    // One undo step takes the whole placement back.
+    await page.mouse.move(5, 300);
+    await page.keyboard.press('Control+z');
+    await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 0);
     const search = page.locator('.panel-left .library input[placeholder="Search structures"]');
     await search.fill('pyridine');
     await expect.poll(() => page.locator('.panel-left .template-grid .template').first().getAttribute('aria-label')).toBe('Pyridine');
     await search.press('Enter');
-    await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 12);
+    await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 6);
     expect(Object.values((await document(page)).atoms).filter((atom) => atom.el === 'N')).toHaveLength(1);
   });
 });
