@@ -509,6 +509,8 @@ describe('the editor in a chemist’s hands', () => {
     await page.screenshot({ path: path.join(artefacts, 'theme-dark.png') });
     await page.keyboard.press('Control+Shift+l');
     expect(await page.getAttribute('html', 'data-theme')).toBe('light');
+    // Colours change with a short transition: the picture is taken after it.
+    await page.waitForTimeout(400);
     await page.screenshot({ path: path.join(artefacts, 'theme-light.png') });
     expect(await page.evaluate(() => window.localStorage.getItem('quorix.theme'))).toBe('light');
   });

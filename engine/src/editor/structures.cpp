@@ -640,11 +640,12 @@ std::string Structures::smilesExport() {
 
 std::string Structures::propertiesRecord() {
   const AppState& s = editor_.state();
+  // The analysis's scope: the selected atoms (and the ends of selected
+  // bonds), or every atom when nothing chemical is selected (say an arrow).
   model::IdList atoms;
-  if (isEmptySelection(*s.selection)) {
+  if (!isEmptySelection(*s.selection)) atoms = model::selectionAtoms(*s.doc, *s.selection).ids();
+  if (atoms.empty()) {
     for (const auto& a : s.doc->atoms) atoms.push_back(a->id);
-  } else {
-    atoms = model::selectionAtoms(*s.doc, *s.selection).ids();
   }
   return atoms.empty() ? std::string() : interchange::smilesRecord(s.doc, atoms);
 }

@@ -68,6 +68,37 @@ TEST(SmilesCache, ThumbnailsPerThemeAndPlacing) {
   EXPECT_EQ(h.state().tool, Tool::Select);
 }
 
+// The properties describe what the inspector analyses: the selected atoms,
+// or the whole drawing when nothing chemical is selected.
+TEST(Properties, RecordOfTheAnalysedScope) {
+  Harness h;
+  Structures s(h.editor);
+  s.putSmilesRecord("CCO", kEthanol);
+  ASSERT_TRUE(s.placeSmiles("CCO"));
+  auto atomCount = [&] {
+    std::string record = s.propertiesRecord();
+    return record.empty() ? 0u : json(record).find("atoms")->asArray().size();
+  };
+  EXPECT_EQ(atomCount(), 3u) << "the pasted atoms are selected";
+  std::string first = h.selection().atoms.front();
+  h.store().setSelection(std::make_shared<const model::Selection>(model::Selection{{first}, {}, {}}));
+  EXPECT_EQ(atomCount(), 1u);
+  // Only an arrow selected: nothing chemical, so the whole drawing.
+  model::DocumentPtr withArrow = model::editDocument(h.state().doc, [](model::DocumentDraft& d) {
+    model::ArrowObject shape;
+    shape.x1 = 100;
+    shape.x2 = 180;
+    d.putObject(model::DocObject{"o9", shape});
+  });
+  h.store().commit(withArrow, std::make_shared<const model::Selection>(model::Selection{{}, {}, {"o9"}}));
+  EXPECT_EQ(atomCount(), 3u);
+  // A pasted SMILES goes where a paste goes and is selected; an unread one is refused.
+  EXPECT_FALSE(s.pasteSmiles("unread"));
+  ASSERT_TRUE(s.pasteSmiles("CCO"));
+  EXPECT_EQ(h.doc().atoms.size(), 6u);
+  EXPECT_EQ(h.selection().atoms.size(), 3u);
+}
+
 TEST(Palette, SuggestionsSearchAndSmiles) {
   Harness h;
   Structures s(h.editor);
