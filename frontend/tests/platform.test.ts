@@ -13,7 +13,8 @@ describe('platform flags', () => {
     ['a shell announcing nothing', { navigator: linux, quorixShell: { capabilities: [] } }, 'app', false, false],
     ['a shell announcing part of the desktop set, updates among it', { navigator: mac, quorixShell: { capabilities: ['figures', 'updates'] } }, 'app', false, true],
     ['a shell announcing figures and the clipboard', { navigator: linux, quorixShell: { capabilities: ['figures', 'pasteboard'] } }, 'app', false, false],
-    ['a shell announcing the whole desktop set', { navigator: linux, quorixShell: { capabilities: ['updates', 'pasteboard', 'figures'] } }, 'mac-app', true, true],
+    ['a shell on Linux announcing the whole desktop set', { navigator: linux, quorixShell: { capabilities: ['updates', 'pasteboard', 'figures'] } }, 'app', false, true],
+    ['a shell on a Mac announcing the whole desktop set', { navigator: mac, quorixShell: { capabilities: ['updates', 'pasteboard', 'figures'] } }, 'mac-app', true, true],
   ])('%s', (_name, source, mark, isMac, updates) => {
     const flags = detectPlatform(source);
     expect(platformMark(flags)).toBe(mark);

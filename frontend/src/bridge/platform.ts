@@ -2,7 +2,7 @@
 export interface PlatformFlags {
   /** Inside the desktop shell (its script bridge is on the window). */
   readonly isDesktop: boolean;
-  /** The desktop shell with the full desktop feature set, or a Mac browser. */
+  /** The desktop shell on a Mac with the full desktop feature set, or a Mac browser. */
   readonly isMac: boolean;
   /** PDF figures, vector copy, native PNG copy with the document, native paste. */
   readonly hasNativeFigures: boolean;
@@ -24,14 +24,12 @@ interface PlatformSource {
 export function detectPlatform(win: PlatformSource): PlatformFlags {
   const shell = win.quorixShell;
   const isDesktop = typeof shell === 'object' && shell !== null;
-  let isMac: boolean;
-  if (isDesktop) {
-    // A shell on any system offers the Mac features once it announces them all.
-    isMac = fullDesktopCapabilities.every((feature) => shell.capabilities.includes(feature));
-  } else {
-    const text = win.navigator.platform || win.navigator.userAgent;
-    isMac = /Mac|iPhone|iPad/.test(text);
-  }
+  const text = win.navigator.platform || win.navigator.userAgent;
+  const onMac = /Mac|iPhone|iPad/.test(text);
+  // The desktop shell is the Mac one (its window frame, its title bar space)
+  // when it announces the whole desktop set on a Mac; the shell on another
+  // system announces the same set and keeps its own window frame.
+  const isMac = isDesktop ? onMac && fullDesktopCapabilities.every((feature) => shell.capabilities.includes(feature)) : onMac;
   // Updates are offered wherever the shell announces its update service; a
   // shell that draws PDF figures and keeps several representations on the
   // clipboard offers them on any system.
