@@ -83,12 +83,13 @@ describe('chemistry in Chromium', () => {
 
   it('ends the worker when the user cancels a long call, and the next call works', async () => {
     const page = await open();
-    await openFile(page, 'chain.mol', chainMolfile(3000));
+    await openFile(page, 'chain.mol', chainMolfile(8000));
     await expect.poll(() => page.title(), { timeout: 30_000 }).toBe('chain');
     const before = await page.evaluate(() => window.quorixTest!.chemistry!.bridge.workersStarted);
-    // Writing the SMILES of 3,000 atoms keeps the library busy for seconds.
+    // Writing the SMILES of 8,000 atoms keeps the library busy for seconds,
+    // even on a fast machine; the user cancels at once.
     await page.evaluate(() => void window.quorixTest!.commands!.run('copy.smiles'));
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(50);
     await page.keyboard.press('Escape');
     await page.evaluate(() => window.quorixTest!.commands!.run('insert.palette'));
     await page.keyboard.type('CCO');
