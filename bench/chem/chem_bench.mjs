@@ -15,23 +15,11 @@
 //   chem.palette.key  a key typed into the insert palette ("benzoic acid",
 //                     letter by letter) over the 115 templates and a library
 //                     of 1,000 saved structures, key to painted frame
-import { createRequire } from 'node:module';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium, frontend, option, repo, vitePreview } from '../shared/tools.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '../..');
-const frontend = path.join(repo, 'frontend');
-const requireFromPage = createRequire(path.join(frontend, 'package.json'));
-const { chromium } = requireFromPage('playwright-core');
-const { preview } = await import(pathToFileURL(requireFromPage.resolve('vite')).href);
-
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? args[i + 1] : fallback;
-};
+const preview = await vitePreview();
 const runs = Number(option('--runs', '7'));
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/chem.json')));
 const goals = { 'chem.thumbs.115': 500, 'chem.pointer.16k': 16, 'chem.pointer.16k.idle': 16, 'chem.palette.key': 16 };

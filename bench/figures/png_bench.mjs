@@ -4,17 +4,12 @@
 // out). Prints one JSON line: the median and fastest times and the PNG's size.
 //
 //   node bench/figures/png_bench.mjs DOCUMENT.quorix [RUNS]
-import { createRequire } from 'node:module';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium, frontend, vitePreview } from '../shared/tools.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const frontend = path.join(here, '../../frontend');
-const requireFromPage = createRequire(path.join(frontend, 'package.json'));
-const { chromium } = requireFromPage('playwright-core');
-const { preview } = await import(pathToFileURL(requireFromPage.resolve('vite')).href);
+const preview = await vitePreview();
 
 const [documentPath, runsText] = process.argv.slice(2);
 const runs = Number(runsText ?? '7');

@@ -23,24 +23,13 @@
 //                                  window's title then shows the edit), a
 //                                  fresh data folder each run
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 import { connectPage, sleep, startDesktopApp, stopApp, xdotool } from '../shared/desktop.mjs';
 import { drawingText } from '../shared/drawings.mjs';
+import { chromium, frontend, option, repo, vitePreview } from '../shared/tools.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '../..');
-const frontend = path.join(repo, 'frontend');
-const requireFromPage = createRequire(path.join(frontend, 'package.json'));
-const { chromium } = requireFromPage('playwright-core');
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? args[i + 1] : fallback;
-};
 const runs = Number(option('--runs', '15'));
 const only = option('--only', '');
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/files.json')));
@@ -170,7 +159,7 @@ function print(rows) {
 // --- Page workloads ----------------------------------------------------------------
 
 async function pageWorkloads(files) {
-  const { preview } = await import(pathToFileURL(requireFromPage.resolve('vite')).href);
+  const preview = await vitePreview();
   const server = await preview({
     root: frontend,
     configFile: path.join(frontend, 'vite.config.ts'),

@@ -49,7 +49,7 @@
 //   page.hover.16525  a pointer move over the peptides with the bond tool
 //   page.press.16525, page.click.16525  the press and the release of a click
 //                   of the bond tool on an atom (the release draws the bond)
-//   ocl.drag.N      the anchor: OpenChemLib's CanvasEditor (bench/page/package.json)
+//   ocl.drag.N      the anchor: OpenChemLib's CanvasEditor (the page's own copy)
 //                   on the same peptides, everything selected, one pointer move
 //                   of a drag with its selection tool (3 samples at 16,525 atoms,
 //                   where a step takes seconds)
@@ -68,25 +68,15 @@
 //   node bench/page/page_bench.mjs --start-runs N   (fresh browsers; default 20)
 //   node bench/page/page_bench.mjs --only page.start (the workloads whose names start so)
 import { execFileSync } from 'node:child_process';
-import { createRequire } from 'node:module';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { drawingText } from '../shared/drawings.mjs';
+import { chromium, frontend, option, repo, vitePreview } from '../shared/tools.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '../..');
-const frontend = path.join(repo, 'frontend');
-const requireFromPage = createRequire(path.join(frontend, 'package.json'));
-const { chromium } = requireFromPage('playwright-core');
-const { preview } = await import(pathToFileURL(requireFromPage.resolve('vite')).href);
-
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? args[i + 1] : fallback;
-};
+const preview = await vitePreview();
 const samples = Number(option('--samples', '60'));
 const warmRounds = Number(option('--warm', '3'));
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/page.json')));
@@ -737,21 +727,15 @@ async function memoryWorkload(page) {
 
 // --- The anchor: OpenChemLib's canvas editor dragging the same peptides ------------
 
-// OpenChemLib (bench/page/package.json, installed on first use) served beside
-// the page, in a page of its own that holds one CanvasEditor over the viewport.
-const oclDir = path.join(here, 'node_modules/openchemlib/dist');
-function ensureOpenChemLib() {
-  if (existsSync(path.join(oclDir, 'openchemlib.js'))) return;
-  console.error('installing OpenChemLib for the anchor (npm ci in bench/page)');
-  execFileSync('npm', ['ci', '--no-audit', '--no-fund'], { cwd: here, stdio: 'inherit' });
-}
+// OpenChemLib (the page's own copy) served beside the page, in a page of its
+// own that holds one CanvasEditor over the viewport.
+const oclDir = path.join(frontend, 'node_modules/openchemlib/dist');
 
 const oclPage = `<!doctype html><html><head><meta charset="utf-8"></head>
 <body style="margin:0"><div id="editor" style="width:${viewport.width}px;height:${viewport.height}px"></div>
 <script type="module">import * as OCL from './openchemlib.js'; window.OCL = OCL;</script></body></html>`;
 
 async function openAnchor(context, url) {
-  ensureOpenChemLib();
   const page = await context.newPage();
   await page.route(`${url}ocl-anchor/**`, (route) => {
     const name = new URL(route.request().url()).pathname.split('/').pop();

@@ -26,17 +26,10 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import https from 'node:https';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { connectPage, sleep, startDesktopApp, stopApp } from '../shared/desktop.mjs';
 import { drawingText } from '../shared/drawings.mjs';
+import { option, repo } from '../shared/tools.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '../..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && args[i + 1] ? args[i + 1] : fallback;
-};
 const runs = Number(option('--runs', '5'));
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/updates.json')));
 const appBinary = path.join(repo, 'build/native/shell/quorix');

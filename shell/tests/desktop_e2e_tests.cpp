@@ -56,6 +56,25 @@ QProcessEnvironment appEnvironment(const QString& home) {
   return env;
 }
 
+// The application started with its data under `home` on the documents
+// named; ended when it goes (asked to quit, then killed).
+struct RunningApp {
+  QProcess process;
+  RunningApp(const QString& home, const QStringList& documents) {
+    process.setProcessEnvironment(appEnvironment(home));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QUORIX_APP_BINARY, documents);
+  }
+  RunningApp(const RunningApp&) = delete;
+  RunningApp& operator=(const RunningApp&) = delete;
+  ~RunningApp() {
+    process.terminate();
+    if (!process.waitForFinished(10000)) process.kill();
+    process.waitForFinished(5000);
+  }
+  bool started() { return process.waitForStarted(10000); }
+};
+
 RunResult runSelfTest(const QString& home) {
   QProcessEnvironment env = appEnvironment(home);
   const QString report = home + "/report.json";
@@ -190,6 +209,19 @@ const char kMethane[] =
     "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
     "M  END\n";
 
+// In the window of the methane Molfile: select all, open the label editor of
+// the one atom and make it nitrogen, with real keys (the pointer kept off the
+// atom). True once the title says the drawing is edited.
+bool makeTheAtomNitrogen(const std::string& window) {
+  xdotool({"mousemove", "5", "5"});
+  xdotool({"windowfocus", QString::fromStdString(window)});
+  QThread::msleep(300);
+  keys({"ctrl+a", "Return"});
+  xdotool({"type", "N"});
+  keys({"Return"});
+  return waitForTitle(window, "methane — Edited");
+}
+
 TEST(Desktop, OpensEditsAndSavesAMolfileAndTakesTheDocumentOfALaterStart) {
   ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
   ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
@@ -202,32 +234,13 @@ TEST(Desktop, OpensEditsAndSavesAMolfileAndTakesTheDocumentOfALaterStart) {
   writeFile(later,
             R"({"format":"quorix-document","version":1,"document":{"atoms":{"a1":{"x":0,"y":0},"a2":{"x":40,"y":0}},"bonds":{"b3":{"a":"a1","b":"a2"}}}})");
 
-  QProcess app;
-  app.setProcessEnvironment(appEnvironment(home.path()));
-  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  app.start(QUORIX_APP_BINARY, {molfile});
-  ASSERT_TRUE(app.waitForStarted(10000));
-  struct Stop {
-    QProcess& app;
-    ~Stop() {
-      app.terminate();
-      if (!app.waitForFinished(10000)) app.kill();
-      app.waitForFinished(5000);
-    }
-  } stop{app};
+  RunningApp app(home.path(), {molfile});
+  ASSERT_TRUE(app.started());
 
   // The Molfile named on the command line opens at start, named after its file.
   const std::string window = waitForWindow("methane");
   ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
-  xdotool({"mousemove", "5", "5"});  // no atom under the pointer
-  xdotool({"windowfocus", QString::fromStdString(window)});
-  QThread::msleep(300);
-
-  // Select all, open the label editor of the one atom, make it nitrogen.
-  keys({"ctrl+a", "Return"});
-  xdotool({"type", "N"});
-  keys({"Return"});
-  ASSERT_TRUE(waitForTitle(window, "methane — Edited"))
+  ASSERT_TRUE(makeTheAtomNitrogen(window))
       << xdotool({"getwindowname", QString::fromStdString(window)});
 
   // Save: an imported Molfile has no file of its own yet, so the dialog asks for one.
@@ -257,7 +270,7 @@ TEST(Desktop, OpensEditsAndSavesAMolfileAndTakesTheDocumentOfALaterStart) {
   EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
   EXPECT_TRUE(waitForTitle(window, "Ethane"))
       << xdotool({"getwindowname", QString::fromStdString(window)});
-  EXPECT_EQ(app.state(), QProcess::Running);
+  EXPECT_EQ(app.process.state(), QProcess::Running);
 }
 
 // The structure library in the desktop window: saving a structure writes
@@ -277,11 +290,8 @@ TEST(Desktop, KeepsTheStructureLibraryAcrossARestart) {
 
   // Starts the window on the Molfile and saves the drawing to the library (⌥⌘L).
   auto saveOnce = [&](const std::string& until) {
-    QProcess app;
-    app.setProcessEnvironment(appEnvironment(home.path()));
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QUORIX_APP_BINARY, {molfile});
-    if (!app.waitForStarted(10000)) return std::string("did not start");
+    RunningApp app(home.path(), {molfile});
+    if (!app.started()) return std::string("did not start");
     std::string window = waitForWindow("methane");
     std::string found;
     if (!window.empty()) {
@@ -292,9 +302,6 @@ TEST(Desktop, KeepsTheStructureLibraryAcrossARestart) {
       waitFor([&] { return fileText(library).find(until) != std::string::npos; }, 20000);
       found = fileText(library);
     }
-    app.terminate();
-    if (!app.waitForFinished(10000)) app.kill();
-    app.waitForFinished(5000);
     return found;
   };
 
@@ -317,15 +324,9 @@ TEST(Desktop, OpensASmilesFileThroughTheChemistryWorker) {
   ASSERT_TRUE(home.isValid());
   const QString smiles = home.path() + "/caffeine.smi";
   writeFile(smiles, "# caffeine\nCn1cnc2c1c(=O)n(C)c(=O)n2C\tcaffeine\n");
-  QProcess app;
-  app.setProcessEnvironment(appEnvironment(home.path()));
-  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  app.start(QUORIX_APP_BINARY, {smiles});
-  ASSERT_TRUE(app.waitForStarted(10000));
+  RunningApp app(home.path(), {smiles});
+  ASSERT_TRUE(app.started());
   EXPECT_FALSE(waitForWindow("caffeine").empty()) << "the SMILES file never opened";
-  app.terminate();
-  if (!app.waitForFinished(10000)) app.kill();
-  app.waitForFinished(5000);
 }
 
 // A figure copied in the window goes onto the system clipboard as a PDF, a
@@ -340,19 +341,8 @@ TEST(Desktop, PastesAFigureItCopiedBackIntoTheWindow) {
   writeFile(ethane,
             R"({"format":"quorix-document","version":1,"document":{"atoms":{"a1":{"x":0,"y":0},"a2":{"x":40,"y":0}},"bonds":{"b3":{"a":"a1","b":"a2"}},"objects":{"o4":{"type":"text","x":0,"y":60,"text":"Note"}}}})");
 
-  QProcess app;
-  app.setProcessEnvironment(appEnvironment(home.path()));
-  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  app.start(QUORIX_APP_BINARY, {ethane});
-  ASSERT_TRUE(app.waitForStarted(10000));
-  struct Stop {
-    QProcess& app;
-    ~Stop() {
-      app.terminate();
-      if (!app.waitForFinished(10000)) app.kill();
-      app.waitForFinished(5000);
-    }
-  } stop{app};
+  RunningApp app(home.path(), {ethane});
+  ASSERT_TRUE(app.started());
 
   const std::string window = waitForWindow("Ethane");
   ASSERT_FALSE(window.empty()) << "the window never showed the document";
@@ -485,13 +475,7 @@ TEST(Desktop, UpdatesItselfAndTheNewVersionShowsTheSameDrawing) {
   // The drawing: the one carbon of the Molfile becomes nitrogen, not saved.
   const std::string window = waitForWindow("methane");
   ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
-  xdotool({"mousemove", "5", "5"});
-  xdotool({"windowfocus", QString::fromStdString(window)});
-  QThread::msleep(300);
-  keys({"ctrl+a", "Return"});
-  xdotool({"type", "N"});
-  keys({"Return"});
-  ASSERT_TRUE(waitForTitle(window, "methane — Edited"))
+  ASSERT_TRUE(makeTheAtomNitrogen(window))
       << xdotool({"getwindowname", QString::fromStdString(window)});
 
   // The old copy checks, downloads, verifies, installs and ends; the new one reports.

@@ -640,13 +640,11 @@ std::string Structures::smilesExport() {
 
 std::string Structures::propertiesRecord() {
   const AppState& s = editor_.state();
-  // The analysis's scope: the selected atoms (and the ends of selected
-  // bonds), or every atom when nothing chemical is selected (say an arrow).
-  model::IdList atoms;
-  if (!isEmptySelection(*s.selection)) atoms = model::selectionAtoms(*s.doc, *s.selection).ids();
-  if (atoms.empty()) {
+  // What the inspector analyses: the selected atoms (and the ends of
+  // selected bonds), or every atom when none is selected (say an arrow).
+  model::IdList atoms = model::selectionAtoms(*s.doc, *s.selection).ids();
+  if (atoms.empty())
     for (const auto& a : s.doc->atoms) atoms.push_back(a->id);
-  }
   return atoms.empty() ? std::string() : interchange::smilesRecord(s.doc, atoms);
 }
 

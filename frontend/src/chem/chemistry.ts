@@ -259,6 +259,11 @@ export class Chemistry {
     }
   }
 
+  /** Reads a SMILES (once) and places the structure in the free canvas area, selected. */
+  async placeSmiles(smiles: string): Promise<void> {
+    if ((await this.parseSmiles(smiles)) === 'ready') this.run((s) => s.placeSmiles(smiles));
+  }
+
   /**
    * A pasted SMILES word: read by the library, then pasted at the paste
    * point. False when the library cannot read it (the text is then pasted

@@ -32,22 +32,21 @@ function TileThumb({ chemistry, item }: { chemistry: Chemistry; item: LibraryTem
   return null;
 }
 
-/** The catalogue as it stands; a new one after every change of the structures, so the browser redraws. */
-export function chemistryCatalogue(chemistry: Chemistry): LibraryCatalogue {
-  const groups: TemplateGroup[] = (
+/** The built-in template groups, which never change. */
+function templateGroupsOf(chemistry: Chemistry): TemplateGroup[] {
+  return (
     JSON.parse(chemistry.run((s) => s.templateGroups())) as { id: string; name: string; items: { name: string; smiles: string }[] }[]
   ).map((group) => ({
     key: group.id,
     title: group.name,
     templates: group.items.map((item): CatalogueTemplate => ({ name: item.name, smiles: item.smiles })),
   }));
-  const library = JSON.parse(chemistry.run((s) => s.libraryJson())) as LibraryState;
+}
+
+/** The catalogue over the template groups and the library as its JSON text stands. */
+function chemistryCatalogue(chemistry: Chemistry, groups: readonly TemplateGroup[], libraryText: string): LibraryCatalogue {
+  const library = JSON.parse(libraryText) as LibraryState;
   const saved: SavedStructure[] = library.items.map((item) => ({ id: item.id, name: item.name }));
-  const place = (smiles: string) => {
-    void chemistry.parseSmiles(smiles).then((state) => {
-      if (state === 'ready') chemistry.run((s) => s.placeSmiles(smiles));
-    });
-  };
   return {
     groups: () => groups,
     searchTemplates: (query) =>
@@ -57,16 +56,21 @@ export function chemistryCatalogue(chemistry: Chemistry): LibraryCatalogue {
     saved: () => (library.problem ? { problem: library.problem } : library.loaded ? { items: saved } : null),
     searchSaved: (query) => JSON.parse(chemistry.run((s) => s.searchLibrary(query, 12))) as SavedStructure[],
     placeTemplate: (template) => {
-      if (isTemplate(template)) place(template.smiles);
+      if (isTemplate(template)) void chemistry.placeSmiles(template.smiles);
     },
     placeSaved: (item) => chemistry.run((s) => s.placeLibraryItem(item.id)),
     thumbnail: (item): ComponentChildren => <TileThumb chemistry={chemistry} item={item} />,
   };
 }
 
-/** Provides the catalogue of the page's chemistry to the left panel. */
+/**
+ * Provides the catalogue of the page's chemistry to the left panel: a new
+ * one only when the library changed (a SMILES read redraws its own tile).
+ */
 export function ChemistryCatalogue({ chemistry, children }: { chemistry: Chemistry; children: ComponentChildren }) {
-  const revision = useStructuresRevision(chemistry);
-  const catalogue = useMemo(() => chemistryCatalogue(chemistry), [chemistry, revision]);
+  useStructuresRevision(chemistry);
+  const groups = useMemo(() => templateGroupsOf(chemistry), [chemistry]);
+  const libraryText = chemistry.run((s) => s.libraryJson());
+  const catalogue = useMemo(() => chemistryCatalogue(chemistry, groups, libraryText), [chemistry, groups, libraryText]);
   return <LibraryContext.Provider value={catalogue}>{children}</LibraryContext.Provider>;
 }

@@ -88,7 +88,7 @@ export function InsertPalette({ chemistry }: { chemistry: Chemistry }) {
     }
     const smiles = entry.smiles;
     if (!smiles) return;
-    if ((await chemistry.parseSmiles(smiles)) === 'ready') chemistry.run((s) => s.placeSmiles(smiles));
+    await chemistry.placeSmiles(smiles);
   };
 
   const onKeyDown = (event: KeyboardEvent) => {

@@ -3,7 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { useCommands } from '../app/commands';
 import type { EditorStore } from '../engine/editor_store';
 import { Icon } from '../ui/Icon';
-import { NumberField } from '../ui/NumberField';
+import { finishFieldKey, NumberField } from '../ui/NumberField';
 import { PeriodicTablePicker } from '../ui/PeriodicTablePicker';
 import { Popover } from '../ui/Popover';
 import { IconButton, SegmentedControl, ToggleSwitch, type SegmentOption } from '../ui/controls';
@@ -48,17 +48,7 @@ export function TextField({
   useEffect(() => {
     if (!focused.current) setText(shown);
   }, [shown]);
-  const onKeyDown = (event: JSX.TargetedKeyboardEvent<HTMLInputElement>) => {
-    const field = event.currentTarget;
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      field.blur();
-    } else if (event.key === 'Escape') {
-      setText(shown);
-      field.value = shown;
-      requestAnimationFrame(() => field.blur());
-    }
-  };
+  const onKeyDown = (event: JSX.TargetedKeyboardEvent<HTMLInputElement>) => void finishFieldKey(event, shown, setText);
   return (
     <div class="field">
       <input
@@ -182,34 +172,6 @@ const radicalOptions: SegmentOption<number>[] = [
   { value: 2, label: '••' },
 ];
 
-function IconSegments<T extends string | number>({
-  options,
-  value,
-  onChange,
-}: {
-  options: readonly { value: T; icon: string; tip: string }[];
-  value: T | null;
-  onChange: (value: T) => void;
-}) {
-  return (
-    <div class="segmented" role="group">
-      {options.map((option) => (
-        <button
-          key={option.value}
-          type="button"
-          class={joinClasses('segment', option.value === value && 'on')}
-          aria-pressed={option.value === value}
-          data-tip={option.tip}
-          aria-label={option.tip}
-          onClick={() => onChange(option.value)}
-        >
-          <Icon name={option.icon} size={18} />
-        </button>
-      ))}
-    </div>
-  );
-}
-
 const orderOptions = [
   { value: 1, icon: 'bondSingle', tip: 'Single' },
   { value: 2, icon: 'bondDouble', tip: 'Double' },
@@ -233,10 +195,10 @@ export function BondSection({ model, edit }: { model: BondsModel; edit: Edit }) 
   return (
     <PanelSection title={model.title}>
       <PropertyRow label="Order">
-        <IconSegments<number> options={orderOptions} value={model.order} onChange={(v) => edit('bondOrder', v)} />
+        <SegmentedControl<number> options={orderOptions} value={model.order} onChange={(v) => edit('bondOrder', v)} />
       </PropertyRow>
       <PropertyRow label="Style">
-        <IconSegments<string> options={stereoOptions} value={model.stereo} onChange={(v) => edit('bondStereo', v)} />
+        <SegmentedControl<string> options={stereoOptions} value={model.stereo} onChange={(v) => edit('bondStereo', v)} />
       </PropertyRow>
       {model.showPlace && (
         <PropertyRow label="2nd line">
@@ -267,7 +229,7 @@ export function ArrowTextSection({ arrows, texts, edit }: { arrows: ArrowsModel 
     <>
       {arrows && (
         <PanelSection title={arrows.title}>
-          <IconSegments<string> options={arrowOptions} value={arrows.kind} onChange={(v) => edit('arrowKind', v)} />
+          <SegmentedControl<string> options={arrowOptions} value={arrows.kind} onChange={(v) => edit('arrowKind', v)} />
           {arrows.curved && (
             <div class="arrow-actions">
               <button type="button" class="button" onClick={() => edit('flipCurve')}>

@@ -4,18 +4,11 @@
 // one answer with the key (atom count and formula) it was asked for.
 import { createContext } from 'preact';
 import { useContext, useEffect, useRef, useState } from 'preact/hooks';
+import type { PropertySummary } from '../chem/ocl_core.js';
 import type { EditorStore } from '../engine/editor_store';
 
 /** The properties as the bridge answers them. */
-export interface PropertySummary {
-  smiles: string;
-  logP: number;
-  tpsa: number;
-  donors: number;
-  acceptors: number;
-  rotatableBonds: number;
-  stereoCenters: number;
-}
+export type { PropertySummary };
 
 /**
  * Where the properties come from: the bridge's properties of the current

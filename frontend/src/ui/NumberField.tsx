@@ -2,6 +2,26 @@ import type { JSX } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { clampNumber, numberFieldText, readNumberText } from './number_text';
 
+/**
+ * The keys every inspector field shares: Enter commits (by leaving the
+ * field), Escape puts `shown` back and leaves it. Answers whether it acted.
+ */
+export function finishFieldKey(event: JSX.TargetedKeyboardEvent<HTMLInputElement>, shown: string, restore: (text: string) => void): boolean {
+  const field = event.currentTarget;
+  if (event.key === 'Enter') {
+    event.preventDefault();
+    field.blur();
+    return true;
+  }
+  if (event.key === 'Escape') {
+    restore(shown);
+    field.value = shown;
+    requestAnimationFrame(() => field.blur());
+    return true;
+  }
+  return false;
+}
+
 export interface NumberFieldProps {
   value: number | null;
   onCommit: (value: number) => void;
@@ -66,14 +86,8 @@ export function NumberField({
 
   const onKeyDown = (event: JSX.TargetedKeyboardEvent<HTMLInputElement>) => {
     const field = event.currentTarget;
-    if (event.key === 'Enter') {
-      event.preventDefault();
-      field.blur();
-    } else if (event.key === 'Escape') {
-      show(shownValue);
-      field.value = shownValue;
-      requestAnimationFrame(() => field.blur());
-    } else if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
+    if (finishFieldKey(event, shownValue, show)) return;
+    if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
       event.preventDefault();
       const typed = field.value;
       const base = (typed !== settled.current ? readNumberText(typed) : null) ?? value ?? 0;

@@ -1,14 +1,20 @@
 import type { ComponentChildren } from 'preact';
+import { Icon } from './Icon';
 import { joinClasses } from './join_classes';
 import { tipAttributes, type TipSide } from './tooltip';
 
 export interface SegmentOption<T extends string | number> {
   value: T;
   label?: string;
+  /** An icon shown in place of the label (the tip then names it). */
+  icon?: string;
   tip?: string;
 }
 
-/** A strip of equal buttons, one of which is chosen; a click reports its value even when already chosen. */
+/**
+ * A strip of equal buttons, one of which is chosen (none for a mixed value,
+ * null); a click reports its value even when already chosen.
+ */
 export function SegmentedControl<T extends string | number>({
   options,
   value,
@@ -16,7 +22,7 @@ export function SegmentedControl<T extends string | number>({
   compact,
 }: {
   options: readonly SegmentOption<T>[];
-  value: T;
+  value: T | null;
   onChange: (value: T) => void;
   compact?: boolean;
 }) {
@@ -31,7 +37,7 @@ export function SegmentedControl<T extends string | number>({
           {...tipAttributes(option.tip)}
           onClick={() => onChange(option.value)}
         >
-          {option.label ?? String(option.value)}
+          {option.icon ? <Icon name={option.icon} size={18} /> : (option.label ?? String(option.value))}
         </button>
       ))}
     </div>
