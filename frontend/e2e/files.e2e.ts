@@ -42,10 +42,8 @@ describe('files in Chromium', () => {
     await page.keyboard.press('Control+o');
     const input = await chooser;
     expect(input.isMultiple()).toBe(false);
-    // Every extension of every type of the open dialog's list.
-    expect(await input.element().getAttribute('accept')).toBe(
-      '.quorix,.mol,.sdf,.sd,.smi,.smiles,.txt,.pdf,.png,.svg,.quorix,.mol,.sdf,.sd,.smi,.smiles,.txt,.pdf,.png,.svg',
-    );
+    // Every extension of every type of the open dialog's list, once.
+    expect(await input.element().getAttribute('accept')).toBe('.quorix,.mol,.sdf,.sd,.smi,.smiles,.txt,.pdf,.png,.svg');
     await input.setFiles({ name: 'ethanol.mol', mimeType: 'chemical/x-mdl-molfile', buffer: Buffer.from(ethanolMolfile) });
     await expect.poll(() => page.title()).toBe('ethanol');
     const { atoms, bonds } = await drawing(page);

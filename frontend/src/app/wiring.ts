@@ -1,6 +1,6 @@
 // The application's global wiring, installed once when the root mounts and
 // removed whole when it unmounts, in a fixed order.
-import { useEffect } from 'preact/hooks';
+import { useLayoutEffect } from 'preact/hooks';
 import type { PlatformLayer, Unsubscribe } from '../bridge/platform_layer';
 import type { EditorStore } from '../engine/editor_store';
 import { useEditorStore } from '../engine/store_hooks';
@@ -13,12 +13,15 @@ import { useServices } from './services';
 import type { SessionKeeper } from './session';
 import type { UpdateClient } from '../updates/update_client';
 
-/** Installs the wiring for as long as the calling component is mounted. */
+/**
+ * Installs the wiring for as long as the calling component is mounted: at
+ * once as the root mounts, so keys pressed before the first frame reach it.
+ */
 export function useAppWiring(): void {
   const store = useEditorStore();
   const commands = useCommands();
   const { platform, documents, session, figures, updates } = useServices();
-  useEffect(
+  useLayoutEffect(
     () => installAppWiring(window, { store, commands, platform, documents, session, figures, updates }),
     [store, commands, platform, documents, session, figures, updates],
   );

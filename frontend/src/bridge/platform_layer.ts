@@ -128,7 +128,7 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
 
     async pickAndReadFile(filters) {
       if (!flags.isDesktop) {
-        const accept = filters.flatMap((filter) => filter.extensions.map((extension) => `.${extension}`)).join(',');
+        const accept = [...new Set(filters.flatMap((filter) => filter.extensions.map((extension) => `.${extension}`)))].join(',');
         return browserPickFile(doc, accept);
       }
       const chosen = await invokeNative<unknown>('open_dialog', { filters });
