@@ -325,6 +325,14 @@ class StructuresBinding {
   }
   std::string deleteLibraryItem(const std::string& id) { return structures_.deleteLibraryItem(id); }
   bool placeLibraryItem(const std::string& id) { return structures_.placeLibraryItem(id); }
+  bool startRenaming(const std::string& id) { return structures_.startRenaming(id); }
+  std::string placeTemplate(const std::string& smiles, const std::string& name) {
+    return structures_.placeTemplate(smiles, name);
+  }
+  std::string placingName() const { return structures_.placingName(); }
+  std::string placingItem() const { return structures_.placingItem(); }
+  bool dropPlacing(double x, double y, bool alt) { return structures_.dropPlacing(x, y, alt); }
+  void endPlacing() { structures_.endPlacing(); }
   quorix::editor::ThumbnailRecord libraryThumbnail(const std::string& id, bool dark) {
     return structures_.libraryThumbnail(id, dark);
   }
@@ -488,6 +496,12 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("renameLibraryItem", &StructuresBinding::renameLibraryItem)
       .function("deleteLibraryItem", &StructuresBinding::deleteLibraryItem)
       .function("placeLibraryItem", &StructuresBinding::placeLibraryItem)
+      .function("startRenaming", &StructuresBinding::startRenaming)
+      .function("placeTemplate", &StructuresBinding::placeTemplate)
+      .function("placingName", &StructuresBinding::placingName)
+      .function("placingItem", &StructuresBinding::placingItem)
+      .function("dropPlacing", &StructuresBinding::dropPlacing)
+      .function("endPlacing", &StructuresBinding::endPlacing)
       .function("libraryThumbnail", &StructuresBinding::libraryThumbnail)
       .function("libraryText", &StructuresBinding::libraryText)
       .function("runCommand", &StructuresBinding::runCommand)

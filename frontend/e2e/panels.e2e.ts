@@ -1,6 +1,8 @@
 // The inspector and the left panel in Chromium, driven as a chemist drives
 // them: structures drawn from the dock, selected on the canvas or from the
-// layer list, and edited from the inspector, each edit one undo step.
+// layer list, and edited from the inspector, each edit one undo step; and
+// structures placed from the library tab by a click or a drag, saved there,
+// renamed and deleted.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -270,6 +272,9 @@ describe('the inspector in Chromium', () => {
     await page.locator('.panel-left').screenshot({ path: path.join(artefacts, 'layers-light.png') });
   });
 
+});
+
+describe('the library tab in Chromium', () => {
   it('places a template from the library tab with a click, and finds one by its name', async () => {
     const page = await open();
     await page.click('.panel-left .tab:has-text("Library")');
@@ -277,10 +282,14 @@ describe('the inspector in Chromium', () => {
     // The tiles are drawn once the worker has read their SMILES.
     await page.locator('.panel-left .template[aria-label="Benzene"] svg').waitFor({ timeout: 20000 });
     await page.locator('.panel-left').screenshot({ path: path.join(artefacts, 'library-tab.png') });
+    // A click on the tile starts placing it; a click on the canvas drops it there.
     await benzene.click();
+    await expect.poll(() => benzene.getAttribute('class')).toBe('template on');
+    await page.mouse.click(640, 380);
     await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 6);
     const placed = await document(page);
     expect(Object.values(placed.bonds).map((bond) => bond.order).sort()).toEqual([1, 1, 1, 2, 2, 2]);
+    expect(await benzene.getAttribute('class')).toBe('template');
     // One undo step takes the whole placement back.
     await page.mouse.move(5, 300);
     await page.keyboard.press('Control+z');
@@ -289,7 +298,100 @@ describe('the inspector in Chromium', () => {
     await search.fill('pyridine');
     await expect.poll(() => page.locator('.panel-left .template-grid .template').first().getAttribute('aria-label')).toBe('Pyridine');
     await search.press('Enter');
+    await page.mouse.click(640, 380);
     await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 6);
     expect(Object.values((await document(page)).atoms).filter((atom) => atom.el === 'N')).toHaveLength(1);
   });
+
+  it('places a template dragged from the library where it is let go, and nothing when let go off the canvas', async () => {
+    const page = await open();
+    await page.click('.panel-left .tab:has-text("Library")');
+    const tile = page.locator('.panel-left .template[aria-label="Cyclohexane"]');
+    await page.locator('.panel-left .template[aria-label="Cyclohexane"] svg').waitFor({ timeout: 20000 });
+    const box = (await tile.boundingBox())!;
+    const from = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+
+    // Let go over the panel again: nothing placed, nothing left being placed.
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(700, 400, { steps: 6 });
+    // On the way the canvas shows where it would land.
+    await page.waitForFunction(() => (window.document.querySelector('.canvas .ghost')?.childElementCount ?? 0) > 0);
+    await page.mouse.move(from.x, from.y, { steps: 6 });
+    await page.mouse.up();
+    expect(await page.evaluate(() => window.document.querySelector('.canvas .ghost')?.childElementCount)).toBe(0);
+    expect(await page.evaluate(() => window.quorixTest!.chemistry!.structures.placingName())).toBe('');
+    expect(Object.keys((await document(page)).atoms).length).toBe(0);
+
+    // Let go over the canvas: the ring lies centred where it was let go, one undo step.
+    await drag(page, from, { x: 700, y: 400 });
+    await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 6);
+    const atoms = Object.values((await document(page)).atoms);
+    const centre = await toScreen(page, {
+      x: atoms.reduce((sum, atom) => sum + atom.x, 0) / 6,
+      y: atoms.reduce((sum, atom) => sum + atom.y, 0) / 6,
+    });
+    expect(Math.hypot(centre.x - 700, centre.y - 400)).toBeLessThan(2);
+    expect(await page.evaluate(() => window.quorixTest!.chemistry!.structures.placingName())).toBe('');
+    expect(await tile.getAttribute('class')).toBe('template');
+    await page.keyboard.press('Control+z');
+    await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 0);
+    // The drawing is the one the page started with again.
+    expect(await page.evaluate(() => window.quorixTest!.store!.editor.isDirty())).toBe(false);
+  });
+
+  it('saves the drawing to the library, renames it and deletes it once confirmed', async () => {
+    const page = await open();
+    await page.click('.panel-left .tab:has-text("Library")');
+    const saveTile = page.locator('.panel-left .save-tile');
+    expect(await saveTile.textContent()).toBe(
+      'Nothing to save yetKeep what you draw often, with a name. It stays on this Mac, ready to place with a click.',
+    );
+    await libraryShots(page, 'library-empty');
+    await drawRing(page, { x: 700, y: 380 });
+    await saveTile.click();
+    // The new structure's name opens for editing; typed keys are its text.
+    const input = page.locator('.panel-left .saved-input');
+    await expect.poll(() => input.evaluate((field) => field === window.document.activeElement)).toBe(true);
+    expect(await input.evaluate((field: HTMLInputElement) => field.spellcheck)).toBe(false);
+    await page.keyboard.type('Ring v');
+    await libraryShots(page, 'library-renaming');
+    await page.keyboard.press('Enter');
+    const name = page.locator('.panel-left .template.saved .saved-name');
+    expect(await name.textContent()).toBe('Ring v');
+    expect(await page.evaluate(() => window.quorixTest!.store!.editor.tool())).toBe('ring');
+    // A second one, and the tool strip of the first on hover.
+    await saveTile.click();
+    await page.keyboard.press('Enter');
+    await page.locator('.panel-left .template.saved').nth(1).hover();
+    await libraryShots(page, 'library-saved');
+
+    const dialogs: string[] = [];
+    let answer = false;
+    page.on('dialog', (dialog) => {
+      dialogs.push(dialog.message());
+      void (answer ? dialog.accept() : dialog.dismiss());
+    });
+    const remove = page.locator('.panel-left .saved-tools button[aria-label="Delete Ring v"]');
+    await remove.click();
+    await expect.poll(() => dialogs.length).toBe(1);
+    expect(dialogs[0]).toBe('Delete this structure?\n\n“Ring v” will be removed from your structures. This can’t be undone.');
+    expect(await page.locator('.panel-left .template.saved .saved-name').allTextContents()).toEqual(['C6H6', 'Ring v']);
+    answer = true;
+    await remove.click();
+    await expect.poll(() => page.locator('.panel-left .template.saved .saved-name').allTextContents()).toEqual(['C6H6']);
+    const stored = await page.evaluate(() => window.localStorage.getItem('quorix.library.v1'));
+    expect((JSON.parse(stored!) as { structures: { name: string }[] }).structures.map((s) => s.name)).toEqual(['C6H6']);
+  });
 });
+
+/** Screenshots of the left panel in both themes. */
+async function libraryShots(page: Page, name: string): Promise<void> {
+  mkdirSync(artefacts, { recursive: true });
+  for (const theme of ['dark', 'light'] as const) {
+    await page.evaluate((t) => window.quorixTest!.store!.setTheme(t), theme);
+    await page.waitForFunction((t) => window.document.documentElement.dataset['theme'] === t, theme);
+    await page.locator('.panel-left').screenshot({ path: path.join(artefacts, `${name}-${theme}.png`), animations: 'disabled' });
+  }
+  await page.evaluate(() => window.quorixTest!.store!.setTheme('dark'));
+}

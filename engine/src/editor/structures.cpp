@@ -317,14 +317,19 @@ std::string Structures::deleteLibraryItem(std::string_view id) {
 bool Structures::placeLibraryItem(std::string_view id) {
   for (const documents::LibraryItem& item : items_) {
     if (item.id != id) continue;
-    Store& store = editor_.store();
-    store.cancelGesture();
-    store.setState([&](AppState& s) {
-      s.placing = Placing{item.fragment, item.name};
-      s.hover.reset();
-      s.ghost = nullptr;
-      s.editing.reset();
-    });
+    startPlacing(item.fragment, item.name);
+    return true;
+  }
+  return false;
+}
+
+bool Structures::startRenaming(std::string_view id) {
+  for (const documents::LibraryItem& item : items_) {
+    if (item.id != id) continue;
+    if (renaming_ != id) {
+      renaming_ = item.id;
+      changed();
+    }
     return true;
   }
   return false;
@@ -338,6 +343,57 @@ ThumbnailRecord Structures::libraryThumbnail(std::string_view id, bool dark) {
     return *slot;
   }
   return {};
+}
+
+// --- Placing from the library --------------------------------------------------------------
+
+void Structures::startPlacing(const model::FragmentPtr& fragment, std::string_view name) {
+  Store& store = editor_.store();
+  store.cancelGesture();
+  store.setState([&](AppState& s) {
+    s.placing = Placing{fragment, std::string(name)};
+    s.hover.reset();
+    s.ghost = nullptr;
+    s.editing.reset();
+  });
+}
+
+std::string Structures::placeTemplate(std::string_view smiles, std::string_view name) {
+  auto it = smiles_.find(std::string(smiles));
+  if (it == smiles_.end() || !it->second.fragment)
+    return "Couldn\u2019t build " + std::string(name) + ".";
+  startPlacing(it->second.fragment, name);
+  return "";
+}
+
+std::string Structures::placingName() const {
+  const std::optional<Placing>& placing = editor_.state().placing;
+  return placing ? placing->name : std::string();
+}
+
+std::string Structures::placingItem() const {
+  const std::optional<Placing>& placing = editor_.state().placing;
+  if (!placing) return {};
+  // A saved structure is placed as the very fragment the library holds.
+  for (const documents::LibraryItem& item : items_)
+    if (item.fragment == placing->fragment) return item.id;
+  return {};
+}
+
+bool Structures::dropPlacing(double x, double y, bool alt) {
+  if (!editor_.state().placing) return false;
+  editor_.controller().placeFragment(editor_.store().screenToDoc({x, y}), alt);
+  return true;
+}
+
+void Structures::endPlacing() {
+  const AppState& s = editor_.state();
+  if (!s.placing && !s.ghost && !s.hover) return;
+  editor_.store().setState([](AppState& n) {
+    n.placing.reset();
+    n.ghost = nullptr;
+    n.hover.reset();
+  });
 }
 
 // --- Palette -----------------------------------------------------------------------------

@@ -89,10 +89,34 @@ class Structures {
   std::string deleteLibraryItem(std::string_view id);
   /// Starts placing the item where the user clicks; false for an unknown id.
   bool placeLibraryItem(std::string_view id);
+  /// Opens the name of a saved structure for editing (`renaming`); false for
+  /// an unknown id.
+  bool startRenaming(std::string_view id);
   ThumbnailRecord libraryThumbnail(std::string_view id, bool dark);
   /// The whole library's text (what a write stores).
   std::string libraryText() const;
   const std::vector<documents::LibraryItem>& libraryItems() const { return items_; }
+
+  // --- Placing from the library ----------------------------------------------------
+  // A tile's click starts placing and the canvas's next click drops the
+  // structure there; a tile dragged onto the canvas is dropped where it is let
+  // go, the canvas showing the preview on the way (its pointer moves).
+
+  /// Starts placing a template read from its SMILES where the user clicks;
+  /// answers "" or, for a SMILES that is not read, the error notice
+  /// "Couldn’t build " + name + ".".
+  std::string placeTemplate(std::string_view smiles, std::string_view name);
+  /// The name of the structure being placed; "" when none is.
+  std::string placingName() const;
+  /// The id of the saved structure being placed; "" when none is.
+  std::string placingItem() const;
+  /// A structure dragged from the library was let go over the canvas at
+  /// (x, y) canvas pixels: placed there as a click there places it (one undo
+  /// entry; `alt` keeps placing). False when nothing was being placed.
+  bool dropPlacing(double x, double y, bool alt);
+  /// A drag from the library ended away from the canvas: placing ends and
+  /// its preview goes; nothing is added.
+  void endPlacing();
 
   /// Runs a structure, palette or sheet command (commands::runStructureCommand).
   std::string runCommand(std::string_view id);
@@ -151,6 +175,8 @@ class Structures {
   };
 
   void changed() { ++revision_; }
+  // Cancels an open gesture and places the fragment on the next click.
+  void startPlacing(const model::FragmentPtr& fragment, std::string_view name);
   std::string write();
   model::Selection scope() const;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "documents/document_file.h"
 #include "editor/editor_fixtures.h"
 
 namespace quorix::editor {
@@ -170,9 +171,112 @@ TEST(Library, SaveRenameDeleteAndTheirNotices) {
   EXPECT_EQ(json(e.saveSelectionToLibrary(1, 0.1)).find("notice")->asString(), "Draw something first, then save it here.");
 }
 
+// A template or a saved structure placed from the library: by a click on
+// its tile and then on the canvas, or dragged onto the canvas and let go.
+TEST(Library, PlacingByClickOrDrop) {
+  struct Case {
+    const char* name;
+    View view;
+    Point at;  // canvas pixels
+  };
+  const Case cases[] = {
+      {"at zoom 1", View{0, 0, 1}, {200, 150}},
+      {"zoomed and panned", View{-80, 40, 2}, {300, 220}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness clicked(Tool::Bond, model::testing::ringDocument(6));
+    Harness dropped(Tool::Bond, model::testing::ringDocument(6));
+    Structures sc(clicked.editor);
+    Structures sd(dropped.editor);
+    for (Harness* h : {&clicked, &dropped})
+      h->store().setState([&](AppState& s) { s.view = c.view; });
+    sc.putSmilesRecord("CCO", kEthanol);
+    sd.putSmilesRecord("CCO", kEthanol);
+    ASSERT_EQ(sc.placeTemplate("CCO", "Ethanol"), "");
+    ASSERT_EQ(sd.placeTemplate("CCO", "Ethanol"), "");
+    EXPECT_EQ(sd.placingName(), "Ethanol");
+    EXPECT_EQ(sd.placingItem(), "");  // a template is no saved structure
+
+    clicked.run(testing::click(c.at.x, c.at.y));
+    // The drag shows the preview on the canvas, then drops.
+    dropped.run({testing::move(c.at.x - 30, c.at.y), testing::move(c.at.x, c.at.y)});
+    EXPECT_TRUE(dropped.state().ghost);
+    EXPECT_TRUE(sd.dropPlacing(c.at.x, c.at.y, false));
+
+    EXPECT_EQ(documents::serializeDocument(dropped.doc()),
+              documents::serializeDocument(clicked.doc()));
+    EXPECT_EQ(dropped.doc().atoms.size(), 9u);
+    EXPECT_EQ(dropped.selection().atoms.size(), 3u);
+    // The three new atoms are centred at the drop point.
+    Point centre;
+    for (const std::string& id : dropped.selection().atoms) {
+      centre.x += testing::atomOf(dropped.doc(), id).x / 3;
+      centre.y += testing::atomOf(dropped.doc(), id).y / 3;
+    }
+    Point p = dropped.store().screenToDoc(c.at);
+    EXPECT_NEAR(centre.x, p.x, 40);
+    EXPECT_NEAR(centre.y, p.y, 40);
+    EXPECT_EQ(dropped.state().past.size(), 1u);
+    EXPECT_FALSE(dropped.state().placing);
+    EXPECT_FALSE(dropped.state().ghost);
+    EXPECT_EQ(dropped.state().tool, Tool::Select);
+    EXPECT_EQ(sd.placingName(), "");
+    // Nothing left to drop.
+    EXPECT_FALSE(sd.dropPlacing(c.at.x, c.at.y, false));
+    EXPECT_EQ(dropped.state().past.size(), 1u);
+  }
+}
+
+TEST(Library, PlacingEndsWithoutAddingAndNamesWhatIsPlaced) {
+  Harness h(Tool::Bond, model::testing::ringDocument(6));
+  Structures s(h.editor);
+  EXPECT_EQ(s.placeTemplate("C1CC", "Cyclopropane"), "Couldn\u2019t build Cyclopropane.");
+  EXPECT_FALSE(h.state().placing);
+
+  s.libraryLoaded("", false);
+  std::string id = json(s.saveSelectionToLibrary(1000, 0.5)).find("id")->asString();
+  ASSERT_TRUE(s.placeLibraryItem(id));
+  EXPECT_EQ(s.placingItem(), id);
+  s.renameLibraryItem(id, "Cyclohexane");
+  EXPECT_EQ(s.placingItem(), id);  // the item, whatever its name now
+  EXPECT_EQ(s.placingName(), "C6H12");
+
+  // Dragged over the canvas, then away and let go there.
+  h.run({testing::move(300, 200)});
+  EXPECT_TRUE(h.state().ghost);
+  h.run({{testing::Step::Leave}});
+  s.endPlacing();
+  EXPECT_FALSE(h.state().placing);
+  EXPECT_FALSE(h.state().ghost);
+  EXPECT_EQ(s.placingItem(), "");
+  EXPECT_EQ(h.doc().atoms.size(), 6u);
+  EXPECT_TRUE(h.state().past.empty());
+  EXPECT_EQ(h.state().tool, Tool::Bond);
+}
+
+TEST(Library, RenamingStartsOnlyForAKnownItem) {
+  Harness h(Tool::Select, model::testing::ringDocument(6));
+  Structures s(h.editor);
+  s.libraryLoaded("", false);
+  std::string id = json(s.saveSelectionToLibrary(1000, 0.5)).find("id")->asString();
+  s.renameLibraryItem(id, "Ring");
+  EXPECT_TRUE(json(s.libraryJson()).find("renaming")->isNull());
+  double before = s.revision();
+  EXPECT_FALSE(s.startRenaming("nothing"));
+  EXPECT_TRUE(json(s.libraryJson()).find("renaming")->isNull());
+  EXPECT_TRUE(s.startRenaming(id));
+  EXPECT_EQ(json(s.libraryJson()).find("renaming")->asString(), id);
+  EXPECT_GT(s.revision(), before);  // the panel redraws with the name open
+  // Escape renames to the old name: renaming ends, nothing is written.
+  EXPECT_EQ(s.renameLibraryItem(id, "Ring"), "");
+  EXPECT_TRUE(json(s.libraryJson()).find("renaming")->isNull());
+}
+
 TEST(Jobs, AnAnswerForAnOlderDrawingIsDropped) {
-  Harness h(Tool::Select, model::testing::documentOf({testing::atomAt("a1", 0, 0), testing::atomAt("a2", 90, 0)},
-                                                     {testing::bondOf("b3", "a1", "a2")}));
+  Harness h(Tool::Select,
+            model::testing::documentOf({testing::atomAt("a1", 0, 0), testing::atomAt("a2", 90, 0)},
+                                       {testing::bondOf("b3", "a1", "a2")}));
   Structures s(h.editor);
   base::Json begun = json(s.beginCleanUp());
   double ticket = begun.find("ticket")->asNumber();

@@ -265,6 +265,18 @@ export class Chemistry {
   }
 
   /**
+   * Reads a template's SMILES (once) and starts placing it on the canvas's
+   * next click; a SMILES that cannot be read gives the error notice. Answers
+   * whether placing started.
+   */
+  async placeTemplate(smiles: string, name: string): Promise<boolean> {
+    await this.parseSmiles(smiles);
+    const failure = this.run((s) => s.placeTemplate(smiles, name));
+    if (failure) this.store.showToast(failure, 'error');
+    return !failure;
+  }
+
+  /**
    * A pasted SMILES word: read by the library, then pasted at the paste
    * point. False when the library cannot read it (the text is then pasted
    * as text).
@@ -322,6 +334,16 @@ export class Chemistry {
 
   deleteLibraryItem(id: string): void {
     this.writeLibrary(this.run((s) => s.deleteLibraryItem(id)));
+  }
+
+  /** Deletes a saved structure once the user confirmed it; answers whether it was deleted. */
+  async deleteLibraryItemAfterAsking(id: string, name: string): Promise<boolean> {
+    const sure = await this.platform.confirmDialog(`“${name}” will be removed from your structures. This can’t be undone.`, {
+      title: 'Delete this structure?',
+      okLabel: 'Delete',
+    });
+    if (sure) this.deleteLibraryItem(id);
+    return sure;
   }
 
   /** "Start a new collection" after an unreadable library. */

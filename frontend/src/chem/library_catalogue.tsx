@@ -17,6 +17,7 @@ interface CatalogueTemplate extends LibraryTemplate {
 interface LibraryState {
   loaded: boolean;
   problem: string | null;
+  renaming: string | null;
   items: { id: string; name: string }[];
 }
 
@@ -27,7 +28,8 @@ function isTemplate(item: LibraryTemplate | SavedStructure): item is CatalogueTe
 function TileThumb({ chemistry, item }: { chemistry: Chemistry; item: LibraryTemplate | SavedStructure }) {
   const store = useFields(['theme']);
   const dark = store.editor.theme() === 'dark';
-  if (isTemplate(item)) return <TemplateThumb smiles={item.smiles} chemistry={chemistry} dark={dark} maxScale={0.62} />;
+  // The tile's own box (not the palette's small one), as for a saved structure.
+  if (isTemplate(item)) return <TemplateThumb smiles={item.smiles} chemistry={chemistry} dark={dark} maxScale={0.62} className="" />;
   if ('id' in item) return <StructureThumb thumb={chemistry.run((s) => s.libraryThumbnail(item.id, dark))} maxScale={0.62} />;
   return null;
 }
@@ -53,12 +55,19 @@ function chemistryCatalogue(chemistry: Chemistry, groups: readonly TemplateGroup
       (JSON.parse(chemistry.run((s) => s.searchTemplates(query, 40))) as { name: string; smiles: string }[]).map(
         (row): CatalogueTemplate => ({ name: row.name, smiles: row.smiles }),
       ),
-    saved: () => (library.problem ? { problem: library.problem } : library.loaded ? { items: saved } : null),
+    saved: () => (library.problem ? { problem: library.problem } : library.loaded ? { items: saved, renaming: library.renaming } : null),
     searchSaved: (query) => JSON.parse(chemistry.run((s) => s.searchLibrary(query, 12))) as SavedStructure[],
-    placeTemplate: (template) => {
-      if (isTemplate(template)) void chemistry.placeSmiles(template.smiles);
-    },
+    placeTemplate: (template) => (isTemplate(template) ? chemistry.placeTemplate(template.smiles, template.name) : Promise.resolve(false)),
     placeSaved: (item) => chemistry.run((s) => s.placeLibraryItem(item.id)),
+    placing: () => ({ name: chemistry.structures.placingName(), item: chemistry.structures.placingItem() }),
+    drop: (at) => chemistry.run((s) => (at ? s.dropPlacing(at.x, at.y, at.alt) : s.endPlacing())),
+    saveSelection: () => chemistry.saveToLibrary(),
+    reset: () => chemistry.resetLibrary(),
+    startRenaming: (item) => chemistry.run((s) => s.startRenaming(item.id)),
+    rename: (item, text) => chemistry.renameLibraryItem(item.id, text),
+    remove: async (item) => {
+      await chemistry.deleteLibraryItemAfterAsking(item.id, item.name);
+    },
     thumbnail: (item): ComponentChildren => <TileThumb chemistry={chemistry} item={item} />,
   };
 }

@@ -415,6 +415,17 @@ declare module '@quorix-wasm/quorix_engine.js' {
     renameLibraryItem(id: string, text: string): string;
     deleteLibraryItem(id: string): string;
     placeLibraryItem(id: string): boolean;
+    /** Opens a saved structure's name for editing (the library's "renaming"); false for an unknown id. */
+    startRenaming(id: string): boolean;
+    /** Starts placing a read template on the canvas's next click; "" or the error notice for an unread SMILES. */
+    placeTemplate(smiles: string, name: string): string;
+    /** The name of the structure being placed, and the id of the saved structure being placed; "" for none. */
+    placingName(): string;
+    placingItem(): string;
+    /** A structure dragged from the library let go over the canvas (canvas pixels): placed there; false when none was being placed. */
+    dropPlacing(x: number, y: number, alt: boolean): boolean;
+    /** A drag from the library ended away from the canvas: placing ends, nothing is added. */
+    endPlacing(): void;
     libraryThumbnail(id: string, dark: boolean): ThumbnailRecord;
     libraryText(): string;
     /** Runs a structure, palette or sheet command; "" or the failure. */

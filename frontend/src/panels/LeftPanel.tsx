@@ -6,7 +6,8 @@ import { FormulaText, type FormulaRecord } from '../ui/FormulaText';
 import { Icon } from '../ui/Icon';
 import { RingIcon } from '../ui/RingIcon';
 import { joinClasses } from '../ui/join_classes';
-import { initiallyOpen, LibraryContext, type LibraryCatalogue, type LibraryTemplate, type SavedStructure } from './library';
+import { usePlacingDrag } from '../canvas/placing_drag';
+import { initiallyOpen, LibraryContext, type LibraryCatalogue, type LibraryTemplate, type SavedLibrary, type SavedStructure } from './library';
 
 interface LayerEntry {
   key: string;
@@ -117,6 +118,8 @@ function LayerRow({ store, entry, position, count }: { store: EditorStore; entry
 
 /** The structure browser: one search over the saved structures and the templates, and their groups. */
 export function LibraryBrowser() {
+  // The tiles show what is being placed.
+  useFields(['placing']);
   const catalogue = useContext(LibraryContext);
   const [query, setQuery] = useState('');
   const [open, setOpen] = useState<ReadonlySet<string>>(initiallyOpen);
@@ -125,6 +128,15 @@ export function LibraryBrowser() {
     if (!next.delete(key)) next.add(key);
     setOpen(next);
   };
+  const library = catalogue?.saved() ?? null;
+  const renaming = library && 'items' in library ? library.renaming : null;
+  // The structure whose name opens for editing is shown: no search, "My structures" open.
+  useLayoutEffect(() => {
+    if (!renaming) return;
+    setQuery('');
+    setOpen((now) => (now.has('mine') ? now : new Set([...now, 'mine'])));
+  }, [renaming]);
+  const placing = catalogue?.placing() ?? { name: '', item: '' };
   const trimmed = query.trim();
   const saved = trimmed && catalogue ? catalogue.searchSaved(trimmed) : [];
   const templates = trimmed && catalogue ? catalogue.searchTemplates(trimmed) : [];
@@ -134,9 +146,15 @@ export function LibraryBrowser() {
       event.currentTarget.blur();
     } else if (event.key === 'Enter' && catalogue) {
       if (saved[0]) catalogue.placeSaved(saved[0]);
-      else if (templates[0]) catalogue.placeTemplate(templates[0]);
+      else if (templates[0]) void catalogue.placeTemplate(templates[0]);
     }
   };
+  const savedTile = (item: SavedStructure) => (
+    <SavedTile key={item.id} catalogue={catalogue!} item={item} on={placing.item === item.id} renaming={renaming === item.id} />
+  );
+  const templateTile = (template: LibraryTemplate) => (
+    <TemplateTile key={template.name} catalogue={catalogue!} template={template} on={placing.name === template.name} />
+  );
   return (
     <div class="library">
       <label class="search">
@@ -151,27 +169,17 @@ export function LibraryBrowser() {
           </div>
         ) : (
           <div class="template-grid">
-            {saved.map((item) => (
-              <SavedTile key={item.id} catalogue={catalogue!} item={item} />
-            ))}
-            {templates.map((template) => (
-              <TemplateTile key={template.name} catalogue={catalogue!} template={template} />
-            ))}
+            {saved.map(savedTile)}
+            {templates.map(templateTile)}
           </div>
         )
       ) : (
         <>
-          <MyStructuresGroup catalogue={catalogue} closed={!open.has('mine')} toggle={() => toggle('mine')} />
+          <MyStructuresGroup catalogue={catalogue} library={library} closed={!open.has('mine')} toggle={() => toggle('mine')} savedTile={savedTile} />
           {(catalogue?.groups() ?? []).map((group) => (
             <div key={group.key}>
               <GroupHead title={group.title} count={group.templates.length} closed={!open.has(group.key)} toggle={() => toggle(group.key)} />
-              {open.has(group.key) && (
-                <div class="template-grid">
-                  {group.templates.map((template) => (
-                    <TemplateTile key={template.name} catalogue={catalogue!} template={template} />
-                  ))}
-                </div>
-              )}
+              {open.has(group.key) && <div class="template-grid">{group.templates.map(templateTile)}</div>}
             </div>
           ))}
         </>
@@ -190,23 +198,32 @@ function GroupHead({ title, count, closed, toggle }: { title: string; count: num
   );
 }
 
-function MyStructuresGroup({ catalogue, closed, toggle }: { catalogue: LibraryCatalogue | null; closed: boolean; toggle: () => void }) {
-  const saved = catalogue?.saved() ?? null;
-  const items = saved && 'items' in saved ? saved.items : null;
+interface MyStructuresProps {
+  catalogue: LibraryCatalogue | null;
+  library: SavedLibrary | { problem: string } | null;
+  closed: boolean;
+  toggle: () => void;
+  savedTile: (item: SavedStructure) => JSX.Element;
+}
+
+function MyStructuresGroup({ catalogue, library, closed, toggle, savedTile }: MyStructuresProps) {
+  const items = library && 'items' in library ? library.items : null;
   return (
     <div>
       <GroupHead title="My structures" count={items ? items.length : null} closed={closed} toggle={toggle} />
       {!closed &&
-        (saved && 'problem' in saved ? (
+        (library && 'problem' in library ? (
           <div class="panel-empty saved-problem">
             <p>Your saved structures couldn’t be read.</p>
-            <p>{saved.problem}</p>
+            <p>{library.problem}</p>
+            <button type="button" class="button" onClick={() => catalogue?.reset()}>
+              Start a new collection
+            </button>
           </div>
-        ) : items ? (
+        ) : items && catalogue ? (
           <div class="template-grid">
-            {items.map((item) => (
-              <SavedTile key={item.id} catalogue={catalogue!} item={item} />
-            ))}
+            <SaveTile catalogue={catalogue} wide={items.length === 0} />
+            {items.map(savedTile)}
           </div>
         ) : (
           <p class="panel-empty">Loading your structures…</p>
@@ -215,22 +232,137 @@ function MyStructuresGroup({ catalogue, closed, toggle }: { catalogue: LibraryCa
   );
 }
 
-function TemplateTile({ catalogue, template }: { catalogue: LibraryCatalogue; template: LibraryTemplate }) {
+const saveTileFields = ['doc', 'selection'] as const;
+
+/** Saves the selection, or the whole drawing, as a new structure. */
+function SaveTile({ catalogue, wide }: { catalogue: LibraryCatalogue; wide: boolean }) {
+  const store = useFieldsAfterPaint(saveTileFields);
+  const empty = store.editor.isDocumentEmpty();
   return (
-    <button type="button" class="template" data-tip={template.name} aria-label={template.name} onClick={() => catalogue.placeTemplate(template)}>
-      <span class="thumb">{catalogue.thumbnail(template)}</span>
-      <span>{template.name}</span>
+    <button
+      type="button"
+      class={joinClasses('template save-tile', wide && 'wide')}
+      disabled={empty}
+      data-tip="Save to Library  ⌥⌘L"
+      data-shows={shownRevisions(store, saveTileFields)}
+      onClick={() => catalogue.saveSelection()}
+    >
+      <span class="save-tile-icon">
+        <Icon name="plus" size={18} />
+      </span>
+      <span class="save-tile-title">{empty ? 'Nothing to save yet' : store.editor.hasSelection() ? 'Save selection' : 'Save drawing'}</span>
+      {wide && <span class="save-tile-note">Keep what you draw often, with a name. It stays on this Mac, ready to place with a click.</span>}
     </button>
   );
 }
 
-function SavedTile({ catalogue, item }: { catalogue: LibraryCatalogue; item: SavedStructure }) {
+function TemplateTile({ catalogue, template, on }: { catalogue: LibraryCatalogue; template: LibraryTemplate; on: boolean }) {
+  const drag = usePlacingDrag({ begin: () => catalogue.placeTemplate(template), drop: catalogue.drop });
   return (
-    <div class="template saved">
-      <button type="button" class="saved-place" data-tip={`Place ${item.name}`} aria-label={`Place ${item.name}`} onClick={() => catalogue.placeSaved(item)}>
+    <button
+      type="button"
+      class={joinClasses('template', on && 'on')}
+      data-tip={template.name}
+      aria-label={template.name}
+      onPointerDown={drag.onPointerDown}
+      onClick={drag.onClick(() => void catalogue.placeTemplate(template))}
+    >
+      <span class="thumb">{catalogue.thumbnail(template)}</span>
+      <span class="template-name">{template.name}</span>
+    </button>
+  );
+}
+
+interface SavedTileProps {
+  catalogue: LibraryCatalogue;
+  item: SavedStructure;
+  on: boolean;
+  renaming: boolean;
+}
+
+function SavedTile({ catalogue, item, on, renaming }: SavedTileProps) {
+  const drag = usePlacingDrag({ begin: () => catalogue.placeSaved(item), drop: catalogue.drop });
+  return (
+    <div class={joinClasses('template saved', on && 'on', renaming && 'renaming')}>
+      <button
+        type="button"
+        class="saved-place"
+        data-tip={`Place ${item.name}`}
+        aria-label={`Place ${item.name}`}
+        onPointerDown={drag.onPointerDown}
+        onClick={drag.onClick(() => catalogue.placeSaved(item))}
+      >
         <span class="thumb">{catalogue.thumbnail(item)}</span>
       </button>
-      <span>{item.name}</span>
+      {!renaming && (
+        <div class="saved-tools">
+          <button type="button" class="icon-button" data-tip="Rename" aria-label={`Rename ${item.name}`} onClick={() => catalogue.startRenaming(item)}>
+            <Icon name="pencil" size={13} />
+          </button>
+          <button type="button" class="icon-button" data-tip="Delete" aria-label={`Delete ${item.name}`} onClick={() => void catalogue.remove(item)}>
+            <Icon name="trash" size={13} />
+          </button>
+        </div>
+      )}
+      {renaming ? (
+        <SavedNameInput catalogue={catalogue} item={item} />
+      ) : (
+        <span
+          class="saved-name"
+          data-tip={`${item.name} (double-click to rename)`}
+          onClick={() => catalogue.placeSaved(item)}
+          onDblClick={() => catalogue.startRenaming(item)}
+        >
+          <span class="template-name">{item.name}</span>
+        </span>
+      )}
     </div>
+  );
+}
+
+/**
+ * The name of a saved structure being edited, focused with its text
+ * selected. Its keys reach no shortcut of the editor. It finishes once:
+ * Enter or leaving it renames to the text typed, Escape to the old name.
+ */
+function SavedNameInput({ catalogue, item }: { catalogue: LibraryCatalogue; item: SavedStructure }) {
+  const input = useRef<HTMLInputElement>(null);
+  const finished = useRef(false);
+  useLayoutEffect(() => {
+    const field = input.current;
+    if (!field) return;
+    field.value = item.name;
+    field.focus();
+    field.select();
+  }, []);
+  const finish = (text: string) => {
+    if (finished.current) return;
+    finished.current = true;
+    catalogue.rename(item, text);
+  };
+  const onKeyDown = (event: JSX.TargetedKeyboardEvent<HTMLInputElement>) => {
+    event.stopPropagation();
+    // Keys of an input method's composition belong to it.
+    if (event.isComposing) return;
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      finish(event.currentTarget.value);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      finish(item.name);
+    }
+  };
+  return (
+    <input
+      ref={input}
+      type="text"
+      class="saved-input"
+      aria-label="Name"
+      maxLength={60}
+      spellcheck={false}
+      onKeyDown={onKeyDown}
+      onKeyUp={(event) => event.stopPropagation()}
+      onBlur={(event) => finish(event.currentTarget.value)}
+    />
   );
 }
