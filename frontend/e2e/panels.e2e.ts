@@ -115,14 +115,14 @@ describe('the inspector in Chromium', () => {
   it('shows benzene drawn from the dock as C6H6 with its masses', async () => {
     const page = await open();
     await settled(page);
-    expect(await page.locator(`${inspector} .quiet`).textContent()).toBe('Draw a structure and its formula, mass and SMILES appear here.');
+    await expect.poll(() => page.locator(`${inspector} .quiet`).textContent()).toBe('Draw a structure and its formula, mass and SMILES appear here.');
     await drawRing(page, { x: 620, y: 380 });
     expect(await formula(page)).toBe('C6H6');
     expect(await facts(page)).toEqual({ 'Molar mass': '78.114 g/mol', 'Exact mass': '78.0470' });
     await settled(page);
-    expect(await page.locator(`${inspector} .eyebrow`).first().textContent()).toBe('Document6 heavy atoms');
+    await expect.poll(() => page.locator(`${inspector} .eyebrow`).first().textContent()).toBe('Document6 heavy atoms');
     await settled(page);
-    expect(await page.locator(`${inspector} .composition-list`).textContent()).toBe('C 92.26%H 7.74%');
+    await expect.poll(() => page.locator(`${inspector} .composition-list`).textContent()).toBe('C 92.26%H 7.74%');
   });
 
   it('analyses only the selected one of two molecules', async () => {
@@ -134,7 +134,7 @@ describe('the inspector in Chromium', () => {
     await selectTool(page);
     await drag(page, { x: 760, y: 300 }, { x: 900, y: 450 });
     await settled(page);
-    expect(await page.locator(`${inspector} .eyebrow`).first().textContent()).toBe('Selection2 heavy atoms');
+    await expect.poll(() => page.locator(`${inspector} .eyebrow`).first().textContent()).toBe('Selection2 heavy atoms');
     expect(await formula(page)).toBe('C2H6');
     expect((await facts(page))['Molar mass']).toBe('30.070 g/mol');
   });
@@ -148,17 +148,17 @@ describe('the inspector in Chromium', () => {
     const at = await toScreen(page, first!);
     await page.mouse.click(at.x, at.y);
     await settled(page);
-    expect(await page.locator(`${inspector} .section h3`).first().textContent()).toBe('Carbon');
+    await expect.poll(() => page.locator(`${inspector} .section h3`).first().textContent()).toBe('Carbon');
 
     const depth = await undoDepth(page);
     await page.click(`${inspector} .element-chip:text-is("N")`);
     expect((await document(page)).atoms[first!.id]!.el).toBe('N');
     await settled(page);
-    expect(await page.locator(`${inspector} .element-chip.on`).textContent()).toBe('N');
+    await expect.poll(() => page.locator(`${inspector} .element-chip.on`).textContent()).toBe('N');
     await page.click(`${inspector} button[aria-label="Increase charge"]`);
     expect((await document(page)).atoms[first!.id]!.charge).toBe(1);
     await settled(page);
-    expect(await page.locator(`${inspector} .stepper span`).textContent()).toBe('+1');
+    await expect.poll(() => page.locator(`${inspector} .stepper span`).textContent()).toBe('+1');
     expect(await formula(page)).toBe('H3N+');
     // One undo takes back the charge only, the next the element.
     await page.keyboard.press('Control+z');
@@ -176,7 +176,7 @@ describe('the inspector in Chromium', () => {
     const middle = await toScreen(page, { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 });
     await page.mouse.click(middle.x, middle.y);
     await settled(page);
-    expect(await page.locator(`${inspector} .section h3`).first().textContent()).toBe('Single bond');
+    await expect.poll(() => page.locator(`${inspector} .section h3`).first().textContent()).toBe('Single bond');
     await page.click(`${inspector} button[aria-label="Double"]`);
     expect((await document(page)).bonds[bond!.id]!.order).toBe(2);
     expect(await formula(page)).toBe('C2H4');
@@ -207,7 +207,7 @@ describe('the inspector in Chromium', () => {
     // Selected from its row in the layer list.
     await page.click('.panel-left .layer:has-text("Repeat unit")');
     await settled(page);
-    expect(await page.locator(`${inspector} .section h3`).first().textContent()).toBe('Repeat brackets');
+    await expect.poll(() => page.locator(`${inspector} .section h3`).first().textContent()).toBe('Repeat brackets');
     const depth = await undoDepth(page);
     const lower = page.locator(`${inspector} input[aria-label="Lower right"]`);
     await lower.fill('3');
@@ -215,9 +215,9 @@ describe('the inspector in Chromium', () => {
     const repeat = Object.values((await document(page)).objects).find((o) => o['type'] === 'repeat')!;
     expect(repeat['sub']).toBe('3');
     await settled(page);
-    expect(await page.locator(`${inspector} .section-hint`).first().textContent()).toMatch(/^Encloses .+, counted 3 times in the formula and mass\.$/);
+    await expect.poll(() => page.locator(`${inspector} .section-hint`).first().textContent()).toMatch(/^Encloses .+, counted 3 times in the formula and mass\.$/);
     await settled(page);
-    expect(await page.locator('.panel-left .layer:has-text("Repeat unit 3")').count()).toBe(1);
+    await expect.poll(() => page.locator('.panel-left .layer:has-text("Repeat unit 3")').count()).toBe(1);
     // Visiting the label size field stores nothing (its value follows the label size).
     const size = page.locator(`${inspector} input[aria-label="Label size"]`);
     await settled(page);
@@ -240,15 +240,15 @@ describe('the inspector in Chromium', () => {
     await page.keyboard.press('Escape');
     await page.mouse.click(900, 620);
     await settled(page);
-    expect(await page.locator(`${inspector} .preset.on`).textContent()).toBe('Quorix');
+    await expect.poll(() => page.locator(`${inspector} .preset.on`).textContent()).toBe('Quorix');
     const before = await document(page);
     await page.click(`${inspector} .preset:text-is("ACS 1996")`);
     const after = await document(page);
     expect(after.style).toMatchObject({ bondLength: 40, lineWidth: 1.67, fontSize: 27 });
     await settled(page);
-    expect(await page.locator(`${inspector} .preset.on`).textContent()).toBe('ACS 1996');
+    await expect.poll(() => page.locator(`${inspector} .preset.on`).textContent()).toBe('ACS 1996');
     await settled(page);
-    expect(await page.locator(`${inspector} input[aria-label="Label size"]`).inputValue()).toBe('27');
+    await expect.poll(() => page.locator(`${inspector} input[aria-label="Label size"]`).inputValue()).toBe('27');
     // The bond length then rescales every coordinate in one step.
     const length = page.locator(`${inspector} input[aria-label="Bond length"]`);
     await length.fill('60');
@@ -264,7 +264,7 @@ describe('the inspector in Chromium', () => {
     // The arrow's inspector, for the record.
     await page.click('.panel-left .layer:has-text("Reaction arrow")');
     await settled(page);
-    expect(await page.locator(`${inspector} .section h3`).first().textContent()).toBe('Arrow');
+    await expect.poll(() => page.locator(`${inspector} .section h3`).first().textContent()).toBe('Arrow');
     await screenshot(page, 'inspector-arrow.png');
     await page.evaluate(() => window.quorixTest!.store!.setTheme('light'));
     await screenshot(page, 'inspector-arrow-light.png');
