@@ -41,10 +41,17 @@ function chainMolfile(n: number): string {
   return lines.join('\n');
 }
 
+// The file input opens only within the key press's user activation; on a
+// machine loaded by other test files that can run out before the input is
+// clicked, and then one more press opens it.
 async function openFile(page: Page, name: string, text: string): Promise<void> {
-  const chooser = page.waitForEvent('filechooser');
-  await page.keyboard.press('Control+o');
-  await (await chooser).setFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+  const press = async (timeout: number) => {
+    const chooser = page.waitForEvent('filechooser', { timeout });
+    await page.keyboard.press('Control+o');
+    return chooser;
+  };
+  const chooser = await press(10_000).catch(() => press(30_000));
+  await chooser.setFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(text) });
 }
 
 describe('chemistry in Chromium', () => {
@@ -86,10 +93,15 @@ describe('chemistry in Chromium', () => {
     await openFile(page, 'chain.mol', chainMolfile(8000));
     await expect.poll(() => page.title(), { timeout: 30_000 }).toBe('chain');
     const before = await page.evaluate(() => window.quorixTest!.chemistry!.bridge.workersStarted);
-    // Writing the SMILES of 8,000 atoms keeps the library busy for seconds,
-    // even on a fast machine; the user cancels at once.
+    // Writing the SMILES of 8,000 atoms keeps the library busy for seconds;
+    // the user cancels once the worker is at it (a call still waiting its
+    // turn is only dropped, and no worker has to end for it).
     await page.evaluate(() => void window.quorixTest!.commands!.run('copy.smiles'));
-    await page.waitForTimeout(50);
+    await page.waitForFunction(
+      () => (window.quorixTest!.chemistry!.bridge as unknown as { running: { op: string } | null }).running?.op === 'recordToSmiles',
+      undefined,
+      { polling: 'raf', timeout: 20_000 },
+    );
     await page.keyboard.press('Escape');
     await page.evaluate(() => window.quorixTest!.commands!.run('insert.palette'));
     await page.keyboard.type('CCO');
