@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 
@@ -55,14 +56,29 @@ IdList itemAtoms(const Document& doc, const std::optional<AttachTarget>& target)
   return {bond->a, bond->b};
 }
 
-std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& selection,
-                                        const DrawnBounds& drawn) {
+namespace {
+
+// The groups, making no more than `moleculeLimit` molecule groups: a count
+// that reaches the limit is known to reach it without the other molecules.
+std::vector<ArrangeGroup> makeGroups(const Document& doc, const Selection& selection,
+                                     const DrawnBounds& drawn, std::size_t moleculeLimit) {
   std::vector<ArrangeGroup> groups;
   std::unordered_map<std::string, std::size_t> groupOf;
 
-  // Molecules: a selected atom brings its whole molecule.
-  for (const std::string& id : selectionAtoms(doc, selection)) {
-    if (groupOf.count(id)) continue;
+  // Molecules: a selected atom brings its whole molecule. The atoms are
+  // those of `selectionAtoms`, in its order: the selected atoms, then both
+  // ends of each selected bond (an atom met again is already in its group).
+  std::vector<std::string_view> picked;
+  for (const std::string& id : selection.atoms)
+    if (doc.atoms.contains(id)) picked.push_back(id);
+  for (const std::string& id : selection.bonds)
+    if (const Bond* bond = doc.bonds.find(id)) {
+      picked.push_back(bond->a);
+      picked.push_back(bond->b);
+    }
+  for (std::string_view id : picked) {
+    if (groupOf.count(std::string(id)) || !doc.atoms.contains(id)) continue;
+    if (groups.size() == moleculeLimit) break;
     ArrangeGroup group;
     std::optional<Rect> bounds;
     for (const std::string& member : connectedAtoms(doc, id)) {
@@ -130,14 +146,24 @@ std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& se
   return mergeBracketGroups(doc, groups);
 }
 
+}  // namespace
+
+std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& selection,
+                                        const DrawnBounds& drawn) {
+  return makeGroups(doc, selection, drawn, std::numeric_limits<std::size_t>::max());
+}
+
 std::size_t arrangeGroupCount(const Document& doc, const Selection& selection,
-                              const DrawnBounds& drawn) {
+                              const DrawnBounds& drawn, std::size_t atMost) {
   bool bracket = false;
   for (const std::string& id : selection.objects)
     if (const DocObject* object = doc.objects.find(id))
       bracket = bracket || object->as<BracketObject>() != nullptr;
-  if (bracket) return arrangeGroups(doc, selection, drawn).size();
-  return arrangeGroups(doc, selection, DrawnBounds{nullptr, drawn.objectBounds}).size();
+  // Only a selected bracket merges groups: without one, groups only add up.
+  std::size_t count =
+      bracket ? arrangeGroups(doc, selection, drawn).size()
+              : makeGroups(doc, selection, DrawnBounds{nullptr, drawn.objectBounds}, atMost).size();
+  return std::min(count, atMost);
 }
 
 std::vector<ArrangeGroup> mergeBracketGroups(const Document& doc,

@@ -10,6 +10,7 @@
 // functions, as curved-arrow routing takes its label boxes.
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -54,11 +55,13 @@ IdList itemAtoms(const Document& doc, const std::optional<AttachTarget>& target)
 std::vector<ArrangeGroup> arrangeGroups(const Document& doc, const Selection& selection,
                                         const DrawnBounds& drawn);
 
-/// The number of groups `arrangeGroups` makes. Label boxes only move a
-/// group's bounds, which matter only to a selected bracket taking groups in:
-/// without one, they are not asked for.
+/// The number of groups `arrangeGroups` makes, or `atMost` when it makes
+/// more (then, without a selected bracket, the molecules beyond are not
+/// looked at). Label boxes only move a group's bounds, which matter only to
+/// a selected bracket taking groups in: without one, they are not asked for.
 std::size_t arrangeGroupCount(const Document& doc, const Selection& selection,
-                              const DrawnBounds& drawn);
+                              const DrawnBounds& drawn,
+                              std::size_t atMost = std::numeric_limits<std::size_t>::max());
 
 /// Each lone bracket takes in the groups whose bounds centre it encloses,
 /// largest brackets first.

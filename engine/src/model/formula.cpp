@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/number_text.h"
 #include "chemistry/elements.h"
@@ -35,17 +36,17 @@ std::string formulaPartKey(std::string_view el, std::optional<int> isotope) {
 
 void FormulaCounter::add(std::string_view el, double n, std::optional<int> isotope) {
   if (n == 0) return;
-  auto [it, fresh] = byKey_.try_emplace(formulaPartKey(el, isotope));
-  if (fresh) {
-    it->second.el = std::string(el);
-    it->second.isotope = isotope;
-  }
-  it->second.n += n;
+  for (FormulaPart& part : counted_)
+    if (part.el == el && part.isotope == isotope) {
+      part.n += n;
+      return;
+    }
+  counted_.push_back(FormulaPart{std::string(el), isotope, n});
 }
 
 std::vector<FormulaPart> FormulaCounter::parts() const {
   std::vector<FormulaPart> out;
-  for (const auto& [key, part] : byKey_)
+  for (const FormulaPart& part : counted_)
     if (part.n > 0) out.push_back(part);
   return hillOrder(std::move(out));
 }
@@ -156,6 +157,7 @@ std::optional<FormulaAnalysis> analyzeFormula(const Document& doc,
   FormulaCounter main;
   std::vector<std::optional<FormulaCounter>> unitCounters(symbolic.size());
 
+  const AtomGraph* graph = nullptr;  // asked for once, by the first atom that needs it
   auto count = [&](const Atom& atom) {
     double d = 1;
     for (const RepeatUnit* unit : numeric)
@@ -182,16 +184,18 @@ std::optional<FormulaAnalysis> analyzeFormula(const Document& doc,
     } else if (chemistry::isElement(atom.el)) {
       if (atom.el != "H") out.heavyAtoms += d;
       counter->add(atom.el, d, atom.isotope);
-      counter->add("H", atomState(doc, atom.id).h * d);
+      if (!graph) graph = &atomGraph(doc);
+      counter->add("H", graph->state(atom.id).h * d);
     } else {
       out.partial = true;
     }
   };
 
   if (atomIds) {
-    IdSet seen;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(atomIds->size());
     for (const std::string& id : *atomIds)
-      if (const Atom* atom = doc.atoms.find(id); atom && seen.insert(id)) count(*atom);
+      if (const Atom* atom = doc.atoms.find(id); atom && seen.insert(id).second) count(*atom);
   } else {
     for (const auto& atom : doc.atoms) count(*atom);
   }

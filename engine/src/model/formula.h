@@ -40,7 +40,8 @@ class FormulaCounter {
   double charge = 0;
 
  private:
-  std::map<std::string, FormulaPart> byKey_;
+  // One per element and isotope, in the order first added: a formula has few.
+  std::vector<FormulaPart> counted_;
 };
 
 struct FormulaMasses {
@@ -101,11 +102,6 @@ std::optional<FormulaAnalysis> analyzeFormula(const Document& doc,
 /// The formula of atoms counted apart, added up: the same as counting them
 /// together when none lies in a repeat unit (none of the formulas has
 /// repeats or is multiplied). Nothing when no atom was counted.
-std::optional<FormulaAnalysis> sumFormulas(const std::vector<const FormulaAnalysis*>& formulas);
-
-/// The formula of atoms counted apart, added up: the same as counting them
-/// together when none lies in a repeat unit (no formula has repeats or is
-/// multiplied). Nothing when no atom was counted.
 std::optional<FormulaAnalysis> sumFormulas(const std::vector<const FormulaAnalysis*>& formulas);
 
 }  // namespace quorix::model

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,31 @@ class OrderedMap {
     return slot ? *slot : Ptr();
   }
   bool contains(std::string_view key) const { return findSlot(key) != nullptr; }
+
+  /// The record's place in the order: a later record has a larger place (not
+  /// an index: removed records leave gaps). Nothing for an unknown key.
+  std::optional<std::size_t> place(std::string_view key) const {
+    std::uint32_t slot = 0;
+    if (!findIndex(key, slot)) return std::nullopt;
+    return slot;
+  }
+
+  /// Calls `visit(was, now)` (shared pointers, either of them empty) for
+  /// every place where this map holds another record than `before` does: a
+  /// record that came, went or was replaced, in the order of the places.
+  /// Parts that the two versions share are skipped whole, so the cost
+  /// follows the number of changes, not the size. Answers false, having
+  /// stopped, once more than `limit` places differ, or at once when the two
+  /// versions are laid out differently (one has outgrown the other's levels).
+  /// A map whose removed places were compacted away holds its records at new
+  /// places: they show as gone and come again.
+  template <class F>
+  bool forEachChange(const OrderedMap& before, std::size_t limit, F&& visit) const {
+    if (order_ && before.order_ && depth_ != before.depth_) return false;
+    std::size_t count = 0;
+    return changesBetween(before.order_.get(), order_.get(), order_ ? depth_ : before.depth_, limit,
+                          count, visit);
+  }
 
   /// A map with `value` under its key: a known key keeps its position, a new
   /// key goes to the end. Storing the very same pointer changes nothing.
@@ -159,27 +185,60 @@ class OrderedMap {
   // --- index trie ---------------------------------------------------------
 
   const Ptr* findSlot(std::string_view key) const {
-    if (!index_) return nullptr;
+    std::uint32_t slot = 0;
+    return findIndex(key, slot) ? &slotAt(slot) : nullptr;
+  }
+
+  bool findIndex(std::string_view key, std::uint32_t& slot) const {
+    if (!index_) return false;
     std::uint64_t h = detail::hashKey(key);
     const HashNode* node = index_.get();
     for (unsigned depth = 0;; ++depth) {
       if (depth >= detail::kMaxHashDepth) {
         for (const IndexEntry& e : node->data)
-          if (e.hash == h && keyAt(e.slot) == key) return &slotAt(e.slot);
-        return nullptr;
+          if (e.hash == h && keyAt(e.slot) == key) return slot = e.slot, true;
+        return false;
       }
       std::uint32_t bit = std::uint32_t{1} << ((h >> (depth * detail::kBits)) & detail::kMask);
       if (node->dataMap & bit) {
         const IndexEntry& e = node->data[popcount(node->dataMap & (bit - 1))];
-        if (e.hash == h && keyAt(e.slot) == key) return &slotAt(e.slot);
-        return nullptr;
+        if (e.hash == h && keyAt(e.slot) == key) return slot = e.slot, true;
+        return false;
       }
       if (node->nodeMap & bit) {
         node = node->nodes[popcount(node->nodeMap & (bit - 1))].get();
         continue;
       }
-      return nullptr;
+      return false;
     }
+  }
+
+  // The places under two order-trie nodes of the same level (either may be
+  // null: no records there) that hold different records.
+  template <class F>
+  static bool changesBetween(const VecNode* was, const VecNode* now, unsigned level,
+                             std::size_t limit, std::size_t& count, F& visit) {
+    if (was == now) return true;
+    if (level == 0) {
+      static const Ptr none;
+      const auto* a = static_cast<const Leaf*>(was);
+      const auto* b = static_cast<const Leaf*>(now);
+      for (std::size_t i = 0; i < detail::kWidth; ++i) {
+        const Ptr& before = a ? a->leaves[i] : none;
+        const Ptr& after = b ? b->leaves[i] : none;
+        if (before == after) continue;
+        if (++count > limit) return false;
+        visit(before, after);
+      }
+      return true;
+    }
+    const auto* a = static_cast<const Inner*>(was);
+    const auto* b = static_cast<const Inner*>(now);
+    for (std::size_t i = 0; i < detail::kWidth; ++i)
+      if (!changesBetween(a ? a->children[i].get() : nullptr, b ? b->children[i].get() : nullptr,
+                          level - 1, limit, count, visit))
+        return false;
+    return true;
   }
 
   std::string_view keyAt(std::uint32_t slot) const { return recordId(*slotAt(slot)); }

@@ -122,11 +122,11 @@ Json analysisJson(const editor::AppState& state, const scene::Scene& scene) {
   const Document& doc = *state.doc;
   model::IdSet scoped = model::selectionAtoms(doc, *state.selection);
   bool selection = !scoped.empty();
-  IdList scope;
-  if (selection)
-    scope = scoped.ids();
-  else
-    for (const auto& atom : doc.atoms) scope.push_back(atom->id);
+  // The atoms analysed: the selection's, or (nothing given) every atom of
+  // the document in its order, which the calls below then walk themselves.
+  std::optional<IdList> scope;
+  if (selection) scope = scoped.ids();
+  std::size_t scopeSize = selection ? scope->size() : doc.atoms.size();
 
   Json out = Json::object();
   out.add("eyebrow", selection ? "Selection" : "Document");
@@ -135,8 +135,8 @@ Json analysisJson(const editor::AppState& state, const scene::Scene& scene) {
     // The whole drawing is its molecules added up; each molecule's formula is
     // kept with its layer entry, and an edit counts only what it changed.
     std::vector<const model::FormulaAnalysis*> molecules;
-    for (const LayerEntry& entry : layerEntries(doc))
-      if (entry.formula) molecules.push_back(entry.formula.get());
+    for (const LayerEntryPtr& entry : layerEntries(doc))
+      if (entry->formula) molecules.push_back(entry->formula.get());
     f = model::sumFormulas(molecules);
   } else {
     f = model::analyzeFormula(doc, scope);
@@ -202,24 +202,28 @@ Json analysisJson(const editor::AppState& state, const scene::Scene& scene) {
                                               " more bonds than its valence allows."));
   out.add("partialNotice", f->partial);
 
-  model::LabelClasses labels = model::classifyLabels(doc, scope);
-  if (labels.unread.empty()) {
+  // The whole drawing's labels are read once per molecule, with its entry.
+  std::vector<std::string> unread =
+      selection ? model::classifyLabels(doc, scope).unread : unreadLabels(doc);
+  if (unread.empty()) {
     out.add("unreadNotice", Json());
   } else {
-    bool one = labels.unread.size() == 1;
-    out.add("unreadNotice", quoteList(labels.unread) + " " +
+    bool one = unread.size() == 1;
+    out.add("unreadNotice", quoteList(unread) + " " +
                                 (one ? "isn\u2019t a group" : "aren\u2019t groups") +
                                 " Quorix can read. In SMILES and Molfiles " +
                                 (one ? "it appears" : "they appear") + " as a placeholder (*).");
   }
 
   Json properties = Json::object();
-  bool enabled = !scope.empty() && scope.size() <= kPropertiesAtomLimit;
+  bool enabled = scopeSize > 0 && scopeSize <= kPropertiesAtomLimit;
   properties.add("enabled", enabled);
-  properties.add("key", countText(scope.size()) + ":" + f->text);
+  properties.add("key", countText(scopeSize) + ":" + f->text);
   Json atoms = Json::array();
-  if (enabled)
-    for (const std::string& id : scope) atoms.push(id);
+  if (enabled && scope)
+    for (const std::string& id : *scope) atoms.push(id);
+  else if (enabled)
+    for (const auto& atom : doc.atoms) atoms.push(atom->id);
   properties.add("atoms", std::move(atoms));
   out.add("properties", std::move(properties));
   return out;
@@ -242,22 +246,24 @@ std::string commonLabel(const Document& doc, const IdList& ids) {
   return commonValue(labels).value_or("");
 }
 
-// A labelled atom counts as having no element.
-std::optional<std::string> commonElement(const Document& doc, const IdList& ids) {
-  std::vector<std::string> els;
-  for (const std::string& id : ids) {
-    const model::Atom* a = doc.atoms.find(id);
-    els.push_back(a->label ? std::string() : a->el);
-  }
-  std::optional<std::string> el = commonValue(els);
-  if (el && el->empty()) return std::nullopt;
-  return el;
-}
-
 Json atomsJson(const Document& doc, const IdList& ids) {
   if (ids.empty()) return Json();
+  // Each atom looked up once; the fields the controls show, side by side.
+  std::vector<const model::Atom*> atoms;
+  atoms.reserve(ids.size());
+  std::vector<std::string> els, labels;
+  std::vector<int> charges, isotopes, radicals;
+  for (const std::string& id : ids) {
+    const model::Atom* a = doc.atoms.find(id);
+    atoms.push_back(a);
+    els.push_back(a->label ? std::string() : a->el);  // a labelled atom has no element
+    labels.push_back(a->label.value_or(""));
+    charges.push_back(a->charge);
+    isotopes.push_back(a->isotope.value_or(0));
+    radicals.push_back(a->radical.value_or(0));
+  }
   Json out = Json::object();
-  const model::Atom* first = doc.atoms.find(ids.front());
+  const model::Atom* first = atoms.front();
   std::string title;
   if (ids.size() > 1) {
     title = countText(ids.size()) + " atoms";
@@ -269,7 +275,8 @@ Json atomsJson(const Document& doc, const IdList& ids) {
     title = "Atom";
   }
   out.add("title", title);
-  std::optional<std::string> el = commonElement(doc, ids);
+  std::optional<std::string> el = commonValue(els);
+  if (el && el->empty()) el.reset();
   Json chips = Json::array();
   bool among = false;
   for (std::string_view chip : kInspectorElements) {
@@ -282,18 +289,17 @@ Json atomsJson(const Document& doc, const IdList& ids) {
   out.add("chips", std::move(chips));
   out.add("element", orNull(el));
   out.add("more", el && !among ? Json(*el) : Json());
-  out.add("label", commonLabel(doc, ids));
+  out.add("label", commonValue(labels).value_or(""));
 
   std::size_t expandable = 0;
   std::vector<std::string> unread;
   bool anyPlain = false;
-  for (const std::string& id : ids) {
-    const model::Atom* a = doc.atoms.find(id);
+  for (const model::Atom* a : atoms) {
     if (!a->label) {
       anyPlain = true;
       continue;
     }
-    if (model::labelStructure(doc, id)) {
+    if (model::labelStructure(doc, a->id)) {
       ++expandable;
     } else if (!model::isPlaceholderLabel(*a->label) &&
                std::find(unread.begin(), unread.end(), *a->label) == unread.end()) {
@@ -314,15 +320,6 @@ Json atomsJson(const Document& doc, const IdList& ids) {
                 ". Check the hydrogens (NHMe, not NMe), or use R for a placeholder.");
   }
   out.add("showCharge", anyPlain);
-  std::vector<int> charges;
-  std::vector<int> isotopes;
-  std::vector<int> radicals;
-  for (const std::string& id : ids) {
-    const model::Atom* a = doc.atoms.find(id);
-    charges.push_back(a->charge);
-    isotopes.push_back(a->isotope.value_or(0));
-    radicals.push_back(a->radical.value_or(0));
-  }
   std::optional<int> charge = commonValue(charges);
   out.add("charge", charge ? chargeText(*charge) : "\u2013");
   std::optional<int> isotope = commonValue(isotopes);
@@ -563,12 +560,13 @@ Json arrangeJson(const editor::AppState& state, const scene::Scene& scene) {
     bool bracket = false;
     for (const auto& object : doc.objects) bracket = bracket || object->as<model::BracketObject>();
     if (!bracket)
-      for (const LayerEntry& entry : layerEntries(doc)) molecules += entry.kind == "molecule";
+      for (const LayerEntryPtr& entry : layerEntries(doc)) molecules += entry->kind == "molecule";
   }
   std::size_t groups = 3;
   if (molecules < 3)
-    groups = model::arrangeGroupCount(
-        doc, selected ? *state.selection : editor::selectionOfAll(doc), scene::drawnBounds(scene));
+    groups =
+        model::arrangeGroupCount(doc, selected ? *state.selection : editor::selectionOfAll(doc),
+                                 scene::drawnBounds(scene), 3);
   out.add("groups", static_cast<double>(groups));
   return out;
 }

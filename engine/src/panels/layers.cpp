@@ -12,6 +12,7 @@
 #include "editor/hit_test.h"
 #include "model/atom_graph.h"
 #include "model/formula.h"
+#include "model/label_expansion.h"
 #include "model/repeat.h"
 #include "panels/formula_json.h"
 
@@ -21,101 +22,222 @@ using base::Json;
 
 namespace {
 
-// The records a molecule's entry was made from: the same records make the
-// same entry.
-struct MoleculeBasis {
-  std::vector<model::AtomMap::Ptr> atoms;
-  std::vector<model::BondMap::Ptr> bonds;
-};
-
 struct LayerList {
-  std::vector<LayerEntry> entries;
-  std::vector<MoleculeBasis> molecules;  // one per molecule entry, in their order
-  bool reusable = false;                 // no repeat unit counted in the formulas
+  std::vector<LayerEntryPtr> entries;
+  std::size_t molecules = 0;  // the molecule entries come first
+  bool reusable = false;      // no repeat unit counted in the formulas
+  // The records the list was made from and their graph: the next list
+  // compares its document with them.
+  model::AtomMap atoms;
+  model::BondMap bonds;
+  model::ObjectMap objects;
+  std::shared_ptr<const model::AtomGraph> graph;
 };
 
-// The list made last. Its molecule entries are taken over by the next
-// document value where their records are unchanged (a formula also depends
-// on the repeat units around it, so neither list may have any).
+// The list made last. The next document value's list is made from it (a
+// formula also depends on the repeat units around it, so neither list may
+// have any for its molecules to be taken over).
 std::mutex lastListMutex;
 std::shared_ptr<const LayerList> lastList;
 
-bool sameRecords(const MoleculeBasis& before, const MoleculeBasis& now) {
-  return before.atoms == now.atoms && before.bonds == now.bonds;
-}
-
-void setMoleculeTitle(LayerEntry& e, const model::Document& doc) {
-  std::optional<model::FormulaAnalysis> f = model::analyzeFormula(doc, e.selection.atoms);
+LayerEntryPtr moleculeEntry(const model::Document& doc, std::vector<std::string> atoms,
+                            model::IdList bonds) {
+  auto e = std::make_shared<LayerEntry>();
+  e->key = "m:" + atoms.front();
+  e->selection.atoms = std::move(atoms);
+  e->selection.bonds = std::move(bonds);
+  e->kind = "molecule";
+  std::optional<model::FormulaAnalysis> f = model::analyzeFormula(doc, e->selection.atoms);
   if (f && (!f->parts.empty() || !f->repeats.empty())) {
-    e.title = f->text;
-    e.hasFormula = true;
-    e.formulaJson = base::stringifyJson(formulaRecord(*f));
+    e->title = f->text;
+    e->hasFormula = true;
+    e->formulaJson = base::stringifyJson(formulaRecord(*f));
   } else {
-    e.title = "Group";
+    e->title = "Group";
   }
-  if (f && f->weight > 0 && f->repeats.empty()) e.detail = base::toFixed(f->weight, 2);
-  if (f) e.formula = std::make_shared<const model::FormulaAnalysis>(std::move(*f));
+  if (f && f->weight > 0 && f->repeats.empty()) e->detail = base::toFixed(f->weight, 2);
+  if (f) e->formula = std::make_shared<const model::FormulaAnalysis>(std::move(*f));
+  for (const std::string& id : e->selection.atoms) {
+    const model::Atom* atom = doc.atoms.find(id);
+    if (!atom->label || model::labelStructure(doc, id) || model::isPlaceholderLabel(*atom->label))
+      continue;
+    std::size_t place = *doc.atoms.place(id);
+    auto same = std::find_if(e->unreadLabels.begin(), e->unreadLabels.end(),
+                             [&](const auto& u) { return u.second == *atom->label; });
+    if (same == e->unreadLabels.end())
+      e->unreadLabels.emplace_back(place, *atom->label);
+    else
+      same->first = std::min(same->first, place);
+  }
+  return e;
 }
 
-std::shared_ptr<const LayerList> makeLayerList(const model::Document& doc) {
-  auto list = std::make_shared<LayerList>();
-  list->reusable = model::repeatUnits(doc).empty();
-  std::shared_ptr<const LayerList> before;
-  if (list->reusable) {
-    std::lock_guard<std::mutex> lock(lastListMutex);
-    if (lastList && lastList->reusable) before = lastList;
-  }
-  std::unordered_map<std::string_view, std::size_t> beforeByKey;
-  if (before)
-    for (std::size_t i = 0; i < before->molecules.size(); ++i)
-      beforeByKey.emplace(before->entries[i].key, i);
-
+// Every molecule of the document, counted afresh.
+void buildMolecules(const model::Document& doc, LayerList& list) {
   std::vector<std::vector<std::string>> components = model::connectedComponents(doc);
   // Each bond goes to its molecule in one pass, in document order.
   std::unordered_map<std::string_view, std::size_t> componentOf;
   for (std::size_t i = 0; i < components.size(); ++i)
     for (const std::string& id : components[i]) componentOf.emplace(id, i);
   std::vector<model::IdList> bonds(components.size());
-  std::vector<MoleculeBasis> bases(components.size());
   for (const auto& bond : doc.bonds) {
     auto a = componentOf.find(bond->a);
     auto b = componentOf.find(bond->b);
-    if (a != componentOf.end() && b != componentOf.end() && a->second == b->second) {
+    if (a != componentOf.end() && b != componentOf.end() && a->second == b->second)
       bonds[a->second].push_back(bond->id);
-      bases[a->second].bonds.push_back(bond);
-    }
   }
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    std::vector<std::string>& atoms = components[i];
-    MoleculeBasis& basis = bases[i];
-    for (const std::string& id : atoms) basis.atoms.push_back(doc.atoms.get(id));
-    LayerEntry e;
-    e.key = "m:" + atoms.front();
-    e.selection.atoms = std::move(atoms);
-    e.selection.bonds = std::move(bonds[i]);
-    e.kind = "molecule";
-    auto same = beforeByKey.find(e.key);
-    if (same != beforeByKey.end() && sameRecords(before->molecules[same->second], basis)) {
-      const LayerEntry& old = before->entries[same->second];
-      e.title = old.title;
-      e.hasFormula = old.hasFormula;
-      e.formulaJson = old.formulaJson;
-      e.detail = old.detail;
-      e.formula = old.formula;
-    } else {
-      setMoleculeTitle(e, doc);
-    }
-    list->entries.push_back(std::move(e));
-    list->molecules.push_back(std::move(basis));
-  }
+  for (std::size_t i = 0; i < components.size(); ++i)
+    list.entries.push_back(moleculeEntry(doc, std::move(components[i]), std::move(bonds[i])));
+  list.molecules = list.entries.size();
+}
+
+void addObjects(const model::Document& doc, LayerList& list) {
   for (const auto& object : doc.objects) {
-    LayerEntry e;
-    e.key = "o:" + object->id;
-    e.selection.objects.push_back(object->id);
-    e.kind = std::string(model::toText(object->type()));
-    e.title = objectTitle(*object);
-    list->entries.push_back(std::move(e));
+    auto e = std::make_shared<LayerEntry>();
+    e->key = "o:" + object->id;
+    e->selection.objects.push_back(object->id);
+    e->kind = std::string(model::toText(object->type()));
+    e->title = objectTitle(*object);
+    list.entries.push_back(std::move(e));
   }
+}
+
+using Seen = std::unordered_set<std::string_view>;
+
+// The atoms connected to `start` in the graph, breadth-first from it (the
+// order the document's components are listed in), each marked in `seen`.
+std::vector<std::string_view> floodFrom(const model::AtomGraph& graph, std::string_view start,
+                                        Seen& seen) {
+  std::vector<std::string_view> out{start};
+  seen.insert(start);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    for (const model::Neighbor& n : graph.neighbors(out[i]))
+      if (seen.insert(n.atom).second) out.push_back(n.atom);
+  return out;
+}
+
+// The molecules of the document made from the list before: the molecules of
+// the atoms and bonds that changed, came or went are found and counted again,
+// every other keeps its entry and its place. False when the documents differ
+// in too much for that to pay (the caller then counts every molecule).
+bool deriveMolecules(const LayerList& before, const model::Document& doc, LayerList& list) {
+  // The atoms an edit touched: changed, new and removed atoms and both ends
+  // of changed, new and removed bonds, as they were and as they are.
+  std::vector<std::string_view> touched;
+  auto atom = [&](const model::AtomMap::Ptr& was, const model::AtomMap::Ptr& now) {
+    for (const auto* a : {was.get(), now.get()})
+      if (a) touched.push_back(a->id);
+  };
+  auto bond = [&](const model::BondMap::Ptr& was, const model::BondMap::Ptr& now) {
+    for (const auto* b : {was.get(), now.get()})
+      if (b) {
+        touched.push_back(b->a);
+        touched.push_back(b->b);
+      }
+  };
+  if (!doc.atoms.forEachChange(before.atoms, doc.atoms.size() / 4 + 64, atom) ||
+      !doc.bonds.forEachChange(before.bonds, doc.bonds.size() / 4 + 64, bond))
+    return false;
+
+  // The molecules before that hold a touched atom go; all their atoms are
+  // looked at again.
+  std::unordered_map<std::string_view, std::size_t> entryOfFirstAtom;
+  if (!touched.empty())
+    for (std::size_t i = 0; i < before.molecules; ++i)
+      entryOfFirstAtom.emplace(before.entries[i]->selection.atoms.front(), i);
+  std::vector<bool> gone(before.molecules, false);
+  std::vector<std::string_view> again = touched;
+  Seen seenBefore;
+  for (std::string_view id : touched) {
+    if (seenBefore.count(id) || !before.atoms.contains(id)) continue;
+    for (std::string_view member : floodFrom(*before.graph, id, seenBefore)) {
+      auto entry = entryOfFirstAtom.find(member);
+      if (entry != entryOfFirstAtom.end()) gone[entry->second] = true;
+      again.push_back(member);
+    }
+  }
+
+  // The molecules now of those atoms, each listed from its first atom in the
+  // document's order, with its bonds in the document's order.
+  struct Made {
+    std::size_t place;
+    LayerEntryPtr entry;
+  };
+  std::vector<Made> made;
+  Seen seenNow;
+  for (std::string_view id : again) {
+    if (seenNow.count(id) || !doc.atoms.contains(id)) continue;
+    std::vector<std::string_view> members = floodFrom(*list.graph, id, seenNow);
+    std::string_view first = members.front();
+    std::size_t firstPlace = *doc.atoms.place(first);
+    for (std::string_view member : members) {
+      std::size_t place = *doc.atoms.place(member);
+      if (place < firstPlace) first = member, firstPlace = place;
+    }
+    Seen ordered;
+    std::vector<std::string> atoms;
+    std::vector<std::pair<std::size_t, std::string_view>> bonds;
+    for (std::string_view member : floodFrom(*list.graph, first, ordered)) {
+      atoms.emplace_back(member);
+      for (const model::Neighbor& n : list.graph->neighbors(member))
+        bonds.emplace_back(*doc.bonds.place(n.bond), n.bond);
+    }
+    // Each bond shows in the lists of both its atoms.
+    std::sort(bonds.begin(), bonds.end());
+    bonds.erase(std::unique(bonds.begin(), bonds.end()), bonds.end());
+    model::IdList bondIds;
+    bondIds.reserve(bonds.size());
+    for (const auto& [place, id] : bonds) bondIds.emplace_back(id);
+    made.push_back({firstPlace, moleculeEntry(doc, std::move(atoms), std::move(bondIds))});
+  }
+
+  // The kept entries stay in their order; the new ones go in by the places
+  // of their first atoms.
+  std::vector<LayerEntryPtr> kept;
+  kept.reserve(before.molecules);
+  for (std::size_t i = 0; i < before.molecules; ++i)
+    if (!gone[i]) kept.push_back(before.entries[i]);
+  std::sort(made.begin(), made.end(),
+            [](const Made& a, const Made& b) { return a.place < b.place; });
+  auto placeOf = [&](const LayerEntryPtr& e) {
+    return *doc.atoms.place(e->selection.atoms.front());
+  };
+  list.entries.reserve(kept.size() + made.size());
+  auto next = kept.begin();
+  for (Made& m : made) {
+    auto at = std::partition_point(next, kept.end(),
+                                   [&](const LayerEntryPtr& e) { return placeOf(e) < m.place; });
+    list.entries.insert(list.entries.end(), next, at);
+    list.entries.push_back(std::move(m.entry));
+    next = at;
+  }
+  list.entries.insert(list.entries.end(), next, kept.end());
+  list.molecules = list.entries.size();
+  return true;
+}
+
+std::shared_ptr<const LayerList> makeLayerList(const model::Document& doc) {
+  auto list = std::make_shared<LayerList>();
+  list->reusable = model::repeatUnits(doc).empty();
+  list->atoms = doc.atoms;
+  list->bonds = doc.bonds;
+  list->objects = doc.objects;
+  model::atomGraph(doc);
+  list->graph = model::builtAtomGraph(doc);
+  std::shared_ptr<const LayerList> before;
+  {
+    std::lock_guard<std::mutex> lock(lastListMutex);
+    before = lastList;
+  }
+  if (!before || !before->reusable || !list->reusable || !deriveMolecules(*before, doc, *list)) {
+    list->entries.clear();
+    buildMolecules(doc, *list);
+  }
+  if (before && before->objects.sameAs(doc.objects))
+    list->entries.insert(list->entries.end(), before->entries.begin() + before->molecules,
+                         before->entries.end());
+  else
+    addObjects(doc, *list);
   std::shared_ptr<const LayerList> made = std::move(list);
   std::lock_guard<std::mutex> lock(lastListMutex);
   lastList = made;
@@ -202,8 +324,27 @@ std::string objectTitle(const model::DocObject& object) {
   return "";
 }
 
-const std::vector<LayerEntry>& layerEntries(const model::Document& doc) {
+const std::vector<LayerEntryPtr>& layerEntries(const model::Document& doc) {
   return doc.caches().get<LayerList>([&] { return makeLayerList(doc); })->entries;
+}
+
+std::vector<LayerEntryPtr> freshLayerEntries(const model::Document& doc) {
+  LayerList list;
+  buildMolecules(doc, list);
+  addObjects(doc, list);
+  return std::move(list.entries);
+}
+
+std::vector<std::string> unreadLabels(const model::Document& doc) {
+  std::vector<std::pair<std::size_t, const std::string*>> all;
+  for (const LayerEntryPtr& e : layerEntries(doc))
+    for (const auto& [place, label] : e->unreadLabels) all.emplace_back(place, &label);
+  std::sort(all.begin(), all.end());
+  std::vector<std::string> out;
+  std::unordered_set<std::string_view> listed;
+  for (const auto& [place, label] : all)
+    if (listed.insert(*label).second) out.push_back(*label);
+  return out;
 }
 
 bool isLayerSelected(const LayerEntry& entry, const model::Selection& selection) {
@@ -213,20 +354,21 @@ bool isLayerSelected(const LayerEntry& entry, const model::Selection& selection)
 
 std::string layersJson(const model::Document& doc) {
   std::string out = "[";
-  for (const LayerEntry& e : layerEntries(doc)) out += (out.size() > 1 ? "," : "") + rowText(e);
+  for (const LayerEntryPtr& e : layerEntries(doc)) out += (out.size() > 1 ? "," : "") + rowText(*e);
   return out + "]";
 }
 
 std::string layerRowsJson(const model::Document& doc, const model::Selection& selection,
                           std::size_t first, std::size_t count) {
-  const std::vector<LayerEntry>& entries = layerEntries(doc);
+  const std::vector<LayerEntryPtr>& entries = layerEntries(doc);
   Ids atoms(selection.atoms.begin(), selection.atoms.end());
   Ids objects(selection.objects.begin(), selection.objects.end());
   std::string out = "[";
   std::size_t end = first + std::min(count, entries.size() - std::min(first, entries.size()));
   for (std::size_t i = first; i < end; ++i) {
-    bool on = selectedWith(entries[i], atoms, objects);
-    out += (out.size() > 1 ? "," : "") + rowText(entries[i], on ? ",\"on\":true" : ",\"on\":false");
+    bool on = selectedWith(*entries[i], atoms, objects);
+    out +=
+        (out.size() > 1 ? "," : "") + rowText(*entries[i], on ? ",\"on\":true" : ",\"on\":false");
   }
   return out + "]";
 }
@@ -235,16 +377,16 @@ std::string layerStatesJson(const model::Document& doc, const model::Selection& 
   Ids atoms(selection.atoms.begin(), selection.atoms.end());
   Ids objects(selection.objects.begin(), selection.objects.end());
   std::string out = "[";
-  for (const LayerEntry& e : layerEntries(doc)) {
+  for (const LayerEntryPtr& e : layerEntries(doc)) {
     out += out.size() > 1 ? "," : "";
-    out += selectedWith(e, atoms, objects) ? "true" : "false";
+    out += selectedWith(*e, atoms, objects) ? "true" : "false";
   }
   return out + "]";
 }
 
 const LayerEntry* findLayer(const model::Document& doc, std::string_view key) {
-  for (const LayerEntry& e : layerEntries(doc))
-    if (e.key == key) return &e;
+  for (const LayerEntryPtr& e : layerEntries(doc))
+    if (e->key == key) return e.get();
   return nullptr;
 }
 

@@ -12,13 +12,16 @@
 //                  screenful at a time)
 //
 // A large drawing is edited one molecule at a time: the entries of a new
-// document value take over the formula of every molecule whose atoms and
-// bonds are the very records of the entries built last.
+// document value are made from the entries built last, by comparing the two
+// documents' records. A molecule none of whose atoms and bonds changed, and
+// that no changed bond joins, keeps its very entry; only the molecules of the
+// changed records are found and counted again.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/document.h"
@@ -36,10 +39,27 @@ struct LayerEntry {
   std::optional<std::string> detail;  // the molar mass with 2 decimals
   /// A molecule's formula (none for an annotation or a molecule of nothing countable).
   std::shared_ptr<const model::FormulaAnalysis> formula;
+  /// A molecule's labels that name no group Quorix can read and are no
+  /// placeholder, each once, with the place in the document's atom order of
+  /// the first atom that carries it.
+  std::vector<std::pair<std::size_t, std::string>> unreadLabels;
 };
 
+/// An entry, shared by the lists of the document values it is the same in.
+using LayerEntryPtr = std::shared_ptr<const LayerEntry>;
+
 /// The entries of a document, built once per document value.
-const std::vector<LayerEntry>& layerEntries(const model::Document& doc);
+const std::vector<LayerEntryPtr>& layerEntries(const model::Document& doc);
+
+/// The same entries counted afresh from the document alone, without the
+/// list made before (what `layerEntries` answers, made the slow way).
+std::vector<LayerEntryPtr> freshLayerEntries(const model::Document& doc);
+
+/// The labels of the whole drawing that name no group Quorix can read and
+/// are no placeholder, each once, in the document's order (what
+/// `model::classifyLabels` answers as unread), gathered from the molecules'
+/// entries.
+std::vector<std::string> unreadLabels(const model::Document& doc);
 
 /// The title of an annotation in the list.
 std::string objectTitle(const model::DocObject& object);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/edit_fixtures.h"
 #include "scene/scene.h"
 
@@ -138,6 +140,10 @@ TEST(ArrangeGroups, CountAsTheGroupsWithOrWithoutBrackets) {
   for (const Case& c : cases) {
     EXPECT_EQ(arrangeGroupCount(*doc, c.selection, drawn), c.count) << c.name;
     EXPECT_EQ(arrangeGroups(*doc, c.selection, drawn).size(), c.count) << c.name;
+    // Counted up to a limit, as the inspector counts them.
+    for (std::size_t atMost : {1u, 2u})
+      EXPECT_EQ(arrangeGroupCount(*doc, c.selection, drawn, atMost), std::min(c.count, atMost))
+          << c.name << ", up to " << atMost;
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,119 @@ TEST(OrderedMap, AgreesWithASimpleModel) {
     std::size_t n = 0;
     for (const auto& p : v) n += p ? 1 : 0;
     EXPECT_EQ(n, v.size());
+  }
+}
+
+// What `forEachChange` visits, as "was>now" per place ("-" for nothing).
+struct Visits {
+  std::vector<std::string> steps;
+  std::vector<const Rec*> went, came;
+};
+Visits changes(const Map& before, const Map& after, bool& complete, std::size_t limit = 1000) {
+  Visits v;
+  complete = after.forEachChange(before, limit, [&](const Map::Ptr& was, const Map::Ptr& now) {
+    auto name = [](const Map::Ptr& p) {
+      return p ? p->id + ":" + std::to_string(p->value) : std::string("-");
+    };
+    v.steps.push_back(name(was) + ">" + name(now));
+    if (was) v.went.push_back(was.get());
+    if (now) v.came.push_back(now.get());
+  });
+  return v;
+}
+
+TEST(OrderedMap, ChangesBetweenVersionsAreVisitedPlaceByPlace) {
+  Map::Builder b;
+  for (int i = 0; i < 100; ++i) b.set(rec("a" + std::to_string(i), i));
+  const Map base = b.build();
+  struct Case {
+    const char* name;
+    Map after;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"nothing", base, {}},
+      {"a record replaced", base.set(rec("a40", -1)), {"a40:40>a40:-1"}},
+      {"a record removed", base.erase("a7"), {"a7:7>-"}},
+      {"a record added", base.set(rec("z", 5)), {"->z:5"}},
+      {"removed and added again (it goes last)",
+       base.erase("a3").set(rec("a3", 9)),
+       {"a3:3>-", "->a3:9"}},
+      {"several, in the order of their places",
+       base.set(rec("a99", 0)).erase("a50").set(rec("a1", 0)).set(rec("n", 1)),
+       {"a1:1>a1:0", "a50:50>-", "a99:99>a99:0", "->n:1"}},
+  };
+  for (const Case& c : cases) {
+    bool complete = false;
+    EXPECT_EQ(changes(base, c.after, complete).steps, c.steps) << c.name;
+    EXPECT_TRUE(complete) << c.name;
+  }
+
+  bool complete = true;
+  Map three = base.set(rec("a1", 0)).set(rec("a2", 0)).set(rec("a3", 0));
+  EXPECT_EQ(changes(base, three, complete, 2).steps.size(), 2u);
+  EXPECT_FALSE(complete) << "more changes than the limit";
+
+  Map::Builder grow(base);
+  for (int i = 100; i < 1025; ++i) grow.set(rec("a" + std::to_string(i), i));
+  complete = true;
+  changes(base, grow.build(), complete);
+  EXPECT_FALSE(complete) << "a version that outgrew the other's levels";
+
+  // Places follow the order; unknown keys have none.
+  std::optional<std::size_t> last;
+  for (const auto& p : base.erase("a5")) {
+    std::optional<std::size_t> place = base.erase("a5").place(p->id);
+    ASSERT_TRUE(place);
+    if (last) EXPECT_GT(*place, *last) << p->id;
+    last = place;
+  }
+  EXPECT_FALSE(base.erase("a5").place("a5"));
+  EXPECT_FALSE(base.place("zz"));
+}
+
+// Random versions: whatever was visited, the records that went and came are
+// exactly those of one version missing from the other (a compaction moves
+// records to new places, so they also show as going and coming again).
+TEST(OrderedMap, ChangesAgreeWithComparingTheRecords) {
+  std::uint64_t state = 2463534242ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  Map::Builder b;
+  for (int i = 0; i < 200; ++i) b.set(rec("k" + std::to_string(i), i));
+  Map map = b.build();
+  auto minus = [](std::vector<const Rec*> a, const std::vector<const Rec*>& b) {
+    std::sort(a.begin(), a.end());
+    std::vector<const Rec*> sortedB(b.begin(), b.end());
+    std::sort(sortedB.begin(), sortedB.end());
+    std::vector<const Rec*> out;
+    std::set_difference(a.begin(), a.end(), sortedB.begin(), sortedB.end(),
+                        std::back_inserter(out));
+    return out;
+  };
+  auto records = [](const Map& m) {
+    std::vector<const Rec*> out;
+    for (const auto& p : m) out.push_back(p.get());
+    return out;
+  };
+  for (int round = 0; round < 300; ++round) {
+    Map before = map;
+    int edits = static_cast<int>(next() % 12);
+    for (int i = 0; i < edits; ++i) {
+      std::string key = "k" + std::to_string(next() % 300);
+      map = next() % 3 == 0 ? map.erase(key) : map.set(rec(key, static_cast<int>(next() % 100)));
+    }
+    bool complete = false;
+    Visits v = changes(before, map, complete);
+    ASSERT_TRUE(complete) << "round " << round;
+    EXPECT_EQ(minus(v.went, v.came), minus(records(before), records(map))) << "round " << round;
+    EXPECT_EQ(minus(v.came, v.went), minus(records(map), records(before))) << "round " << round;
+    EXPECT_TRUE(minus(v.went, records(before)).empty()) << "round " << round;
+    EXPECT_TRUE(minus(v.came, records(map)).empty()) << "round " << round;
   }
 }
 

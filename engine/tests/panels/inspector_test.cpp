@@ -512,6 +512,9 @@ TEST(InspectorArrange, GroupsOfTheScope) {
     });
   };
   EXPECT_EQ(Panel(waters(5)).section("arrange").find("groups")->asNumber(), 3);
+  Panel selected(waters(5));
+  selected.select(Selection{{"w0", "w1", "w2", "w3", "w4"}, {}, {}});
+  EXPECT_EQ(selected.section("arrange").find("groups")->asNumber(), 3);
   model::BracketObject around;
   around.x = -20;
   around.y = -20;

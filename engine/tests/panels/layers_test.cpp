@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
 #include "editor/editor.h"
 #include "model/edit_fixtures.h"
+#include "model/label_expansion.h"
 
 namespace quorix::panels {
 namespace {
@@ -41,7 +44,7 @@ TEST(LayerEntries, MoleculesThenAnnotations) {
   DocumentPtr doc = benzeneAndArrow(
       {textBox("o2", "A first line that is longer than the title\nsecond"), textBox("o3", ""),
        object("o4", round)});
-  const std::vector<LayerEntry>& entries = layerEntries(*doc);
+  const std::vector<LayerEntryPtr>& entries = layerEntries(*doc);
   ASSERT_EQ(entries.size(), 6u);
   struct Row {
     const char* key;
@@ -58,12 +61,12 @@ TEST(LayerEntries, MoleculesThenAnnotations) {
       {"o:o4", "bracket", "Parentheses n 2+", std::nullopt},
   };
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    EXPECT_EQ(entries[i].key, rows[i].key);
-    EXPECT_EQ(entries[i].kind, rows[i].kind) << rows[i].key;
-    EXPECT_EQ(entries[i].title, rows[i].title) << rows[i].key;
-    EXPECT_EQ(entries[i].detail, rows[i].detail) << rows[i].key;
+    EXPECT_EQ(entries[i]->key, rows[i].key);
+    EXPECT_EQ(entries[i]->kind, rows[i].kind) << rows[i].key;
+    EXPECT_EQ(entries[i]->title, rows[i].title) << rows[i].key;
+    EXPECT_EQ(entries[i]->detail, rows[i].detail) << rows[i].key;
   }
-  EXPECT_EQ(entries[0].selection.bonds.size(), 6u);
+  EXPECT_EQ(entries[0]->selection.bonds.size(), 6u);
   // Built once per document value.
   EXPECT_EQ(&layerEntries(*doc), &entries);
 
@@ -96,15 +99,15 @@ TEST(LayerEntries, ClicksSelectAndShiftAdds) {
 // repeat unit in the drawing every molecule is counted again.
 TEST(LayerEntries, AnEditCountsOnlyTheMoleculesItChanged) {
   DocumentPtr before = benzeneAndArrow();
-  const std::vector<LayerEntry>& old = layerEntries(*before);
+  const std::vector<LayerEntryPtr>& old = layerEntries(*before);
   DocumentPtr after = withAtom(before, "x1", [](model::Atom& a) { a.el = "S"; });
-  const std::vector<LayerEntry>& now = layerEntries(*after);
+  const std::vector<LayerEntryPtr>& now = layerEntries(*after);
   ASSERT_EQ(now.size(), 3u);
-  EXPECT_EQ(now[0].formula, old[0].formula);  // benzene: the same analysis
-  EXPECT_EQ(now[0].title, "C6H6");
-  EXPECT_NE(now[1].formula, old[1].formula);
-  EXPECT_EQ(now[1].title, "H2S");
-  EXPECT_EQ(now[1].detail, "34.08");
+  EXPECT_EQ(now[0]->formula, old[0]->formula);  // benzene: the same analysis
+  EXPECT_EQ(now[0]->title, "C6H6");
+  EXPECT_NE(now[1]->formula, old[1]->formula);
+  EXPECT_EQ(now[1]->title, "H2S");
+  EXPECT_EQ(now[1]->detail, "34.08");
 
   // A bond added inside benzene changes its records: counted again.
   DocumentPtr bonded = editDocument(after, [](model::DocumentDraft& d) {
@@ -118,7 +121,7 @@ TEST(LayerEntries, AnEditCountsOnlyTheMoleculesItChanged) {
     b.b = "a7";
     d.putBond(b);
   });
-  EXPECT_EQ(layerEntries(*bonded)[0].title, "C7H8");
+  EXPECT_EQ(layerEntries(*bonded)[0]->title, "C7H8");
 
   // Brackets counting the sulfide twice: it is counted again, with them.
   model::BracketObject twice;
@@ -128,8 +131,224 @@ TEST(LayerEntries, AnEditCountsOnlyTheMoleculesItChanged) {
   twice.h = 20;
   twice.sub = "2";
   DocumentPtr counted = editDocument(after, [&](model::DocumentDraft& d) { d.putObject(object("o9", twice)); });
-  EXPECT_EQ(layerEntries(*counted)[1].title, "H4S2");
-  EXPECT_EQ(layerEntries(*counted)[0].title, "C6H6");
+  EXPECT_EQ(layerEntries(*counted)[1]->title, "H4S2");
+  EXPECT_EQ(layerEntries(*counted)[0]->title, "C6H6");
+}
+
+void expectSameEntries(const std::vector<LayerEntryPtr>& got,
+                       const std::vector<LayerEntryPtr>& want, const std::string& name) {
+  ASSERT_EQ(got.size(), want.size()) << name;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const LayerEntry& g = *got[i];
+    const LayerEntry& w = *want[i];
+    std::string where = name + ", entry " + std::to_string(i) + " " + w.key;
+    EXPECT_EQ(g.key, w.key) << where;
+    EXPECT_EQ(g.selection, w.selection) << where;
+    EXPECT_EQ(g.kind, w.kind) << where;
+    EXPECT_EQ(g.title, w.title) << where;
+    EXPECT_EQ(g.hasFormula, w.hasFormula) << where;
+    EXPECT_EQ(g.formulaJson, w.formulaJson) << where;
+    EXPECT_EQ(g.detail, w.detail) << where;
+    EXPECT_EQ(g.unreadLabels, w.unreadLabels) << where;
+    ASSERT_EQ(g.formula != nullptr, w.formula != nullptr) << where;
+    if (g.formula) {
+      EXPECT_EQ(g.formula->text, w.formula->text) << where;
+      EXPECT_EQ(g.formula->heavyAtoms, w.formula->heavyAtoms) << where;
+      EXPECT_EQ(g.formula->partial, w.formula->partial) << where;
+    }
+  }
+}
+
+// Three molecules (the first gets its atom a7 late, after the others'
+// atoms), a lone nitrogen, an arrow and a text box. Two labels read as no
+// group: "Zq" on a7 of the first molecule and "Xy" on a5 of the second, so
+// that in the document's order "Xy" comes first.
+DocumentPtr moleculesAndNotes() {
+  DocumentPtr doc =
+      drawing({{"a1", 0, 0},
+               {"a2", 40, 0},
+               {"a3", 80, 0, "O"},
+               {"a4", 200, 0},
+               {"a5", 240, 0},
+               {"a6", 400, 0, "N"},
+               {"a7", 0, 40}},
+              {{"b1", "a1", "a2"}, {"b2", "a2", "a3"}, {"b3", "a4", "a5", 2}, {"b4", "a1", "a7"}},
+              {object("o1", arrow(model::ArrowKind::Forward, 100, 100, 180, 100)),
+               textBox("o2", "Step 1")});
+  doc = withAtom(doc, "a5", [](model::Atom& a) { a.label = "Xy"; });
+  return withAtom(doc, "a7", [](model::Atom& a) { a.label = "Zq"; });
+}
+
+// The entries of an edited document are made from the entries of the
+// document before: they equal the entries counted afresh, and every molecule
+// and note the edit left alone keeps its very entry.
+TEST(LayerEntries, MadeFromTheListBeforeTheyEqualAFreshCount) {
+  using Edit = std::function<void(model::DocumentDraft&)>;
+  auto atomAt = [](const char* id, double x, const char* el = "C") {
+    model::Atom a;
+    a.id = id;
+    a.x = x;
+    a.el = el;
+    return a;
+  };
+  auto bondOf = [](const char* id, const char* a, const char* b) {
+    model::Bond bond;
+    bond.id = id;
+    bond.a = a;
+    bond.b = b;
+    return bond;
+  };
+  model::BracketObject twice;
+  twice.x = 190;
+  twice.y = -10;
+  twice.w = 60;
+  twice.h = 20;
+  twice.sub = "2";
+  struct Case {
+    std::string name;
+    Edit edit;
+    std::vector<std::string> kept;  // keys of the entries taken over as they were
+  };
+  const Case cases[] = {
+      {"an atom changes its element",
+       [](model::DocumentDraft& d) {
+         model::Atom a = *d.atom("a3");
+         a.el = "S";
+         d.putAtom(a);
+       },
+       {"m:a4", "m:a6", "o:o1", "o:o2"}},
+      {"an atom gets a label",
+       [](model::DocumentDraft& d) {
+         model::Atom a = *d.atom("a6");
+         a.label = "OMe";
+         d.putAtom(a);
+       },
+       {"m:a1", "m:a4", "o:o1", "o:o2"}},
+      {"an atom gets a label that reads as no group, already used later",
+       [](model::DocumentDraft& d) {
+         model::Atom a = *d.atom("a2");
+         a.label = "Zq";
+         d.putAtom(a);
+       },
+       {"m:a4", "m:a6", "o:o1", "o:o2"}},
+      {"the first atom with a label that reads as no group loses it",
+       [](model::DocumentDraft& d) {
+         model::Atom a = *d.atom("a5");
+         a.label.reset();
+         d.putAtom(a);
+       },
+       {"m:a1", "m:a6", "o:o1", "o:o2"}},
+      {"a bond changes its order (and the hydrogens)",
+       [](model::DocumentDraft& d) {
+         model::Bond b = *d.bond("b1");
+         b.order = 2;
+         d.putBond(b);
+       },
+       {"m:a4", "m:a6", "o:o1", "o:o2"}},
+      {"a lone atom is added",
+       [&](model::DocumentDraft& d) { d.putAtom(atomAt("a8", 500)); },
+       {"m:a1", "m:a4", "m:a6", "o:o1", "o:o2"}},
+      {"an atom is added to a molecule",
+       [&](model::DocumentDraft& d) {
+         d.putAtom(atomAt("a8", 280));
+         d.putBond(bondOf("b5", "a5", "a8"));
+       },
+       {"m:a1", "m:a6", "o:o1", "o:o2"}},
+      {"a terminal atom is removed with its bond",
+       [](model::DocumentDraft& d) {
+         d.removeBond("b2");
+         d.removeAtom("a3");
+       },
+       {"m:a4", "m:a6", "o:o1", "o:o2"}},
+      {"the first atom of a molecule is removed, which splits it",
+       [](model::DocumentDraft& d) {
+         d.removeBond("b1");
+         d.removeBond("b4");
+         d.removeAtom("a1");
+       },
+       {"m:a4", "m:a6", "o:o1", "o:o2"}},
+      {"an atom is removed but its bonds stay",
+       [](model::DocumentDraft& d) { d.removeAtom("a2"); },
+       {"m:a4", "m:a6", "o:o1", "o:o2"}},
+      {"a bond joins two molecules",
+       [&](model::DocumentDraft& d) { d.putBond(bondOf("b5", "a3", "a4")); },
+       {"m:a6", "o:o1", "o:o2"}},
+      {"a bond joins a later molecule to an earlier one",
+       [&](model::DocumentDraft& d) { d.putBond(bondOf("b5", "a6", "a7")); },
+       {"m:a4", "o:o1", "o:o2"}},
+      {"a bond is removed, and the part split off comes after other molecules",
+       [](model::DocumentDraft& d) { d.removeBond("b4"); },
+       {"m:a4", "m:a6", "o:o1", "o:o2"}},
+      {"a bond to its own atom",
+       [&](model::DocumentDraft& d) { d.putBond(bondOf("b5", "a6", "a6")); },
+       {"m:a1", "m:a4", "o:o1", "o:o2"}},
+      {"every atom moves",
+       [](model::DocumentDraft& d) {
+         for (const char* id : {"a1", "a2", "a3", "a4", "a5", "a6", "a7"}) {
+           model::Atom a = *d.atom(id);
+           a.y += 10;
+           d.putAtom(a);
+         }
+       },
+       {"o:o1", "o:o2"}},
+      {"a note is added",
+       [](model::DocumentDraft& d) { d.putObject(textBox("o3", "Step 2")); },
+       {"m:a1", "m:a4", "m:a6"}},
+      {"a note is removed",
+       [](model::DocumentDraft& d) { d.removeObject("o1"); },
+       {"m:a1", "m:a4", "m:a6"}},
+      {"counted brackets take a molecule in (formulas then count every molecule)",
+       [&](model::DocumentDraft& d) { d.putObject(object("o3", twice)); },
+       {}},
+      {"nothing changes in a new value",
+       [](model::DocumentDraft&) {},
+       {"m:a1", "m:a4", "m:a6", "o:o1", "o:o2"}},
+  };
+  for (const Case& c : cases) {
+    DocumentPtr before = moleculesAndNotes();
+    std::vector<LayerEntryPtr> old = layerEntries(*before);
+    DocumentPtr after = std::make_shared<const model::Document>(*editDocument(before, c.edit));
+    const std::vector<LayerEntryPtr>& now = layerEntries(*after);
+    expectSameEntries(now, freshLayerEntries(*after), c.name);
+    EXPECT_EQ(unreadLabels(*after), model::classifyLabels(*after).unread) << c.name;
+    std::vector<std::string> kept;
+    for (const LayerEntryPtr& e : now)
+      if (std::find(old.begin(), old.end(), e) != old.end()) kept.push_back(e->key);
+    EXPECT_EQ(kept, c.kept) << c.name;
+  }
+}
+
+// Undo and redo bring back earlier values, whose lists are made again from
+// the list shown last.
+TEST(LayerEntries, UndoAndRedoListWhatTheyBringBack) {
+  editor::Editor editor;
+  editor.store().loadDocument(moleculesAndNotes(), std::nullopt, "Test");
+  std::vector<std::string> shown;
+  auto check = [&](const std::string& step) {
+    const model::Document& doc = *editor.state().doc;
+    expectSameEntries(layerEntries(doc), freshLayerEntries(doc), step);
+    EXPECT_EQ(unreadLabels(doc), model::classifyLabels(doc).unread) << step;
+  };
+  check("opened");
+  editor.store().commit(editDocument(editor.state().doc, [](model::DocumentDraft& d) {
+    d.removeBond("b4");
+    d.removeAtom("a2");
+  }));
+  check("edited");
+  editor.store().commit(editDocument(editor.state().doc, [](model::DocumentDraft& d) {
+    model::Bond b;
+    b.id = "b9";
+    b.a = "a5";
+    b.b = "a6";
+    d.putBond(b);
+  }));
+  check("edited again");
+  editor.undo();
+  check("undone");
+  editor.undo();
+  check("undone twice");
+  editor.redo();
+  check("redone");
 }
 
 TEST(LayerEntries, RowsOfAStretchWithTheirStates) {
