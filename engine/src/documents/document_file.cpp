@@ -550,8 +550,30 @@ double readCoordinate(const V& v) {
   return readNumberOf(v, NAN, -INFINITY, INFINITY);
 }
 
+// The element of an atom's `el` text. A drawing names a few elements many
+// times over, so the last text read and its element are kept.
+class ElementReader {
+ public:
+  const std::string& read(std::optional<std::string_view> text) {
+    static const std::string carbon = "C";
+    if (!text) return carbon;
+    if (!known_ || *text != text_) {
+      std::optional<std::string> symbol = chemistry::parseElementSymbol(*text);
+      symbol_ = symbol ? *symbol : carbon;
+      text_ = *text;
+      known_ = true;
+    }
+    return symbol_;
+  }
+
+ private:
+  bool known_ = false;
+  std::string_view text_;
+  std::string symbol_;
+};
+
 template <class V>
-std::optional<Atom> readAtom(std::string_view key, const V& v) {
+std::optional<Atom> readAtom(std::string_view key, const V& v, ElementReader& elements) {
   static constexpr std::array<std::string_view, 7> kNames = {"x",       "y",       "el",   "charge",
                                                              "isotope", "radical", "label"};
   auto [x, y, el, charge, isotope, radical, label] = membersNamed(v, kNames);
@@ -560,9 +582,7 @@ std::optional<Atom> readAtom(std::string_view key, const V& v) {
   a.y = readCoordinate(y);
   if (!std::isfinite(a.x) || !std::isfinite(a.y)) return std::nullopt;
   a.id = std::string(key);
-  std::optional<std::string_view> symbol = asText(el);
-  std::optional<std::string> parsed = symbol ? chemistry::parseElementSymbol(*symbol) : std::nullopt;
-  a.el = parsed ? *parsed : "C";
+  a.el = elements.read(asText(el));
   a.charge = readRounded(charge, 0, -9, 9);
   if (int iso = readRounded(isotope, 0, 0, 400); iso > 0) a.isotope = iso;
   if (int rad = readRounded(radical, 0, 0, 2); rad > 0) a.radical = rad;
@@ -743,8 +763,9 @@ model::DocumentPtr normalizeValue(const V& src) {
   Reading r(atomEntries.size(), bondEntries.size());
 
   r.atoms.reserve(atomEntries.size());
+  ElementReader elements;
   for (const auto& e : atomEntries) {
-    std::optional<Atom> atom = readAtom(e.key, V(e.value));
+    std::optional<Atom> atom = readAtom(e.key, V(e.value), elements);
     if (!atom) continue;
     r.atomKeys.insert(e.key, static_cast<std::uint32_t>(r.atoms.size()));
     r.countKey(e.key);
