@@ -45,7 +45,7 @@
 //                   drawing into its still, moving and edge parts
 //   page.load.N     opening the peptide document to its first painted frame,
 //                   warm (the same page again and again); page.loadCold.N the
-//                   first opening in a page just started
+//                   first opening in a page just started with an empty canvas
 //   page.hover.16525  a pointer move over the peptides with the bond tool
 //   page.press.16525, page.click.16525  the press and the release of a click
 //                   of the bond tool on an atom (the release draws the bond)
@@ -249,7 +249,8 @@ async function waitForPage(page, ready, timeoutMs = 30_000) {
   }
 }
 
-async function openPage(context, url) {
+/** `clean`: the page starts with an empty canvas, restoring no earlier page's autosaved drawing. */
+async function openPage(context, url, { clean = false } = {}) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
@@ -257,6 +258,7 @@ async function openPage(context, url) {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
   });
   await page.addInitScript(instrument);
+  if (clean) await page.addInitScript(() => localStorage.removeItem('quorix.session.v1'));
   await page.goto(url);
   await waitForPage(page, () => !!document.querySelector('html[data-engine] .canvas'));
   await page.evaluate(() => window.quorixBench.wrapEngine());
@@ -634,15 +636,22 @@ function peptideLoadWorkload(atoms) {
   };
 }
 
-/** Opens the peptides in pages just started, one page per sample. */
+/**
+ * Opens the peptides in pages just started with an empty canvas, one page per
+ * sample. (A page that restored the drawing autosaved by an earlier one would
+ * already show it: opening it again inserts nothing, and the sample would
+ * time the engine alone.)
+ */
 function peptideColdLoadWorkload(atoms) {
-  return async (page, fresh) => {
+  return async (_page, fresh) => {
     const text = peptideText(atoms);
-    const out = [await load(page, text)];
+    const out = [];
     const runs = Math.max(5, Math.round(samples / 12));
     while (out.length < runs) {
-      const other = await fresh();
-      out.push(await load(other, text));
+      const other = await fresh({ clean: true });
+      const sample = await load(other, text);
+      if (!(sample.markup > 0)) throw new Error('The opened drawing was never inserted into the page.');
+      out.push(sample);
       await other.close();
     }
     return out;
@@ -1059,8 +1068,8 @@ try {
     console.error(`running ${name}`);
     const opened = await openPage(context, url);
     const others = [];
-    const fresh = async () => {
-      const next = await openPage(context, url);
+    const fresh = async (options) => {
+      const next = await openPage(context, url, options);
       others.push(next);
       return next.page;
     };

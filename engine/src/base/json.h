@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,5 +105,114 @@ std::string quoteJson(std::string_view text);
 
 /// Appends the JSON string literal of a text (as `quoteJson`) to `out`.
 void appendJsonString(std::string& out, std::string_view text);
+
+// --- Tape ---------------------------------------------------------------------
+
+class JsonTape;
+
+/// A value on a `JsonTape`, or nothing (a member that is absent). Reads as
+/// `Json` reads; texts are views that live as long as the tape and its text.
+class JsonRef {
+ public:
+  JsonRef() = default;
+
+  explicit operator bool() const { return tape_ != nullptr; }
+  Json::Kind kind() const;
+  bool isNull() const { return tape_ && kind() == Json::Kind::Null; }
+  bool isBool() const { return tape_ && kind() == Json::Kind::Bool; }
+  bool isNumber() const { return tape_ && kind() == Json::Kind::Number; }
+  bool isString() const { return tape_ && kind() == Json::Kind::String; }
+  bool isArray() const { return tape_ && kind() == Json::Kind::Array; }
+  bool isObject() const { return tape_ && kind() == Json::Kind::Object; }
+
+  /// Accessors; each must only be called on a value of that kind.
+  bool asBool() const;
+  double asNumber() const;
+  std::string_view asString() const;
+  /// Elements of an array, members of an object.
+  std::size_t size() const;
+
+  /// The last member named `key` (as JSON.parse keeps it); nothing when
+  /// absent or when this is not an object.
+  JsonRef find(std::string_view key) const;
+  /// The element at `index` of an array (index < size()).
+  JsonRef element(std::size_t index) const;
+
+  /// Calls `visit(key, value)` for each member of an object in text order,
+  /// duplicates included.
+  template <class Visit>
+  void forEachMember(Visit&& visit) const;
+
+ private:
+  friend class JsonTape;
+  JsonRef(const JsonTape* tape, std::uint32_t at) : tape_(tape), at_(at) {}
+  const JsonTape* tape_ = nullptr;
+  std::uint32_t at_ = 0;
+};
+
+/// A JSON text parsed into one flat array of values, for readers that turn a
+/// large text into records of their own: no allocation per value, texts are
+/// views of the parsed text (or, when they held escapes, of the tape's own
+/// store). The text must outlive the tape.
+class JsonTape {
+ public:
+  JsonRef root() const { return JsonRef(this, 0); }
+
+  struct Node {
+    Json::Kind kind;
+    std::uint32_t size;  // a text's bytes, an array's elements, an object's members
+    std::uint32_t next;  // the node after this value and everything inside it
+    union {
+      double number;
+      bool flag;
+      const char* chars;
+    };
+  };
+
+ private:
+  friend class JsonRef;
+  friend class TapeSink;
+  friend std::optional<JsonTape> parseJsonTape(std::string_view, JsonParseError*, std::size_t);
+  struct Data {
+    std::vector<Node> nodes;
+    std::deque<std::string> decoded;  // texts that held escapes
+  };
+  std::unique_ptr<Data> data_ = std::make_unique<Data>();
+};
+
+/// Parses as `parseJson` does (the same texts are accepted and refused, with
+/// the same messages), into a tape. Texts of 4 GiB and more are refused.
+std::optional<JsonTape> parseJsonTape(std::string_view text, JsonParseError* error = nullptr,
+                                      std::size_t maxDepth = 512);
+
+/// One member of an object on a tape, as `JsonEntry`.
+struct JsonRefEntry {
+  std::string_view key;
+  JsonRef value;
+};
+
+/// `jsObjectEntries` for a value on a tape.
+std::vector<JsonRefEntry> jsObjectEntries(JsonRef value);
+
+inline Json::Kind JsonRef::kind() const { return tape_->data_->nodes[at_].kind; }
+inline bool JsonRef::asBool() const { return tape_->data_->nodes[at_].flag; }
+inline double JsonRef::asNumber() const { return tape_->data_->nodes[at_].number; }
+inline std::string_view JsonRef::asString() const {
+  const JsonTape::Node& n = tape_->data_->nodes[at_];
+  return std::string_view(n.chars, n.size);
+}
+inline std::size_t JsonRef::size() const { return tape_->data_->nodes[at_].size; }
+
+template <class Visit>
+void JsonRef::forEachMember(Visit&& visit) const {
+  if (!isObject()) return;
+  const std::vector<JsonTape::Node>& nodes = tape_->data_->nodes;
+  std::uint32_t at = at_ + 1;
+  for (std::uint32_t i = 0, n = nodes[at_].size; i < n; ++i) {
+    const JsonTape::Node& key = nodes[at];
+    visit(std::string_view(key.chars, key.size), JsonRef(tape_, at + 1));
+    at = nodes[at + 1].next;
+  }
+}
 
 }  // namespace quorix::base

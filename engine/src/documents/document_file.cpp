@@ -1,12 +1,14 @@
 #include "documents/document_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "base/flat_index.h"
 #include "base/number_text.h"
 #include "base/text.h"
 #include "chemistry/elements.h"
@@ -324,9 +326,95 @@ std::string documentRecordJson(const model::Document& doc) {
 
 // --- Primitive readers -----------------------------------------------------------
 
+namespace {
+
+// A parsed value as every reader below sees it, whether the text was parsed
+// into `Json` values (the library and the session hold their documents so)
+// or onto a tape (a document file): the same questions, answered alike. An
+// absent member and a member of another kind read the same way: `find` on
+// anything but an object finds nothing, which is `asRecord`'s empty record.
+class DomValue {
+ public:
+  DomValue(const Json* v = nullptr) : v_(v) {}
+  bool isBool() const { return v_ && v_->isBool(); }
+  bool isNumber() const { return v_ && v_->isNumber(); }
+  bool isString() const { return v_ && v_->isString(); }
+  bool isArray() const { return v_ && v_->isArray(); }
+  bool asBool() const { return v_->asBool(); }
+  double asNumber() const { return v_->asNumber(); }
+  std::string_view asString() const { return v_->asString(); }
+  std::size_t size() const { return v_->asArray().size(); }
+  DomValue element(std::size_t i) const { return &v_->asArray()[i]; }
+  DomValue find(std::string_view key) const { return v_ ? v_->find(key) : nullptr; }
+  Json::Kind kind() const { return v_ ? v_->kind() : Json::Kind::Null; }
+  explicit operator bool() const { return v_ != nullptr; }
+  /// Calls `visit(key, value)` for each member in text order; none unless an object.
+  template <class Visit>
+  void forEachMember(Visit&& visit) const {
+    if (!v_ || !v_->isObject()) return;
+    for (const auto& [key, member] : v_->asObject()) visit(std::string_view(key), DomValue(&member));
+  }
+  // The members in Object.entries order; empty unless an object.
+  std::vector<base::JsonEntry> entries() const {
+    return v_ ? base::jsObjectEntries(*v_) : std::vector<base::JsonEntry>{};
+  }
+
+ private:
+  const Json* v_;
+};
+
+class TapeValue : public base::JsonRef {
+ public:
+  TapeValue(base::JsonRef v = {}) : base::JsonRef(v) {}
+  TapeValue find(std::string_view key) const { return base::JsonRef::find(key); }
+  TapeValue element(std::size_t i) const { return base::JsonRef::element(i); }
+  template <class Visit>
+  void forEachMember(Visit&& visit) const {
+    base::JsonRef::forEachMember([&](std::string_view key, base::JsonRef v) { visit(key, TapeValue(v)); });
+  }
+  std::vector<base::JsonRefEntry> entries() const { return base::jsObjectEntries(*this); }
+};
+
+template <class V>
+double readNumberOf(const V& v, double fallback, double min, double max) {
+  if (!v.isNumber() || !std::isfinite(v.asNumber())) return fallback;
+  return std::clamp(v.asNumber(), min, max);
+}
+
+// The members of a record named `names`, in that order, found in one pass over
+// the record: what `find` answers for each name (the last member of a name
+// wins; absent when none, or when the value is not a record).
+template <class V, std::size_t N>
+std::array<V, N> membersNamed(const V& record, const std::array<std::string_view, N>& names) {
+  std::array<V, N> found{};
+  record.forEachMember([&](std::string_view key, const V& value) {
+    for (std::size_t i = 0; i < N; ++i)
+      if (key == names[i]) found[i] = value;
+  });
+  return found;
+}
+
+template <class V>
+model::Style readStyleOf(const V& s) {
+  const model::Style& d = model::defaultStyle();
+  auto flag = [&](std::string_view name, bool fallback) {
+    V f = s.find(name);
+    return f.isBool() ? f.asBool() : fallback;
+  };
+  model::Style style;
+  style.bondLength = readNumberOf(s.find("bondLength"), d.bondLength, 10, 200);
+  style.lineWidth = readNumberOf(s.find("lineWidth"), d.lineWidth, 0.3, 12);
+  style.fontSize = readNumberOf(s.find("fontSize"), d.fontSize, 5, 120);
+  style.bondSpacing = readNumberOf(s.find("bondSpacing"), d.bondSpacing, 0.05, 0.4);
+  style.colorAtoms = flag("colorAtoms", d.colorAtoms);
+  style.terminalCarbons = flag("terminalCarbons", d.terminalCarbons);
+  return style;
+}
+
+}  // namespace
+
 double readNumber(const Json* v, double fallback, double min, double max) {
-  if (!v || !v->isNumber() || !std::isfinite(v->asNumber())) return fallback;
-  return std::clamp(v->asNumber(), min, max);
+  return readNumberOf(DomValue(v), fallback, min, max);
 }
 
 const Json& asRecord(const Json* v) {
@@ -335,20 +423,7 @@ const Json& asRecord(const Json* v) {
 }
 
 model::Style readStyle(const Json* v) {
-  const Json& s = asRecord(v);
-  const model::Style& d = model::defaultStyle();
-  auto flag = [&](std::string_view name, bool fallback) {
-    const Json* f = s.find(name);
-    return f && f->isBool() ? f->asBool() : fallback;
-  };
-  model::Style style;
-  style.bondLength = readNumber(s.find("bondLength"), d.bondLength, 10, 200);
-  style.lineWidth = readNumber(s.find("lineWidth"), d.lineWidth, 0.3, 12);
-  style.fontSize = readNumber(s.find("fontSize"), d.fontSize, 5, 120);
-  style.bondSpacing = readNumber(s.find("bondSpacing"), d.bondSpacing, 0.05, 0.4);
-  style.colorAtoms = flag("colorAtoms", d.colorAtoms);
-  style.terminalCarbons = flag("terminalCarbons", d.terminalCarbons);
-  return style;
+  return readStyleOf(DomValue(&asRecord(v)));
 }
 
 // --- normalizeDocument -----------------------------------------------------------
@@ -360,26 +435,33 @@ using model::kBracketLabelUnits;
 using model::kLabelUnits;
 using model::kTextUnits;
 
-const std::string* asText(const Json* v) {
-  return v && v->isString() ? &v->asString() : nullptr;
+template <class V>
+std::optional<std::string_view> asText(const V& v) {
+  if (!v.isString()) return std::nullopt;
+  return v.asString();
 }
-bool isExactlyTrue(const Json* v) {
-  return v && v->isBool() && v->asBool();
+template <class V>
+bool isExactlyTrue(const V& v) {
+  return v.isBool() && v.asBool();
 }
-bool isExactlyFalse(const Json* v) {
-  return v && v->isBool() && !v->asBool();
+template <class V>
+bool isExactlyFalse(const V& v) {
+  return v.isBool() && !v.asBool();
 }
-bool isExactlyNumber(const Json* v, double n) {
-  return v && v->isNumber() && v->asNumber() == n;
+template <class V>
+bool isExactlyNumber(const V& v, double n) {
+  return v.isNumber() && v.asNumber() == n;
 }
 
-int readRounded(const Json* v, double fallback, double min, double max) {
-  return static_cast<int>(base::roundHalfUp(readNumber(v, fallback, min, max)));
+template <class V>
+int readRounded(const V& v, double fallback, double min, double max) {
+  return static_cast<int>(base::roundHalfUp(readNumberOf(v, fallback, min, max)));
 }
 
 // A trimmed, non-empty text cut to `units` UTF-16 units (never inside a pair).
-std::optional<std::string> readShortText(const Json* v, std::size_t units) {
-  const std::string* s = asText(v);
+template <class V>
+std::optional<std::string> readShortText(const V& v, std::size_t units) {
+  std::optional<std::string_view> s = asText(v);
   if (!s) return std::nullopt;
   std::string trimmed = base::trimJs(*s);
   if (trimmed.empty()) return std::nullopt;
@@ -410,12 +492,17 @@ IdNumber idNumber(std::string_view key) {
 }
 
 // The records kept so far, by kind, for references and identifier numbers.
+// The keys are views of the parsed text's keys; an atom's number in
+// `atomKeys` is its place among the kept atoms.
 struct Reading {
+  explicit Reading(std::size_t atomCount, std::size_t bondCount)
+      : atomKeys(atomCount), bondKeys(bondCount) {}
+
   std::vector<Atom> atoms;
   std::vector<Bond> bonds;
   std::vector<DocObject> objects;
-  std::unordered_set<std::string_view> atomKeys;
-  std::unordered_set<std::string_view> bondKeys;
+  base::FlatIndex<std::string_view> atomKeys;
+  base::FlatIndex<std::string_view> bondKeys;
   std::int64_t maxNumber = 0;
   bool renumber = false;  // some kept key carries a number beyond the bound
 
@@ -429,76 +516,91 @@ struct Reading {
   }
 };
 
-std::optional<model::AttachTarget> readRef(const Json* v, const Reading& r) {
-  const Json& ref = asRecord(v);
-  const std::string* id = asText(ref.find("id"));
-  const std::string* kind = asText(ref.find("kind"));
+template <class V>
+std::optional<model::AttachTarget> readRef(const V& ref, const Reading& r) {
+  std::optional<std::string_view> id = asText(ref.find("id"));
+  std::optional<std::string_view> kind = asText(ref.find("kind"));
   if (!id || !kind) return std::nullopt;
-  if (*kind == "atom" && r.atomKeys.count(*id))
-    return model::AttachTarget{model::AttachKind::Atom, *id};
-  if (*kind == "bond" && r.bondKeys.count(*id))
-    return model::AttachTarget{model::AttachKind::Bond, *id};
+  if (*kind == "atom" && r.atomKeys.contains(*id))
+    return model::AttachTarget{model::AttachKind::Atom, std::string(*id)};
+  if (*kind == "bond" && r.bondKeys.contains(*id))
+    return model::AttachTarget{model::AttachKind::Bond, std::string(*id)};
   return std::nullopt;
 }
 
-std::optional<model::RepeatEnd> readRepeatEnd(const Json* v, const Reading& r) {
-  const Json& e = asRecord(v);
+template <class V>
+std::optional<model::RepeatEnd> readRepeatEnd(const V& e, const Reading& r) {
   model::RepeatEnd end;
-  end.x = readNumber(e.find("x"), NAN);
-  end.y = readNumber(e.find("y"), NAN);
+  end.x = readNumberOf(e.find("x"), NAN, -INFINITY, INFINITY);
+  end.y = readNumberOf(e.find("y"), NAN, -INFINITY, INFINITY);
   if (!std::isfinite(end.x) || !std::isfinite(end.y)) return std::nullopt;
-  end.angle = readNumber(e.find("angle"), 0, -2 * kPi, 2 * kPi);
-  const std::string* bond = asText(e.find("bond"));
-  if (bond && r.bondKeys.count(*bond)) {
-    end.bond = *bond;
-    end.t = readNumber(e.find("t"), 0.5, 0, 1);
+  end.angle = readNumberOf(e.find("angle"), 0, -2 * kPi, 2 * kPi);
+  std::optional<std::string_view> bond = asText(e.find("bond"));
+  if (bond && r.bondKeys.contains(*bond)) {
+    end.bond = std::string(*bond);
+    end.t = readNumberOf(e.find("t"), 0.5, 0, 1);
     end.forward = !isExactlyFalse(e.find("forward"));
-    end.turn = readNumber(e.find("turn"), 0, -kPi, kPi);
+    end.turn = readNumberOf(e.find("turn"), 0, -kPi, kPi);
   }
   return end;
 }
 
-std::optional<Atom> readAtom(std::string_view key, const Json& v) {
+template <class V>
+double readCoordinate(const V& v) {
+  return readNumberOf(v, NAN, -INFINITY, INFINITY);
+}
+
+// The element of an atom's `el` text. A drawing names a few elements many
+// times over, so the last text read and its element are kept.
+class ElementReader {
+ public:
+  const std::string& read(std::optional<std::string_view> text) {
+    static const std::string carbon = "C";
+    if (!text) return carbon;
+    if (!known_ || *text != text_) {
+      std::optional<std::string> symbol = chemistry::parseElementSymbol(*text);
+      symbol_ = symbol ? *symbol : carbon;
+      text_ = *text;
+      known_ = true;
+    }
+    return symbol_;
+  }
+
+ private:
+  bool known_ = false;
+  std::string_view text_;
+  std::string symbol_;
+};
+
+template <class V>
+std::optional<Atom> readAtom(std::string_view key, const V& v, ElementReader& elements) {
+  static constexpr std::array<std::string_view, 7> kNames = {"x",       "y",       "el",   "charge",
+                                                             "isotope", "radical", "label"};
+  auto [x, y, el, charge, isotope, radical, label] = membersNamed(v, kNames);
   Atom a;
-  a.x = readNumber(v.find("x"), NAN);
-  a.y = readNumber(v.find("y"), NAN);
+  a.x = readCoordinate(x);
+  a.y = readCoordinate(y);
   if (!std::isfinite(a.x) || !std::isfinite(a.y)) return std::nullopt;
   a.id = std::string(key);
-  const std::string* el = asText(v.find("el"));
-  std::optional<std::string> symbol = el ? chemistry::parseElementSymbol(*el) : std::nullopt;
-  a.el = symbol ? *symbol : "C";
-  a.charge = readRounded(v.find("charge"), 0, -9, 9);
-  if (int iso = readRounded(v.find("isotope"), 0, 0, 400); iso > 0) a.isotope = iso;
-  if (int rad = readRounded(v.find("radical"), 0, 0, 2); rad > 0) a.radical = rad;
-  a.label = readShortText(v.find("label"), kLabelUnits);
+  a.el = elements.read(asText(el));
+  a.charge = readRounded(charge, 0, -9, 9);
+  if (int iso = readRounded(isotope, 0, 0, 400); iso > 0) a.isotope = iso;
+  if (int rad = readRounded(radical, 0, 0, 2); rad > 0) a.radical = rad;
+  a.label = readShortText(label, kLabelUnits);
   return a;
 }
 
-// Two atoms joined by a bond, in either direction.
-struct AtomPair {
-  std::string_view first, second;
-  AtomPair(std::string_view a, std::string_view b)
-      : first(std::min(a, b)), second(std::max(a, b)) {}
-  bool operator==(const AtomPair&) const = default;
-};
-
-struct AtomPairHash {
-  std::size_t operator()(const AtomPair& p) const {
-    std::hash<std::string_view> h;
-    return h(p.first) * 31 + h(p.second);
-  }
-};
-
 // A value of a fixed set, or the fallback when the member is not one of its texts.
-template <class E, class Parse>
-E readChoice(const Json& record, std::string_view name, Parse parse, E fallback) {
-  const std::string* text = asText(record.find(name));
+template <class E, class V, class Parse>
+E readChoice(const V& record, std::string_view name, Parse parse, E fallback) {
+  std::optional<std::string_view> text = asText(record.find(name));
   std::optional<E> parsed = text ? parse(*text) : std::nullopt;
   return parsed ? *parsed : fallback;
 }
 
-std::optional<DocObject> readObject(std::string_view key, const Json& v, const Reading& r) {
-  const std::string* type = asText(v.find("type"));
+template <class V>
+std::optional<DocObject> readObject(std::string_view key, const V& v, const Reading& r) {
+  std::optional<std::string_view> type = asText(v.find("type"));
   if (!type) return std::nullopt;
   std::optional<model::ObjectType> kind = model::parseObjectType(*type);
   if (!kind) return std::nullopt;
@@ -510,17 +612,18 @@ std::optional<DocObject> readObject(std::string_view key, const Json& v, const R
   auto bracketStyle = [&](model::BracketStyle fallback) {
     return readChoice(v, "style", model::parseBracketStyle, fallback);
   };
+  auto coordinate = [&](std::string_view name) { return readCoordinate(v.find(name)); };
   switch (*kind) {
     case model::ObjectType::Arrow: {
       model::ArrowObject a;
-      a.x1 = readNumber(v.find("x1"), NAN);
-      a.y1 = readNumber(v.find("y1"), NAN);
-      a.x2 = readNumber(v.find("x2"), NAN);
-      a.y2 = readNumber(v.find("y2"), NAN);
+      a.x1 = coordinate("x1");
+      a.y1 = coordinate("y1");
+      a.x2 = coordinate("x2");
+      a.y2 = coordinate("y2");
       if (!finite({a.x1, a.y1, a.x2, a.y2})) return std::nullopt;
       a.kind = readChoice(v, "kind", model::parseArrowKind, model::ArrowKind::Forward);
       if (model::isCurvedArrowKind(a.kind)) {
-        a.bend = readNumber(v.find("bend"), model::kDefaultBend, -2.5, 2.5);
+        a.bend = readNumberOf(v.find("bend"), model::kDefaultBend, -2.5, 2.5);
         a.from = readRef(v.find("from"), r);
         a.to = readRef(v.find("to"), r);
       }
@@ -529,10 +632,10 @@ std::optional<DocObject> readObject(std::string_view key, const Json& v, const R
     }
     case model::ObjectType::Bracket: {
       model::BracketObject b;
-      b.x = readNumber(v.find("x"), NAN);
-      b.y = readNumber(v.find("y"), NAN);
-      b.w = readNumber(v.find("w"), NAN);
-      b.h = readNumber(v.find("h"), NAN);
+      b.x = coordinate("x");
+      b.y = coordinate("y");
+      b.w = coordinate("w");
+      b.h = coordinate("h");
       if (!finite({b.x, b.y, b.w, b.h}) || b.w <= 0 || b.h <= 0) return std::nullopt;
       b.style = bracketStyle(model::BracketStyle::Square);
       b.sub = readShortText(v.find("sub"), kBracketLabelUnits);
@@ -541,47 +644,46 @@ std::optional<DocObject> readObject(std::string_view key, const Json& v, const R
       break;
     }
     case model::ObjectType::Repeat: {
-      const Json* ends = v.find("ends");
-      if (!ends || !ends->isArray() || ends->asArray().size() < 2) return std::nullopt;
-      std::optional<model::RepeatEnd> first = readRepeatEnd(&ends->asArray()[0], r);
-      std::optional<model::RepeatEnd> second = readRepeatEnd(&ends->asArray()[1], r);
+      V ends = v.find("ends");
+      if (!ends.isArray() || ends.size() < 2) return std::nullopt;
+      std::optional<model::RepeatEnd> first = readRepeatEnd(ends.element(0), r);
+      std::optional<model::RepeatEnd> second = readRepeatEnd(ends.element(1), r);
       if (!first || !second) return std::nullopt;
       model::RepeatObject rep;
       rep.style = bracketStyle(model::BracketStyle::Round);
       rep.ends = {std::move(*first), std::move(*second)};
-      rep.size = readNumber(v.find("size"), 56, 2, 4000);
+      rep.size = readNumberOf(v.find("size"), 56, 2, 4000);
       rep.sub = readShortText(v.find("sub"), kBracketLabelUnits);
       rep.sup = readShortText(v.find("sup"), kBracketLabelUnits);
-      if (const Json* ls = v.find("labelSize");
-          ls && ls->isNumber() && std::isfinite(ls->asNumber()))
-        rep.labelSize = std::clamp(ls->asNumber(), 4.0, 400.0);
+      if (V ls = v.find("labelSize"); ls.isNumber() && std::isfinite(ls.asNumber()))
+        rep.labelSize = std::clamp(ls.asNumber(), 4.0, 400.0);
       o.data = std::move(rep);
       break;
     }
     case model::ObjectType::Orbital: {
       model::OrbitalObject orb;
-      orb.x = readNumber(v.find("x"), NAN);
-      orb.y = readNumber(v.find("y"), NAN);
+      orb.x = coordinate("x");
+      orb.y = coordinate("y");
       if (!finite({orb.x, orb.y})) return std::nullopt;
       orb.kind = readChoice(v, "kind", model::parseOrbitalKind, model::OrbitalKind::P);
-      orb.angle = readNumber(v.find("angle"), -kPi / 2);
-      orb.size = readNumber(v.find("size"), 36, 1, 2000);
+      orb.angle = readNumberOf(v.find("angle"), -kPi / 2, -INFINITY, INFINITY);
+      orb.size = readNumberOf(v.find("size"), 36, 1, 2000);
       orb.fill = readChoice(v, "fill", model::parseOrbitalFill, model::OrbitalFill::Shaded);
       orb.invert = isExactlyTrue(v.find("invert"));
-      const std::string* at = asText(v.find("at"));
-      if (at && r.atomKeys.count(*at)) orb.at = *at;
+      std::optional<std::string_view> at = asText(v.find("at"));
+      if (at && r.atomKeys.contains(*at)) orb.at = std::string(*at);
       o.data = std::move(orb);
       break;
     }
     case model::ObjectType::Text: {
-      const std::string* text = asText(v.find("text"));
+      std::optional<std::string_view> text = asText(v.find("text"));
       if (!text) return std::nullopt;
       model::TextObject t;
-      t.x = readNumber(v.find("x"), NAN);
-      t.y = readNumber(v.find("y"), NAN);
+      t.x = coordinate("x");
+      t.y = coordinate("y");
       if (!finite({t.x, t.y})) return std::nullopt;
       t.text = base::cutUtf16(*text, kTextUnits);
-      t.size = readNumber(v.find("size"), 16, 4, 400);
+      t.size = readNumberOf(v.find("size"), 16, 4, 400);
       t.bold = isExactlyTrue(v.find("bold"));
       t.italic = isExactlyTrue(v.find("italic"));
       t.formula = isExactlyTrue(v.find("formula"));
@@ -652,63 +754,69 @@ model::OrderedMap<Record> buildMap(std::vector<Record>& records) {
   return builder.build();
 }
 
-}  // namespace
 
-model::DocumentPtr normalizeDocument(const Json& value) {
-  const Json& src = asRecord(&value);
-  Reading r;
+// The document a parsed value stands for; the whole of `normalizeDocument`.
+template <class V>
+model::DocumentPtr normalizeValue(const V& src) {
+  auto atomEntries = src.find("atoms").entries();
+  auto bondEntries = src.find("bonds").entries();
+  Reading r(atomEntries.size(), bondEntries.size());
 
-  std::vector<base::JsonEntry> atomEntries = base::jsObjectEntries(asRecord(src.find("atoms")));
-  r.atomKeys.reserve(atomEntries.size());
   r.atoms.reserve(atomEntries.size());
-  for (const base::JsonEntry& e : atomEntries) {
-    std::optional<Atom> atom = readAtom(e.key, asRecord(e.value));
+  ElementReader elements;
+  for (const auto& e : atomEntries) {
+    std::optional<Atom> atom = readAtom(e.key, V(e.value), elements);
     if (!atom) continue;
-    r.atomKeys.insert(e.key);
+    r.atomKeys.insert(e.key, static_cast<std::uint32_t>(r.atoms.size()));
     r.countKey(e.key);
     r.atoms.push_back(std::move(*atom));
   }
 
-  std::vector<base::JsonEntry> bondEntries = base::jsObjectEntries(asRecord(src.find("bonds")));
-  std::unordered_set<AtomPair, AtomPairHash> pairs;
-  pairs.reserve(bondEntries.size());
-  r.bondKeys.reserve(bondEntries.size());
-  for (const base::JsonEntry& e : bondEntries) {
-    const Json& v = asRecord(e.value);
-    const std::string* a = asText(v.find("a"));
-    const std::string* b = asText(v.find("b"));
-    if (!a || !b || *a == *b || !r.atomKeys.count(*a) || !r.atomKeys.count(*b)) continue;
-    if (!pairs.insert(AtomPair(*a, *b)).second) continue;
+  // The first bond between two atoms wins, whichever its direction: a pair
+  // is the two atoms' places among the kept atoms, lower one first.
+  base::FlatIndex<std::uint64_t> pairs(bondEntries.size());
+  r.bonds.reserve(bondEntries.size());
+  for (const auto& e : bondEntries) {
+    static constexpr std::array<std::string_view, 5> kNames = {"a", "b", "order", "stereo",
+                                                               "place"};
+    auto [va, vb, order, vstereo, vplace] = membersNamed(V(e.value), kNames);
+    std::optional<std::string_view> a = asText(va);
+    std::optional<std::string_view> b = asText(vb);
+    if (!a || !b || *a == *b) continue;
+    const std::uint32_t* ia = r.atomKeys.find(*a);
+    const std::uint32_t* ib = r.atomKeys.find(*b);
+    if (!ia || !ib) continue;
+    std::uint64_t pair = (std::uint64_t{std::min(*ia, *ib)} << 32) | std::max(*ia, *ib);
+    if (!pairs.insert(pair, 0).second) continue;
     Bond bond;
     bond.id = std::string(e.key);
-    bond.a = *a;
-    bond.b = *b;
-    const Json* order = v.find("order");
+    bond.a = std::string(*a);
+    bond.b = std::string(*b);
     bond.order = isExactlyNumber(order, 2) ? 2 : isExactlyNumber(order, 3) ? 3 : 1;
-    const std::string* stereo = asText(v.find("stereo"));
+    std::optional<std::string_view> stereo = asText(vstereo);
     auto parsedStereo = stereo && bond.order == 1 ? model::parseBondStereo(*stereo) : std::nullopt;
     bond.stereo = parsedStereo ? *parsedStereo : model::BondStereo::None;
-    const std::string* place = asText(v.find("place"));
+    std::optional<std::string_view> place = asText(vplace);
     if (place && bond.order == 2) bond.place = model::parseBondPlace(*place);
-    r.bondKeys.insert(e.key);
+    r.bondKeys.insert(e.key, 0);
     r.countKey(e.key);
     r.bonds.push_back(std::move(bond));
   }
 
-  for (const base::JsonEntry& e : base::jsObjectEntries(asRecord(src.find("objects")))) {
-    std::optional<DocObject> object = readObject(e.key, asRecord(e.value), r);
+  for (const auto& e : src.find("objects").entries()) {
+    std::optional<DocObject> object = readObject(e.key, V(e.value), r);
     if (!object) continue;
     r.countKey(e.key);
     r.objects.push_back(std::move(*object));
   }
 
-  double stored =
-      base::roundHalfUp(readNumber(src.find("seq"), 1, 1, static_cast<double>(model::kMaxSeq)));
+  double stored = base::roundHalfUp(
+      readNumberOf(src.find("seq"), 1, 1, static_cast<double>(model::kMaxSeq)));
   std::int64_t seq = std::max(static_cast<std::int64_t>(stored), r.maxNumber + 1);
   if (r.renumber) seq = renumber(r, seq);
 
   auto doc = std::make_shared<model::Document>();
-  doc->style = readStyle(src.find("style"));
+  doc->style = readStyleOf(src.find("style"));
   doc->atoms = buildMap(r.atoms);
   doc->bonds = buildMap(r.bonds);
   doc->objects = buildMap(r.objects);
@@ -716,41 +824,56 @@ model::DocumentPtr normalizeDocument(const Json& value) {
   return doc;
 }
 
+// What `JSON.parse(...).document` would be: null, false, 0 and "" are.
+template <class V>
+bool falseLike(const V& v) {
+  if (!v) return true;
+  switch (v.kind()) {
+    case Json::Kind::Null:
+      return true;
+    case Json::Kind::Bool:
+      return !v.asBool();
+    case Json::Kind::Number:
+      return v.asNumber() == 0 || std::isnan(v.asNumber());
+    case Json::Kind::String:
+      return v.asString().empty();
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+model::DocumentPtr normalizeDocument(const Json& value) {
+  return normalizeValue(DomValue(&value));
+}
+
+model::DocumentPtr normalizeDocument(base::JsonRef value) {
+  return normalizeValue(TapeValue(value));
+}
+
 DocumentFileRead parseDocumentFile(std::string_view text) {
   DocumentFileRead result;
-  std::optional<Json> parsed = base::parseJson(text);
+  // A tape rather than values: a large drawing is read without an
+  // allocation per member, and its texts stay views of `text`.
+  std::optional<base::JsonTape> parsed = base::parseJsonTape(text);
   if (!parsed) {
     result.error = kNotADocumentMessage;
     return result;
   }
-  const Json& root = asRecord(&*parsed);
-  const std::string* format = asText(root.find("format"));
-  const Json* document = root.find("document");
-  auto falseLike = [](const Json* v) {
-    if (!v) return true;
-    switch (v->kind()) {
-      case Json::Kind::Null:
-        return true;
-      case Json::Kind::Bool:
-        return !v->asBool();
-      case Json::Kind::Number:
-        return v->asNumber() == 0 || std::isnan(v->asNumber());
-      case Json::Kind::String:
-        return v->asString().empty();
-      default:
-        return false;
-    }
-  };
+  TapeValue root(parsed->root());
+  std::optional<std::string_view> format = asText(root.find("format"));
+  TapeValue document = root.find("document");
   if (!format || *format != kDocumentFormat || falseLike(document)) {
     result.error = kNotADocumentMessage;
     return result;
   }
-  const Json* version = root.find("version");
-  if (version && version->isNumber() && version->asNumber() > 1) {
+  TapeValue version = root.find("version");
+  if (version.isNumber() && version.asNumber() > 1) {
     result.error = kNewerVersionMessage;
     return result;
   }
-  result.document = normalizeDocument(*document);
+  result.document = normalizeValue(document);
   return result;
 }
 

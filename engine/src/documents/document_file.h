@@ -74,6 +74,8 @@ DocumentFileRead parseDocumentFile(std::string_view text);
 
 /// Turns any parsed JSON value into a valid document (never fails).
 model::DocumentPtr normalizeDocument(const base::Json& value);
+/// The same for a value on a tape (the same value gives an equal document).
+model::DocumentPtr normalizeDocument(base::JsonRef value);
 
 /// True when an opened file is to be read as a document: its extension is
 /// "quorix" in any letter case, or its first 400 UTF-16 units begin with "{"

@@ -56,27 +56,27 @@ std::string SessionRecordWriter::next(std::size_t records) {
 }
 
 std::optional<SessionRead> readSessionRecord(std::string_view text) {
-  std::optional<base::Json> parsed = base::parseJson(text);
-  if (!parsed || parsed->isNull()) return std::nullopt;
-  const base::Json& record = asRecord(&*parsed);
+  // A tape: the drawing of a large session is read without an allocation per member.
+  std::optional<base::JsonTape> parsed = base::parseJsonTape(text);
+  if (!parsed || parsed->root().isNull()) return std::nullopt;
+  base::JsonRef record = parsed->root();
   SessionRead read;
-  const base::Json* doc = record.find("doc");
-  read.doc = normalizeDocument(doc ? *doc : base::Json());
-  const base::Json* at = record.find("at");
-  read.at = at && at->isNumber() && std::isfinite(at->asNumber()) ? at->asNumber() : 0;
-  const base::Json* path = record.find("filePath");
-  if (path && path->isString() && !path->asString().empty()) read.filePath = path->asString();
-  const base::Json* name = record.find("fileName");
+  read.doc = normalizeDocument(record.find("doc"));
+  base::JsonRef at = record.find("at");
+  read.at = at.isNumber() && std::isfinite(at.asNumber()) ? at.asNumber() : 0;
+  base::JsonRef path = record.find("filePath");
+  if (path.isString() && !path.asString().empty()) read.filePath = std::string(path.asString());
+  base::JsonRef name = record.find("fileName");
   std::string_view named = read.filePath ? baseName(fileNameOf(*read.filePath)) : "";
   if (!named.empty()) {
     read.fileName = std::string(named);
-  } else if (name && name->isString() && !name->asString().empty()) {
-    read.fileName = name->asString();
+  } else if (name.isString() && !name.asString().empty()) {
+    read.fileName = std::string(name.asString());
   } else {
     read.fileName = std::string(kUntitledName);
   }
-  const base::Json* dirty = record.find("dirty");
-  read.saved = dirty && dirty->isBool() && !dirty->asBool();
+  base::JsonRef dirty = record.find("dirty");
+  read.saved = dirty.isBool() && !dirty.asBool();
   read.restores = !model::isDocumentEmpty(*read.doc) || read.filePath.has_value();
   if (!read.restores) {
     read.fileName = std::string(kUntitledName);

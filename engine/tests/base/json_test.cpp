@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace quorix::base {
@@ -127,6 +129,113 @@ TEST(Json, EntriesFollowObjectEntriesOrder) {
       got += std::string(e.key) + "=" + stringifyJson(*e.value);
     }
     EXPECT_EQ(got, c.order) << c.name;
+    // The same order for the same object on a tape.
+    auto tape = parseJsonTape(c.json);
+    ASSERT_TRUE(tape) << c.name;
+    std::string onTape;
+    for (const JsonRefEntry& e : jsObjectEntries(tape->root())) {
+      if (!onTape.empty()) onTape += ' ';
+      onTape += std::string(e.key) + "=" + stringifyJson(Json(e.value.asNumber()));
+    }
+    EXPECT_EQ(onTape, c.order) << c.name;
+  }
+}
+
+// A value on a tape as a `Json` value, through the tape's own accessors.
+Json fromTape(JsonRef v) {
+  switch (v.kind()) {
+    case Json::Kind::Null:
+      return Json();
+    case Json::Kind::Bool:
+      return Json(v.asBool());
+    case Json::Kind::Number:
+      return Json(v.asNumber());
+    case Json::Kind::String:
+      return Json(v.asString());
+    case Json::Kind::Array: {
+      Json out = Json::array();
+      for (std::size_t i = 0; i < v.size(); ++i) out.push(fromTape(v.element(i)));
+      return out;
+    }
+    case Json::Kind::Object: {
+      Json out = Json::object();
+      v.forEachMember([&](std::string_view key, JsonRef member) {
+        out.add(std::string(key), fromTape(member));
+      });
+      return out;
+    }
+  }
+  return Json();
+}
+
+TEST(JsonTape, AcceptsAndRefusesWhatParseJsonDoesWithTheSameMessage) {
+  std::string deep = std::string(600, '[') + std::string(600, ']');
+  std::string limit = std::string(512, '[') + std::string(512, ']');
+  std::string beyond = std::string(513, '[') + std::string(513, ']');
+  const std::string texts[] = {
+      "", "{", "[1,]", "{\"a\" 1}", "01", "1.", ".5", "+1", "NaN", "'x'", "\"a\nb\"", "[1] x",
+      "\"\\x\"", "\"\\u12\"", "{a:1}", "tru", "\v1", "[1,2", "-", "1e", "1e+", "{\"a\":}",
+      "[\"\x01\"]", "\"abc", deep, beyond, limit, "  [ 1 , {\"a\" : [ ] } ]  ", "null", "-0",
+  };
+  for (const std::string& text : texts) {
+    JsonParseError valueError, tapeError;
+    auto value = parseJson(text, &valueError);
+    auto tape = parseJsonTape(text, &tapeError);
+    ASSERT_EQ(value.has_value(), tape.has_value()) << text.substr(0, 40);
+    EXPECT_EQ(valueError.message, tapeError.message) << text.substr(0, 40);
+    EXPECT_EQ(valueError.offset, tapeError.offset) << text.substr(0, 40);
+  }
+}
+
+TEST(JsonTape, HoldsWhatParseJsonReads) {
+  const char* texts[] = {
+      R"({"b":1,"a":[true,null,"x",false],"b":2,"":{}})",
+      "[\"\\u00e9\\ud83e\\uddea\",\"\\ud800x\",\"\\/\\b\\f\\n\\r\\t\",\"plain\",\"caf\xC3\xA9\"]",
+      "[\"bad \xFF" " byte\", \"cut \xE2\x88\", \"\xED\xA0\x80 lone\"]",
+      R"({"k\u0065y":{"in":[[],[{}],{"x":[1,[2,[3]]]}]}})",
+      R"([0,-0,1.5,-3e-7,1e21,1E+2,0.1,20.000000000000004,4.898587196589413e-15,1e400,-1e400])",
+      R"([9007199254740993,9007199254740992,123456789012345678901234567890,0.30000000000000004])",
+      R"([1e-22,1e22,1e23,5e-324,2.2250738585072011e-308,0.0000000000000000000001])",
+  };
+  for (const char* text : texts) {
+    auto value = parseJson(text);
+    auto tape = parseJsonTape(text);
+    ASSERT_TRUE(value && tape) << text;
+    EXPECT_EQ(fromTape(tape->root()), *value) << text;
+  }
+}
+
+TEST(JsonTape, FindsTheLastMemberAndNothingOutsideObjects) {
+  auto tape = parseJsonTape(R"({"a":1,"b":{"c":[5,6]},"a":3})");
+  ASSERT_TRUE(tape);
+  JsonRef root = tape->root();
+  EXPECT_EQ(root.size(), 3u);
+  EXPECT_EQ(root.find("a").asNumber(), 3);
+  EXPECT_FALSE(root.find("missing"));
+  JsonRef list = root.find("b").find("c");
+  ASSERT_TRUE(list.isArray());
+  EXPECT_EQ(list.element(1).asNumber(), 6);
+  EXPECT_FALSE(list.find("c"));        // an array has no members
+  EXPECT_FALSE(root.find("missing").find("c"));
+  EXPECT_FALSE(JsonRef().isObject());
+}
+
+TEST(Json, ReadsNumbersAsStrtodDoes) {
+  // The quick path (up to 2^53 with a power of ten up to 10^22) and strtod
+  // must agree to the last bit on either side of its limits.
+  const char* literals[] = {
+      "0",        "-0",          "7",          "0.1",         "0.2",          "123.456",
+      "-40.5",    "1e5",         "2.5E-3",     "9007199254740992",           "9007199254740993",
+      "0.9007199254740993",       "1.0000000000000000000000001",               "3.0000000000000000000001",
+      "0.000000000000000000001",  "0.0000000000000000000001",                  "17976931348623157e292",
+      "118.669",  "402.354",     "-19.999999999999993",                       "34.64101615137755",
+  };
+  for (const char* literal : literals) {
+    auto value = parseJson(literal);
+    ASSERT_TRUE(value && value->isNumber()) << literal;
+    double expected = std::strtod(literal, nullptr);
+    double got = value->asNumber();
+    EXPECT_EQ(std::memcmp(&expected, &got, sizeof expected), 0) << literal;
   }
 }
 

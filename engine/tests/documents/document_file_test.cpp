@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/json.h"
 #include "base/text.h"
 
 namespace quorix::documents {
@@ -597,6 +598,83 @@ TEST(DocumentFile, TellsDocumentsByExtensionOrOpeningText) {
       {"leading no-break space counts as white space", "txt", "\xC2\xA0{\"quorix-document\"", true},
   };
   for (const Case& c : cases) EXPECT_EQ(isDocumentText(c.extension, c.text), c.document) << c.name;
+}
+
+}  // namespace
+}  // namespace quorix::documents
+
+namespace quorix::documents {
+namespace {
+
+// A document file is read off a tape; a library entry, a session and the page
+// clipboard hand `normalizeDocument` a parsed value. Both must give the same
+// document for any file: members of every odd type, out of range, repeated,
+// dangling, escaped or not UTF-8.
+TEST(DocumentFile, ReadsEveryFileAsTheParsedValueReads) {
+  std::string longText(6000, 'x');
+  std::string longLabel(50, 'L');
+  struct Case {
+    const char* name;
+    std::string document;
+  } cases[] = {
+      {"empty", "{}"},
+      {"not an object", "[1,2]"},
+      {"a number", "7"},
+      {"maps of the wrong kind", R"({"atoms":[],"bonds":"b","objects":3,"style":[],"seq":"9"})"},
+      {"atoms of every odd type",
+       R"({"atoms":{"a1":{"x":"10","y":0},"a2":{"x":1,"y":2,"el":5,"charge":"1"},)"
+       R"("a3":{"x":1e400,"y":0},"a4":{"x":-0,"y":1.5,"el":" cl ","charge":12.5,"isotope":0.4,)"
+       R"("radical":7,"label":{"t":1}},"a5":null,"a6":[1,2],"a7":{"x":3,"y":4,"el":"Xx",)"
+       R"("charge":-1.5,"isotope":400.6,"radical":1.5,"label":"  )" +
+           longLabel + R"(  "}}})"},
+      {"repeated members: the last one wins",
+       R"({"atoms":{"a1":{"x":1,"y":1,"x":5,"el":"N","el":"O"},"a1":{"x":9,"y":9}},)"
+       R"("atoms":{"a2":{"x":2,"y":2},"a3":{"x":3,"y":3}},)"
+       R"("bonds":{"b1":{"a":"a2","b":"a3","order":2,"order":3}},"seq":1,"seq":40})"},
+      {"array index keys come first",
+       R"({"atoms":{"x":{"x":0,"y":0},"10":{"x":1,"y":0},"2":{"x":2,"y":0},"01":{"x":3,"y":0}},)"
+       R"("bonds":{"5":{"a":"x","b":"2"},"b":{"a":"10","b":"01"}}})"},
+      {"escaped keys and texts",
+       R"({"atoms":{"\u0061\u0031":{"\u0078":1,"y":2,"label":"\u00e9\ud83e\uddea\ud800"},)"
+       "\"a2\":{\"x\":3,\"y\":4,\"label\":\"bad \xFF" " byte \xE2\x88\"}},"
+       R"("bonds":{"b\u0033":{"a":"a1","b":"\u00612","stereo":"wedge"}}})"},
+      {"bonds dropped and kept",
+       R"({"atoms":{"a1":{"x":0,"y":0},"a2":{"x":1,"y":0},"a3":{"x":"1","y":0}},)"
+       R"("bonds":{"b1":{"a":"a1","b":"a1"},"b2":{"a":"a1","b":"a9"},"b3":{"a":"a1","b":"a3"},)"
+       R"("b4":{"a":"a2","b":"a1","order":"2","stereo":"hash","place":"left"},)"
+       R"("b5":{"a":"a1","b":"a2","order":2},"b6":{"a":1,"b":"a2"},"b7":[],)"
+       R"("b8":{"a":"a2","b":"a1"}}})"},
+      {"objects with odd members",
+       R"({"atoms":{"a1":{"x":0,"y":0},"a2":{"x":40,"y":0}},"bonds":{"b1":{"a":"a1","b":"a2"}},)"
+       R"("objects":{"o1":{"type":"arrow","x1":0,"y1":0,"x2":1,"y2":"1"},)"
+       R"("o2":{"type":"arrow","kind":"curved","x1":0,"y1":0,"x2":1,"y2":1,"bend":9,)"
+       R"("from":{"kind":"atom","id":"a1"},"to":{"kind":"bond","id":"b9"}},)"
+       R"("o3":{"type":"arrow","kind":"forward","x1":0,"y1":0,"x2":1,"y2":1,"bend":1,"from":{"kind":"atom","id":"a1"}},)"
+       R"("o4":{"type":"bracket","x":0,"y":0,"w":0,"h":5},"o5":{"type":"bracket","x":0,"y":0,"w":5,"h":5,"sub":"   ","sup":"12345678901234567890123456789"},)"
+       R"("o6":{"type":"repeat","ends":[{"x":0,"y":0,"bond":"b1","t":7,"forward":false,"turn":9},{"x":1,"y":1,"angle":99},{"x":"no"}],"labelSize":1},)"
+       R"("o7":{"type":"repeat","ends":[{"x":0,"y":0}]},"o8":{"type":"repeat","ends":{"0":{}}},)"
+       R"("o9":{"type":"orbital","x":1,"y":2,"kind":"f","angle":"1","size":0,"fill":"solid","invert":1,"at":"a2"},)"
+       R"("o10":{"type":"text","x":1,"y":2,"text":")" +
+           longText + R"(","bold":true,"italic":"yes","formula":true,"size":1000},)"
+       R"("o11":{"type":"text","x":1,"y":2,"text":5},"o12":{"type":"polygon","x":0,"y":0},"o13":"text"},)"
+       R"("style":{"bondLength":1000,"lineWidth":"2","fontSize":-5,"bondSpacing":0.2,"colorAtoms":0,"terminalCarbons":true,"extra":1}})"},
+      {"identifiers beyond the counter",
+       R"({"atoms":{"a99999999999999999999":{"x":0,"y":0},"a2":{"x":1,"y":0}},)"
+       R"("bonds":{"b1":{"a":"a99999999999999999999","b":"a2"}},)"
+       R"("objects":{"o3":{"type":"orbital","x":0,"y":0,"at":"a99999999999999999999"}},"seq":5})"},
+      {"unknown members of every kind",
+       R"({"version":7,"deep":[[[[{"a":[{"b":null}]}]]]],"atoms":{"a1":{"x":0,"y":0,"id":"zz","n":[1,{"q":"\n"}]}}})"},
+  };
+  for (const Case& c : cases) {
+    std::string text =
+        R"({"format":"quorix-document","version":1,"document":)" + c.document + "}";
+    std::optional<base::Json> value = base::parseJson(text);
+    ASSERT_TRUE(value) << c.name;
+    DocumentFileRead read = parseDocumentFile(text);
+    ASSERT_TRUE(read.ok()) << c.name;
+    DocumentPtr fromValue = normalizeDocument(*value->find("document"));
+    EXPECT_EQ(serializeDocument(*read.document), serializeDocument(*fromValue)) << c.name;
+  }
 }
 
 }  // namespace

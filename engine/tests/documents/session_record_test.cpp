@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/json.h"
 #include "documents/document_file.h"
 #include "model/fixtures.h"
 
@@ -133,6 +134,18 @@ TEST(SessionRecord, TheReaderLimitsOfADocumentFileApply) {
   ASSERT_EQ(read->doc->atoms.size(), 1u);  // an atom at the text "1" is dropped
   EXPECT_EQ(read->doc->atoms.find("a7")->charge, 9);
   EXPECT_EQ(read->doc->seq, 8);
+}
+
+// A session record is read off a tape too, with the same document inside.
+TEST(DocumentFile, ReadsTheSameDocumentInsideASession) {
+  std::string document =
+      R"({"atoms":{"a1":{"x":1,"y":2,"el":"N"},"a2":{"x":3,"y":"4"}},"bonds":{"b1":{"a":"a1","b":"a2"}},"seq":3})";
+  std::optional<SessionRead> read =
+      readSessionRecord(R"({"doc":)" + document + R"(,"at":5,"dirty":true,"doc":)" + document + "}");
+  ASSERT_TRUE(read);
+  std::optional<base::Json> value = base::parseJson(document);
+  EXPECT_EQ(serializeDocument(*read->doc), serializeDocument(*normalizeDocument(*value)));
+  EXPECT_EQ(read->at, 5);
 }
 
 }  // namespace
