@@ -364,10 +364,19 @@ std::string Editor::periodicTable() const {
 std::string Editor::inspectorJson() {
   std::array<std::uint64_t, 3> key{store_.revision(Field::Doc), store_.revision(Field::Selection),
                                    store_.revision(Field::ThemeField)};
-  if (inspector_.empty() || key != inspectorKey_) {
-    inspector_ = panels::inspectorJson(state(), *currentScene());
-    inspectorKey_ = key;
+  // A document that only moved atoms shows the same (every move of a drag).
+  bool same = !inspector_.empty() && key == inspectorKey_;
+  if (!same && !inspector_.empty() && key[1] == inspectorKey_[1] && key[2] == inspectorKey_[2])
+    same = panels::inspectorUnchanged(*inspectorDoc_, *state().doc);
+  if (!same) {
+    ScenePtr scene;
+    inspector_ = panels::inspectorJson(state(), [&]() -> const scene::Scene& {
+      if (!scene) scene = currentScene();
+      return *scene;
+    });
   }
+  inspectorKey_ = key;
+  inspectorDoc_ = state().doc;
   return inspector_;
 }
 
@@ -397,7 +406,9 @@ std::string Editor::layerRowsJson(double first, double count) const {
   auto index = [](double n) {
     return n > 0 && std::isfinite(n) ? static_cast<std::size_t>(std::min(n, 1e15)) : std::size_t{0};
   };
-  return panels::layerRowsJson(*state().doc, *state().selection, index(first), index(count));
+  if (!layerSelection_ || layerSelection_->selection != state().selection)
+    layerSelection_ = std::make_shared<const panels::SelectedIds>(state().selection);
+  return panels::layerRowsJson(*state().doc, *layerSelection_, index(first), index(count));
 }
 
 bool Editor::layerClick(std::string_view key, bool shift) {

@@ -45,6 +45,10 @@
 #include "editor/store.h"
 #include "figures/export_assembly.h"
 
+namespace quorix::panels {
+struct SelectedIds;
+}
+
 namespace quorix::editor {
 
 /// A pointer event as the page reads it.
@@ -540,6 +544,8 @@ class Editor {
   std::array<std::uint64_t, 3> dockKey_{};
   std::string inspector_;
   std::array<std::uint64_t, 3> inspectorKey_{};
+  model::DocumentPtr inspectorDoc_;  // the document `inspector_` shows
+  mutable std::shared_ptr<const panels::SelectedIds> layerSelection_;  // of the selection shown
 
   // Files and sessions: drawings held by saves in progress, and the session
   // restored at start (its time and the drawing it left).

@@ -100,6 +100,11 @@ bool isPlainCarbon(const Atom& atom) {
   return atom.el == "C" && !atom.label && atom.charge == 0 && !atom.isotope && !atom.radical;
 }
 
+bool sameButPosition(const Atom& a, const Atom& b) {
+  return a.id == b.id && a.el == b.el && a.charge == b.charge && a.isotope == b.isotope &&
+         a.radical == b.radical && a.label == b.label;
+}
+
 // --- DocumentDraft ---------------------------------------------------------
 
 DocumentDraft::DocumentDraft(DocumentPtr base)

@@ -316,6 +316,9 @@ bool isDocumentEmpty(const Document& doc);
 /// `el` "C", no label, charge 0, no isotope, no radical.
 bool isPlainCarbon(const Atom& atom);
 
+/// True when the two records are the same atom but for its position.
+bool sameButPosition(const Atom& a, const Atom& b);
+
 // ---------------------------------------------------------------------------
 // Edits.
 

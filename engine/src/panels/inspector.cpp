@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -118,7 +119,7 @@ std::string titled(std::size_t n, std::string one, std::string_view many) {
 
 // --- Analysis ---------------------------------------------------------------------
 
-Json analysisJson(const editor::AppState& state, const scene::Scene& scene) {
+Json analysisJson(const editor::AppState& state) {
   const Document& doc = *state.doc;
   model::IdSet scoped = model::selectionAtoms(doc, *state.selection);
   bool selection = !scoped.empty();
@@ -193,9 +194,15 @@ Json analysisJson(const editor::AppState& state, const scene::Scene& scene) {
   }
   out.add("multipliedNotice", f->multiplied || repeats);
 
+  // Valence errors, as the scene lists them: atoms whose state has one (the
+  // whole drawing's are counted once per molecule, with its entry).
   std::size_t errors = 0;
-  for (const std::string& id : scene.issues)
-    errors += selection ? scoped.contains(id) : doc.atoms.contains(id);
+  if (selection) {
+    const model::AtomGraph& graph = model::atomGraph(doc);
+    for (const std::string& id : scoped) errors += graph.state(id).error;
+  } else {
+    for (const LayerEntryPtr& entry : layerEntries(doc)) errors += entry->valenceErrors;
+  }
   out.add("valenceNotice", errors == 0 ? Json()
                                        : Json((errors == 1 ? std::string("1 atom has")
                                                            : countText(errors) + " atoms have") +
@@ -546,7 +553,7 @@ Json orbitalsJson(const Document& doc, const IdList& ids) {
 
 // --- Arrange and style -------------------------------------------------------------
 
-Json arrangeJson(const editor::AppState& state, const scene::Scene& scene) {
+Json arrangeJson(const editor::AppState& state, const SceneSource& scene) {
   const Document& doc = *state.doc;
   if (model::isDocumentEmpty(doc)) return Json();
   bool selected = !model::isSelectionEmpty(*state.selection);
@@ -563,10 +570,18 @@ Json arrangeJson(const editor::AppState& state, const scene::Scene& scene) {
       for (const LayerEntryPtr& entry : layerEntries(doc)) molecules += entry->kind == "molecule";
   }
   std::size_t groups = 3;
-  if (molecules < 3)
-    groups =
-        model::arrangeGroupCount(doc, selected ? *state.selection : editor::selectionOfAll(doc),
-                                 scene::drawnBounds(scene), 3);
+  if (molecules < 3) {
+    // The drawn bounds, from the scene once one is asked for.
+    std::optional<model::DrawnBounds> bounds;
+    auto drawn = [&]() -> const model::DrawnBounds& {
+      if (!bounds) bounds = scene::drawnBounds(scene());
+      return *bounds;
+    };
+    model::DrawnBounds lazy{[&](std::string_view id) { return drawn().labelBoxes(id); },
+                            [&](std::string_view id) { return drawn().objectBounds(id); }};
+    groups = model::arrangeGroupCount(
+        doc, selected ? *state.selection : editor::selectionOfAll(doc), lazy, 3);
+  }
   out.add("groups", static_cast<double>(groups));
   return out;
 }
@@ -856,11 +871,11 @@ const std::vector<std::pair<std::string_view, Edit>>& edits() {
 
 }  // namespace
 
-std::string inspectorJson(const editor::AppState& state, const scene::Scene& scene) {
+std::string inspectorJson(const editor::AppState& state, const SceneSource& scene) {
   const Document& doc = *state.doc;
   Picked picked = pickedOf(doc, *state.selection);
   Json out = Json::object();
-  out.add("analysis", analysisJson(state, scene));
+  out.add("analysis", analysisJson(state));
   out.add("atoms", atomsJson(doc, picked.atoms));
   out.add("bonds", bondsJson(doc, picked.bonds));
   out.add("arrows", arrowsJson(doc, picked.objects));
@@ -870,6 +885,21 @@ std::string inspectorJson(const editor::AppState& state, const scene::Scene& sce
   out.add("arrange", arrangeJson(state, scene));
   out.add("style", model::isSelectionEmpty(*state.selection) ? styleJson(doc.style) : Json());
   return base::stringifyJson(out);
+}
+
+bool inspectorUnchanged(const Document& before, const Document& now) {
+  if (!now.bonds.sameAs(before.bonds) || !now.objects.sameAs(before.objects) ||
+      now.style != before.style)
+    return false;
+  for (const auto& object : now.objects)
+    if (object->as<model::BracketObject>() || object->as<model::RepeatObject>()) return false;
+  bool moved = true;
+  bool whole =
+      now.atoms.forEachChange(before.atoms, std::numeric_limits<std::size_t>::max(),
+                              [&](const model::AtomMap::Ptr& was, const model::AtomMap::Ptr& is) {
+                                moved = moved && was && is && model::sameButPosition(*was, *is);
+                              });
+  return whole && moved;
 }
 
 InspectorEditResult applyInspectorEdit(editor::Store& store, std::string_view recordJson) {

@@ -17,6 +17,7 @@
 //
 // Edit records: {"op": name, "value": ...}; see `applyInspectorEdit`.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,20 @@ namespace quorix::panels {
 /// Scopes up to this many atoms get their molecular properties computed.
 inline constexpr std::size_t kPropertiesAtomLimit = 400;
 
-/// The inspector's view model for the state; `scene` is the document's
-/// scene for the current theme (its issues are the valence errors).
-std::string inspectorJson(const editor::AppState& state, const scene::Scene& scene);
+/// The document's scene for the current theme, built when first asked for.
+using SceneSource = std::function<const scene::Scene&()>;
+
+/// The inspector's view model for the state. The scene is asked for only
+/// where drawn bounds count (arranging a selection that holds annotations):
+/// during a drag the dragged document's whole scene is never built.
+std::string inspectorJson(const editor::AppState& state, const SceneSource& scene);
+
+/// True when the inspector shows the same for the two documents (with the
+/// same selection and theme): they differ only in where atoms stand, and
+/// nothing it shows follows positions (repeat units take in the atoms inside
+/// their brackets, and brackets take in groups to arrange; so neither may be
+/// there). Every move of a drag is such a change.
+bool inspectorUnchanged(const model::Document& before, const model::Document& now);
 
 /// What an edit did beyond the commit.
 struct InspectorEditResult {

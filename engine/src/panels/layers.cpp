@@ -57,7 +57,9 @@ LayerEntryPtr moleculeEntry(const model::Document& doc, std::vector<std::string>
   }
   if (f && f->weight > 0 && f->repeats.empty()) e->detail = base::toFixed(f->weight, 2);
   if (f) e->formula = std::make_shared<const model::FormulaAnalysis>(std::move(*f));
+  const model::AtomGraph& graph = model::atomGraph(doc);
   for (const std::string& id : e->selection.atoms) {
+    e->valenceErrors += graph.state(id).error;
     const model::Atom* atom = doc.atoms.find(id);
     if (!atom->label || model::labelStructure(doc, id) || model::isPlaceholderLabel(*atom->label))
       continue;
@@ -116,19 +118,28 @@ std::vector<std::string_view> floodFrom(const model::AtomGraph& graph, std::stri
   return out;
 }
 
+// What a molecule's entry reads of a bond: its ends and order.
+bool sameLink(const model::Bond& a, const model::Bond& b) {
+  return a.id == b.id && a.a == b.a && a.b == b.b && a.order == b.order;
+}
+
 // The molecules of the document made from the list before: the molecules of
 // the atoms and bonds that changed, came or went are found and counted again,
 // every other keeps its entry and its place. False when the documents differ
 // in too much for that to pay (the caller then counts every molecule).
 bool deriveMolecules(const LayerList& before, const model::Document& doc, LayerList& list) {
   // The atoms an edit touched: changed, new and removed atoms and both ends
-  // of changed, new and removed bonds, as they were and as they are.
+  // of changed, new and removed bonds, as they were and as they are. A record
+  // changed only where no entry looks (an atom's position, a bond's stereo or
+  // side) touches nothing.
   std::vector<std::string_view> touched;
   auto atom = [&](const model::AtomMap::Ptr& was, const model::AtomMap::Ptr& now) {
+    if (was && now && model::sameButPosition(*was, *now)) return;
     for (const auto* a : {was.get(), now.get()})
       if (a) touched.push_back(a->id);
   };
   auto bond = [&](const model::BondMap::Ptr& was, const model::BondMap::Ptr& now) {
+    if (was && now && sameLink(*was, *now)) return;
     for (const auto* b : {was.get(), now.get()})
       if (b) {
         touched.push_back(b->a);
@@ -139,40 +150,42 @@ bool deriveMolecules(const LayerList& before, const model::Document& doc, LayerL
       !doc.bonds.forEachChange(before.bonds, doc.bonds.size() / 4 + 64, bond))
     return false;
 
-  // The molecules before that hold a touched atom go; all their atoms are
-  // looked at again.
+  // The molecules before that hold a touched atom go, and the molecules now
+  // of their atoms are found, which may take in atoms of further molecules
+  // before (a bond whose atom was missing joins again when the atom comes
+  // back): those go too, until no molecule now holds an atom of one kept.
   std::unordered_map<std::string_view, std::size_t> entryOfFirstAtom;
   if (!touched.empty())
     for (std::size_t i = 0; i < before.molecules; ++i)
       entryOfFirstAtom.emplace(before.entries[i]->selection.atoms.front(), i);
   std::vector<bool> gone(before.molecules, false);
-  std::vector<std::string_view> again = touched;
-  Seen seenBefore;
-  for (std::string_view id : touched) {
-    if (seenBefore.count(id) || !before.atoms.contains(id)) continue;
-    for (std::string_view member : floodFrom(*before.graph, id, seenBefore)) {
-      auto entry = entryOfFirstAtom.find(member);
-      if (entry != entryOfFirstAtom.end()) gone[entry->second] = true;
-      again.push_back(member);
-    }
-  }
-
-  // The molecules now of those atoms, each listed from its first atom in the
-  // document's order, with its bonds in the document's order.
   struct Made {
     std::size_t place;
     LayerEntryPtr entry;
   };
   std::vector<Made> made;
-  Seen seenNow;
-  for (std::string_view id : again) {
+  Seen seenBefore, seenNow;
+  std::vector<std::string_view> pending = std::move(touched);
+  while (!pending.empty()) {
+    std::string_view id = pending.back();
+    pending.pop_back();
+    if (!seenBefore.count(id) && before.atoms.contains(id)) {
+      for (std::string_view member : floodFrom(*before.graph, id, seenBefore)) {
+        auto entry = entryOfFirstAtom.find(member);
+        if (entry != entryOfFirstAtom.end()) gone[entry->second] = true;
+        pending.push_back(member);
+      }
+    }
     if (seenNow.count(id) || !doc.atoms.contains(id)) continue;
+    // A molecule now: listed from its first atom in the document's order,
+    // with its bonds in the document's order.
     std::vector<std::string_view> members = floodFrom(*list.graph, id, seenNow);
     std::string_view first = members.front();
     std::size_t firstPlace = *doc.atoms.place(first);
     for (std::string_view member : members) {
       std::size_t place = *doc.atoms.place(member);
       if (place < firstPlace) first = member, firstPlace = place;
+      pending.push_back(member);
     }
     Seen ordered;
     std::vector<std::string> atoms;
@@ -187,7 +200,7 @@ bool deriveMolecules(const LayerList& before, const model::Document& doc, LayerL
     bonds.erase(std::unique(bonds.begin(), bonds.end()), bonds.end());
     model::IdList bondIds;
     bondIds.reserve(bonds.size());
-    for (const auto& [place, id] : bonds) bondIds.emplace_back(id);
+    for (const auto& [place, bondId] : bonds) bondIds.emplace_back(bondId);
     made.push_back({firstPlace, moleculeEntry(doc, std::move(atoms), std::move(bondIds))});
   }
 
@@ -273,15 +286,17 @@ std::string withLabels(std::string title, const std::optional<std::string>& sub,
   return labels.empty() ? title : title + " " + labels;
 }
 
-using Ids = std::unordered_set<std::string_view>;
-
-bool selectedWith(const LayerEntry& entry, const Ids& atoms, const Ids& objects) {
+bool selectedWith(const LayerEntry& entry, const SelectedIds& selected) {
   for (const std::string& id : entry.selection.objects)
-    if (!objects.count(id)) return false;
+    if (!selected.objects.count(id)) return false;
   if (entry.kind != "molecule") return true;
   for (const std::string& id : entry.selection.atoms)
-    if (!atoms.count(id)) return false;
-  return !atoms.empty();
+    if (!selected.atoms.count(id)) return false;
+  return !selected.atoms.empty();
+}
+
+model::SelectionPtr shared(const model::Selection& selection) {
+  return std::shared_ptr<const model::Selection>(std::shared_ptr<void>(), &selection);
 }
 
 }  // namespace
@@ -347,9 +362,13 @@ std::vector<std::string> unreadLabels(const model::Document& doc) {
   return out;
 }
 
+SelectedIds::SelectedIds(model::SelectionPtr selected)
+    : selection(std::move(selected)),
+      atoms(selection->atoms.begin(), selection->atoms.end()),
+      objects(selection->objects.begin(), selection->objects.end()) {}
+
 bool isLayerSelected(const LayerEntry& entry, const model::Selection& selection) {
-  return selectedWith(entry, Ids(selection.atoms.begin(), selection.atoms.end()),
-                      Ids(selection.objects.begin(), selection.objects.end()));
+  return selectedWith(entry, SelectedIds(shared(selection)));
 }
 
 std::string layersJson(const model::Document& doc) {
@@ -360,13 +379,16 @@ std::string layersJson(const model::Document& doc) {
 
 std::string layerRowsJson(const model::Document& doc, const model::Selection& selection,
                           std::size_t first, std::size_t count) {
+  return layerRowsJson(doc, SelectedIds(shared(selection)), first, count);
+}
+
+std::string layerRowsJson(const model::Document& doc, const SelectedIds& selected,
+                          std::size_t first, std::size_t count) {
   const std::vector<LayerEntryPtr>& entries = layerEntries(doc);
-  Ids atoms(selection.atoms.begin(), selection.atoms.end());
-  Ids objects(selection.objects.begin(), selection.objects.end());
   std::string out = "[";
   std::size_t end = first + std::min(count, entries.size() - std::min(first, entries.size()));
   for (std::size_t i = first; i < end; ++i) {
-    bool on = selectedWith(*entries[i], atoms, objects);
+    bool on = selectedWith(*entries[i], selected);
     out +=
         (out.size() > 1 ? "," : "") + rowText(*entries[i], on ? ",\"on\":true" : ",\"on\":false");
   }
@@ -374,12 +396,11 @@ std::string layerRowsJson(const model::Document& doc, const model::Selection& se
 }
 
 std::string layerStatesJson(const model::Document& doc, const model::Selection& selection) {
-  Ids atoms(selection.atoms.begin(), selection.atoms.end());
-  Ids objects(selection.objects.begin(), selection.objects.end());
+  SelectedIds selected(shared(selection));
   std::string out = "[";
   for (const LayerEntryPtr& e : layerEntries(doc)) {
     out += out.size() > 1 ? "," : "";
-    out += selectedWith(*e, atoms, objects) ? "true" : "false";
+    out += selectedWith(*e, selected) ? "true" : "false";
   }
   return out + "]";
 }

@@ -13,14 +13,16 @@
 //
 // A large drawing is edited one molecule at a time: the entries of a new
 // document value are made from the entries built last, by comparing the two
-// documents' records. A molecule none of whose atoms and bonds changed, and
-// that no changed bond joins, keeps its very entry; only the molecules of the
-// changed records are found and counted again.
+// documents' records. A molecule none of whose atoms and bonds changed (a
+// move changes only positions, which no entry shows), and that no changed
+// bond joins, keeps its very entry; only the molecules of the changed records
+// are found and counted again.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,8 @@ struct LayerEntry {
   /// placeholder, each once, with the place in the document's atom order of
   /// the first atom that carries it.
   std::vector<std::pair<std::size_t, std::string>> unreadLabels;
+  /// A molecule's atoms with a valence error.
+  std::size_t valenceErrors = 0;
 };
 
 /// An entry, shared by the lists of the document values it is the same in.
@@ -64,12 +68,24 @@ std::vector<std::string> unreadLabels(const model::Document& doc);
 /// The title of an annotation in the list.
 std::string objectTitle(const model::DocObject& object);
 
+/// A selection's atoms and objects, looked up by identifier (made once per
+/// selection value: a list drawn a screenful at a time asks again at every
+/// scroll and every edit).
+struct SelectedIds {
+  explicit SelectedIds(model::SelectionPtr selection);
+  model::SelectionPtr selection;  // holds the identifiers the sets point into
+  std::unordered_set<std::string_view> atoms;
+  std::unordered_set<std::string_view> objects;
+};
+
 /// True when the entry shows as selected: all its objects are selected; for a
 /// molecule, some atom is selected and all its atoms are.
 bool isLayerSelected(const LayerEntry& entry, const model::Selection& selection);
 
 std::string layersJson(const model::Document& doc);
 /// The entries first .. first + count - 1 (those that exist), with their state.
+std::string layerRowsJson(const model::Document& doc, const SelectedIds& selected,
+                          std::size_t first, std::size_t count);
 std::string layerRowsJson(const model::Document& doc, const model::Selection& selection,
                           std::size_t first, std::size_t count);
 std::string layerStatesJson(const model::Document& doc, const model::Selection& selection);

@@ -480,6 +480,71 @@ TEST(InspectorObjects, ArrowsTextsAndOrbitals) {
   EXPECT_EQ(panel.undoEntries(), 4u);
 }
 
+// A panel that has shown the document before an edit shows what a panel
+// that only sees the edited document shows (a move keeps the model it had).
+TEST(InspectorAnalysis, AfterAnEditAsForAFreshPanel) {
+  using Edit = std::function<void(model::DocumentDraft&)>;
+  auto move = [](std::vector<std::string> ids, double dx, double dy) -> Edit {
+    return [=](model::DocumentDraft& d) {
+      for (const std::string& id : ids) {
+        model::Atom a = *d.atom(id);
+        a.x += dx;
+        a.y += dy;
+        d.putAtom(a);
+      }
+    };
+  };
+  model::BracketObject counted;
+  counted.x = -10;
+  counted.y = -10;
+  counted.w = 60;
+  counted.h = 20;
+  counted.sub = "2";
+  model::BracketObject around = counted;
+  around.sub.reset();
+  around.w = 100;
+  struct Case {
+    const char* name;
+    DocumentPtr doc;
+    Selection selection;
+    Edit edit;
+    bool same;  // the model stays as it was
+  };
+  const Case cases[] = {
+      {"atoms moved, an arrow beside them",
+       chain(3, 0, {object("o1", arrow(model::ArrowKind::Forward, 0, 60, 80, 60))}),
+       Selection{{"c0", "c1"}, {}, {"o1"}}, move({"c0", "c1", "c2"}, 15, 5), true},
+      {"an atom moved out of counted brackets", chain(3, 0, {object("o1", counted)}), Selection{},
+       move({"c1"}, 0, 100), false},
+      {"a water moved into selected brackets (one group less to arrange)",
+       editDocument(chain(2, 0, {object("o1", around)}),
+                    [](model::DocumentDraft& d) {
+                      model::Atom o;
+                      o.id = "w";
+                      o.x = 300;
+                      o.el = "O";
+                      d.putAtom(o);
+                    }),
+       Selection{{"c0", "w"}, {}, {"o1"}}, move({"w"}, -240, 0), false},
+      {"an element changed", chain(3), Selection{{"c1"}, {}, {}},
+       [](model::DocumentDraft& d) {
+         model::Atom a = *d.atom("c1");
+         a.el = "N";
+         d.putAtom(a);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    Panel following(c.doc, c.selection);
+    std::string before = following.editor.inspectorJson();
+    following.editor.store().commit(editDocument(following.editor.state().doc, c.edit));
+    Panel fresh(following.editor.state().doc, *following.editor.state().selection);
+    std::string now = following.editor.inspectorJson();
+    EXPECT_EQ(now, fresh.editor.inspectorJson()) << c.name;
+    EXPECT_EQ(now == before, c.same) << c.name;
+  }
+}
+
 TEST(InspectorArrange, GroupsOfTheScope) {
   DocumentPtr two = model::editDocument(chain(2), [](model::DocumentDraft& d) {
     model::Atom o;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,12 +82,22 @@ TEST(LayerEntries, ClicksSelectAndShiftAdds) {
   editor.store().loadDocument(benzeneAndArrow(), std::nullopt, "Test");
   editor.store().setTool(editor::Tool::Bond);
   EXPECT_EQ(editor.layerStatesJson(), "[false,false,false]");
+  // The rows drawn (a stretch of the list) show the same states.
+  auto rowStates = [&] {
+    std::string out;
+    const std::optional<base::Json> rows = base::parseJson(editor.layerRowsJson(0, 10));
+    for (const base::Json& row : rows->asArray()) out += row.find("on")->asBool() ? "+" : "-";
+    return out;
+  };
+  EXPECT_EQ(rowStates(), "---");
   ASSERT_TRUE(editor.layerClick("m:a1", false));
   EXPECT_EQ(editor.tool(), "select");
   EXPECT_EQ(editor.state().selection->atoms.size(), 6u);
   EXPECT_EQ(editor.layerStatesJson(), "[true,false,false]");
+  EXPECT_EQ(rowStates(), "+--");
   ASSERT_TRUE(editor.layerClick("m:x1", true));
   EXPECT_EQ(editor.layerStatesJson(), "[true,true,false]");
+  EXPECT_EQ(rowStates(), "++-");
   ASSERT_TRUE(editor.layerClick("o:o1", false));
   EXPECT_EQ(editor.layerStatesJson(), "[false,false,true]");
   EXPECT_FALSE(editor.layerClick("m:zz", false));
@@ -150,6 +161,7 @@ void expectSameEntries(const std::vector<LayerEntryPtr>& got,
     EXPECT_EQ(g.formulaJson, w.formulaJson) << where;
     EXPECT_EQ(g.detail, w.detail) << where;
     EXPECT_EQ(g.unreadLabels, w.unreadLabels) << where;
+    EXPECT_EQ(g.valenceErrors, w.valenceErrors) << where;
     ASSERT_EQ(g.formula != nullptr, w.formula != nullptr) << where;
     if (g.formula) {
       EXPECT_EQ(g.formula->text, w.formula->text) << where;
@@ -282,7 +294,7 @@ TEST(LayerEntries, MadeFromTheListBeforeTheyEqualAFreshCount) {
       {"a bond to its own atom",
        [&](model::DocumentDraft& d) { d.putBond(bondOf("b5", "a6", "a6")); },
        {"m:a1", "m:a4", "o:o1", "o:o2"}},
-      {"every atom moves",
+      {"every atom moves (no entry shows positions)",
        [](model::DocumentDraft& d) {
          for (const char* id : {"a1", "a2", "a3", "a4", "a5", "a6", "a7"}) {
            model::Atom a = *d.atom(id);
@@ -290,7 +302,31 @@ TEST(LayerEntries, MadeFromTheListBeforeTheyEqualAFreshCount) {
            d.putAtom(a);
          }
        },
-       {"o:o1", "o:o2"}},
+       {"m:a1", "m:a4", "m:a6", "o:o1", "o:o2"}},
+      {"a bond becomes a wedge",
+       [](model::DocumentDraft& d) {
+         model::Bond b = *d.bond("b4");
+         b.stereo = model::BondStereo::Wedge;
+         d.putBond(b);
+       },
+       {"m:a1", "m:a4", "m:a6", "o:o1", "o:o2"}},
+      {"an atom gains a charge (and loses a hydrogen)",
+       [](model::DocumentDraft& d) {
+         model::Atom a = *d.atom("a4");
+         a.charge = 1;
+         d.putAtom(a);
+       },
+       {"m:a1", "m:a6", "o:o1", "o:o2"}},
+      {"an atom is given too many bonds",
+       [&](model::DocumentDraft& d) {
+         for (const char* id : {"a8", "a9", "a10", "a11"}) {
+           d.putAtom(atomAt(id, 420));
+           model::Bond b = bondOf(id, "a6", id);
+           b.id = std::string("b") + id;
+           d.putBond(b);
+         }
+       },
+       {"m:a1", "m:a4", "o:o1", "o:o2"}},
       {"a note is added",
        [](model::DocumentDraft& d) { d.putObject(textBox("o3", "Step 2")); },
        {"m:a1", "m:a4", "m:a6"}},
@@ -315,6 +351,121 @@ TEST(LayerEntries, MadeFromTheListBeforeTheyEqualAFreshCount) {
     for (const LayerEntryPtr& e : now)
       if (std::find(old.begin(), old.end(), e) != old.end()) kept.push_back(e->key);
     EXPECT_EQ(kept, c.kept) << c.name;
+  }
+}
+
+// An atom that comes back to bonds it left (they were kept without it)
+// joins the molecules they lead to, though none of their records changed.
+TEST(LayerEntries, AnAtomComingBackJoinsTheBondsItLeft) {
+  DocumentPtr without =
+      editDocument(moleculesAndNotes(), [](model::DocumentDraft& d) { d.removeAtom("a2"); });
+  ASSERT_EQ(layerEntries(*without).size(), 6u);  // a1-a7, a3, a4-a5, a6 and the two notes
+  DocumentPtr back = editDocument(without, [](model::DocumentDraft& d) {
+    model::Atom a;
+    a.id = "a2";
+    a.x = 40;
+    d.putAtom(a);
+  });
+  expectSameEntries(layerEntries(*back), freshLayerEntries(*back), "a2 back");
+  EXPECT_EQ(layerEntries(*back).size(), 5u);
+}
+
+// Random edits of a small drawing, each list made from the one before: the
+// same as counting afresh after every step.
+TEST(LayerEntries, RandomEditsAgreeWithAFreshCount) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&](std::uint64_t n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state % n;
+  };
+  const char* labels[] = {"OMe", "Zq", "R1", "Ph", "Xy"};
+  const char* elements[] = {"C", "N", "O", "S", "Cl"};
+  DocumentPtr doc = moleculesAndNotes();
+  layerEntries(*doc);
+  for (int step = 0; step < 400; ++step) {
+    std::string what;
+    doc = editDocument(doc, [&](model::DocumentDraft& d) {
+      std::vector<std::string> atoms, bonds;
+      for (const auto& a : d.atoms()) atoms.push_back(a->id);
+      for (const auto& b : d.bonds()) bonds.push_back(b->id);
+      std::string fresh = std::to_string(step);
+      auto anAtom = [&] { return atoms[next(atoms.size())]; };
+      switch (atoms.size() < 3 ? 0 : next(9)) {
+        case 0: {
+          model::Atom a;
+          a.id = "n" + fresh;
+          a.x = static_cast<double>(next(400));
+          d.putAtom(a);
+          what = "add atom";
+          break;
+        }
+        case 1:
+          d.removeAtom(anAtom());  // its bonds may stay behind, missing an end
+          what = "remove atom";
+          break;
+        case 2: {
+          std::string a = anAtom();
+          for (const std::string& id : bonds)
+            if (d.bond(id)->a == a || d.bond(id)->b == a) d.removeBond(id);
+          d.removeAtom(a);
+          what = "remove atom and bonds";
+          break;
+        }
+        case 3: {
+          model::Bond b;
+          b.id = "k" + fresh;
+          b.a = anAtom();
+          b.b = next(8) ? anAtom() : "gone" + fresh;  // now and then to no atom
+          b.order = 1 + static_cast<int>(next(3));
+          d.putBond(b);
+          what = "add bond";
+          break;
+        }
+        case 4:
+          if (!bonds.empty()) d.removeBond(bonds[next(bonds.size())]);
+          what = "remove bond";
+          break;
+        case 5: {
+          model::Atom a = *d.atom(anAtom());
+          if (next(2)) {
+            a.label = labels[next(5)];
+          } else {
+            a.label.reset();
+            a.el = elements[next(5)];
+          }
+          d.putAtom(a);
+          what = "relabel";
+          break;
+        }
+        case 6: {
+          model::Atom a = *d.atom(anAtom());
+          a.x += 5;
+          a.charge = static_cast<int>(next(3)) - 1;
+          d.putAtom(a);
+          what = "move and charge";
+          break;
+        }
+        case 7:
+          if (!bonds.empty()) {
+            model::Bond b = *d.bond(bonds[next(bonds.size())]);
+            b.order = 1 + static_cast<int>(next(3));
+            d.putBond(b);
+          }
+          what = "bond order";
+          break;
+        default:
+          if (d.objects().contains("o1"))
+            d.removeObject("o1");
+          else
+            d.putObject(textBox("o1", "Note " + fresh));
+          what = "note";
+      }
+    });
+    std::string name = "step " + std::to_string(step) + ": " + what;
+    expectSameEntries(layerEntries(*doc), freshLayerEntries(*doc), name);
+    ASSERT_FALSE(::testing::Test::HasFailure()) << name;
   }
 }
 
