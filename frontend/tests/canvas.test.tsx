@@ -63,7 +63,7 @@ describe('application root', () => {
     expect(app.style.getPropertyValue('--inset-left')).toBe('268px');
     expect(app.style.getPropertyValue('--inset-right')).toBe('284px');
     const groups = [...canvas.querySelectorAll('svg.canvas-svg g[class]')].map((g) => g.getAttribute('class'));
-    expect(groups).toEqual(['halos', 'moving-halos', 'scene', 'moving', 'dynamic', 'ghost', 'marks', 'frame']);
+    expect(groups).toEqual(['halos', 'moving-halos', 'hover', 'scene', 'moving', 'dynamic', 'ghost', 'marks', 'frame']);
     expect(canvas.dataset['tool']).toBe('bond');
     expect(canvas.style.cursor).toBe('crosshair');
     expect(document.documentElement.dataset['theme']).toBe('dark');

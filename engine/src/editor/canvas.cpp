@@ -241,32 +241,59 @@ std::string ghostMarkup(const Document& doc, const Document& ghost, bool dark,
 }
 
 std::string halosMarkup(const AppState& state, bool pointerGesture) {
-  const Document& doc = *state.doc;
-  const model::Selection& sel = *state.selection;
+  return selectionHalosMarkup(*state.doc, *state.selection) + hoverMarkup(state, pointerGesture);
+}
+
+std::string selectionHalosMarkup(const Document& doc, const model::Selection& sel) {
   double L = doc.style.bondLength;
   double rho = haloRadius(doc.style);
-  std::string out;
-  // Two elements however large the selection: the bonds' segments in one path,
-  // the atoms' discs in another (the group's opacity makes overlaps look alike).
-  std::string bonds, atoms;
+  // Few elements however large the selection: the bonds' segments in paths
+  // and the atoms' discs in others (the group's opacity makes overlaps look
+  // alike), each path holding a run of `kHaloRun` items. A run of neighbours
+  // in the drawing covers a small part of it, so the browser draws each part
+  // of the screen from the few paths that reach it, not from one path as
+  // large as the selection.
+  std::string halos;
+  std::string d;
+  std::size_t run = 0;
+  auto flush = [&](std::string_view head, std::string_view tail) {
+    if (d.empty()) return;
+    halos += head;
+    halos += d;
+    halos += tail;
+    d.clear();
+    run = 0;
+  };
+  std::string bondHead = "<path class=\"halo-bond\" d=\"";
+  std::string bondTail = "\"";
+  attr(bondTail, "stroke-width", 0.36 * L);
+  bondTail += " stroke-linecap=\"round\"/>";
   for (const std::string& id : sel.bonds) {
     const model::Bond* bond = doc.bonds.find(id);
     if (!bond) continue;
     auto a = atomAt(doc, bond->a), b = atomAt(doc, bond->b);
-    if (a && b) scene::appendSegmentPath(bonds, *a, *b);
+    if (!a || !b) continue;
+    scene::appendSegmentPath(d, *a, *b);
+    if (++run == kHaloRun) flush(bondHead, bondTail);
   }
+  flush(bondHead, bondTail);
   std::string arcs = discArcs(rho);
-  for (const std::string& id : sel.atoms)
-    if (auto at = atomAt(doc, id)) disc(atoms, *at, rho, arcs);
-  std::string halos;
-  if (!bonds.empty()) {
-    halos += "<path class=\"halo-bond\" d=\"" + bonds + '"';
-    attr(halos, "stroke-width", 0.36 * L);
-    halos += " stroke-linecap=\"round\"/>";
+  for (const std::string& id : sel.atoms) {
+    auto at = atomAt(doc, id);
+    if (!at) continue;
+    disc(d, *at, rho, arcs);
+    if (++run == kHaloRun) flush("<path class=\"halo-atom\" d=\"", "\"/>");
   }
-  if (!atoms.empty()) halos += "<path class=\"halo-atom\" d=\"" + atoms + "\"/>";
-  if (!halos.empty()) out += "<g class=\"halo-selection\">" + halos + "</g>";
+  flush("<path class=\"halo-atom\" d=\"", "\"/>");
+  if (halos.empty()) return {};
+  return "<g class=\"halo-selection\">" + halos + "</g>";
+}
 
+std::string hoverMarkup(const AppState& state, bool pointerGesture) {
+  const Document& doc = *state.doc;
+  double L = doc.style.bondLength;
+  double rho = haloRadius(doc.style);
+  std::string out;
   if (state.hover && !pointerGesture && !state.editing) {
     bool erase = state.tool == Tool::Eraser;
     const HitResult& hover = *state.hover;
@@ -349,13 +376,21 @@ bool frameHidden(const AppState& state) {
 }
 
 std::optional<SelectionFrame> shownFrame(const AppState& state, const scene::Scene& scene) {
+  return shownFrame(state, [&] { return selectionBounds(*state.doc, scene, *state.selection); });
+}
+
+std::optional<SelectionFrame> shownFrame(const AppState& state, const BoundsSource& bounds) {
   if (frameHidden(state)) return std::nullopt;
-  if (model::selectionAtoms(*state.doc, *state.selection).size() < 2) return std::nullopt;
-  return selectionFrame(state, scene);
+  if (model::selectionAtomCount(*state.doc, *state.selection, 2) < 2) return std::nullopt;
+  return selectionFrame(state, bounds);
 }
 
 std::string frameMarkup(const AppState& state, const scene::Scene& scene) {
-  std::optional<SelectionFrame> f = shownFrame(state, scene);
+  return frameMarkup(state, [&] { return selectionBounds(*state.doc, scene, *state.selection); });
+}
+
+std::string frameMarkup(const AppState& state, const BoundsSource& bounds) {
+  std::optional<SelectionFrame> f = shownFrame(state, bounds);
   if (!f) return {};
   std::string out;
   rect(out, "", Rect{f->x, f->y, f->w, f->h}, 6);

@@ -67,6 +67,9 @@ void applyWheel(Store& store, const WheelInput& input);
 /// The cursor: "grabbing", "grab", "copy", "move", "default", "text" or "crosshair".
 std::string_view cursorFor(const AppState& state, bool grabbing, bool spaceHeld);
 
+/// Selected bonds (or atoms) per path of the selection halos.
+inline constexpr std::size_t kHaloRun = 256;
+
 /// Radius of selection halos and hover discs: max(0.25 L, 0.66 x font size).
 double haloRadius(const model::Style& style);
 
@@ -79,6 +82,10 @@ std::string ghostMarkup(const model::Document& doc, const model::Document& ghost
 /// Selection halos, then the hover highlight (only with no pointer gesture
 /// and no inline editor open).
 std::string halosMarkup(const AppState& state, bool pointerGesture);
+/// The two parts of `halosMarkup`: the selection's halos, which stay while
+/// the pointer hovers about, and the hover highlight.
+std::string selectionHalosMarkup(const model::Document& doc, const model::Selection& selection);
+std::string hoverMarkup(const AppState& state, bool pointerGesture);
 
 /// What the marks read from the state's scene: the atoms with a valence
 /// error, and the bounds of an object (none when it has none).
@@ -98,8 +105,10 @@ bool frameHidden(const AppState& state);
 /// The frame shown round the selection, or nothing: none while a gesture,
 /// marquee or lasso runs, nor for a selection of fewer than two atoms.
 std::optional<SelectionFrame> shownFrame(const AppState& state, const scene::Scene& scene);
+std::optional<SelectionFrame> shownFrame(const AppState& state, const BoundsSource& bounds);
 /// The markup of the shown frame with its rotate handle, in screen pixels.
 std::string frameMarkup(const AppState& state, const scene::Scene& scene);
+std::string frameMarkup(const AppState& state, const BoundsSource& bounds);
 
 /// Where the badge's box goes: 16 and 18 pixels beside the pointer.
 Point badgePosition(const Badge& badge);

@@ -159,9 +159,11 @@ void Controller::pressSelect(const PointerInput& input) {
   double z = zoom();
   Point p = input.doc;
 
-  if (auto frame = selectionFrame(state(), *scene);
+  bool dark = state().theme == Theme::Dark;
+  auto bounds = [&] { return scenes_.selectionBounds(doc, selection, dark); };
+  if (auto frame = selectionFrame(state(), bounds);
       frame && model::distance(input.screen, frame->handle) <= kRotateHandleRadiusPx) {
-    std::optional<Rect> b = selectionBounds(*doc, *scene, *selection);
+    std::optional<Rect> b = bounds();
     Point c{b->x + b->w / 2, b->y + b->h / 2};
     store_.beginGesture();
     gesture_ = RotateGesture{doc, c, model::angleOf(model::subPoints(p, c)),
@@ -218,6 +220,7 @@ void Controller::pressSelect(const PointerInput& input) {
                          wasSelected,
                          input.shift,
                          {},
+                         nullptr,
                          nullptr,
                          nullptr,
                          nullptr};
@@ -335,8 +338,9 @@ void Controller::shareAtomGraph(const DocumentPtr& from, const DocumentPtr& to) 
   to->caches().get<model::AtomGraph>([&] { return graph; });
 }
 
-DocumentPtr Controller::carry(const MoveGesture& g, double dx, double dy) {
-  DocumentPtr d = model::moveSelection(g.base, g.atoms, g.objects, dx, dy);
+DocumentPtr Controller::carry(MoveGesture& g, double dx, double dy) {
+  if (!g.carrier) g.carrier = std::make_shared<const model::SelectionCarrier>(g.base, g.atoms, g.objects);
+  DocumentPtr d = g.carrier->carry(dx, dy);
   // Moving atoms joins and parts nothing: the carried document has the atom
   // graph of the document at the press (neighbours and valence, no
   // positions), which a large drawing would otherwise build again on every
@@ -348,7 +352,7 @@ DocumentPtr Controller::carry(const MoveGesture& g, double dx, double dy) {
 model::MergeMap Controller::mergesNear(MoveGesture& g, const DocumentPtr& d, double dx, double dy,
                                        double radius) {
   if (!g.still || !g.still->covers(radius))
-    g.still = std::make_shared<const detail::StillAtoms>(g.base, g.atoms, radius);
+    g.still = std::make_shared<const detail::StillAtoms>(g.base, *g.carrier->moved(), radius);
   std::optional<detail::StillAtoms::Near> near = g.still->near({dx, dy}, radius);
   // Coordinates the grid cannot hold: the whole drawing is searched.
   if (!near) return model::findMerges(*d, g.atoms, radius);

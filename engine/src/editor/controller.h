@@ -88,6 +88,8 @@ struct MoveGesture {
   DocumentPtr shown;
   // The atoms left in place, where merges are looked for.
   std::shared_ptr<const detail::StillAtoms> still;
+  // Carries the moved atoms and objects of `base` by each move's offset.
+  std::shared_ptr<const model::SelectionCarrier> carrier;
 };
 struct RotateGesture {
   DocumentPtr base;
@@ -244,7 +246,7 @@ class Controller {
   // unchanged in all but their positions.
   static void shareAtomGraph(const DocumentPtr& from, const DocumentPtr& to);
   // The base with the gesture's atoms and objects carried by (dx, dy).
-  DocumentPtr carry(const MoveGesture& g, double dx, double dy);
+  DocumentPtr carry(MoveGesture& g, double dx, double dy);
   // `findMerges` of the carried document `d`, looking only near the moved atoms.
   model::MergeMap mergesNear(MoveGesture& g, const DocumentPtr& d, double dx, double dy,
                              double radius);

@@ -22,7 +22,7 @@ namespace quorix::editor {
 namespace {
 
 constexpr std::array<std::string_view, kLayerCount> kLayerNames{
-    "halos", "scene", "ghost", "marks", "frame", "movingHalos", "moving", "dynamic"};
+    "halos", "scene", "ghost", "marks", "frame", "movingHalos", "moving", "dynamic", "hover"};
 
 std::optional<Field> parseField(std::string_view name) {
   for (std::size_t i = 0; i < kFieldCount; ++i)
@@ -555,18 +555,18 @@ Editor::LiveMove* Editor::liveMove() {
     live.selection = s.selection;
     live.dark = dark;
     live.generation = scenes_.generation();
-    live.split.emplace(move->base, scenes_.sceneFor(move->base, dark), move->atoms, move->objects,
-                       scenes_.sceneOptions(dark), *store_.normalizeOnCommit(move->base));
+    live.split.emplace(move->base, scenes_.sceneFor(move->base, dark), move->carrier->moved(),
+                       move->objects, scenes_.sceneOptions(dark),
+                       *store_.normalizeOnCommit(move->base));
     live.still = std::make_shared<const std::string>(scene::primsToCanvasSvg(live.split->stillPrims()));
     // A drag of the whole drawing moves the scene's own markup.
     live.moving = live.split->movesEverything()
                       ? scenes_.markupFor(move->base, dark)
                       : std::make_shared<const std::string>(
                             scene::primsToCanvasSvg(live.split->movingPrims()));
-    // Every selected atom and bond moves (the moved atoms are the selection's).
-    AppState atPress = s;
-    atPress.doc = move->base;
-    live.halos = std::make_shared<const std::string>(halosMarkup(atPress, true));
+    // Every selected atom and bond moves (the moved atoms are the selection's);
+    // the hover hides during a gesture.
+    live.halos = selectionHalos(move->base, s.selection);
   }
   if (live_->doc != s.doc) {
     live_->doc = s.doc;
@@ -574,6 +574,15 @@ Editor::LiveMove* Editor::liveMove() {
     live_->dynamic.reset();
   }
   return live_->covers ? &*live_ : nullptr;
+}
+
+MarkupPtr Editor::selectionHalos(const DocumentPtr& doc, const SelectionPtr& selection) {
+  SelectionHalos& cached = selectionHalos_;
+  if (!cached.markup || cached.doc != doc || cached.selection != selection) {
+    cached = {doc, selection,
+              std::make_shared<const std::string>(selectionHalosMarkup(*doc, *selection))};
+  }
+  return cached.markup;
 }
 
 const MoveSplit::Dynamic& Editor::dynamicPart(LiveMove& live) {
@@ -607,9 +616,10 @@ std::vector<std::uint64_t> Editor::layerKey(Layer layer) {
   switch (layer) {
     case Layer::Halos:
       if (live) return {id};
-      return {0,
+      return {0, r(Field::Doc), r(Field::Selection)};
+    case Layer::Hover:
+      return {id,
               r(Field::Doc),
-              r(Field::Selection),
               r(Field::Hover),
               r(Field::ToolField),
               r(Field::Editing),
@@ -652,9 +662,13 @@ MarkupPtr Editor::buildLayer(Layer layer) {
   LiveMove* live = liveMove();
   switch (layer) {
     case Layer::Halos:
-      // While a drag is shown in parts every halo moves (and hovers hide).
+      // While a drag is shown in parts every halo moves.
       if (live) return emptyMarkup();
-      return std::make_shared<const std::string>(halosMarkup(s, controller_.isGestureActive()));
+      return selectionHalos(s.doc, s.selection);
+    case Layer::Hover:
+      // Hidden during a pointer gesture.
+      if (live) return emptyMarkup();
+      return std::make_shared<const std::string>(hoverMarkup(s, controller_.isGestureActive()));
     case Layer::Scene: {
       if (live) return live->still;
       SceneMarkupPtr markup = scenes_.sceneMarkupFor(s.doc, dark);
@@ -689,7 +703,8 @@ MarkupPtr Editor::buildLayer(Layer layer) {
     }
     case Layer::Frame:
       if (frameHidden(s)) return emptyMarkup();
-      return std::make_shared<const std::string>(frameMarkup(s, *currentScene()));
+      return std::make_shared<const std::string>(
+          frameMarkup(s, [&] { return scenes_.selectionBounds(s.doc, s.selection, dark); }));
     case Layer::MovingHalos:
       return live ? live->halos : emptyMarkup();
     case Layer::Moving:

@@ -9,11 +9,15 @@
 //
 // Field revisions: `revision("doc")`, `revision("selection")`, ... (the
 // names of `AppState`), or all at once in `fieldNames()` order. Layer
-// revisions: `layerRevision("halos" | "scene" | "ghost" | "marks" | "frame" |
-// "movingHalos" | "moving" | "dynamic")` moves exactly when that layer's
-// markup text changed. Layers showing the same text share its revision, so
-// the page can hand one layer's element to another instead of writing the
-// markup again.
+// revisions: `layerRevision("halos" | "hover" | "scene" | "ghost" | "marks" |
+// "frame" | "movingHalos" | "moving" | "dynamic")` moves exactly when that
+// layer's markup text changed. Layers showing the same text share its
+// revision, so the page can hand one layer's element to another instead of
+// writing the markup again.
+//
+// The halos of the canvas come in two layers: "halos", the selection's, and
+// "hover", the hover highlight drawn over them, so that the pointer moving
+// about a large selection never writes the selection's halos again.
 //
 // While a selection is dragged, the drawing comes in three layers (see
 // live_move.h): "scene" holds what stays put, "moving" what moves, drawn
@@ -154,8 +158,8 @@ struct SaveRequest {
   std::string suggestedName;
 };
 
-enum class Layer { Halos, Scene, Ghost, Marks, Frame, MovingHalos, Moving, Dynamic };
-inline constexpr std::size_t kLayerCount = 8;
+enum class Layer { Halos, Scene, Ghost, Marks, Frame, MovingHalos, Moving, Dynamic, Hover };
+inline constexpr std::size_t kLayerCount = 9;
 std::string_view toText(Layer layer);
 std::optional<Layer> parseLayer(std::string_view text);
 
@@ -499,6 +503,9 @@ class Editor {
     std::optional<MoveSplit::Dynamic> dynamic;
   };
 
+  // The selection's halos, kept for one document and selection: the halos
+  // layer adds the hover to them, and a drag shows them moving.
+  MarkupPtr selectionHalos(const DocumentPtr& doc, const SelectionPtr& selection);
   PointerInput input(const PointerEvent& event, int clicks) const;
   void note(const PointerInput& input);
   // After a change of the view (or the canvas size), the hover and preview
@@ -528,6 +535,11 @@ class Editor {
   std::vector<SceneMarkupPtr> sceneMarkups_;
   double layerCounter_ = 0;
   std::optional<LiveMove> live_;
+  struct SelectionHalos {
+    DocumentPtr doc;
+    SelectionPtr selection;
+    MarkupPtr markup;
+  } selectionHalos_;
   std::uint64_t liveCounter_ = 0;
   Point offset_;
   double offsetRevision_ = 0;

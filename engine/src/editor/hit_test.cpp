@@ -323,16 +323,20 @@ std::optional<Rect> selectionBounds(const Document& doc, const scene::Scene& sce
 }
 
 bool isMultiSelection(const Document& doc, const Selection& selection) {
-  if (model::selectionAtoms(doc, selection).size() > 1) return true;
+  if (model::selectionAtomCount(doc, selection, 2) > 1) return true;
   for (const std::string& id : selection.objects)
     if (doc.objects.find(id)) return true;
   return false;
 }
 
 std::optional<SelectionFrame> selectionFrame(const AppState& state, const scene::Scene& scene) {
+  return selectionFrame(state, [&] { return selectionBounds(*state.doc, scene, *state.selection); });
+}
+
+std::optional<SelectionFrame> selectionFrame(const AppState& state, const BoundsSource& bounds) {
   if (state.tool != Tool::Select || !isMultiSelection(*state.doc, *state.selection))
     return std::nullopt;
-  std::optional<Rect> b = selectionBounds(*state.doc, scene, *state.selection);
+  std::optional<Rect> b = bounds();
   if (!b) return std::nullopt;
   const View& v = state.view;
   SelectionFrame f;

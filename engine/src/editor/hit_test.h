@@ -5,6 +5,7 @@
 // from the document and its built scene, since labels and annotations have
 // extents only the scene knows. Everything here is a pure function.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,10 @@ struct SelectionFrame {
 /// With the select tool and a multiple selection, its bounds framed 9 pixels
 /// out and the handle 22 pixels above the frame; `scene` is the state's scene.
 std::optional<SelectionFrame> selectionFrame(const AppState& state, const scene::Scene& scene);
+/// The same with the selection's bounds from `bounds`, asked only when a
+/// frame can show.
+using BoundsSource = std::function<std::optional<model::Rect>()>;
+std::optional<SelectionFrame> selectionFrame(const AppState& state, const BoundsSource& bounds);
 
 /// The handles of a single selected arrow, in document units.
 struct ArrowHandles {

@@ -20,16 +20,16 @@ constexpr int kRingAtoms = 8;
 
 }  // namespace
 
-MoveSplit::MoveSplit(model::DocumentPtr base, ScenePtr baseScene, const model::IdList& atoms,
-                     const model::IdList& objects, const scene::SceneOptions& options,
-                     const model::Document& settled)
+MoveSplit::MoveSplit(model::DocumentPtr base, ScenePtr baseScene,
+                     std::shared_ptr<const model::IdSet> atoms, const model::IdList& objects,
+                     const scene::SceneOptions& options, const model::Document& settled)
     : base_(std::move(base)),
       baseScene_(std::move(baseScene)),
       options_(options),
-      moved_(atoms.begin(), atoms.end()) {
+      moved_(std::move(atoms)) {
   const Document& doc = *base_;
   const model::AtomGraph& graph = model::atomGraph(doc);
-  auto moves = [&](std::string_view id) { return moved_.find(id) != moved_.end(); };
+  auto moves = [&](std::string_view id) { return moved_->contains(id); };
   scene::SceneFilter dynamic;
 
   // The atoms at the ends of the bonds between a moved and an unmoved atom:
@@ -118,13 +118,46 @@ MoveSplit::MoveSplit(model::DocumentPtr base, ScenePtr baseScene, const model::I
   }
   options_.only = std::move(dynamic);
 
-  std::vector<std::vector<scene::Primitive>> parts(2);
-  scene::splitScene(*baseScene_, doc, [&](ItemKind kind, const std::string& id) {
-    MovePart part = partOf(kind, id);
-    return part == MovePart::Dynamic ? -1 : static_cast<int>(part);
-  }, parts);
-  still_ = std::move(parts[0]);
-  moving_ = std::move(parts[1]);
+  // Each item's primitives go to its part: runs of the scene at the press,
+  // in its order of items (bonds, atoms, objects in document order).
+  const scene::Scene& built = *baseScene_;
+  const scene::SceneFilter& only = *options_.only;
+  std::size_t item = 0;
+  std::uint32_t from = 0;
+  auto take = [&](MovePart part) {
+    // A scene of another document value has no run for this item.
+    if (item >= built.itemEnds.size()) return;
+    std::uint32_t to = built.itemEnds[item++];
+    if (to > from) {
+      if (part == MovePart::Moving) movingCount_ += to - from;
+      if (!runs_.empty() && runs_.back().part == part && runs_.back().to == from)
+        runs_.back().to = to;
+      else
+        runs_.push_back({from, to, part});
+    }
+    from = to;
+  };
+  for (const auto& bond : doc.bonds)
+    take(!only.bonds.empty() && only.bonds.count(bond->id) ? MovePart::Dynamic
+         : moves(bond->a)                                  ? MovePart::Moving
+                                                           : MovePart::Still);
+  for (const auto& atom : doc.atoms)
+    take(!only.atoms.empty() && only.atoms.count(atom->id) ? MovePart::Dynamic
+         : moves(atom->id)                                 ? MovePart::Moving
+                                                           : MovePart::Still);
+  for (const auto& object : doc.objects) take(partOf(ItemKind::Object, object->id));
+}
+
+const std::vector<scene::Primitive>& MoveSplit::primsOf(MovePart part) const {
+  std::optional<std::vector<scene::Primitive>>& prims =
+      part == MovePart::Still ? still_ : moving_;
+  if (!prims) {
+    prims.emplace();
+    const auto& all = baseScene_->prims;
+    for (const Run& run : runs_)
+      if (run.part == part) prims->insert(prims->end(), all.begin() + run.from, all.begin() + run.to);
+  }
+  return *prims;
 }
 
 MovePart MoveSplit::partOf(ItemKind kind, const std::string& id) const {
@@ -133,11 +166,11 @@ MovePart MoveSplit::partOf(ItemKind kind, const std::string& id) const {
     case ItemKind::Bond: {
       if (dynamic.bonds.count(id)) return MovePart::Dynamic;
       const model::Bond* bond = base_->bonds.find(id);
-      return bond && moved_.find(bond->a) != moved_.end() ? MovePart::Moving : MovePart::Still;
+      return bond && moved_->contains(bond->a) ? MovePart::Moving : MovePart::Still;
     }
     case ItemKind::Atom:
       if (dynamic.atoms.count(id)) return MovePart::Dynamic;
-      return moved_.find(id) != moved_.end() ? MovePart::Moving : MovePart::Still;
+      return moved_->contains(id) ? MovePart::Moving : MovePart::Still;
     case ItemKind::Object:
       if (dynamic.objects.count(id)) return MovePart::Dynamic;
       return movingObjects_.count(id) ? MovePart::Moving : MovePart::Still;

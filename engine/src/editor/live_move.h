@@ -25,11 +25,13 @@
 // than 0.01 units; on release the whole scene is drawn afresh.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "editor/scene_cache.h"
+#include "model/atom_graph.h"
 #include "model/document.h"
 #include "model/ids.h"
 #include "scene/scene.h"
@@ -47,9 +49,9 @@ class MoveSplit {
   /// (their filter is ignored). `settled` is the base with its attachments
   /// brought up to date: objects that this changes (a document as opened may
   /// not be) change on the first move whatever moves, so they are dynamic.
-  MoveSplit(model::DocumentPtr base, ScenePtr baseScene, const model::IdList& atoms,
-            const model::IdList& objects, const scene::SceneOptions& options,
-            const model::Document& settled);
+  MoveSplit(model::DocumentPtr base, ScenePtr baseScene,
+            std::shared_ptr<const model::IdSet> atoms, const model::IdList& objects,
+            const scene::SceneOptions& options, const model::Document& settled);
 
   const model::DocumentPtr& base() const { return base_; }
   const ScenePtr& baseScene() const { return baseScene_; }
@@ -58,11 +60,11 @@ class MoveSplit {
   MovePart partOf(scene::ItemKind kind, const std::string& id) const;
 
   /// The still items' primitives, as the scene at the press draws them.
-  const std::vector<scene::Primitive>& stillPrims() const { return still_; }
+  const std::vector<scene::Primitive>& stillPrims() const { return primsOf(MovePart::Still); }
   /// The moving items' primitives, where they were at the press.
-  const std::vector<scene::Primitive>& movingPrims() const { return moving_; }
+  const std::vector<scene::Primitive>& movingPrims() const { return primsOf(MovePart::Moving); }
   /// True when every primitive of the scene at the press moves.
-  bool movesEverything() const { return moving_.size() == baseScene_->prims.size(); }
+  bool movesEverything() const { return movingCount_ == baseScene_->prims.size(); }
 
   /// Whether a stored document looks as the still and moving parts say, given
   /// `carried`, the base with the moved atoms and objects carried by the
@@ -84,10 +86,21 @@ class MoveSplit {
   model::DocumentPtr base_;
   ScenePtr baseScene_;
   scene::SceneOptions options_;  // with the dynamic items as the filter
-  std::unordered_set<std::string, scene::detail::IdHash, scene::detail::IdEqual> moved_;
+  std::shared_ptr<const model::IdSet> moved_;
   std::unordered_set<std::string> movingObjects_;
-  std::vector<scene::Primitive> still_;
-  std::vector<scene::Primitive> moving_;
+  // The scene's primitives by part, in runs; the lists of the still and the
+  // moving ones are gathered when first asked for (a drag of everything
+  // shows the scene's own markup and needs neither).
+  struct Run {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    MovePart part = MovePart::Still;
+  };
+  std::vector<Run> runs_;
+  std::size_t movingCount_ = 0;
+  const std::vector<scene::Primitive>& primsOf(MovePart part) const;
+  mutable std::optional<std::vector<scene::Primitive>> still_;
+  mutable std::optional<std::vector<scene::Primitive>> moving_;
   // The document the dynamic part is drawn from: these atoms, bonds and
   // objects of the current document, in document order.
   std::vector<std::string> localAtoms_;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "editor/hit_test.h"
 #include "editor/scene_update.h"
 #include "scene/labels.h"
 #include "scene/svg.h"
@@ -182,6 +183,21 @@ SceneMarkupPtr SceneCache::sceneMarkupFor(const model::DocumentPtr& doc, bool da
     entry.kept = nullptr;
   }
   return markup;
+}
+
+std::optional<model::Rect> SceneCache::selectionBounds(const model::DocumentPtr& doc,
+                                                       const model::SelectionPtr& selection,
+                                                       bool dark) const {
+  ScenePtr scene = sceneFor(doc, dark);
+  {
+    std::lock_guard<std::mutex> lock(boundsMutex_);
+    if (bounds_.doc == doc && bounds_.selection == selection && bounds_.scene == scene)
+      return bounds_.bounds;
+  }
+  std::optional<model::Rect> bounds = editor::selectionBounds(*doc, *scene, *selection);
+  std::lock_guard<std::mutex> lock(boundsMutex_);
+  bounds_ = {doc, selection, scene, bounds};
+  return bounds;
 }
 
 std::vector<model::Rect> SceneCache::labelBoxes(const model::Document& doc,

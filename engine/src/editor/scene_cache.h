@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,12 @@ class SceneCache {
   MarkupPtr markupFor(const model::DocumentPtr& doc, bool dark) const;
   /// The same in its chunks.
   SceneMarkupPtr sceneMarkupFor(const model::DocumentPtr& doc, bool dark) const;
+  /// `selectionBounds` of the selection in the document's scene of the
+  /// theme. The last answer is kept: the frame is drawn and then a press looks
+  /// for its rotate handle with the same document and selection.
+  std::optional<model::Rect> selectionBounds(const model::DocumentPtr& doc,
+                                             const model::SelectionPtr& selection,
+                                             bool dark) const;
   /// The boxes of an atom's label with this cache's measure (the label-box
   /// source of attachment routing).
   std::vector<model::Rect> labelBoxes(const model::Document& doc, std::string_view atomId) const;
@@ -84,6 +91,14 @@ class SceneCache {
   };
   mutable std::mutex lastMutex_;
   mutable Last last_[2];
+  struct Bounds {
+    model::DocumentPtr doc;
+    model::SelectionPtr selection;
+    ScenePtr scene;
+    std::optional<model::Rect> bounds;
+  };
+  mutable std::mutex boundsMutex_;
+  mutable Bounds bounds_;
 };
 
 }  // namespace quorix::editor

@@ -17,16 +17,13 @@ bool StillAtoms::cellOf(double v, long long& k) const {
   return true;
 }
 
-StillAtoms::StillAtoms(model::DocumentPtr base, const model::IdList& moved, double reach)
+StillAtoms::StillAtoms(model::DocumentPtr base, const model::IdSet& moved, double reach)
     : base_(std::move(base)), reach_(reach), cell_(reach * (1 + 1e-6)) {
   usable_ = std::isfinite(cell_) && cell_ > 1e-9;
-  std::unordered_set<std::string_view> movedSet;
-  for (const std::string& id : moved) {
-    const model::Atom* atom = base_->atoms.find(id);
-    if (atom && movedSet.insert(atom->id).second) moved_.push_back(atom);
-  }
+  for (const std::string& id : moved)
+    if (const model::Atom* atom = base_->atoms.find(id)) moved_.push_back(atom);
   for (const auto& atom : base_->atoms) {
-    if (movedSet.count(atom->id)) continue;
+    if (moved.contains(atom->id)) continue;
     long long kx = 0, ky = 0;
     if (usable_ && (!cellOf(atom->x, kx) || !cellOf(atom->y, ky))) usable_ = false;
     if (usable_) grid_[{kx, ky}].push_back(static_cast<std::uint32_t>(still_.size()));
@@ -37,6 +34,8 @@ StillAtoms::StillAtoms(model::DocumentPtr base, const model::IdList& moved, doub
 std::optional<StillAtoms::Near> StillAtoms::near(model::Point offset, double reach) const {
   if (!covers(reach)) return std::nullopt;
   Near out;
+  // Nothing stays put (a drag of everything): nothing to merge with.
+  if (still_.empty()) return out;
   std::vector<std::uint32_t> found;
   for (const model::Atom* atom : moved_) {
     // As the drag carries it: the same sums as the carried document's.

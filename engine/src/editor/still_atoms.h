@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/atom_graph.h"
 #include "model/document.h"
 #include "model/geometry.h"
 #include "model/ids.h"
@@ -20,7 +21,7 @@ namespace quorix::editor::detail {
 class StillAtoms {
  public:
   /// The atoms of `base` that are not in `moved`, on cells as large as `reach`.
-  StillAtoms(model::DocumentPtr base, const model::IdList& moved, double reach);
+  StillAtoms(model::DocumentPtr base, const model::IdSet& moved, double reach);
 
   /// True when searches within `reach` can use this grid.
   bool covers(double reach) const { return usable_ && reach <= reach_; }

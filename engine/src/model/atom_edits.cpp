@@ -178,6 +178,37 @@ bool isEndCarried(const Document& doc, const RepeatEnd& end, const IdSet& moved)
   return b && moved.contains(b->a) && moved.contains(b->b);
 }
 
+namespace {
+
+// A moved object: shifted, and loosened from the atoms that stay.
+void moveObject(const Document& doc, DocObject& next, const IdSet& moved, double dx, double dy) {
+  if (auto* arrow = next.as<ArrowObject>()) {
+    dropStrayAttachments(doc, *arrow, moved);
+    arrow->x1 += dx;
+    arrow->y1 += dy;
+    arrow->x2 += dx;
+    arrow->y2 += dy;
+  } else if (auto* repeat = next.as<RepeatObject>()) {
+    for (RepeatEnd& end : repeat->ends) {
+      if (!isEndCarried(doc, end, moved)) end = detachRepeatEnd(end);
+      end.x += dx;
+      end.y += dy;
+    }
+  } else if (auto* bracket = next.as<BracketObject>()) {
+    bracket->x += dx;
+    bracket->y += dy;
+  } else if (auto* orbital = next.as<OrbitalObject>()) {
+    orbital->x += dx;
+    orbital->y += dy;
+    if (orbital->at && !moved.contains(*orbital->at)) orbital->at.reset();
+  } else if (auto* text = next.as<TextObject>()) {
+    text->x += dx;
+    text->y += dy;
+  }
+}
+
+}  // namespace
+
 DocumentPtr moveSelection(const DocumentPtr& doc, const IdList& atoms, const IdList& objects,
                           double dx, double dy) {
   if (dx == 0 && dy == 0) return doc;
@@ -187,32 +218,62 @@ DocumentPtr moveSelection(const DocumentPtr& doc, const IdList& atoms, const IdL
       a.x += dx;
       a.y += dy;
     });
-    detail::changeEachObject(d, objects, [&](DocObject& next) {
-      if (auto* arrow = next.as<ArrowObject>()) {
-        dropStrayAttachments(*doc, *arrow, moved);
-        arrow->x1 += dx;
-        arrow->y1 += dy;
-        arrow->x2 += dx;
-        arrow->y2 += dy;
-      } else if (auto* repeat = next.as<RepeatObject>()) {
-        for (RepeatEnd& end : repeat->ends) {
-          if (!isEndCarried(*doc, end, moved)) end = detachRepeatEnd(end);
-          end.x += dx;
-          end.y += dy;
-        }
-      } else if (auto* bracket = next.as<BracketObject>()) {
-        bracket->x += dx;
-        bracket->y += dy;
-      } else if (auto* orbital = next.as<OrbitalObject>()) {
-        orbital->x += dx;
-        orbital->y += dy;
-        if (orbital->at && !moved.contains(*orbital->at)) orbital->at.reset();
-      } else if (auto* text = next.as<TextObject>()) {
-        text->x += dx;
-        text->y += dy;
-      }
-    });
+    detail::changeEachObject(d, objects,
+                             [&](DocObject& next) { moveObject(*doc, next, moved, dx, dy); });
   });
+}
+
+SelectionCarrier::SelectionCarrier(DocumentPtr doc, const IdList& atoms, const IdList& objects)
+    : base_(std::move(doc)), moved_(std::make_shared<const IdSet>(toSet(atoms))) {
+  carried_.reserve(base_->atoms.size());
+  for (const auto& atom : base_->atoms) {
+    bool carried = moved_->contains(atom->id);
+    carried_.push_back(carried);
+    count_ += carried;
+  }
+  IdSet listed;
+  for (const std::string& id : objects)
+    if (listed.insert(id)) objects_.push_back(id);
+}
+
+DocumentPtr SelectionCarrier::carry(double dx, double dy) const {
+  const Document& base = *base_;
+  if (dx == 0 && dy == 0) return base_;
+  // The moved atoms' records share one allocation: a drag of a whole drawing
+  // writes every atom on every move.
+  auto block = std::make_shared<std::vector<Atom>>();
+  block->reserve(count_);
+  std::size_t i = 0;
+  AtomMap atoms = base.atoms.replacedEach([&](const AtomMap::Ptr& atom) -> AtomMap::Ptr {
+    if (!carried_[i++]) return nullptr;
+    Atom next = *atom;
+    next.x += dx;
+    next.y += dy;
+    // A record that comes out equal stays the very record, as in an edit.
+    if (next.x == atom->x && next.y == atom->y) return nullptr;
+    block->push_back(std::move(next));
+    return AtomMap::Ptr(block, &block->back());
+  });
+  ObjectMap::Builder objects(base.objects);
+  bool changed = !block->empty();
+  for (const std::string& id : objects_) {
+    const DocObject* object = base.objects.find(id);
+    if (!object) continue;
+    DocObject next = *object;
+    moveObject(base, next, *moved_, dx, dy);
+    if (next == *object) continue;
+    objects.set(std::make_shared<const DocObject>(std::move(next)));
+    changed = true;
+  }
+  if (!changed) return base_;
+  auto doc = std::make_shared<Document>();
+  doc->version = base.version;
+  doc->atoms = std::move(atoms);
+  doc->bonds = base.bonds;
+  doc->objects = objects.build();
+  doc->style = base.style;
+  doc->seq = base.seq;
+  return doc;
 }
 
 DocumentPtr transformSelection(const DocumentPtr& doc, const IdList& atoms, const IdList& objects,

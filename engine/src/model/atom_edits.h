@@ -58,6 +58,27 @@ bool isEndCarried(const Document& doc, const RepeatEnd& end, const IdSet& moved)
 DocumentPtr moveSelection(const DocumentPtr& doc, const IdList& atoms, const IdList& objects,
                           double dx, double dy);
 
+/// The same atoms and objects of one document moved by offset after offset,
+/// as a drag moves them: what every move shares is worked out once, so that
+/// each move only writes the moved records.
+class SelectionCarrier {
+ public:
+  SelectionCarrier(DocumentPtr doc, const IdList& atoms, const IdList& objects);
+  /// The document at the start.
+  const DocumentPtr& base() const { return base_; }
+  /// The moved atoms, each once, in the listed order.
+  const std::shared_ptr<const IdSet>& moved() const { return moved_; }
+  /// `moveSelection`(base, atoms, objects, dx, dy), record for record.
+  DocumentPtr carry(double dx, double dy) const;
+
+ private:
+  DocumentPtr base_;
+  std::shared_ptr<const IdSet> moved_;
+  std::vector<char> carried_;  // per atom of the base, in its order
+  std::size_t count_ = 0;      // atoms carried
+  IdList objects_;             // each once, in the listed order
+};
+
 /// A pure map of the plane (a rotation about a centre, a mirror through a line).
 using PointMap = std::function<Point(const Point&)>;
 

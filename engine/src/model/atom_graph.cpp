@@ -172,11 +172,39 @@ auto excludeSet(const std::unordered_set<std::string>& exclude) {
 
 }  // namespace
 
+std::size_t IdSet::cellOf(std::string_view id, std::size_t hash) const {
+  std::size_t mask = cells_.size() - 1;
+  for (std::size_t cell = hash & mask;; cell = (cell + 1) & mask) {
+    std::uint32_t at = cells_[cell];
+    if (at == 0 || (hashes_[at - 1] == hash && order_[at - 1] == id)) return cell;
+  }
+}
+
+void IdSet::grow() {
+  std::vector<std::uint32_t> cells(cells_.empty() ? 16 : cells_.size() * 2, 0);
+  std::size_t mask = cells.size() - 1;
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    std::size_t cell = hashes_[i] & mask;
+    while (cells[cell] != 0) cell = (cell + 1) & mask;
+    cells[cell] = static_cast<std::uint32_t>(i + 1);
+  }
+  cells_ = std::move(cells);
+}
+
 bool IdSet::insert(std::string_view id) {
-  std::string key(id);
-  if (!members_.insert(key).second) return false;
-  order_.push_back(std::move(key));
+  if ((order_.size() + 1) * 2 > cells_.size()) grow();
+  std::size_t hash = std::hash<std::string_view>()(id);
+  std::size_t cell = cellOf(id, hash);
+  if (cells_[cell] != 0) return false;
+  order_.emplace_back(id);
+  hashes_.push_back(hash);
+  cells_[cell] = static_cast<std::uint32_t>(order_.size());
   return true;
+}
+
+bool IdSet::contains(std::string_view id) const {
+  if (cells_.empty()) return false;
+  return cells_[cellOf(id, std::hash<std::string_view>()(id))] != 0;
 }
 
 AtomGraph::AtomGraph(const Document& doc) : atoms_(doc.atoms) {
@@ -303,6 +331,22 @@ IdSet selectionAtoms(const Document& doc, const Selection& selection) {
     out.insert(bond->b);
   }
   return out;
+}
+
+std::size_t selectionAtomCount(const Document& doc, const Selection& selection,
+                               std::size_t limit) {
+  std::vector<std::string_view> seen;
+  auto add = [&](std::string_view id) {
+    if (std::find(seen.begin(), seen.end(), id) == seen.end()) seen.push_back(id);
+    return seen.size() >= limit;
+  };
+  for (const std::string& id : selection.atoms)
+    if (doc.atoms.contains(id) && add(id)) return seen.size();
+  for (const std::string& id : selection.bonds) {
+    const Bond* bond = doc.bonds.find(id);
+    if (bond && (add(bond->a) || add(bond->b))) return seen.size();
+  }
+  return seen.size();
 }
 
 std::optional<std::vector<std::string>> ringPathThroughBond(const Document& doc,

@@ -34,7 +34,7 @@ class IdSet {
  public:
   /// Adds the identifier at the end; false when it was already there.
   bool insert(std::string_view id);
-  bool contains(std::string_view id) const { return members_.count(std::string(id)) != 0; }
+  bool contains(std::string_view id) const;
   std::size_t size() const { return order_.size(); }
   bool empty() const { return order_.empty(); }
   /// The identifiers in the order they were added.
@@ -44,8 +44,15 @@ class IdSet {
   bool operator==(const IdSet& other) const { return order_ == other.order_; }
 
  private:
+  // Membership is an open-addressing table of positions in `order_` (plus
+  // one; 0 is a free cell), so that adding an identifier allocates nothing
+  // beyond the list itself: selections of whole drawings are sets of tens of
+  // thousands of identifiers, made on every press.
+  std::size_t cellOf(std::string_view id, std::size_t hash) const;
+  void grow();
   std::vector<std::string> order_;
-  std::unordered_set<std::string> members_;
+  std::vector<std::size_t> hashes_;     // per identifier in `order_`
+  std::vector<std::uint32_t> cells_;    // a power of two, at most half full
 };
 
 /// One neighbour of an atom: the atom across the bond, and the bond.
@@ -112,6 +119,11 @@ std::vector<std::vector<std::string>> connectedComponents(const Document& doc);
 /// The selected atoms that exist, in selection order, then both atoms (a, then
 /// b) of every selected bond that exists, each identifier once.
 IdSet selectionAtoms(const Document& doc, const Selection& selection);
+
+/// How many atoms `selectionAtoms` holds, counted no further than `limit`:
+/// whether a selection covers several atoms is known from its first few.
+std::size_t selectionAtomCount(const Document& doc, const Selection& selection,
+                               std::size_t limit);
 
 /// The smallest ring through the bond, as atoms from its `a` round to its
 /// `b`; nothing when the bond is unknown or lies in no ring of at most

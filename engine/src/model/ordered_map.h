@@ -128,6 +128,18 @@ class OrderedMap {
     return out;
   }
 
+  /// A map holding, in place of each record, the record `change` answers for
+  /// it (records are visited in order; a null answer keeps the record). A
+  /// new record must carry the key of the one it replaces. The index and
+  /// every part of the order without a replaced record are shared, so that
+  /// replacing many records costs one visit of each and no lookup.
+  template <class F>
+  OrderedMap replacedEach(F&& change) const {
+    OrderedMap out = *this;
+    if (order_) out.order_ = replaceUnder(order_, depth_, change);
+    return out;
+  }
+
   class Builder;
 
  private:
@@ -180,6 +192,41 @@ class OrderedMap {
                  ->children[(i >> (level * detail::kBits)) & detail::kMask]
                  .get();
     return static_cast<const Leaf*>(node);
+  }
+
+  // The node with the records under it replaced as `change` answers; the
+  // very node when nothing under it changed. Copies are owned by no builder.
+  template <class F>
+  static std::shared_ptr<VecNode> replaceUnder(const std::shared_ptr<VecNode>& node,
+                                               unsigned level, F& change) {
+    if (level == 0) {
+      const auto& leaf = static_cast<const Leaf&>(*node);
+      std::shared_ptr<Leaf> copy;
+      for (std::size_t i = 0; i < detail::kWidth; ++i) {
+        if (!leaf.leaves[i]) continue;
+        Ptr next = change(leaf.leaves[i]);
+        if (!next) continue;
+        if (!copy) {
+          copy = std::make_shared<Leaf>(leaf);
+          copy->owner = 0;
+        }
+        copy->leaves[i] = std::move(next);
+      }
+      return copy ? std::shared_ptr<VecNode>(std::move(copy)) : node;
+    }
+    const auto& inner = static_cast<const Inner&>(*node);
+    std::shared_ptr<Inner> copy;
+    for (std::size_t i = 0; i < detail::kWidth; ++i) {
+      if (!inner.children[i]) continue;
+      std::shared_ptr<VecNode> next = replaceUnder(inner.children[i], level - 1, change);
+      if (next == inner.children[i]) continue;
+      if (!copy) {
+        copy = std::make_shared<Inner>(inner);
+        copy->owner = 0;
+      }
+      copy->children[i] = std::move(next);
+    }
+    return copy ? std::shared_ptr<VecNode>(std::move(copy)) : node;
   }
 
   // --- index trie ---------------------------------------------------------

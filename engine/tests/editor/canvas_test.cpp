@@ -270,10 +270,31 @@ TEST(Layers, HalosAndHover) {
             "stroke-width=\"14.4\" stroke-linecap=\"round\"/><path class=\"halo-atom\" "
             "d=\"M-11.22 0a11.22 11.22 0 1 0 22.44 0a11.22 11.22 0 1 0 -22.44 0\"/></g>"
             "<circle class=\"hover-atom erase\" cx=\"40\" cy=\"0\" r=\"11.22\"/>");
-  // However many items are selected, the halos stay two elements.
+  // However many items are selected, the halos stay a few elements: one path
+  // for each run of 256 bonds, then one for each run of 256 atoms.
   AppState both = stateOf(doc, {{"a1", "a2"}, {"b1"}, {}}, Tool::Select);
   EXPECT_EQ(count(halosMarkup(both, false), "<path"), 2);
   EXPECT_EQ(count(halosMarkup(both, false), "a11.22"), 4);
+  EXPECT_EQ(halosMarkup(both, false), selectionHalosMarkup(*doc, *both.selection));
+  {
+    std::vector<model::Atom> atoms;
+    std::vector<model::Bond> bonds;
+    Selection all;
+    for (int i = 0; i < 600; ++i) {
+      atoms.push_back(atomAt("a" + std::to_string(i), i * 40.0, 0));
+      all.atoms.push_back(atoms.back().id);
+      if (i == 0) continue;
+      bonds.push_back(bondOf("b" + std::to_string(i), atoms[i - 1].id, atoms[i].id));
+      all.bonds.push_back(bonds.back().id);
+    }
+    auto chain = documentOf(atoms, bonds);
+    std::string markup = selectionHalosMarkup(*chain, all);
+    EXPECT_EQ(count(markup, "<g class=\"halo-selection\">"), 1);
+    EXPECT_EQ(count(markup, "<path class=\"halo-bond\""), 3) << "599 bonds: 256, 256, 87";
+    EXPECT_EQ(count(markup, "<path class=\"halo-atom\""), 3) << "600 atoms: 256, 256, 88";
+    EXPECT_EQ(count(markup, "M"), 599 + 600);
+    EXPECT_LT(markup.find("halo-bond"), markup.find("halo-atom")) << "bonds under atoms";
+  }
   EXPECT_EQ(count(halosMarkup(s, true), "hover"), 0) << "no hover during a pointer gesture";
   s.editing = EditingState{};
   EXPECT_EQ(count(halosMarkup(s, false), "hover"), 0) << "nor while an editor is open";
@@ -378,6 +399,57 @@ TEST(EditorLayers, RevisionsMoveOnlyWhenTheMarkupChanges) {
   EXPECT_NE(h.editor.layerMarkup("ghost"), "");
   h.editor.pointerLeave();
   EXPECT_EQ(h.editor.layerMarkup("ghost"), "");
+}
+
+// The hover highlight is a layer of its own over the selection's halos: a
+// pointer moving about a large selection never writes the halos again.
+TEST(EditorLayers, HoverOverTheSelectionsHalos) {
+  auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 80, 0)},
+                        {bondOf("b1", "a1", "a2"), bondOf("b2", "a2", "a3")});
+  Harness h(Tool::Select, doc);
+  h.store().setSelection(std::make_shared<const Selection>(Selection{{"a1", "a2"}, {"b1"}, {}}));
+  double halos = h.editor.layerRevision("halos");
+  std::string selected = h.editor.layerMarkup("halos");
+  EXPECT_EQ(selected, selectionHalosMarkup(*doc, h.selection()));
+  for (double x : {0.0, 40.0, 80.0, 60.0}) {
+    h.run({move(x, 0)});
+    EXPECT_EQ(h.editor.layerRevision("halos"), halos) << "hover at " << x;
+    EXPECT_EQ(h.editor.layerMarkup("hover"), hoverMarkup(h.state(), false)) << "hover at " << x;
+    EXPECT_EQ(h.editor.layerMarkup("halos") + h.editor.layerMarkup("hover"),
+              halosMarkup(h.state(), false))
+        << "the two layers draw what the halos drew: " << x;
+  }
+  h.run({move(40, 0)});
+  EXPECT_NE(h.editor.layerMarkup("hover"), "");
+  // A press on the hovered selected atom opens a gesture: the hover goes, the
+  // halos stay; the release without a move narrows the selection to it.
+  h.run({down(40, 0)});
+  EXPECT_EQ(h.editor.layerMarkup("hover"), "");
+  EXPECT_EQ(h.editor.layerRevision("halos"), halos);
+  h.run({up(40, 0)});
+  EXPECT_NE(h.editor.layerRevision("halos"), halos) << "the click selected a2 alone";
+  EXPECT_EQ(h.editor.layerMarkup("halos"), selectionHalosMarkup(*doc, h.selection()));
+}
+
+// The frame and the press on its rotate handle share the selection's
+// bounds, worked out once per document and selection.
+TEST(EditorLayers, SelectionBoundsAreKeptForTheDocumentAndSelection) {
+  auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0, "N"), atomAt("a3", 80, 30)},
+                        {bondOf("b1", "a1", "a2"), bondOf("b2", "a2", "a3")});
+  SceneCache scenes;
+  auto all = std::make_shared<const Selection>(Selection{{"a1", "a2", "a3"}, {"b1"}, {}});
+  auto part = std::make_shared<const Selection>(Selection{{}, {"b2"}, {}});
+  for (const auto& sel : {all, part, all}) {
+    for (bool dark : {true, false}) {
+      EXPECT_EQ(scenes.selectionBounds(doc, sel, dark),
+                selectionBounds(*doc, *scenes.sceneFor(doc, dark), *sel));
+    }
+  }
+  auto moved = model::moveSelection(doc, {"a3"}, {}, 10, 0);
+  EXPECT_EQ(scenes.selectionBounds(moved, part, true),
+            selectionBounds(*moved, *scenes.sceneFor(moved, true), *part))
+      << "another document, other bounds";
+  EXPECT_NE(scenes.selectionBounds(moved, part, true), scenes.selectionBounds(doc, part, true));
 }
 
 TEST(EditorCommands, OptionsPatchesAreCheckedWhole) {

@@ -173,6 +173,64 @@ TEST(MoveSelection, AnAtomListedTwiceMovesOnce) {
   EXPECT_EQ(moved->atoms.find("a1")->x, 3);
 }
 
+// A drag carries the same selection by offset after offset: each move must be
+// the very document `moveSelection` makes, down to which records stay shared.
+TEST(SelectionCarrier, CarriesAsMoveSelectionDoes) {
+  DocumentPtr attached = withAttachedArrow();
+  // A wider drawing, with a removed atom leaving a gap in the map's order.
+  DocumentPtr chain = [] {
+    DocumentPtr doc = drawing({{"a1", 0, 0}}, {});
+    for (int i = 2; i <= 150; ++i)
+      doc = editDocument(doc, [&](DocumentDraft& d) {
+        d.putAtom(Atom{"a" + std::to_string(i), i * 40.0, (i % 2) * 20.0});
+        d.putBond(Bond{"b" + std::to_string(i), "a" + std::to_string(i - 1),
+                       "a" + std::to_string(i)});
+      });
+    return editDocument(doc, [](DocumentDraft& d) { d.removeAtom("a70"); });
+  }();
+  IdList everyAtom;
+  for (const auto& atom : chain->atoms) everyAtom.push_back(atom->id);
+  IdList someAtoms{"a150", "a3", "a3", "a99", "missing", "a70", "a1"};
+  struct Case {
+    std::string name;
+    DocumentPtr doc;
+    IdList atoms;
+    IdList objects;
+    std::vector<Point> offsets;
+  };
+  std::vector<Case> cases{
+      {"atoms and every kind of attached object", attached, {"a1", "a2"}, {"o1", "o2", "o3"},
+       {{0, 10}, {5, -3.25}, {0, 0}, {-7.5, 0}}},
+      {"objects alone let go of their atoms", attached, {}, {"o1", "o3", "o1"}, {{5, 0}}},
+      {"atoms alone leave the objects", attached, {"a3"}, {}, {{1, 1}}},
+      {"a whole drawing", chain, everyAtom, {}, {{12.5, -4}, {0.1, 0.2}, {-300, 40}}},
+      {"some atoms, listed twice, missing or removed", chain, someAtoms, {"o9"}, {{3, 4}}},
+      {"an offset too small to change a coordinate", chain, {"a150"}, {}, {{1e-300, 0}}},
+      {"nothing listed", chain, {}, {}, {{3, 4}}},
+  };
+  for (const Case& c : cases) {
+    SelectionCarrier carrier(c.doc, c.atoms, c.objects);
+    for (Point offset : c.offsets) {
+      std::string name = c.name + " by (" + std::to_string(offset.x) + ", " +
+                         std::to_string(offset.y) + ")";
+      DocumentPtr expected = moveSelection(c.doc, c.atoms, c.objects, offset.x, offset.y);
+      DocumentPtr carried = carrier.carry(offset.x, offset.y);
+      EXPECT_EQ(carried == c.doc, expected == c.doc) << name << ": the same value when unchanged";
+      EXPECT_EQ(snapshot(*carried), snapshot(*expected)) << name;
+      EXPECT_TRUE(carried->bonds.sameAs(c.doc->bonds)) << name;
+      // Records the move leaves alone are the very records of the document.
+      for (const auto& atom : c.doc->atoms)
+        EXPECT_EQ(carried->atoms.get(atom->id) == atom, expected->atoms.get(atom->id) == atom)
+            << name << ": " << atom->id;
+      for (const auto& object : c.doc->objects)
+        EXPECT_EQ(carried->objects.get(object->id) == object,
+                  expected->objects.get(object->id) == object)
+            << name << ": " << object->id;
+      for (const auto& atom : carried->atoms) EXPECT_EQ(carried->atoms.find(atom->id), atom.get());
+    }
+  }
+}
+
 // --- Transforming -----------------------------------------------------------
 
 Point mirrorX(const Point& p) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -95,6 +96,51 @@ TEST(AtomGraph, ComponentsAndSelectionAtoms) {
   EXPECT_EQ(set.ids(), (Ids{"a2", "a3", "a4"}));
   EXPECT_TRUE(set.contains("a4"));
   EXPECT_FALSE(set.contains("a1"));
+}
+
+TEST(AtomGraph, SelectionAtomCountStopsAtItsLimit) {
+  DocumentPtr doc =
+      documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 80, 0)},
+                 {bondOf("b1", "a1", "a2"), bondOf("b2", "a2", "a3")});
+  struct Case {
+    std::string name;
+    Selection selection;
+    std::size_t limit;
+    std::size_t count;
+  };
+  std::vector<Case> cases{
+      {"nothing", {}, 2, 0},
+      {"one atom twice", {{"a1", "a1"}, {}, {}}, 2, 1},
+      {"a missing atom", {{"a9", "a1"}, {}, {}}, 2, 1},
+      {"two atoms", {{"a1", "a3"}, {}, {}}, 2, 2},
+      {"an atom and a bond at it", {{"a2"}, {"b1"}, {}}, 2, 2},
+      {"a bond alone", {{}, {"b2"}, {}}, 5, 2},
+      {"everything, counted to two", {{"a1", "a2", "a3"}, {"b1", "b2"}, {}}, 2, 2},
+      {"everything", {{"a1", "a2", "a3"}, {"b1", "b2"}, {}}, 9, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(selectionAtomCount(*doc, c.selection, c.limit), c.count) << c.name;
+    EXPECT_EQ(selectionAtomCount(*doc, c.selection, 100), selectionAtoms(*doc, c.selection).size())
+        << c.name;
+  }
+}
+
+TEST(AtomGraph, IdSetKeepsFirstOrderAndMembershipAsItGrows) {
+  IdSet set;
+  std::vector<std::string> order;
+  for (int i = 0; i < 5000; ++i) {
+    std::string id = "a" + std::to_string((i * 7919) % 3001);
+    bool fresh = std::find(order.begin(), order.end(), id) == order.end();
+    if (fresh) order.push_back(id);
+    ASSERT_EQ(set.insert(id), fresh) << id;
+  }
+  EXPECT_EQ(set.ids(), order);
+  EXPECT_EQ(set.size(), 3001u);
+  for (int i = 0; i < 3100; ++i)
+    EXPECT_EQ(set.contains("a" + std::to_string(i)), i < 3001) << i;
+  EXPECT_FALSE(IdSet().contains("a1"));
+  EXPECT_TRUE(set.insert("")) << "the empty identifier is one like any other";
+  EXPECT_TRUE(set.contains(""));
 }
 
 TEST(AtomGraph, RingPathThroughBond) {

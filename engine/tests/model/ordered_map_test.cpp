@@ -240,6 +240,40 @@ TEST(OrderedMap, ChangesAgreeWithComparingTheRecords) {
     EXPECT_TRUE(minus(v.went, records(before)).empty()) << "round " << round;
     EXPECT_TRUE(minus(v.came, records(map)).empty()) << "round " << round;
   }
+
+TEST(OrderedMap, ReplacesRecordsWhereTheyAreAndSharesTheRest) {
+  Map::Builder b;
+  for (int i = 0; i < 3000; ++i) b.set(rec("a" + std::to_string(i), i));
+  // Gaps left by removed records, which a visit skips.
+  for (int i = 0; i < 3000; i += 7) b.erase("a" + std::to_string(i));
+  Map big = b.build();
+  std::vector<std::string> visited;
+  Map replaced = big.replacedEach([&](const Map::Ptr& r) -> Map::Ptr {
+    visited.push_back(r->id);
+    return r->value % 3 == 0 ? rec(r->id, -r->value) : nullptr;
+  });
+  EXPECT_EQ(visited, keys(big)) << "every record once, in order";
+  EXPECT_EQ(keys(replaced), keys(big));
+  EXPECT_EQ(replaced.size(), big.size());
+  for (const auto& r : big) {
+    const Rec* now = replaced.find(r->id);
+    ASSERT_NE(now, nullptr) << r->id;
+    if (r->value % 3 == 0) {
+      EXPECT_EQ(now->value, -r->value) << r->id;
+    } else {
+      EXPECT_EQ(now, r.get()) << r->id << " is shared";
+    }
+  }
+  EXPECT_EQ(big.find("a3")->value, 3) << "the map replaced from is untouched";
+  EXPECT_FALSE(replaced.contains("a7"));
+  // The replaced map edits like any other.
+  Map edited = replaced.set(rec("a3", 9)).erase("a1").set(rec("new"));
+  EXPECT_EQ(edited.find("a3")->value, 9);
+  EXPECT_EQ(keys(edited).back(), "new");
+  EXPECT_EQ(edited.size(), big.size());
+  EXPECT_TRUE(big.replacedEach([](const Map::Ptr&) { return Map::Ptr(); }).sameAs(big))
+      << "nothing replaced: the same version";
+  EXPECT_TRUE(Map().replacedEach([](const Map::Ptr& r) { return r; }).empty());
 }
 
 TEST(OrderedMap, EmptiesAndRefillsAfterCompaction) {

@@ -10,15 +10,17 @@ export const labelFontFamily = "'Helvetica Neue', Helvetica, Arial, sans-serif";
 
 /** The layers that hold drawing, with labels in the label font. */
 const sceneLayers = new Set<string>(['scene', 'moving', 'dynamic']);
+/** Layers that hold a few elements (the hover highlight, the drawing round the edge of a drag): no compositing layers of their own. */
+const smallLayers = new Set<string>(['hover', 'dynamic']);
 
 /**
  * The drawing surface behind the panels: the dot grid, the SVG layers the
  * engine writes (halos, scene, preview, marks, and the selection frame in
  * screen pixels), the measurement badge and the empty-canvas hint.
  *
- * Each drawing layer has an SVG element of its own: the halos and the scene,
- * each followed by its moving part for a drag, then the scene's dynamic part
- * and the overlays. A hover or a preview then repaints only the small overlay
+ * Each drawing layer has an SVG element of its own: the halos followed by
+ * their moving part for a drag and the hover highlight, the scene followed by
+ * its moving part, then the scene's dynamic part and the overlays. A hover or a preview then repaints only the small overlay
  * elements, never the drawing, and a drag only shifts the moving elements.
  * Over them lies the surface that takes the wheel and touches (see
  * `installCanvasEvents`), under the inline editor, the badge and the hint.
@@ -65,7 +67,7 @@ export function CanvasView() {
       {slotLayers.map((layer, i) => (
         <svg
           key={layer}
-          class={layer === 'dynamic' ? 'canvas-svg' : 'canvas-svg canvas-layer'}
+          class={smallLayers.has(layer) ? 'canvas-svg' : 'canvas-svg canvas-layer'}
           xmlns="http://www.w3.org/2000/svg"
           ref={(svg) => {
             slotElements.current[i] = svg;

@@ -24,7 +24,7 @@ export interface LayerSlot {
 /** The canvas's elements that the engine's output goes into. */
 export interface CanvasParts {
   container: HTMLElement;
-  /** In stacking order: halos, moving halos, scene, moving scene, dynamic scene. */
+  /** In stacking order: halos, moving halos, hover, scene, moving scene, dynamic scene. */
   slots: LayerSlot[];
   /** The overlays' group under the view transform, and its layers. */
   overWorld: SVGGElement;
@@ -36,7 +36,7 @@ export interface CanvasParts {
 }
 
 /** The layers held in slots, in stacking order; two families of neighbours. */
-export const slotLayers = ['halos', 'movingHalos', 'scene', 'moving', 'dynamic'] as const;
+export const slotLayers = ['halos', 'movingHalos', 'hover', 'scene', 'moving', 'dynamic'] as const;
 type SlotLayer = (typeof slotLayers)[number];
 const families: readonly (readonly SlotLayer[])[] = [
   ['halos', 'movingHalos'],

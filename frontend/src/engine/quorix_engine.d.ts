@@ -208,8 +208,9 @@ declare module '@quorix-wasm/quorix_engine.js' {
     /** A view into the module's memory: copy it before the next engine call. */
     revisions(): Float64Array;
     /**
-     * Layers: "halos", "scene", "ghost", "marks", "frame", "movingHalos",
-     * "moving", "dynamic". Layers showing the same markup share its revision.
+     * Layers: "halos", "hover", "scene", "ghost", "marks", "frame",
+     * "movingHalos", "moving", "dynamic". Layers showing the same markup share
+     * its revision.
      */
     layerRevision(layer: string): number;
     layerMarkup(layer: string): string;
