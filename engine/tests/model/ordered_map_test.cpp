@@ -240,6 +240,7 @@ TEST(OrderedMap, ChangesAgreeWithComparingTheRecords) {
     EXPECT_TRUE(minus(v.went, records(before)).empty()) << "round " << round;
     EXPECT_TRUE(minus(v.came, records(map)).empty()) << "round " << round;
   }
+}
 
 TEST(OrderedMap, ReplacesRecordsWhereTheyAreAndSharesTheRest) {
   Map::Builder b;
