@@ -141,6 +141,8 @@ const Register dragWhole{{"editor.dragMove.all10k",
 
 // The press and the first move past the threshold, which splits the drawing;
 // then Escape, which brings back the document at the press with its scene.
+// Presses a second apart: each counts one (a second press on the spot within
+// the multiple-click time would open the atom's label editor instead).
 DragState firstMove;
 const Register dragFirst{{"editor.dragFirstMove.all10k",
                           "the press and the first move of a drag of the whole of a 10,000-atom "
@@ -148,7 +150,9 @@ const Register dragFirst{{"editor.dragFirstMove.all10k",
                           [] { startDragAll(firstMove); },
                           [] {
                             Editor& e = *firstMove.editor;
-                            e.pointerDown(at(firstMove.grip.x, firstMove.grip.y));
+                            PointerEvent press = at(firstMove.grip.x, firstMove.grip.y);
+                            press.timeMs = ++firstMove.step * 1000.0;
+                            e.pointerDown(press);
                             e.pointerMove(at(firstMove.grip.x + 10, firstMove.grip.y + 3));
                             firstMove.fetcher.fetch(e);
                             e.cancel();

@@ -183,7 +183,7 @@ describe('drawing on the canvas in Chromium', () => {
     const shifts: string[] = [];
     for (let i = 2; i <= 8; i++) {
       await page.mouse.move(500 + 10 * i, 400 + 5 * i);
-      shifts.push(await page.locator('g.moving').evaluate((g) => (g as SVGGElement).ownerSVGElement!.style.transform));
+      shifts.push(await page.locator('g.moving').first().evaluate((g) => g.closest<HTMLElement>('.canvas > div')!.style.transform));
     }
     expect(await page.evaluate(() => (window as unknown as { written: { count: number } }).written.count)).toBe(0);
     expect(new Set(shifts).size).toBe(shifts.length);

@@ -4,6 +4,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { App } from '../src/app/App';
 import { CommandRunner, CommandsContext } from '../src/app/commands';
+import { labelFontFamily } from '../src/canvas/CanvasView';
 import { ServicesContext } from '../src/app/services';
 import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
@@ -56,6 +57,16 @@ function pointer(target: Element, type: string, x: number, y: number, init: Poin
   return event;
 }
 
+/** What a layer shows: the markup of every group it draws into, in paint order. */
+function shown(canvas: Element, name: string): string {
+  return Array.from(canvas.querySelectorAll(`g.${name}`), (g) => g.innerHTML).join('');
+}
+
+/** The element holding a layer's SVG elements (what a drag shifts). */
+function holderOf(g: Element): HTMLElement {
+  return g.closest<HTMLElement>('.canvas > div')!;
+}
+
 describe('application root', () => {
   it('lays out the canvas with its layers in order and publishes the panel insets', () => {
     const { canvas } = mount();
@@ -87,11 +98,11 @@ describe('application root', () => {
     const { canvas } = mount();
     pointer(canvas, 'pointerdown', 200, 150);
     pointer(canvas, 'pointerup', 200, 150);
-    expect(canvas.querySelector('g.scene')!.innerHTML).toContain('<line');
+    expect(shown(canvas, 'scene')).toContain('<line');
     expect(root!.querySelector('.empty')).toBeNull();
     expect(document.title).toBe('Untitled — Edited');
     act(() => store!.run((editor) => editor.undo()));
-    expect(canvas.querySelector('g.scene')!.innerHTML).toBe('');
+    expect(shown(canvas, 'scene')).toBe('');
     expect(root!.querySelector('.empty')).not.toBeNull();
     expect(document.title).toBe('Untitled');
   });
@@ -113,8 +124,8 @@ describe('application root', () => {
     pointer(canvas, 'pointermove', 260, 170);
     pointer(canvas, 'pointerup', 260, 170);
     const layer = (name: string) => canvas.querySelector<SVGGElement>(`g.${name}`)!;
-    const shift = (name: string) => layer(name).ownerSVGElement!.style.transform;
-    const whole = layer('scene').innerHTML;
+    const shift = (name: string) => holderOf(layer(name)).style.transform;
+    const whole = shown(canvas, 'scene');
     const halos = layer('halos');
 
     const origin = store.editor.view();
@@ -139,8 +150,8 @@ describe('application root', () => {
     pointer(canvas, 'pointerup', 250, 170);
     expect(store.editor.view()).toEqual(origin);
     // Both bonds in the scene, the first where the drag left it.
-    expect(layer('scene').innerHTML).toContain('d="M250 170L284.64 150M400 300L434.64 280"');
-    for (const name of ['moving', 'moving-halos', 'dynamic']) expect(layer(name).innerHTML).toBe('');
+    expect(shown(canvas, 'scene')).toContain('d="M250 170L284.64 150M400 300L434.64 280"');
+    for (const name of ['moving', 'moving-halos', 'dynamic']) expect(shown(canvas, name)).toBe('');
     for (const name of ['moving', 'moving-halos', 'scene']) expect(shift(name)).toBe('');
     expect(layer('halos').innerHTML).toContain('halo-atom');
   });
@@ -156,22 +167,25 @@ describe('application root', () => {
     pointer(canvas, 'pointermove', 300, 250);
     pointer(canvas, 'pointerup', 300, 250);
     const scene = canvas.querySelector<SVGGElement>('g.scene')!;
-    const markup = scene.innerHTML;
+    const holder = holderOf(scene);
+    const markup = shown(canvas, 'scene');
+    expect(markup).toContain('<line');
     const written = new MutationObserver(() => {});
-    written.observe(scene, { childList: true });
+    written.observe(holder, { childList: true, subtree: true, characterData: true });
 
     pointer(canvas, 'pointerdown', 200, 150);
     for (let i = 1; i <= 5; i++) pointer(canvas, 'pointermove', 200 + 10 * i, 150);
     expect(canvas.querySelector('g.moving')).toBe(scene);
-    expect(scene.ownerSVGElement!.style.transform).toBe('translate(50px, 0px)');
-    expect(canvas.querySelector('g.scene')!.innerHTML).toBe('');
+    expect(shown(canvas, 'moving')).toBe(markup);
+    expect(holder.style.transform).toBe('translate(50px, 0px)');
+    expect(shown(canvas, 'scene')).toBe('');
     expect(written.takeRecords()).toEqual([]);
     act(() => {
       store.run((editor) => editor.cancel());
     });
     expect(canvas.querySelector('g.scene')).toBe(scene);
-    expect(scene.innerHTML).toBe(markup);
-    expect(scene.ownerSVGElement!.style.transform).toBe('');
+    expect(shown(canvas, 'scene')).toBe(markup);
+    expect(holder.style.transform).toBe('');
     expect(written.takeRecords()).toEqual([]);
     pointer(canvas, 'pointerup', 250, 150);
   });
@@ -195,12 +209,20 @@ describe('application root', () => {
     act(() => {
       store.run((editor) => editor.loadDocumentText(text, '', 'rings', true));
     });
-    const scene = canvas.querySelector<SVGGElement>('g.scene')!;
-    // Each chunk by its first element, which stays the same node unless the chunk is written again.
-    const chunks = () => Array.from(scene.children, (group) => Array.from(group.children, (chunk) => chunk.firstElementChild));
+    // Each chunk in an SVG element of its own, by group; each chunk by its first element, which stays the same
+    // node unless the chunk is written again.
+    const chunkElements = (group: number) => Array.from(canvas.querySelectorAll(`svg[data-group="${group}"] g.scene > g`));
+    const chunks = () => [0, 1, 2].map((group) => chunkElements(group).map((chunk) => chunk.firstElementChild));
     const before = chunks();
-    const markup = scene.innerHTML;
+    const markup = shown(canvas, 'scene');
     expect(before.map((group) => group.length)).toEqual([4, 4, 0]);
+    // In paint order: the bonds' chunks, then the labels'; each under the view transform, labels in their font.
+    expect(Array.from(canvas.querySelectorAll('g.scene > g'))).toEqual([...chunkElements(0), ...chunkElements(1)]);
+    const view = store.editor.view();
+    for (const chunk of [...chunkElements(0), ...chunkElements(1)]) {
+      expect(chunk.parentElement!.parentElement!.getAttribute('transform')).toBe(`translate(${view.x} ${view.y}) scale(${view.zoom})`);
+      expect(chunk.parentElement!.getAttribute('font-family')).toBe(labelFontFamily);
+    }
 
     // A bond-tool click on the hydroxy oxygen of the 41st molecule grows a bond from it: its label turns from OH to O.
     const { x, y, zoom } = store.editor.view();
@@ -211,7 +233,7 @@ describe('application root', () => {
     // The same elements as the whole markup written afresh.
     const fresh = document.createElementNS('http://www.w3.org/2000/svg', 'g');
     fresh.innerHTML = store.editor.layerMarkup('scene');
-    expect(scene.innerHTML).toBe(fresh.innerHTML);
+    expect(shown(canvas, 'scene')).toBe(Array.from(fresh.querySelectorAll(':scope > g > g'), (chunk) => chunk.outerHTML).join(''));
     const after = chunks();
     // Written again: the chunk of its label (the second) and the last chunk of bonds, which takes the new
     // bond. Its old bond is clipped at the O as before, and the new bare carbon draws no label.
@@ -225,7 +247,7 @@ describe('application root', () => {
     act(() => {
       store.run((editor) => editor.undo());
     });
-    expect(scene.innerHTML).toBe(markup);
+    expect(shown(canvas, 'scene')).toBe(markup);
     expect(chunks()[0]![0]).toBe(before[0]![0]);
   });
 

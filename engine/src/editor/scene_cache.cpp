@@ -81,7 +81,7 @@ ScenePtr SceneCache::sceneFor(const model::DocumentPtr& doc, bool dark) const {
   std::shared_ptr<const KeptItems> kept;
   model::DocumentPtr previous = last.doc.lock();
   if (previous && previous != doc && last.scene && last.generation == generation_) {
-    if (auto updated = updateScene(*previous, *last.scene, *doc, sceneOptions(dark))) {
+    if (auto updated = updateScene(*previous, *last.scene, *doc, sceneOptions(dark), last.graph)) {
       built = std::make_shared<const scene::Scene>(std::move(updated->scene));
       kept = std::make_shared<const KeptItems>(std::move(updated->kept));
       baseMarkup = last.markup;
@@ -91,7 +91,7 @@ ScenePtr SceneCache::sceneFor(const model::DocumentPtr& doc, bool dark) const {
     built = std::make_shared<const scene::Scene>(scene::buildScene(*doc, sceneOptions(dark)));
   {
     std::lock_guard<std::mutex> lock(lastMutex_);
-    last_[dark ? 1 : 0] = {doc, generation_, built, nullptr};
+    last_[dark ? 1 : 0] = {doc, generation_, built, nullptr, model::builtAtomGraph(*doc)};
   }
   std::lock_guard<std::mutex> lock(slot->mutex);
   entry = {generation_, built, nullptr, std::move(baseMarkup), std::move(kept)};

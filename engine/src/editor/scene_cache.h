@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/atom_graph.h"
 #include "model/document.h"
 #include "scene/scene.h"
 #include "scene/text_measure.h"
@@ -88,6 +89,9 @@ class SceneCache {
     std::uint64_t generation = 0;
     ScenePtr scene;
     SceneMarkupPtr markup;
+    // The document's atom graph, which the next one is derived from (the
+    // history drops what it holds of a value it keeps for undo).
+    std::shared_ptr<const model::AtomGraph> graph;
   };
   mutable std::mutex lastMutex_;
   mutable Last last_[2];

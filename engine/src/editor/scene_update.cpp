@@ -7,6 +7,7 @@
 
 #include "editor/nearby.h"
 #include "model/atom_graph.h"
+#include "model/record_diff.h"
 
 namespace quorix::editor {
 
@@ -17,67 +18,6 @@ namespace {
 // A double bond's side is set by the rings of up to eight atoms through it,
 // whose atoms lie within four bonds of each other.
 constexpr int kRingReachBonds = 4;
-
-// How the records of one kind changed: per record of the edited document the
-// position of the same record before (or -1 when it is new or changed), and
-// the records that changed, came or went.
-template <class V>
-struct KindDiff {
-  std::vector<int> source;
-  std::vector<const V*> changed;  // new or changed, as they are after
-  std::vector<const V*> gone;     // removed or changed, as they were before
-};
-
-// Answers false as soon as more than `limit` records changed.
-template <class V>
-bool diffKind(const model::OrderedMap<V>& before, const model::OrderedMap<V>& after,
-              std::size_t limit, KindDiff<V>& out) {
-  out.source.reserve(after.size());
-  std::vector<char> seen(before.size(), 0);
-  std::size_t seenCount = 0;
-  // Records of both keep their order: one walk in step finds them, a new
-  // record is known by its absence, and a record out of step is looked up.
-  std::unordered_map<std::string_view, std::pair<int, const V*>> index;
-  auto lookup = [&](std::string_view id) -> std::pair<int, const V*> {
-    if (index.empty()) {
-      index.reserve(before.size());
-      int i = 0;
-      for (const auto& record : before) index.emplace(record->id, std::pair{i++, record.get()});
-    }
-    auto it = index.find(id);
-    return it == index.end() ? std::pair<int, const V*>{-1, nullptr} : it->second;
-  };
-  auto walk = before.begin();
-  int walkIndex = 0;
-  for (const auto& record : after) {
-    std::pair<int, const V*> was{-1, nullptr};
-    if (walk != before.end() && (*walk)->id == record->id) {
-      was = {walkIndex, walk->get()};
-      ++walk;
-      ++walkIndex;
-    } else if (before.contains(record->id)) {
-      was = lookup(record->id);
-    }
-    if (was.first >= 0 && !seen[static_cast<std::size_t>(was.first)]) {
-      seen[static_cast<std::size_t>(was.first)] = 1;
-      ++seenCount;
-    }
-    if (was.second == record.get()) {
-      out.source.push_back(was.first);
-      continue;
-    }
-    out.source.push_back(-1);
-    out.changed.push_back(record.get());
-    if (was.second) out.gone.push_back(was.second);
-    if (out.changed.size() > limit) return false;
-  }
-  if (seenCount < before.size()) {
-    std::size_t i = 0;
-    for (const auto& record : before)
-      if (!seen[i++]) out.gone.push_back(record.get());
-  }
-  return out.gone.size() <= 2 * limit;
-}
 
 using IdSet = std::unordered_set<std::string_view>;
 
@@ -105,18 +45,19 @@ Runs runsOf(const Document& doc, const scene::Scene& built) {
 
 std::optional<UpdatedScene> updateScene(const Document& before, const scene::Scene& was,
                                         const Document& after,
-                                        const scene::SceneOptions& options) {
+                                        const scene::SceneOptions& options,
+                                        std::shared_ptr<const model::AtomGraph> wasGraph) {
   if (options.only || before.style != after.style) return std::nullopt;
   std::size_t itemsBefore = before.bonds.size() + before.atoms.size() + before.objects.size();
   if (was.itemEnds.size() != itemsBefore) return std::nullopt;
   // Beyond this many changed records a drawing of the whole is as quick.
   std::size_t limit = std::max<std::size_t>(64, itemsBefore / 16);
-  KindDiff<model::Bond> bonds;
-  KindDiff<model::Atom> atoms;
-  KindDiff<model::DocObject> objects;
-  if (!diffKind(before.bonds, after.bonds, limit, bonds) ||
-      !diffKind(before.atoms, after.atoms, limit, atoms) ||
-      !diffKind(before.objects, after.objects, limit, objects))
+  model::RecordDiff<model::Bond> bonds;
+  model::RecordDiff<model::Atom> atoms;
+  model::RecordDiff<model::DocObject> objects;
+  if (!model::diffRecords(before.bonds, after.bonds, limit, bonds) ||
+      !model::diffRecords(before.atoms, after.atoms, limit, atoms) ||
+      !model::diffRecords(before.objects, after.objects, limit, objects))
     return std::nullopt;
 
   // The atoms an edit touches: changed, new or removed atoms and the ends of
@@ -135,7 +76,10 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
   // (clipped at the labels, their double lines set by the neighbours), double
   // bonds whose ring may pass through them, and the changed objects (an
   // object draws from its own record alone).
-  const model::AtomGraph& graph = model::atomGraph(after);
+  model::GraphEdit edit{atoms.changed, atoms.gone, bonds.changed, bonds.gone};
+  const model::AtomGraph& graph =
+      model::atomGraphAfter(before, after, model::keepsOrder(bonds) ? &edit : nullptr,
+                            std::move(wasGraph));
   scene::SceneFilter redraw;
   IdSet labels = detail::atomsNear(graph, seeds, 1);
   for (std::string_view id : labels) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/atom_graph.h"
 #include "model/document.h"
 #include "scene/options.h"
 #include "scene/scene.h"
@@ -35,9 +36,11 @@ struct UpdatedScene {
 /// The scene of `after` made from `was`, the scene of `before` built with
 /// the same `options` (which must have no filter). Nothing when the two
 /// documents differ in their style, or in so many items that drawing
-/// `after` whole is as quick.
+/// `after` whole is as quick. The atom graph of `after` is derived from
+/// `graph`, the one of `before` (when not given, the one kept with it).
 std::optional<UpdatedScene> updateScene(const model::Document& before, const scene::Scene& was,
                                         const model::Document& after,
-                                        const scene::SceneOptions& options);
+                                        const scene::SceneOptions& options,
+                                        std::shared_ptr<const model::AtomGraph> graph = nullptr);
 
 }  // namespace quorix::editor

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "chemistry/elements.h"
+#include "model/record_diff.h"
 
 namespace quorix::model {
 namespace {
@@ -207,13 +208,32 @@ bool IdSet::contains(std::string_view id) const {
   return cells_[cellOf(id, std::hash<std::string_view>()(id))] != 0;
 }
 
-AtomGraph::AtomGraph(const Document& doc) : atoms_(doc.atoms) {
-  std::size_t n = atoms_.size();
+namespace {
+
+// The implicit hydrogens and valence error of an atom with its bond sum;
+// none for a labelled atom or an unknown element.
+void settle(const Atom& atom, AtomState& state) {
+  if (atom.label || !chemistry::isElement(atom.el)) return;
+  chemistry::ImplicitHydrogens ih =
+      chemistry::implicitHydrogens(atom.el, atom.charge, atom.radical.value_or(0), state.bondSum);
+  state.h = ih.hydrogens;
+  state.error = ih.error;
+}
+
+}  // namespace
+
+AtomGraph::AtomGraph(const Document& doc) {
+  auto core = std::make_shared<Core>();
+  core->atoms = doc.atoms;
+  std::size_t n = core->atoms.size();
   std::vector<const Atom*> atoms;
   atoms.reserve(n);
-  index_.reserve(n);
-  for (const auto& atom : atoms_) {
-    index_.emplace(atom->id, static_cast<std::uint32_t>(atoms.size()));
+  auto& index = core->index;
+  auto& offsets = core->offsets;
+  auto& states = core->states;
+  index.reserve(n);
+  for (const auto& atom : core->atoms) {
+    index.emplace(atom->id, static_cast<std::uint32_t>(atoms.size()));
     atoms.push_back(atom.get());
   }
   // Count first, then fill: every list lies in one array, in bond-map order.
@@ -223,51 +243,125 @@ AtomGraph::AtomGraph(const Document& doc) : atoms_(doc.atoms) {
   };
   std::vector<Link> links;
   links.reserve(doc.bonds.size());
-  offsets_.assign(n + 1, 0);
-  states_.assign(n, AtomState{});
+  offsets.assign(n + 1, 0);
+  states.assign(n, AtomState{});
   for (const auto& bond : doc.bonds) {
-    auto a = index_.find(bond->a);
-    auto b = index_.find(bond->b);
-    if (a == index_.end() || b == index_.end() || a->second == b->second) {
+    auto a = index.find(bond->a);
+    auto b = index.find(bond->b);
+    if (a == index.end() || b == index.end() || a->second == b->second) {
       coversAllBonds_ = false;
-      if (a == index_.end() || b == index_.end()) continue;
+      if (a == index.end() || b == index.end()) continue;
     }
     links.push_back({a->second, b->second, bond.get()});
-    ++offsets_[a->second + 1];
-    ++offsets_[b->second + 1];
-    states_[a->second].bondSum += bond->order;
-    states_[b->second].bondSum += bond->order;
+    ++offsets[a->second + 1];
+    ++offsets[b->second + 1];
+    states[a->second].bondSum += bond->order;
+    states[b->second].bondSum += bond->order;
   }
-  for (std::size_t i = 0; i < n; ++i) offsets_[i + 1] += offsets_[i];
-  neighbors_.resize(offsets_[n]);
-  std::vector<std::uint32_t> next(offsets_.begin(), offsets_.end() - 1);
+  for (std::size_t i = 0; i < n; ++i) offsets[i + 1] += offsets[i];
+  core->neighbors.resize(offsets[n]);
+  std::vector<std::uint32_t> next(offsets.begin(), offsets.end() - 1);
   for (const Link& link : links) {
-    neighbors_[next[link.a]++] = {atoms[link.b]->id, link.bond->id};
-    neighbors_[next[link.b]++] = {atoms[link.a]->id, link.bond->id};
+    core->neighbors[next[link.a]++] = {atoms[link.b]->id, link.bond->id};
+    core->neighbors[next[link.b]++] = {atoms[link.a]->id, link.bond->id};
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const Atom& atom = *atoms[i];
-    AtomState& state = states_[i];
-    state.degree = static_cast<int>(offsets_[i + 1] - offsets_[i]);
-    if (!atom.label && chemistry::isElement(atom.el)) {
-      chemistry::ImplicitHydrogens ih = chemistry::implicitHydrogens(
-          atom.el, atom.charge, atom.radical.value_or(0), state.bondSum);
-      state.h = ih.hydrogens;
-      state.error = ih.error;
-    }
+    states[i].degree = static_cast<int>(offsets[i + 1] - offsets[i]);
+    settle(*atoms[i], states[i]);
   }
+  size_ = n;
+  core_ = std::move(core);
 }
 
 std::span<const Neighbor> AtomGraph::neighbors(std::string_view atomId) const {
-  auto it = index_.find(atomId);
-  if (it == index_.end()) return {};
-  return std::span<const Neighbor>(neighbors_)
-      .subspan(offsets_[it->second], offsets_[it->second + 1] - offsets_[it->second]);
+  if (!changes_.empty())
+    if (const detail::GraphChange* change = changes_.find(atomId))
+      return change->gone ? std::span<const Neighbor>() : std::span<const Neighbor>(change->neighbors);
+  auto it = core_->index.find(atomId);
+  if (it == core_->index.end()) return {};
+  std::uint32_t from = core_->offsets[it->second];
+  return std::span<const Neighbor>(core_->neighbors)
+      .subspan(from, core_->offsets[it->second + 1] - from);
 }
 
 AtomState AtomGraph::state(std::string_view atomId) const {
-  auto it = index_.find(atomId);
-  return it == index_.end() ? AtomState{} : states_[it->second];
+  if (!changes_.empty())
+    if (const detail::GraphChange* change = changes_.find(atomId))
+      return change->gone ? AtomState{} : change->state;
+  auto it = core_->index.find(atomId);
+  return it == core_->index.end() ? AtomState{} : core_->states[it->second];
+}
+
+std::shared_ptr<const AtomGraph> AtomGraph::derive(const Document& after,
+                                                   const GraphEdit& edit) const {
+  // A bond with a missing atom (a document that breaks the rules) may come
+  // back to life in any edit: such a graph is built afresh.
+  if (!coversAllBonds_) return nullptr;
+  std::size_t limit = std::max<std::size_t>(64, after.atoms.size() / 16);
+  if (edit.atoms.size() + edit.goneAtoms.size() + edit.bonds.size() + edit.goneBonds.size() >
+      2 * limit)
+    return nullptr;
+  // The atoms whose lists or states may change: those changed, added or
+  // removed, the neighbours of removed ones, and both ends of every changed
+  // bond before and after. Every other atom keeps its bonds, all unchanged,
+  // in the same order, to neighbours that are all still there.
+  std::unordered_set<std::string_view> touched;
+  for (const Atom* atom : edit.atoms) touched.insert(atom->id);
+  for (const Atom* atom : edit.goneAtoms) {
+    touched.insert(atom->id);
+    for (const Neighbor& n : neighbors(atom->id)) touched.insert(n.atom);
+  }
+  for (const auto* bonds : {&edit.bonds, &edit.goneBonds})
+    for (const Bond* bond : *bonds) {
+      touched.insert(bond->a);
+      touched.insert(bond->b);
+    }
+  std::shared_ptr<AtomGraph> out(new AtomGraph());
+  out->core_ = core_;
+  out->size_ = after.atoms.size();
+  typename OrderedMap<detail::GraphChange>::Builder changes(changes_);
+  // The touched atoms that exist after the edit get their lists afresh, in
+  // bond-map order, from one pass over the bonds; the others are gone.
+  std::unordered_map<std::string_view, detail::GraphChange> lists;
+  for (std::string_view id : touched) {
+    if (const Atom* atom = after.atoms.find(id)) {
+      lists[atom->id].id = atom->id;
+    } else if (core_->index.count(id)) {
+      changes.set(std::make_shared<const detail::GraphChange>(
+          detail::GraphChange{std::string(id), true, {}, {}}));
+    } else {
+      changes.erase(id);
+    }
+  }
+  if (!lists.empty()) {
+    for (const auto& bond : after.bonds) {
+      auto a = lists.find(bond->a);
+      auto b = lists.find(bond->b);
+      if (a == lists.end() && b == lists.end()) continue;
+      // An untouched end is an atom that was there before and still is.
+      bool hasA = a != lists.end() || !touched.count(bond->a);
+      bool hasB = b != lists.end() || !touched.count(bond->b);
+      if (!hasA || !hasB || bond->a == bond->b) out->coversAllBonds_ = false;
+      if (!hasA || !hasB) continue;
+      if (a != lists.end()) {
+        a->second.neighbors.push_back({bond->b, bond->id});
+        a->second.state.bondSum += bond->order;
+      }
+      if (b != lists.end()) {
+        b->second.neighbors.push_back({bond->a, bond->id});
+        b->second.state.bondSum += bond->order;
+      }
+    }
+  }
+  for (auto& [id, change] : lists) {
+    change.state.degree = static_cast<int>(change.neighbors.size());
+    settle(*after.atoms.find(id), change.state);
+    changes.set(std::make_shared<const detail::GraphChange>(std::move(change)));
+  }
+  out->changes_ = changes.build();
+  // Beyond this many the lookups slow down more than a fresh build costs.
+  if (out->changes_.size() > std::max<std::size_t>(256, core_->states.size() / 8)) return nullptr;
+  return out;
 }
 
 std::shared_ptr<const AtomGraph> builtAtomGraph(const Document& doc) {
@@ -276,6 +370,25 @@ std::shared_ptr<const AtomGraph> builtAtomGraph(const Document& doc) {
 
 const AtomGraph& atomGraph(const Document& doc) {
   return *doc.caches().get<AtomGraph>([&] { return std::make_shared<const AtomGraph>(doc); });
+}
+
+const AtomGraph& atomGraphAfter(const Document& before, const Document& after,
+                                const GraphEdit* edit, std::shared_ptr<const AtomGraph> was) {
+  return *after.caches().get<AtomGraph>([&]() -> std::shared_ptr<const AtomGraph> {
+    if (!was) was = builtAtomGraph(before);
+    std::shared_ptr<const AtomGraph> derived;
+    if (was && edit) {
+      derived = was->derive(after, *edit);
+    } else if (was) {
+      std::size_t limit = std::max<std::size_t>(64, after.atoms.size() / 16);
+      RecordDiff<Atom> atoms;
+      RecordDiff<Bond> bonds;
+      if (diffRecords(before.atoms, after.atoms, limit, atoms) &&
+          diffRecords(before.bonds, after.bonds, limit, bonds) && keepsOrder(bonds))
+        derived = was->derive(after, {atoms.changed, atoms.gone, bonds.changed, bonds.gone});
+    }
+    return derived ? derived : std::make_shared<const AtomGraph>(after);
+  });
 }
 
 std::span<const Neighbor> neighborsOf(const Document& doc, std::string_view atomId) {

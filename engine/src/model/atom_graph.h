@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/ordered_map.h"
 #include "model/geometry.h"
 
 namespace quorix::model {
@@ -71,11 +72,40 @@ struct AtomState {
   bool operator==(const AtomState&) const = default;
 };
 
+namespace detail {
+/// An atom whose neighbours or state differ from those of the graph a
+/// derived graph was made from (or that is gone).
+struct GraphChange {
+  std::string id;
+  bool gone = false;
+  std::vector<Neighbor> neighbors;
+  AtomState state;
+};
+inline const std::string& recordId(const GraphChange& change) { return change.id; }
+}  // namespace detail
+
+/// What an edit changed in the atoms and bonds: the records that are new or
+/// changed, as they are after it, and those removed or changed, as they were
+/// before it.
+struct GraphEdit {
+  std::vector<const Atom*> atoms;
+  std::vector<const Atom*> goneAtoms;
+  std::vector<const Bond*> bonds;
+  std::vector<const Bond*> goneBonds;
+};
+
 /// Every atom's neighbours and state, for one document value.
 class AtomGraph {
  public:
   /// Built in one pass over the atoms and one over the bonds.
   explicit AtomGraph(const Document& doc);
+
+  /// The graph of `after`, made from this graph (of the document before an
+  /// edit) and what the edit changed: only the atoms the edit touched, and
+  /// their neighbours, get new lists and states; the rest is shared. Null
+  /// when building afresh is as quick (many changes), or when this graph
+  /// does not hold every bond. The answer equals `AtomGraph(after)`.
+  std::shared_ptr<const AtomGraph> derive(const Document& after, const GraphEdit& edit) const;
 
   /// The atom's neighbours, in bond-map order (bonds with a missing atom are
   /// left out); empty for an unknown atom.
@@ -83,17 +113,25 @@ class AtomGraph {
   /// The atom's state; all zero for an unknown atom.
   AtomState state(std::string_view atomId) const;
   /// Number of atoms.
-  std::size_t size() const { return states_.size(); }
+  std::size_t size() const { return size_; }
   /// True when every bond of the document joins two of its atoms, so that the
   /// neighbour lists hold every bond (a valid document always does).
   bool coversAllBonds() const { return coversAllBonds_; }
 
  private:
-  AtomMap atoms_;  // keeps alive the identifiers that `index_` points into
-  std::unordered_map<std::string_view, std::uint32_t> index_;
-  std::vector<std::uint32_t> offsets_;  // atom i's neighbours: [offsets_[i], offsets_[i + 1])
-  std::vector<Neighbor> neighbors_;
-  std::vector<AtomState> states_;
+  // A graph built afresh: every atom's list in one array.
+  struct Core {
+    AtomMap atoms;  // keeps alive the identifiers that `index` points into
+    std::unordered_map<std::string_view, std::uint32_t> index;
+    std::vector<std::uint32_t> offsets;  // atom i's neighbours: [offsets[i], offsets[i + 1])
+    std::vector<Neighbor> neighbors;
+    std::vector<AtomState> states;
+  };
+  AtomGraph() = default;
+  std::shared_ptr<const Core> core_;
+  // The atoms that differ from the core, in a map that later derived graphs share.
+  OrderedMap<detail::GraphChange> changes_;
+  std::size_t size_ = 0;
   bool coversAllBonds_ = true;
 };
 
@@ -102,6 +140,13 @@ std::shared_ptr<const AtomGraph> builtAtomGraph(const Document& doc);
 
 /// The document's graph, built on first request and kept with the value.
 const AtomGraph& atomGraph(const Document& doc);
+/// The graph of `after`, derived from the one of `before` when that one is
+/// known and the edit between them (any two values: an edit, an undo) is
+/// small. `edit` is what changed (nothing: worked out here); `was` is the
+/// graph of `before` (nothing: the one kept with it, if it was built).
+const AtomGraph& atomGraphAfter(const Document& before, const Document& after,
+                                const GraphEdit* edit = nullptr,
+                                std::shared_ptr<const AtomGraph> was = nullptr);
 
 /// The atom's neighbours; empty for an unknown atom.
 std::span<const Neighbor> neighborsOf(const Document& doc, std::string_view atomId);

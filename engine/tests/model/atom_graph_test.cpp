@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "model/atom_edits.h"
+#include "model/bond_edits.h"
 #include "model/fixtures.h"
+#include "model/record_diff.h"
 
 namespace quorix::model {
 namespace {
@@ -334,6 +337,137 @@ TEST(AtomGraph, DraftScansAgreeWithAndWithoutABuiltGraph) {
     EXPECT_EQ(fi ? fi->id : "", fs ? fs->id : "");
     EXPECT_EQ(bondCountOf(*doneIndexed, a), bondCountOf(*doneScanned, a));
   }
+}
+
+}  // namespace
+}  // namespace quorix::model
+
+namespace quorix::model {
+namespace {
+
+using namespace testing;
+
+// Two graphs answer alike for every atom of the document, for the atoms the
+// other document had, and for an unknown one.
+void expectSameGraph(const AtomGraph& got, const AtomGraph& fresh, const Document& doc,
+                     const Document& other, const std::string& name) {
+  EXPECT_EQ(got.size(), fresh.size()) << name;
+  EXPECT_EQ(got.coversAllBonds(), fresh.coversAllBonds()) << name;
+  std::vector<std::string> ids{"unknown"};
+  for (const auto* d : {&doc, &other})
+    for (const auto& atom : d->atoms) ids.push_back(atom->id);
+  for (const std::string& id : ids) {
+    auto a = got.neighbors(id), b = fresh.neighbors(id);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << name << ": " << id;
+    EXPECT_EQ(got.state(id), fresh.state(id)) << name << ": " << id;
+  }
+}
+
+// A graph derived from the graph before an edit, forwards (the edit) and
+// backwards (its undo), equals the graph built afresh.
+TEST(AtomGraph, ADerivedGraphEqualsAFreshOne) {
+  // Two rings joined by a chain ending in a hydroxyl, a labelled atom and a
+  // lone nitrogen.
+  DocumentPtr base = editDocument(ringDocument(6), [](DocumentDraft& d) {
+    d.putAtom(atomAt("c1", 120, 0));
+    d.putAtom(atomAt("c2", 160, 0));
+    d.putAtom(atomAt("o1", 200, 0, "O"));
+    Atom me = atomAt("l1", 120, 40);
+    me.label = "OMe";
+    d.putAtom(me);
+    d.putAtom(atomAt("n1", 300, 300, "N"));
+    d.putBond(bondOf("cb1", "r0", "c1"));
+    d.putBond(bondOf("cb2", "c1", "c2", 2));
+    d.putBond(bondOf("cb3", "c2", "o1"));
+    d.putBond(bondOf("cb4", "c1", "l1"));
+  });
+  auto edit = [&](auto&& recipe) { return editDocument(base, recipe); };
+  struct Case {
+    std::string name;
+    DocumentPtr after;
+  };
+  std::vector<Case> cases{
+      {"a bond grown from an atom", growBond(base, "c2").doc},
+      {"a bond between two atoms", addBond(base, EndRef::ofAtom("n1"), EndRef::ofAtom("o1")).doc},
+      {"a lone atom", addAtom(base, {500, 500}, "S").doc},
+      {"a ring fused on a bond", addRing(base, RingTarget::onBond("rb2", Point{0, 100}), 5).doc},
+      {"a bond order cycled", clickBond(base, "cb2", {})},
+      {"an element changed", setElement(base, {"o1", "r3"}, "N")},
+      {"a label set", setLabel(base, {"c2"}, "CO2H")},
+      {"a charge", shiftCharge(base, {"n1"}, 1)},
+      {"atoms and bonds deleted", deleteSelection(base, Selection{{"c1"}, {"rb0"}, {}})},
+      {"a bond deleted", deleteSelection(base, Selection{{}, {"cb3"}, {}})},
+      {"atoms merged", mergeAtoms(moveSelection(base, {"n1"}, {}, -100, -300), {{"n1", "c2"}})},
+      {"atoms moved (no change of the graph)", moveSelection(base, {"r0", "c1"}, {}, 3, 4)},
+      {"a bond re-pointed", edit([](DocumentDraft& d) {
+         Bond b = *d.bond("cb3");
+         b.b = "n1";
+         d.putBond(b);
+       })},
+      {"a bond removed and added again last", edit([](DocumentDraft& d) {
+         Bond b = *d.bond("rb1");
+         d.removeBond("rb1");
+         d.putBond(b);
+       })},
+      {"a bond to a missing atom", edit([](DocumentDraft& d) { d.putBond(bondOf("bad", "c1", "zz")); })},
+      {"an atom removed, its bond left behind", edit([](DocumentDraft& d) { d.removeAtom("o1"); })},
+      {"a bond from an atom to itself", edit([](DocumentDraft& d) { d.putBond(bondOf("loop", "n1", "n1")); })},
+      {"nothing", base},
+  };
+  for (const Case& c : cases) {
+    for (bool undo : {false, true}) {
+      const Document& from = undo ? *c.after : *base;
+      const Document& to = undo ? *base : *c.after;
+      std::string name = c.name + (undo ? ", undone" : "");
+      AtomGraph was(from);
+      RecordDiff<Atom> atoms;
+      RecordDiff<Bond> bonds;
+      ASSERT_TRUE(diffRecords(from.atoms, to.atoms, 100, atoms)) << name;
+      ASSERT_TRUE(diffRecords(from.bonds, to.bonds, 100, bonds)) << name;
+      auto derived = was.derive(to, {atoms.changed, atoms.gone, bonds.changed, bonds.gone});
+      AtomGraph fresh(to);
+      if (derived) expectSameGraph(*derived, fresh, to, from, name);
+      // A valid drawing's small edits are derived; a graph missing bonds is built afresh.
+      EXPECT_EQ(derived != nullptr, was.coversAllBonds()) << name;
+      // Through the document caches, with the edit worked out there.
+      DocumentPtr copyFrom = std::make_shared<const Document>(from);
+      DocumentPtr copyTo = std::make_shared<const Document>(to);
+      atomGraph(*copyFrom);
+      expectSameGraph(atomGraphAfter(*copyFrom, *copyTo), fresh, to, from, name + ", cached");
+    }
+  }
+}
+
+// Graphs derived one from the other over a long run of edits and undos stay
+// equal to fresh ones, and the run settles on fresh builds now and then.
+TEST(AtomGraph, DerivedGraphsChainThroughManyEdits) {
+  DocumentPtr doc = ringDocument(30);
+  std::shared_ptr<const AtomGraph> graph = std::make_shared<const AtomGraph>(*doc);
+  std::vector<DocumentPtr> history;
+  int derivedCount = 0;
+  for (int step = 0; step < 120; ++step) {
+    DocumentPtr next;
+    if (step % 10 == 9 && !history.empty()) {
+      next = history.back();  // an undo
+      history.pop_back();
+    } else {
+      std::string atom = "r" + std::to_string(step % 30);
+      next = step % 3 == 0 ? setElement(doc, {atom}, step % 2 ? "N" : "C")
+                           : growBond(doc, atom).doc;
+      history.push_back(doc);
+    }
+    RecordDiff<Atom> atoms;
+    RecordDiff<Bond> bonds;
+    ASSERT_TRUE(diffRecords(doc->atoms, next->atoms, 1000, atoms));
+    ASSERT_TRUE(diffRecords(doc->bonds, next->bonds, 1000, bonds));
+    auto derived = graph->derive(*next, {atoms.changed, atoms.gone, bonds.changed, bonds.gone});
+    AtomGraph fresh(*next);
+    derivedCount += derived != nullptr;
+    graph = derived ? derived : std::make_shared<const AtomGraph>(*next);
+    expectSameGraph(*graph, fresh, *next, *doc, "step " + std::to_string(step));
+    doc = next;
+  }
+  EXPECT_GT(derivedCount, 60);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { useEditorStore } from '../engine/store_hooks';
 import { installCanvasEvents } from './canvas_events';
-import { CanvasLayers, layerClass, slotLayers, type CanvasParts, type LayerSlot } from './canvas_layers';
+import { CanvasLayers, LayerSlot, layerClass, slotLayers, type CanvasParts } from './canvas_layers';
 import { EmptyCanvasHint } from './EmptyCanvasHint';
 import { InlineEditor } from './InlineEditor';
 
@@ -18,9 +18,10 @@ const smallLayers = new Set<string>(['hover', 'dynamic']);
  * engine writes (halos, scene, preview, marks, and the selection frame in
  * screen pixels), the measurement badge and the empty-canvas hint.
  *
- * Each drawing layer has an SVG element of its own: the halos followed by
- * their moving part for a drag and the hover highlight, the scene followed by
- * its moving part, then the scene's dynamic part and the overlays. A hover or a preview then repaints only the small overlay
+ * Each drawing layer has an element of its own: the halos followed by their
+ * moving part for a drag and the hover highlight, the scene followed by its
+ * moving part, then the scene's dynamic part and the overlays. A layer draws
+ * in SVG elements inside it, the scene one per chunk (see `LayerSlot`). A hover or a preview then repaints only the small overlay
  * elements, never the drawing, and a drag only shifts the moving elements.
  * Over them lies the surface that takes the wheel and touches (see
  * `installCanvasEvents`), under the inline editor, the badge and the hint.
@@ -28,7 +29,7 @@ const smallLayers = new Set<string>(['hover', 'dynamic']);
 export function CanvasView() {
   const store = useEditorStore();
   const container = useRef<HTMLDivElement>(null);
-  const slotElements = useRef<(SVGSVGElement | null)[]>([]);
+  const slotElements = useRef<(HTMLDivElement | null)[]>([]);
   const overWorld = useRef<SVGGElement>(null);
   const ghost = useRef<SVGGElement>(null);
   const marks = useRef<SVGGElement>(null);
@@ -37,11 +38,7 @@ export function CanvasView() {
   const surface = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {
-    const slots = slotElements.current.map((svg) => {
-      const world = svg?.firstElementChild;
-      const layer = world?.firstElementChild;
-      return svg && world instanceof SVGGElement && layer instanceof SVGGElement ? { svg, world, layer } : null;
-    });
+    const holders = slotElements.current;
     const parts = {
       container: container.current,
       overWorld: overWorld.current,
@@ -51,8 +48,9 @@ export function CanvasView() {
       badge: badge.current,
     };
     const input = surface.current;
-    if (!isComplete(parts) || !input || slots.length !== slotLayers.length || slots.some((slot) => !slot)) return;
-    const layers = new CanvasLayers({ ...parts, slots: slots as LayerSlot[] }, store);
+    if (!isComplete(parts) || !input || holders.length !== slotLayers.length || holders.some((holder) => !holder)) return;
+    const slots = slotLayers.map((layer, i) => new LayerSlot(holders[i]!, sceneLayers.has(layer) ? labelFontFamily : undefined));
+    const layers = new CanvasLayers({ ...parts, slots }, store);
     const stopListening = store.subscribe(null, () => layers.sync());
     const removeEvents = installCanvasEvents(parts.container, input, store, () => layers.syncCursor());
     layers.sync();
@@ -65,18 +63,19 @@ export function CanvasView() {
   return (
     <div class="canvas" ref={container}>
       {slotLayers.map((layer, i) => (
-        <svg
+        <div
           key={layer}
           class={smallLayers.has(layer) ? 'canvas-svg' : 'canvas-svg canvas-layer'}
-          xmlns="http://www.w3.org/2000/svg"
-          ref={(svg) => {
-            slotElements.current[i] = svg;
+          ref={(holder) => {
+            slotElements.current[i] = holder;
           }}
         >
-          <g>
-            <g class={layerClass(layer)} font-family={sceneLayers.has(layer) ? labelFontFamily : undefined} />
-          </g>
-        </svg>
+          <svg class="canvas-svg" xmlns="http://www.w3.org/2000/svg">
+            <g>
+              <g class={layerClass(layer)} font-family={sceneLayers.has(layer) ? labelFontFamily : undefined} />
+            </g>
+          </svg>
+        </div>
       ))}
       <svg class="canvas-svg" xmlns="http://www.w3.org/2000/svg">
         <g ref={overWorld}>
