@@ -18,6 +18,7 @@
 
 #include "documents/document_file.h"
 #include "editor/editor.h"
+#include "editor_driving.h"
 #include "model/document.h"
 #include "ring_chain.h"
 #include "workload.h"
@@ -32,30 +33,6 @@ using editor::PointerEvent;
 const Built& small() {
   static const Built drawing = buildChain(100);
   return drawing;
-}
-
-// What the page fetches after an event: every layer whose revision moved.
-struct Fetcher {
-  std::array<double, editor::kLayerCount> seen{};
-  std::size_t bytes = 0;
-  void fetch(Editor& e) {
-    for (std::size_t i = 0; i < editor::kLayerCount; ++i) {
-      auto layer = static_cast<editor::Layer>(i);
-      double revision = e.layerRevision(layer);
-      if (revision == seen[i]) continue;
-      seen[i] = revision;
-      bytes += e.layerMarkup(layer).size();
-    }
-  }
-};
-
-PointerEvent at(double x, double y) {
-  return PointerEvent{x, y, 0, false, false, false, 0};
-}
-
-// A view in which screen pixels are document units.
-void identityView(Editor& e) {
-  e.store().setState([](editor::AppState& s) { s.view = editor::View{0, 0, 1}; });
 }
 
 // --- Dragging a 1,000-atom selection ----------------------------------------------

@@ -36,6 +36,12 @@
 //                   the selection's analysis shown
 //   page.inspector.element  the same drawing: a click on an element chip of the
 //                   inspector (one atom selected), to the painted frame
+//   page.inspector.properties  the same drawing: a click on a molecule's row
+//                   of the layer list, then a Shift-click on the next row, in
+//                   turn; the molecular properties (computed in the chemistry
+//                   worker) are waited for each time, and the longest
+//                   main-thread task from the panels' catching up to the
+//                   properties' painted frame is noted (from a trace of the page)
 //   page.layers.scroll  the same drawing: a wheel step over its layer list
 //                   (1,000 molecule rows), to the painted frame
 //   page.drag.N     (N = 884, 4173, 16525: peptides laid out by RDKit, see
@@ -64,6 +70,11 @@
 //                   that lands: clicks go on from the moment the navigation
 //                   commits, a few milliseconds apart, until one draws a bond
 //                   in the document (the same fresh browser as above)
+//
+// The inspector's and the layer list's workloads also note when the panels
+// caught up with the event (they redraw after the canvas's frame has been
+// painted): "panels→painted" runs from the event to the painted frame that
+// shows them up to date.
 //
 //   node bench/page/page_bench.mjs --start-runs N   (fresh browsers; default 20)
 //   node bench/page/page_bench.mjs --only page.start (the workloads whose names start so)
@@ -119,6 +130,7 @@ const goals = {
   'page.arrowEnd.1k': 16,
   'page.inspector.marquee': 50,
   'page.inspector.element': 50,
+  'page.inspector.properties': 50,
   'page.layers.scroll': 50,
   'page.start.frame': 150,
   'page.start.click': 400,
@@ -183,9 +195,49 @@ function instrument() {
         };
       }
     },
-    /** Waits for the next handled event of this type; `result` then resolves with its sample. */
-    arm(type) {
-      bench.result = new Promise((resolve) => bench.waiting.push({ type, resolve }));
+    /**
+     * Waits for the next handled event of this type; `result` then resolves
+     * with its sample. With `panels`, the sample also waits for the panels to
+     * show the state the event left (their painted frame: `panelsPainted`).
+     */
+    arm(type, panels = false) {
+      bench.result = new Promise((resolve) => bench.waiting.push({ type, resolve, panels }));
+    },
+    /** True when every view drawn after the paint shows the store's current revisions. */
+    panelsCaughtUp() {
+      const { store } = window.quorixTest;
+      return [...document.querySelectorAll('[data-shows]')].every((view) =>
+        view
+          .getAttribute('data-shows')
+          .split(',')
+          .every((pair) => {
+            const [field, revision] = pair.split('=');
+            return String(store.revision(field)) === revision;
+          }),
+      );
+    },
+    /** The inspector's SMILES row shows a SMILES: the molecular properties arrived. */
+    propertiesShown() {
+      const code = document.querySelector('.panel-right .smiles code');
+      return !!code && code.textContent !== '\u2026';
+    },
+    /** Resolves with the time the frame after `condition` first holds has been painted. */
+    whenPainted(condition) {
+      return new Promise((resolve) => {
+        const painted = () =>
+          requestAnimationFrame(() => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve(performance.now());
+            channel.port2.postMessage(0);
+          });
+        if (condition()) return painted();
+        const observer = new MutationObserver(() => {
+          if (!condition()) return;
+          observer.disconnect();
+          painted();
+        });
+        observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+      });
     },
     /** Times `action` (engine calls made directly) to the next painted frame. */
     timeAction(action) {
@@ -227,7 +279,12 @@ function instrument() {
       const i = bench.waiting.findIndex((w) => w.type === type);
       const waiter = i >= 0 ? bench.waiting.splice(i, 1)[0] : null;
       const done = bench.finish(sample, type);
-      if (waiter) done.then(waiter.resolve);
+      const panels = waiter?.panels ? bench.whenPainted(() => bench.panelsCaughtUp()) : null;
+      if (waiter)
+        Promise.all([done, panels]).then(([finished, panelsPainted]) => {
+          if (panelsPainted !== null) finished.panelsPainted = panelsPainted;
+          waiter.resolve(finished);
+        });
     });
   }
 }
@@ -432,9 +489,19 @@ async function firstRows(page) {
   return { from: { x: corner.x - 15, y: corner.y - 15 }, to: end };
 }
 
-async function inspectorMarqueeWorkload(page) {
+/** The 10,000-atom drawing opened with the select tool and nothing selected. */
+async function loadForSelecting(page) {
   await load(page, drawingText(1000, 25));
-  await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('select')));
+  await page.evaluate(() =>
+    window.quorixTest.store.run((editor) => {
+      editor.setTool('select');
+      editor.runCommand('edit.deselect');
+    }),
+  );
+}
+
+async function inspectorMarqueeWorkload(page) {
+  await loadForSelecting(page);
   const { from, to } = await firstRows(page);
   const out = [];
   for (let i = 0; i < warmRounds * 3 + samples; i++) {
@@ -442,7 +509,7 @@ async function inspectorMarqueeWorkload(page) {
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();
     await page.mouse.move(to.x, to.y, { steps: 3 });
-    await page.evaluate(() => window.quorixBench.arm('pointerup'));
+    await page.evaluate(() => window.quorixBench.arm('pointerup', true));
     await page.mouse.up();
     const sample = await page.evaluate(() => window.quorixBench.result);
     if (i >= warmRounds * 3) out.push(sample);
@@ -453,23 +520,55 @@ async function inspectorMarqueeWorkload(page) {
 }
 
 async function inspectorElementWorkload(page) {
-  await load(page, drawingText(1000, 25));
-  await page.evaluate(() =>
-    window.quorixTest.store.run((editor) => {
-      editor.setTool('select');
-      editor.runCommand('edit.deselect');
-    }),
-  );
+  await loadForSelecting(page);
   const at = await screenOf(page, 3);
   await page.mouse.click(at.x, at.y);
   const chips = ['N', 'O'].map((el) => page.locator(`.panel-right .element-chip:text-is("${el}")`));
   const out = [];
   for (let i = 0; i < warmRounds * 4 + samples; i++) {
-    await page.evaluate(() => window.quorixBench.arm('click'));
+    await page.evaluate(() => window.quorixBench.arm('click', true));
     await chips[i % 2].click();
     const sample = await page.evaluate(() => window.quorixBench.result);
     if (i >= warmRounds * 4) out.push(sample);
   }
+  return out;
+}
+
+async function inspectorPropertiesWorkload(page) {
+  await loadForSelecting(page);
+  const boxes = await page.evaluate(() =>
+    [...document.querySelectorAll('.panel-left .layer')].slice(0, 12).map((row) => {
+      const box = row.getBoundingClientRect();
+      return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    }),
+  );
+  // With --trace, a full trace (written to the folder); else only the tasks and the measures.
+  const trace = await startTrace(page, traceDir ? traceCategories : ['toplevel', 'blink.user_timing']);
+  const out = [];
+  for (let i = 0; i < warmRounds * 2 + samples; i++) {
+    // A molecule's row, then the next row added with Shift: the analysed
+    // formula changes each time, so the properties are waited for each time.
+    const row = boxes[(Math.floor(i / 2) % 10) + (i % 2)];
+    if (i % 2) await page.keyboard.down('Shift');
+    await page.evaluate(() => window.quorixBench.arm('click', true));
+    await page.mouse.click(row.x, row.y);
+    if (i % 2) await page.keyboard.up('Shift');
+    const sample = await page.evaluate(() => window.quorixBench.result);
+    sample.propertiesPainted = await page.evaluate((from) => {
+      const bench = window.quorixBench;
+      return bench.whenPainted(() => bench.propertiesShown()).then((t) => {
+        performance.measure('properties', { start: from, end: t });
+        return t;
+      });
+    }, sample.panelsPainted);
+    if (i >= warmRounds * 2) out.push(sample);
+  }
+  // The longest main-thread task of each sample, from the panels' frame to the properties'.
+  const events = await trace(traceDir ? path.join(traceDir, 'page.inspector.properties.json') : undefined);
+  const longest = longestTasks(events, 'properties').slice(-out.length);
+  out.forEach((sample, i) => (sample.longestTask = longest[i] ?? NaN));
+  const smiles = await page.evaluate(() => document.querySelector('.panel-right .smiles code')?.textContent ?? '');
+  if (!smiles.includes('OC')) throw new Error(`The inspector shows the SMILES ${smiles}.`);
   return out;
 }
 
@@ -483,7 +582,7 @@ async function layersScrollWorkload(page) {
   if (rows < 1000) throw new Error(`The layer list holds ${rows} rows.`);
   const out = [];
   for (let i = 0; i < warmRounds * 10 + samples; i++) {
-    await page.evaluate(() => window.quorixBench.arm('wheel'));
+    await page.evaluate(() => window.quorixBench.arm('wheel', true));
     await page.mouse.wheel(0, i % 40 < 20 ? 120 : -120);
     const sample = await page.evaluate(() => window.quorixBench.result);
     if (i >= warmRounds * 10) out.push(sample);
@@ -956,8 +1055,15 @@ function summarise(name, raw) {
     paint: pick((s) => s.painted - s.end),
     markupKB: pick((s) => s.markup / 1024),
   };
+  // Panels that redraw after the canvas: when they caught up, and what came after.
+  if (raw.some((s) => s.panelsPainted !== undefined)) parts.panels = pick((s) => (s.panelsPainted ?? NaN) - s.start);
+  if (raw.some((s) => s.propertiesPainted !== undefined)) parts.properties = pick((s) => s.propertiesPainted - s.start);
+  if (raw.some((s) => s.longestTask !== undefined)) parts.longestTask = pick((s) => s.longestTask);
   const row = { name, samples: raw.length, goalMs: goals[name] };
-  for (const [key, values] of Object.entries(parts)) row[key] = { median: quantile(values, 0.5), p95: quantile(values, 0.95), max: quantile(values, 1) };
+  for (const [key, values] of Object.entries(parts)) {
+    const v = values.filter(Number.isFinite);
+    row[key] = { median: quantile(v, 0.5), p95: quantile(v, 0.95), max: quantile(v, 1) };
+  }
   // Counted from the event's time stamp when the event has one: what the user waits.
   row.withinGoal = raw.filter((s) => (s.stamp === undefined ? s.painted - s.start : s.painted - s.stamp) <= goals[name]).length;
   return row;
@@ -992,20 +1098,32 @@ function print(rows) {
   const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
   console.log(`\nChromium ${browserVersion}, ${viewport.width}x${viewport.height}, headless, software raster; times in ms (median / p95 / max)\n`);
   console.log('workload            n   event→painted          stamp→painted      engine             DOM insert         style+layout+paint  markup KB   within goal');
+  const cell = (r, k) => `${f(r[k].median)} / ${f(r[k].p95)} / ${f(r[k].max)}`.padEnd(19);
   for (const r of rows) {
-    const cell = (k) => `${f(r[k].median)} / ${f(r[k].p95)} / ${f(r[k].max)}`.padEnd(19);
     console.log(
-      `${r.name.padEnd(18)} ${String(r.samples).padStart(3)}   ${cell('total')}  ${cell('fromStamp')}${cell('engine')}${cell('dom')}${cell('paint')} ${f(r.markupKB.median).padStart(8)}   ${r.withinGoal}/${r.samples} ≤ ${r.goalMs} ms`,
+      `${r.name.padEnd(18)} ${String(r.samples).padStart(3)}   ${cell(r, 'total')}  ${cell(r, 'fromStamp')}${cell(r, 'engine')}${cell(r, 'dom')}${cell(r, 'paint')} ${f(r.markupKB.median).padStart(8)}   ${r.withinGoal}/${r.samples} ≤ ${r.goalMs} ms`,
     );
+  }
+  const panelRows = rows.filter((r) => r.panels);
+  if (!panelRows.length) return;
+  console.log(`\nPanels (they redraw after the canvas's frame); ms from the event (median / p95 / max)\n`);
+  console.log('workload            n   panels→painted      properties→painted  longest task (panels→properties)');
+  for (const r of panelRows) {
+    const optional = (k) => (r[k] ? cell(r, k) : '-'.padEnd(19));
+    console.log(`${r.name.padEnd(18)} ${String(r.samples).padStart(3)}   ${cell(r, 'panels')} ${optional('properties')} ${optional('longestTask')}`);
   }
 }
 
 // --- Tracing -----------------------------------------------------------------------
 
-/** Starts a Chromium trace of the page; answers the function that writes it. */
-async function startTrace(page) {
+const traceCategories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'v8.execute', 'cc', 'viz', 'benchmark', 'toplevel'];
+
+/**
+ * Starts a Chromium trace of the page; answers the function that ends it and
+ * answers its events, and writes them to `file` when one is given.
+ */
+async function startTrace(page, categories = traceCategories) {
   const cdp = await page.context().newCDPSession(page);
-  const categories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'v8.execute', 'cc', 'viz', 'benchmark', 'toplevel'];
   await cdp.send('Tracing.start', { transferMode: 'ReturnAsStream', traceConfig: { includedCategories: categories } });
   return async (file) => {
     const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
@@ -1019,10 +1137,37 @@ async function startTrace(page) {
     }
     await cdp.send('IO.close', { handle: stream });
     await cdp.detach();
-    mkdirSync(path.dirname(file), { recursive: true });
-    writeFileSync(file, chunks.join(''));
-    console.error(`trace written: ${file}`);
+    const text = chunks.join('');
+    if (file) {
+      mkdirSync(path.dirname(file), { recursive: true });
+      writeFileSync(file, text);
+      console.error(`trace written: ${file}`);
+    }
+    const parsed = JSON.parse(text);
+    return Array.isArray(parsed) ? parsed : parsed.traceEvents;
   };
+}
+
+/**
+ * For each user-timing measure of that name in a trace, in order, the
+ * longest task (ms) that the page's main thread began within it.
+ */
+function longestTasks(events, measure) {
+  const marks = events.filter((e) => e.name === measure && String(e.cat).includes('blink.user_timing'));
+  if (!marks.length) return [];
+  const pid = marks[0].pid;
+  const threads = new Map(events.filter((e) => e.ph === 'M' && e.name === 'thread_name').map((e) => [`${e.pid}:${e.tid}`, e.args.name]));
+  const tasks = events.filter(
+    (e) => e.ph === 'X' && e.pid === pid && e.name === 'ThreadControllerImpl::RunTask' && threads.get(`${e.pid}:${e.tid}`) === 'CrRendererMain',
+  );
+  const begun = new Map();
+  const spans = [];
+  for (const e of marks.sort((a, b) => a.ts - b.ts)) {
+    const id = JSON.stringify(e.id2 ?? e.id);
+    if (e.ph === 'b') begun.set(id, e.ts);
+    else if (e.ph === 'e' && begun.has(id)) spans.push([begun.get(id), e.ts]);
+  }
+  return spans.map(([from, to]) => Math.max(0, ...tasks.filter((t) => t.ts >= from && t.ts < to).map((t) => t.dur / 1000)));
 }
 
 // --- Main -------------------------------------------------------------------------
@@ -1054,6 +1199,7 @@ try {
     ['page.arrowEnd.1k', arrowEndWorkload],
     ['page.inspector.marquee', inspectorMarqueeWorkload],
     ['page.inspector.element', inspectorElementWorkload],
+    ['page.inspector.properties', inspectorPropertiesWorkload],
     ['page.layers.scroll', layersScrollWorkload],
     ...peptideSizes.map((n) => [`page.drag.${n}`, peptideDragWorkload(n)]),
     ...peptideSizes.map((n) => [`page.dragFirst.${n}`, peptideFirstStepWorkload(n)]),
@@ -1073,7 +1219,8 @@ try {
       others.push(next);
       return next.page;
     };
-    const stop = traceDir ? await startTrace(opened.page) : null;
+    // The properties' workload traces the page itself.
+    const stop = traceDir && name !== 'page.inspector.properties' ? await startTrace(opened.page) : null;
     const result = await workload(opened.page, fresh, context, url);
     if (stop) await stop(path.join(traceDir, `${name}.json`));
     for (const [rowName, raw] of Array.isArray(result) ? [[name, result]] : Object.entries(result)) rows.push(summarise(rowName, raw));
