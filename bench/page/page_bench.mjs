@@ -41,7 +41,9 @@
 //                   turn; the molecular properties (computed in the chemistry
 //                   worker) are waited for each time, and the longest
 //                   main-thread task from the panels' catching up to the
-//                   properties' painted frame is noted (from a trace of the page)
+//                   properties' painted frame is noted (from a trace of the page),
+//                   with what posted it when it ran over 16 ms (a frame, a timer,
+//                   the panels' background task, an idle callback, input, a message)
 //   page.layers.scroll  the same drawing: a wheel step over its layer list
 //                   (1,000 molecule rows), to the painted frame
 //   page.drag.N     (N = 884, 4173, 16525: peptides laid out by RDKit, see
@@ -566,7 +568,10 @@ async function inspectorPropertiesWorkload(page) {
   // The longest main-thread task of each sample, from the panels' frame to the properties'.
   const events = await trace(traceDir ? path.join(traceDir, 'page.inspector.properties.json') : undefined);
   const longest = longestTasks(events, 'properties').slice(-out.length);
-  out.forEach((sample, i) => (sample.longestTask = longest[i] ?? NaN));
+  out.forEach((sample, i) => {
+    sample.longestTask = longest[i]?.ms ?? NaN;
+    sample.longestTaskSource = longest[i]?.source ?? 'none';
+  });
   const smiles = await page.evaluate(() => document.querySelector('.panel-right .smiles code')?.textContent ?? '');
   if (!smiles.includes('OC')) throw new Error(`The inspector shows the SMILES ${smiles}.`);
   return out;
@@ -1064,6 +1069,12 @@ function summarise(name, raw) {
     const v = values.filter(Number.isFinite);
     row[key] = { median: quantile(v, 0.5), p95: quantile(v, 0.95), max: quantile(v, 1) };
   }
+  // The samples whose longest task ran over a frame's 16 ms, by what posted that task.
+  if (parts.longestTask) {
+    const over = raw.filter((s) => s.longestTask > 16);
+    row.longTasks = { over: over.length, bySource: {} };
+    for (const s of over) row.longTasks.bySource[s.longestTaskSource] = (row.longTasks.bySource[s.longestTaskSource] ?? 0) + 1;
+  }
   // Counted from the event's time stamp when the event has one: what the user waits.
   row.withinGoal = raw.filter((s) => (s.stamp === undefined ? s.painted - s.start : s.painted - s.stamp) <= goals[name]).length;
   return row;
@@ -1112,6 +1123,11 @@ function print(rows) {
     const optional = (k) => (r[k] ? cell(r, k) : '-'.padEnd(19));
     console.log(`${r.name.padEnd(18)} ${String(r.samples).padStart(3)}   ${cell(r, 'panels')} ${optional('properties')} ${optional('longestTask')}`);
   }
+  for (const r of panelRows.filter((row) => row.longTasks)) {
+    const sources = Object.entries(r.longTasks.bySource).sort((a, b) => b[1] - a[1]);
+    const named = sources.map(([source, n]) => `${source} ${n}`).join(', ');
+    console.log(`${r.name}: ${r.longTasks.over}/${r.samples} samples with a task over 16 ms${named ? ` (posted by: ${named})` : ''}`);
+  }
 }
 
 // --- Tracing -----------------------------------------------------------------------
@@ -1150,7 +1166,8 @@ async function startTrace(page, categories = traceCategories) {
 
 /**
  * For each user-timing measure of that name in a trace, in order, the
- * longest task (ms) that the page's main thread began within it.
+ * longest task that the page's main thread began within it: its length (ms)
+ * and what posted it (`source`, see `taskSource`).
  */
 function longestTasks(events, measure) {
   const marks = events.filter((e) => e.name === measure && String(e.cat).includes('blink.user_timing'));
@@ -1167,7 +1184,31 @@ function longestTasks(events, measure) {
     if (e.ph === 'b') begun.set(id, e.ts);
     else if (e.ph === 'e' && begun.has(id)) spans.push([begun.get(id), e.ts]);
   }
-  return spans.map(([from, to]) => Math.max(0, ...tasks.filter((t) => t.ts >= from && t.ts < to).map((t) => t.dur / 1000)));
+  return spans.map(([from, to]) => {
+    let longest = null;
+    for (const t of tasks) if (t.ts >= from && t.ts < to && (!longest || t.dur > longest.dur)) longest = t;
+    return longest ? { ms: longest.dur / 1000, source: taskSource(longest.args) } : { ms: 0, source: 'none' };
+  });
+}
+
+/**
+ * What posted a main-thread task, from the posting site the trace names
+ * (the "toplevel" category alone carries it): a rendering frame, a timer, a
+ * background task of the page's scheduler (the panels' redraw), an idle
+ * callback, an input event, a message (a worker's answer), or another site.
+ */
+function taskSource(args) {
+  const site = `${args?.src_file ?? ''} ${args?.src_func ?? ''}`;
+  const kinds = [
+    ['frame', /SendBeginMainFrame|BeginMainFrame/],
+    ['panels (postTask)', /dom_task|DOMTask/],
+    ['timer', /timer|Timer/],
+    ['idle callback', /idle|Idle/],
+    ['input', /input|Input/],
+    ['message', /message|Message|mojo|Mojo|connector|ipc/],
+  ];
+  const kind = kinds.find(([, pattern]) => pattern.test(site));
+  return kind ? kind[0] : args?.src_func || 'other';
 }
 
 // --- Main -------------------------------------------------------------------------
