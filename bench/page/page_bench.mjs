@@ -8,6 +8,11 @@
 //   node bench/page/page_bench.mjs [--samples N] [--warm ROUNDS] [--out results.json]
 //       [--only PREFIX,...] [--trace DIR] [--dist BUILT_PAGE_DIR]
 //
+// --dist serves another built page (say, one kept from before a change, or
+// a copy with one rule of the stylesheet changed); it refuses a folder whose
+// precompressed copies (.br, .gz, which the server prefers) no longer match
+// their files.
+//
 // Each workload first runs unmeasured for a few rounds (--warm): Chromium
 // compiles WebAssembly to a quick baseline first and to optimised code only
 // for functions that have run for a while; the figures are for the latter.
@@ -81,10 +86,11 @@
 //   node bench/page/page_bench.mjs --start-runs N   (fresh browsers; default 20)
 //   node bench/page/page_bench.mjs --only page.start (the workloads whose names start so)
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { drawingText } from '../shared/drawings.mjs';
 import { chromium, frontend, option, repo, vitePreview } from '../shared/tools.mjs';
 
@@ -103,6 +109,7 @@ const chosen = (name) => only.some((prefix) => name.startsWith(prefix));
 const traceDir = option('--trace', '');
 // The built page to serve (default frontend/dist).
 const distDir = option('--dist', '') && path.resolve(option('--dist', ''));
+if (distDir) refuseStaleCopies(distDir);
 const peptideSizes = [884, 4173, 16525];
 const goals = {
   'page.drag.884': 16,
@@ -143,6 +150,28 @@ const chromiumOptions = {
   viewport,
   args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 };
+
+/**
+ * The page's server answers with a file's precompressed copy (.br, .gz) when
+ * the browser accepts it: in a built page changed by hand (say, a stylesheet
+ * edited to try something out) a copy left from before would be served in
+ * its place, and the figures would be of the old page. Stops with the names
+ * of the copies that do not match their file.
+ */
+function refuseStaleCopies(folder) {
+  const stale = [];
+  for (const entry of readdirSync(folder, { withFileTypes: true, recursive: true })) {
+    const file = path.join(entry.parentPath ?? entry.path, entry.name);
+    const unpack = entry.name.endsWith('.br') ? brotliDecompressSync : entry.name.endsWith('.gz') ? gunzipSync : null;
+    if (!entry.isFile() || !unpack) continue;
+    const original = file.slice(0, file.lastIndexOf('.'));
+    if (!existsSync(original) || !unpack(readFileSync(file)).equals(readFileSync(original))) stale.push(path.relative(folder, file));
+  }
+  if (stale.length) {
+    console.error(`These precompressed copies in ${folder} do not match their files (delete them or compress again):\n  ${stale.join('\n  ')}`);
+    process.exit(1);
+  }
+}
 
 // --- Documents ---------------------------------------------------------------
 
