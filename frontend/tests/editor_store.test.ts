@@ -167,6 +167,41 @@ describe('label text measure', () => {
   });
 });
 
+describe('document texts handed to the engine', () => {
+  // The engine reads the texts as UTF-8 written into its memory; every code
+  // point must arrive, wherever it stands in the text.
+  const padding = 'x'.repeat(4000);
+  const cases: [string, string][] = [
+    ['plain ASCII', 'Boc-NH'],
+    ['Greek and a degree sign', 'α-Helix, 25 °C'],
+    ['Chinese', '乙醇'],
+    ['a code point beyond the BMP', 'ring 🧪 test'],
+    ['non-ASCII first', 'é'],
+    ['non-ASCII after a long ASCII run', `${padding}→β`],
+  ];
+  const fileOf = (text: string) =>
+    JSON.stringify({
+      format: 'quorix-document',
+      version: 1,
+      document: { atoms: {}, bonds: {}, objects: { o1: { id: 'o1', type: 'text', x: 0, y: 0, text, size: 16 } }, seq: 2 },
+    });
+  const textIn = (store: EditorStore) =>
+    (JSON.parse(store.editor.documentText()) as { document: { objects: Record<string, { text: string }> } }).document.objects.o1?.text;
+
+  it.each(cases)('%s', (_name, text) => {
+    const loaded = newStore();
+    expect(loaded.run((editor) => editor.loadDocumentText(fileOf(text), '', 'x', true))).toBe('');
+    expect(textIn(loaded)).toBe(text);
+    const opened = newStore();
+    expect(opened.run((editor) => editor.openFile('x.quorix', fileOf(text), '', false))).toBe('');
+    expect(textIn(opened)).toBe(text);
+    const restored = newStore();
+    const session = loaded.editor.sessionRecord(0, false);
+    expect(restored.run((editor) => editor.restoreSession(session))).toBe(true);
+    expect(textIn(restored)).toBe(text);
+  });
+});
+
 describe('theme preference', () => {
   function storage(initial: string | null, failing: { read?: boolean; write?: boolean } = {}) {
     const written: [string, string][] = [];

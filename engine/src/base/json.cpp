@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/decimal_double.h"
 #include "base/flat_index.h"
 
 #include "base/number_text.h"
@@ -128,18 +129,22 @@ class Parser {
 
   bool parseNumber() {
     std::size_t start = pos_;
-    // The digits as an integer while they fit in 2^53 (every such integer is
-    // a double); with a power of ten up to 10^22, also exact, one rounding
-    // of the product or quotient gives the correctly rounded value, which is
-    // what strtod answers. Longer numbers go to strtod.
+    // The significant digits as an integer while there are at most 19 of
+    // them (leading zeros left out), with the power of ten they are scaled
+    // by. Up to 2^53 with a power of ten up to 10^22, both exact, one
+    // rounding of the product or quotient gives the correctly rounded value,
+    // which is what strtod answers; other such decimals go through
+    // `decimalToDouble`, and the rest (more digits, or what that leaves
+    // open) to strtod.
     std::uint64_t mantissa = 0;
-    bool exact = true;
+    int significant = 0;
     int scale = 0;  // decimal exponent of the digits read
     auto digits = [&](bool fraction) {
       std::size_t n = 0;
       while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(text_[pos_] - '0');
-        if (mantissa > (std::uint64_t{1} << 53)) exact = false;
+        auto digit = static_cast<std::uint64_t>(text_[pos_] - '0');
+        if (mantissa != 0 || digit != 0) ++significant;
+        if (significant <= 19) mantissa = mantissa * 10 + digit;
         if (fraction) --scale;
         ++pos_, ++n;
       }
@@ -158,20 +163,33 @@ class Parser {
     }
     if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
       ++pos_;
-      exact = false;
-      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+      bool negativeExponent = false;
+      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-'))
+        negativeExponent = text_[pos_++] == '-';
       std::size_t n = 0;
-      while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_, ++n;
+      int exponent = 0;  // held below a bound far past any double's
+      while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+        exponent = std::min(exponent * 10 + (text_[pos_] - '0'), 100000);
+        ++pos_, ++n;
+      }
       if (n == 0) return fail("Exponent part is missing a number in JSON");
+      scale += negativeExponent ? -exponent : exponent;
     }
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (exact && scale >= -22) {
-      double value = static_cast<double>(mantissa);
-      if (scale < 0) value /= kPowers[-scale];
-      sink_.number(negative ? -value : value);
-      return true;
+    if (significant <= 19) {
+      if (mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+        double value = static_cast<double>(mantissa);
+        if (scale < 0) value /= kPowers[-scale];
+        if (scale > 0) value *= kPowers[scale];
+        sink_.number(negative ? -value : value);
+        return true;
+      }
+      if (std::optional<double> value = decimalToDouble(mantissa, scale, negative)) {
+        sink_.number(*value);
+        return true;
+      }
     }
     std::string_view literal = text_.substr(start, pos_ - start);
     char small[64];

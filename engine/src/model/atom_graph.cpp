@@ -476,12 +476,27 @@ std::optional<std::vector<std::string>> ringPathThroughBond(const Document& doc,
     int length;
   };
   std::vector<Visit> visits{{bond->a, 0, 1}};
-  std::unordered_set<std::string_view> reached{bond->a};
+  // The atoms reached are those of `visits`. While they are few (a search
+  // round one small ring) they are looked for there, which allocates
+  // nothing; past that, in a set.
+  constexpr std::size_t kFewVisits = 32;
+  std::unordered_set<std::string_view> reached;
+  auto reachFirst = [&](std::string_view atom) {
+    if (reached.empty()) {
+      if (visits.size() <= kFewVisits) {
+        for (const Visit& v : visits)
+          if (v.atom == atom) return false;
+        return true;
+      }
+      for (const Visit& v : visits) reached.insert(v.atom);
+    }
+    return reached.insert(atom).second;
+  };
   for (std::size_t next = 0; next < visits.size(); ++next) {
     Visit current = visits[next];
     if (current.length >= maxAtoms) continue;
     for (const Neighbor& n : graph.neighbors(current.atom)) {
-      if (n.bond == bond->id || !reached.insert(n.atom).second) continue;
+      if (n.bond == bond->id || !reachFirst(n.atom)) continue;
       visits.push_back({n.atom, next, current.length + 1});
       if (n.atom == bond->b) {
         std::vector<std::string> path;

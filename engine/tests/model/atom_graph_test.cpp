@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,47 @@ TEST(AtomGraph, RingPathThroughBond) {
   });
   EXPECT_FALSE(ringPathThroughBond(*fused, "sb"));
   EXPECT_EQ(*ringPathThroughBond(*fused, "rb1"), (Ids{"r1", "q1", "q2", "r2"}));
+}
+
+TEST(AtomGraph, RingPathThroughBondAmongManyBranches) {
+  // The fused pair of rings with `branches` chain atoms on each ring atom:
+  // the search then reaches many atoms before it closes a ring, and must
+  // find the same rings.
+  auto fusedWithBranches = [](int branches) {
+    return editDocument(ringDocument(6), [&](DocumentDraft& d) {
+      d.putAtom(atomAt("q1", 60, 60));
+      d.putAtom(atomAt("q2", 60, 90));
+      d.putBond(bondOf("qb1", "r1", "q1"));
+      d.putBond(bondOf("qb2", "q1", "q2"));
+      d.putBond(bondOf("qb3", "q2", "r2"));
+      for (int r = 0; r < 6; ++r) {
+        std::string previous = "r" + std::to_string(r);
+        for (int k = 0; k < branches; ++k) {
+          std::string id = previous + "-" + std::to_string(k);
+          d.putAtom(atomAt(id, r * 10.0, k * 10.0));
+          d.putBond(bondOf("b" + id, k % 2 ? previous : "r" + std::to_string(r), id));
+          previous = id;
+        }
+      }
+    });
+  };
+  struct Case {
+    const char* name;
+    const char* bond;
+    std::optional<Ids> ring;
+  } cases[] = {
+      {"the four-atom ring wins", "rb1", Ids{"r1", "q1", "q2", "r2"}},
+      {"the six-atom ring", "rb3", Ids{"r3", "r2", "r1", "r0", "r5", "r4"}},
+      {"a bond of the small ring only", "qb2", Ids{"q1", "r1", "r2", "q2"}},
+      {"a branch bond lies in no ring", "br0-0", std::nullopt},
+  };
+  for (int branches : {0, 20}) {
+    DocumentPtr doc = fusedWithBranches(branches);
+    for (const Case& c : cases) {
+      if (branches == 0 && std::string_view(c.bond) == "br0-0") continue;
+      EXPECT_EQ(ringPathThroughBond(*doc, c.bond), c.ring) << c.name << ", " << branches << " branches";
+    }
+  }
 }
 
 TEST(AtomGraph, ScansSeeTheDraft) {
