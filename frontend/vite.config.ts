@@ -40,6 +40,11 @@ export default defineConfig({
   test: {
     include: ['tests/**/*.test.{ts,tsx}'],
     env: { QUORIX_WASM_DIR: wasmDir },
+    // A guard against a test that hangs, not a measure of speed: files run side
+    // by side, each loading the engine and the chemistry library, and on a
+    // shared two-core machine a test driving both can take several seconds.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });
 

@@ -8,6 +8,11 @@
 //   node bench/page/page_bench.mjs [--samples N] [--warm ROUNDS] [--out results.json]
 //       [--only PREFIX,...] [--trace DIR] [--dist BUILT_PAGE_DIR]
 //
+// --dist serves another built page (say, one kept from before a change, or
+// a copy with one rule of the stylesheet changed); it refuses a folder whose
+// precompressed copies (.br, .gz, which the server prefers) no longer match
+// their files.
+//
 // Each workload first runs unmeasured for a few rounds (--warm): Chromium
 // compiles WebAssembly to a quick baseline first and to optimised code only
 // for functions that have run for a while; the figures are for the latter.
@@ -41,7 +46,9 @@
 //                   turn; the molecular properties (computed in the chemistry
 //                   worker) are waited for each time, and the longest
 //                   main-thread task from the panels' catching up to the
-//                   properties' painted frame is noted (from a trace of the page)
+//                   properties' painted frame is noted (from a trace of the page),
+//                   with what posted it when it ran over 16 ms (a frame, a timer,
+//                   the panels' background task, an idle callback, input, a message)
 //   page.layers.scroll  the same drawing: a wheel step over its layer list
 //                   (1,000 molecule rows), to the painted frame
 //   page.drag.N     (N = 884, 4173, 16525: peptides laid out by RDKit, see
@@ -78,9 +85,10 @@
 //
 //   node bench/page/page_bench.mjs --start-runs N   (fresh browsers; default 20)
 //   node bench/page/page_bench.mjs --only page.start (the workloads whose names start so)
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { drawingText } from '../shared/drawings.mjs';
 import { peptideText } from '../shared/peptides.mjs';
 import { startTrace } from '../shared/trace.mjs';
@@ -100,6 +108,7 @@ const chosen = (name) => only.some((prefix) => name.startsWith(prefix));
 const traceDir = option('--trace', '');
 // The built page to serve (default frontend/dist).
 const distDir = option('--dist', '') && path.resolve(option('--dist', ''));
+if (distDir) refuseStaleCopies(distDir);
 const peptideSizes = [884, 4173, 16525];
 const goals = {
   'page.drag.884': 16,
@@ -140,6 +149,28 @@ const chromiumOptions = {
   viewport,
   args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 };
+
+/**
+ * The page's server answers with a file's precompressed copy (.br, .gz) when
+ * the browser accepts it: in a built page changed by hand (say, a stylesheet
+ * edited to try something out) a copy left from before would be served in
+ * its place, and the figures would be of the old page. Stops with the names
+ * of the copies that do not match their file.
+ */
+function refuseStaleCopies(folder) {
+  const stale = [];
+  for (const entry of readdirSync(folder, { withFileTypes: true, recursive: true })) {
+    const file = path.join(entry.parentPath ?? entry.path, entry.name);
+    const unpack = entry.name.endsWith('.br') ? brotliDecompressSync : entry.name.endsWith('.gz') ? gunzipSync : null;
+    if (!entry.isFile() || !unpack) continue;
+    const original = file.slice(0, file.lastIndexOf('.'));
+    if (!existsSync(original) || !unpack(readFileSync(file)).equals(readFileSync(original))) stale.push(path.relative(folder, file));
+  }
+  if (stale.length) {
+    console.error(`These precompressed copies in ${folder} do not match their files (delete them or compress again):\n  ${stale.join('\n  ')}`);
+    process.exit(1);
+  }
+}
 
 // --- Documents ---------------------------------------------------------------
 
@@ -551,7 +582,10 @@ async function inspectorPropertiesWorkload(page) {
   // The longest main-thread task of each sample, from the panels' frame to the properties'.
   const events = await trace(traceDir ? path.join(traceDir, 'page.inspector.properties.json') : undefined);
   const longest = longestTasks(events, 'properties').slice(-out.length);
-  out.forEach((sample, i) => (sample.longestTask = longest[i] ?? NaN));
+  out.forEach((sample, i) => {
+    sample.longestTask = longest[i]?.ms ?? NaN;
+    sample.longestTaskSource = longest[i]?.source ?? 'none';
+  });
   const smiles = await page.evaluate(() => document.querySelector('.panel-right .smiles code')?.textContent ?? '');
   if (!smiles.includes('OC')) throw new Error(`The inspector shows the SMILES ${smiles}.`);
   return out;
@@ -1049,6 +1083,12 @@ function summarise(name, raw) {
     const v = values.filter(Number.isFinite);
     row[key] = { median: quantile(v, 0.5), p95: quantile(v, 0.95), max: quantile(v, 1) };
   }
+  // The samples whose longest task ran over a frame's 16 ms, by what posted that task.
+  if (parts.longestTask) {
+    const over = raw.filter((s) => s.longestTask > 16);
+    row.longTasks = { over: over.length, bySource: {} };
+    for (const s of over) row.longTasks.bySource[s.longestTaskSource] = (row.longTasks.bySource[s.longestTaskSource] ?? 0) + 1;
+  }
   // Counted from the event's time stamp when the event has one: what the user waits.
   row.withinGoal = raw.filter((s) => (s.stamp === undefined ? s.painted - s.start : s.painted - s.stamp) <= goals[name]).length;
   return row;
@@ -1097,6 +1137,11 @@ function print(rows) {
     const optional = (k) => (r[k] ? cell(r, k) : '-'.padEnd(19));
     console.log(`${r.name.padEnd(18)} ${String(r.samples).padStart(3)}   ${cell(r, 'panels')} ${optional('properties')} ${optional('longestTask')}`);
   }
+  for (const r of panelRows.filter((row) => row.longTasks)) {
+    const sources = Object.entries(r.longTasks.bySource).sort((a, b) => b[1] - a[1]);
+    const named = sources.map(([source, n]) => `${source} ${n}`).join(', ');
+    console.log(`${r.name}: ${r.longTasks.over}/${r.samples} samples with a task over 16 ms${named ? ` (posted by: ${named})` : ''}`);
+  }
 }
 
 // --- Tracing -----------------------------------------------------------------------
@@ -1105,7 +1150,8 @@ const traceCategories = ['devtools.timeline', 'disabled-by-default-devtools.time
 
 /**
  * For each user-timing measure of that name in a trace, in order, the
- * longest task (ms) that the page's main thread began within it.
+ * longest task that the page's main thread began within it: its length (ms)
+ * and what posted it (`source`, see `taskSource`).
  */
 function longestTasks(events, measure) {
   const marks = events.filter((e) => e.name === measure && String(e.cat).includes('blink.user_timing'));
@@ -1122,7 +1168,31 @@ function longestTasks(events, measure) {
     if (e.ph === 'b') begun.set(id, e.ts);
     else if (e.ph === 'e' && begun.has(id)) spans.push([begun.get(id), e.ts]);
   }
-  return spans.map(([from, to]) => Math.max(0, ...tasks.filter((t) => t.ts >= from && t.ts < to).map((t) => t.dur / 1000)));
+  return spans.map(([from, to]) => {
+    let longest = null;
+    for (const t of tasks) if (t.ts >= from && t.ts < to && (!longest || t.dur > longest.dur)) longest = t;
+    return longest ? { ms: longest.dur / 1000, source: taskSource(longest.args) } : { ms: 0, source: 'none' };
+  });
+}
+
+/**
+ * What posted a main-thread task, from the posting site the trace names
+ * (the "toplevel" category alone carries it): a rendering frame, a timer, a
+ * background task of the page's scheduler (the panels' redraw), an idle
+ * callback, an input event, a message (a worker's answer), or another site.
+ */
+function taskSource(args) {
+  const site = `${args?.src_file ?? ''} ${args?.src_func ?? ''}`;
+  const kinds = [
+    ['frame', /SendBeginMainFrame|BeginMainFrame/],
+    ['panels (postTask)', /dom_task|DOMTask/],
+    ['timer', /timer|Timer/],
+    ['idle callback', /idle|Idle/],
+    ['input', /input|Input/],
+    ['message', /message|Message|mojo|Mojo|connector|ipc/],
+  ];
+  const kind = kinds.find(([, pattern]) => pattern.test(site));
+  return kind ? kind[0] : args?.src_func || 'other';
 }
 
 // --- Main -------------------------------------------------------------------------
