@@ -85,16 +85,15 @@
 //
 //   node bench/page/page_bench.mjs --start-runs N   (fresh browsers; default 20)
 //   node bench/page/page_bench.mjs --only page.start (the workloads whose names start so)
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { drawingText } from '../shared/drawings.mjs';
+import { peptideText } from '../shared/peptides.mjs';
+import { startTrace } from '../shared/trace.mjs';
 import { chromium, frontend, option, repo, vitePreview } from '../shared/tools.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const preview = await vitePreview();
 const samples = Number(option('--samples', '60'));
 const warmRounds = Number(option('--warm', '3'));
@@ -174,20 +173,6 @@ function refuseStaleCopies(folder) {
 }
 
 // --- Documents ---------------------------------------------------------------
-
-// Peptides of about `atoms` heavy atoms with RDKit's 2-D coordinates
-// (peptides.py), kept under build/bench until the script changes: RDKit takes
-// about 20 s for the largest.
-function peptideText(atoms) {
-  const script = path.join(here, 'peptides.py');
-  const cached = path.join(repo, 'build/bench', `peptides-${atoms}.json`);
-  if (existsSync(cached) && statSync(cached).mtimeMs >= statSync(script).mtimeMs) return readFileSync(cached, 'utf8');
-  console.error(`laying out peptides of ${atoms} atoms with RDKit`);
-  const text = execFileSync('/usr/bin/python3', [script, String(atoms)], { encoding: 'utf8', maxBuffer: 1 << 28 });
-  mkdirSync(path.dirname(cached), { recursive: true });
-  writeFileSync(cached, text);
-  return text;
-}
 
 // --- In-page instrumentation --------------------------------------------------
 
@@ -1164,36 +1149,6 @@ function print(rows) {
 const traceCategories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'v8.execute', 'cc', 'viz', 'benchmark', 'toplevel'];
 
 /**
- * Starts a Chromium trace of the page; answers the function that ends it and
- * answers its events, and writes them to `file` when one is given.
- */
-async function startTrace(page, categories = traceCategories) {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Tracing.start', { transferMode: 'ReturnAsStream', traceConfig: { includedCategories: categories } });
-  return async (file) => {
-    const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
-    await cdp.send('Tracing.end');
-    const { stream } = await done;
-    const chunks = [];
-    for (;;) {
-      const { data, eof, base64Encoded } = await cdp.send('IO.read', { handle: stream, size: 1 << 22 });
-      chunks.push(base64Encoded ? Buffer.from(data, 'base64').toString() : data);
-      if (eof) break;
-    }
-    await cdp.send('IO.close', { handle: stream });
-    await cdp.detach();
-    const text = chunks.join('');
-    if (file) {
-      mkdirSync(path.dirname(file), { recursive: true });
-      writeFileSync(file, text);
-      console.error(`trace written: ${file}`);
-    }
-    const parsed = JSON.parse(text);
-    return Array.isArray(parsed) ? parsed : parsed.traceEvents;
-  };
-}
-
-/**
  * For each user-timing measure of that name in a trace, in order, the
  * longest task that the page's main thread began within it: its length (ms)
  * and what posted it (`source`, see `taskSource`).
@@ -1290,7 +1245,7 @@ try {
       return next.page;
     };
     // The properties' workload traces the page itself.
-    const stop = traceDir && name !== 'page.inspector.properties' ? await startTrace(opened.page) : null;
+    const stop = traceDir && name !== 'page.inspector.properties' ? await startTrace(opened.page, traceCategories) : null;
     const result = await workload(opened.page, fresh, context, url);
     if (stop) await stop(path.join(traceDir, `${name}.json`));
     for (const [rowName, raw] of Array.isArray(result) ? [[name, result]] : Object.entries(result)) rows.push(summarise(rowName, raw));
