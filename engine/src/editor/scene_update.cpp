@@ -104,13 +104,43 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
       around.push_back(bond->b);
     }
   IdSet near = detail::atomsNear(graph, around, detail::kDrawingContextBonds);
+  // The near atoms and the bonds among them, in the edited document's order,
+  // found through the graph (which holds every bond of a valid document)
+  // rather than by a walk of the whole document.
+  std::vector<std::pair<std::size_t, const model::Atom*>> nearAtoms;
+  std::vector<std::pair<std::size_t, const model::Bond*>> nearBonds;
+  if (graph.coversAllBonds()) {
+    nearAtoms.reserve(near.size());
+    std::unordered_set<std::string_view> bondSeen;
+    for (std::string_view id : near) {
+      std::optional<std::size_t> at = after.atoms.place(id);
+      if (!at) continue;
+      nearAtoms.emplace_back(*at, after.atoms.find(id));
+      for (const model::Neighbor& n : graph.neighbors(id)) {
+        if (!near.count(n.atom) || !bondSeen.insert(n.bond).second) continue;
+        if (std::optional<std::size_t> b = after.bonds.place(n.bond))
+          nearBonds.emplace_back(*b, after.bonds.find(n.bond));
+      }
+    }
+    std::sort(nearAtoms.begin(), nearAtoms.end());
+    std::sort(nearBonds.begin(), nearBonds.end());
+  } else {
+    std::size_t i = 0;
+    for (const auto& atom : after.atoms) {
+      if (near.count(atom->id)) nearAtoms.emplace_back(i, atom.get());
+      ++i;
+    }
+    i = 0;
+    for (const auto& bond : after.bonds) {
+      if (near.count(bond->a) && near.count(bond->b)) nearBonds.emplace_back(i, bond.get());
+      ++i;
+    }
+  }
   model::DocumentPtr local =
       model::editDocument(model::newDocument(), [&](model::DocumentDraft& d) {
         d.setStyle(after.style);
-        for (const auto& atom : after.atoms)
-          if (near.count(atom->id)) d.putAtom(*atom);
-        for (const auto& bond : after.bonds)
-          if (near.count(bond->a) && near.count(bond->b)) d.putBond(*bond);
+        for (const auto& atom : nearAtoms) d.putAtom(*atom.second);
+        for (const auto& bond : nearBonds) d.putBond(*bond.second);
         for (const model::DocObject* object : objects.changed) d.putObject(*object);
       });
   scene::SceneOptions localOptions = options;
@@ -143,31 +173,60 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
     built.itemEnds.push_back(static_cast<std::uint32_t>(built.prims.size()));
     return true;
   };
+  // Membership of the redrawn items by record (a pointer compare per item
+  // rather than a hash of every identifier).
+  std::unordered_set<const void*> redrawnRecords;
+  redrawnRecords.reserve(again.bonds.size() + again.atoms.size() + again.objects.size());
+  for (const std::string& id : again.bonds)
+    if (const model::Bond* bond = after.bonds.find(id)) redrawnRecords.insert(bond);
+  for (const std::string& id : again.atoms)
+    if (const model::Atom* atom = after.atoms.find(id)) redrawnRecords.insert(atom);
+  for (const std::string& id : again.objects)
+    if (const model::DocObject* object = after.objects.find(id)) redrawnRecords.insert(object);
+  auto isRedrawn = [&](const void* record) { return redrawnRecords.count(record) != 0; };
+
   std::size_t j = 0;
   for (const auto& bond : after.bonds) {
-    bool redrawn = again.bonds.count(bond->id) != 0;
+    bool redrawn = isRedrawn(bond.get());
     int source = bonds.source[j];
     if (!place(0, bond->id, redrawn, source)) return std::nullopt;
     out.kept.kinds[0].push_back(!redrawn && source == static_cast<int>(j));
     ++j;
   }
-  IdSet issuesBefore(was.issues.begin(), was.issues.end());
+  // The label boxes and the valence errors of the atoms before, by their
+  // place there: both lists keep the atoms' order, so one walk pairs them.
+  std::vector<const std::vector<scene::Rect>*> boxesBefore(before.atoms.size(), nullptr);
+  std::vector<char> issueBefore(before.atoms.size(), 0);
+  {
+    auto box = was.labelBoxes.begin();
+    auto issue = was.issues.begin();
+    std::size_t i = 0;
+    for (const auto& atom : before.atoms) {
+      if (box != was.labelBoxes.end() && box->first == atom->id) boxesBefore[i] = &(box++)->second;
+      if (issue != was.issues.end() && *issue == atom->id) issueBefore[i] = 1, ++issue;
+      ++i;
+    }
+    if (box != was.labelBoxes.end() || issue != was.issues.end()) return std::nullopt;
+  }
   IdSet issuesDrawn(drawn.issues.begin(), drawn.issues.end());
+  built.labelBoxes.reserve(was.labelBoxes.size() + drawn.labelBoxes.size());
   j = 0;
   for (const auto& atom : after.atoms) {
-    bool redrawn = again.atoms.count(atom->id) != 0;
+    bool redrawn = isRedrawn(atom.get());
     int source = atoms.source[j];
     if (!place(1, atom->id, redrawn, source)) return std::nullopt;
     out.kept.kinds[1].push_back(!redrawn && source == static_cast<int>(j));
-    const auto* boxes = redrawn ? drawn.labelBoxes.find(atom->id) : was.labelBoxes.find(atom->id);
+    const auto* boxes = redrawn ? drawn.labelBoxes.find(atom->id)
+                                : boxesBefore[static_cast<std::size_t>(source)];
     if (boxes) built.labelBoxes.put(atom->id, *boxes);
-    if (redrawn ? issuesDrawn.count(atom->id) : issuesBefore.count(atom->id))
+    if (redrawn ? issuesDrawn.count(atom->id) != 0
+                : issueBefore[static_cast<std::size_t>(source)] != 0)
       built.issues.push_back(atom->id);
     ++j;
   }
   j = 0;
   for (const auto& object : after.objects) {
-    bool redrawn = again.objects.count(object->id) != 0;
+    bool redrawn = isRedrawn(object.get());
     int source = objects.source[j];
     if (!place(2, object->id, redrawn, source)) return std::nullopt;
     out.kept.kinds[2].push_back(!redrawn && source == static_cast<int>(j));
