@@ -1,6 +1,8 @@
 #include "editor/scene_update.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -175,15 +177,19 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
   };
   // Membership of the redrawn items by record (a pointer compare per item
   // rather than a hash of every identifier).
-  std::unordered_set<const void*> redrawnRecords;
+  std::vector<const void*> redrawnRecords;
   redrawnRecords.reserve(again.bonds.size() + again.atoms.size() + again.objects.size());
   for (const std::string& id : again.bonds)
-    if (const model::Bond* bond = after.bonds.find(id)) redrawnRecords.insert(bond);
+    if (const model::Bond* bond = after.bonds.find(id)) redrawnRecords.push_back(bond);
   for (const std::string& id : again.atoms)
-    if (const model::Atom* atom = after.atoms.find(id)) redrawnRecords.insert(atom);
+    if (const model::Atom* atom = after.atoms.find(id)) redrawnRecords.push_back(atom);
   for (const std::string& id : again.objects)
-    if (const model::DocObject* object = after.objects.find(id)) redrawnRecords.insert(object);
-  auto isRedrawn = [&](const void* record) { return redrawnRecords.count(record) != 0; };
+    if (const model::DocObject* object = after.objects.find(id)) redrawnRecords.push_back(object);
+  std::sort(redrawnRecords.begin(), redrawnRecords.end(), std::less<const void*>());
+  auto isRedrawn = [&](const void* record) {
+    return std::binary_search(redrawnRecords.begin(), redrawnRecords.end(), record,
+                              std::less<const void*>());
+  };
 
   std::size_t j = 0;
   for (const auto& bond : after.bonds) {
