@@ -1,6 +1,7 @@
 #include "editor/scene_update.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -41,6 +42,47 @@ Runs runsOf(const Document& doc, const scene::Scene& built) {
   for (const auto& atom : doc.atoms) take(1, atom->id);
   for (const auto& object : doc.objects) take(2, object->id);
   return runs;
+}
+
+// True when the drawing's bounds stay those of the scene before: every
+// primitive and atom position the edit took away or brought lies well inside
+// them, so each side is still reached by an item the edit left alone (and
+// no walk of the whole drawing is needed).
+bool boundsKept(const scene::Scene& was, const std::vector<char>& usedBefore,
+                 const scene::Scene& drawn, const model::RecordDiff<model::Atom>& atoms) {
+  if (!was.bounds) return false;
+  const scene::Rect& b = *was.bounds;
+  double x0 = b.x, y0 = b.y, x1 = b.x + b.w, y1 = b.y + b.h;
+  double margin =
+      1e-9 * (1 + std::abs(x0) + std::abs(x1) + std::abs(y0) + std::abs(y1));
+  x0 += margin;
+  y0 += margin;
+  x1 -= margin;
+  y1 -= margin;
+  auto inside = [&](double left, double top, double right, double bottom) {
+    return left > x0 && top > y0 && right < x1 && bottom < y1;
+  };
+  auto primsInside = [&](const std::vector<scene::Primitive>& prims, std::size_t from,
+                         std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      scene::Rect r = scene::primBounds(prims[i]);
+      if (!inside(r.x, r.y, r.x + r.w, r.y + r.h)) return false;
+    }
+    return true;
+  };
+  std::uint32_t from = 0;
+  for (std::size_t item = 0; item < usedBefore.size(); ++item) {
+    std::uint32_t to = was.itemEnds[item];
+    if (!usedBefore[item] && !primsInside(was.prims, from, to)) return false;
+    from = to;
+  }
+  // The small scene draws only the redrawn items.
+  if (!primsInside(drawn.prims, 0, drawn.prims.size())) return false;
+  for (const model::Atom* atom : atoms.gone)
+    if (!inside(atom->x, atom->y, atom->x, atom->y)) return false;
+  for (const model::Atom* atom : atoms.changed)
+    if (!inside(atom->x, atom->y, atom->x, atom->y)) return false;
+  return true;
 }
 
 }  // namespace
@@ -159,6 +201,8 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
   built.itemEnds.reserve(after.bonds.size() + after.atoms.size() + after.objects.size());
   std::uint32_t offsets[3] = {0, static_cast<std::uint32_t>(before.bonds.size()),
                               static_cast<std::uint32_t>(before.bonds.size() + before.atoms.size())};
+  // The items of the scene before whose primitives the new one keeps.
+  std::vector<char> usedBefore(was.itemEnds.size(), 0);
   auto place = [&](int kind, const std::string& id, bool redrawn, int source) {
     if (redrawn) {
       auto it = fresh.items[kind].find(id);
@@ -168,6 +212,7 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
     } else {
       if (source < 0) return false;
       std::size_t item = offsets[kind] + static_cast<std::size_t>(source);
+      usedBefore[item] = 1;
       std::uint32_t from = item == 0 ? 0 : was.itemEnds[item - 1];
       built.prims.insert(built.prims.end(), was.prims.begin() + from,
                          was.prims.begin() + was.itemEnds[item]);
@@ -242,7 +287,9 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
     built.objectBounds.put(object->id, *bounds);
     ++j;
   }
-  built.bounds = scene::drawingBounds(built.prims, after);
+  built.bounds = boundsKept(was, usedBefore, drawn, atoms)
+                     ? was.bounds
+                     : scene::drawingBounds(built.prims, after);
   return out;
 }
 

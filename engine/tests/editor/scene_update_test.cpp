@@ -131,6 +131,69 @@ TEST(SceneUpdate, AnEditedDrawingIsDrawnAsAFreshOne) {
   }
 }
 
+Edit moveAtom(std::string id, double dx, double dy) {
+  return [=](DocumentDraft& d) {
+    Atom a = *d.atom(id);
+    a.x += dx;
+    a.y += dy;
+    d.putAtom(a);
+  };
+}
+
+// One-atom edits at the edges of the drawing and inside it, each made, undone
+// and made again, every scene made from the one made before (never from a
+// fresh build): the drawing's bounds, and all the rest, are those of a fresh
+// build at every step.
+TEST(SceneUpdate, EditsAtTheEdgeAndInsideKeepTheBoundsOfAFreshBuild) {
+  struct Row {
+    const char* name;
+    Edit edit;
+  };
+  const std::vector<Row> rows = {
+      {"the rightmost label moved outward", moveAtom("m3a7", 50, 0)},
+      {"the rightmost label moved inward", moveAtom("m3a7", -30, 0)},
+      {"the leftmost hidden carbon moved inward", moveAtom("m0a3", 6, 0)},
+      {"the leftmost hidden carbon moved outward", moveAtom("m0a3", -6, 0)},
+      {"the topmost label removed with its bond",
+       [](DocumentDraft& d) {
+         d.removeBond("m0b8");
+         d.removeAtom("m0a8");
+       }},
+      {"the topmost label made carbon (hidden)", setElement("m0a8", "C")},
+      {"an atom drawn beyond the bottom edge",
+       [](DocumentDraft& d) {
+         d.putAtom(atomAt("new1", 300, 400, "Cl"));
+         d.putBond(bondOf("new2", "m1a1", "new1"));
+       }},
+      {"an atom drawn inside", [](DocumentDraft& d) { d.putAtom(atomAt("new3", 300, 10)); }},
+      {"a middle ring carbon made nitrogen", setElement("m2a2", "N")},
+      {"a middle ring carbon moved a little", moveAtom("m2a1", 1, -1)},
+      {"the text under the first molecule moved down",
+       [](DocumentDraft& d) {
+         d.removeObject("t1");
+         d.putObject(textObject("t1", 0, 140, "heat"));
+       }},
+  };
+  DocumentPtr before = molecules(4);
+  SceneCache cache;
+  scene::SceneOptions options = cache.sceneOptions(false);
+  const scene::Scene first = scene::buildScene(*before, options);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    DocumentPtr after = model::editDocument(before, r.edit);
+    const scene::Scene fresh = scene::buildScene(*after, options);
+    std::optional<UpdatedScene> made = updateScene(*before, first, *after, options);
+    ASSERT_TRUE(made.has_value());
+    expectFresh(made->scene, fresh);
+    std::optional<UpdatedScene> undone = updateScene(*after, made->scene, *before, options);
+    ASSERT_TRUE(undone.has_value());
+    expectFresh(undone->scene, first);
+    std::optional<UpdatedScene> redone = updateScene(*before, undone->scene, *after, options);
+    ASSERT_TRUE(redone.has_value());
+    expectFresh(redone->scene, fresh);
+  }
+}
+
 TEST(SceneUpdate, AChangeOfStyleOrOfMostItemsIsDrawnWhole) {
   DocumentPtr before = molecules(80);
   SceneCache cache;
