@@ -293,4 +293,19 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
   return out;
 }
 
+void deriveAtomGraph(const Document& before, const Document& after) {
+  if (&before == &after || model::builtAtomGraph(after)) return;
+  std::shared_ptr<const model::AtomGraph> was = model::builtAtomGraph(before);
+  if (!was) return;
+  std::size_t limit = std::max<std::size_t>(64, after.atoms.size() / 16);
+  model::RecordDiff<model::Atom> atoms;
+  model::RecordDiff<model::Bond> bonds;
+  if (!model::diffRecords(before.atoms, after.atoms, limit, atoms) ||
+      !model::diffRecords(before.bonds, after.bonds, limit, bonds) || !model::keepsOrder(bonds))
+    return;
+  std::shared_ptr<const model::AtomGraph> derived =
+      was->derive(after, {atoms.changed, atoms.gone, bonds.changed, bonds.gone});
+  if (derived) after.caches().get<model::AtomGraph>([&] { return derived; });
+}
+
 }  // namespace quorix::editor
