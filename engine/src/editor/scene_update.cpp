@@ -148,43 +148,10 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
       around.push_back(bond->b);
     }
   IdSet near = detail::atomsNear(graph, around, detail::kDrawingContextBonds);
-  // The near atoms and the bonds among them, in the edited document's order,
-  // found through the graph (which holds every bond of a valid document)
-  // rather than by a walk of the whole document.
-  std::vector<std::pair<std::size_t, const model::Atom*>> nearAtoms;
-  std::vector<std::pair<std::size_t, const model::Bond*>> nearBonds;
-  if (graph.coversAllBonds()) {
-    nearAtoms.reserve(near.size());
-    std::unordered_set<std::string_view> bondSeen;
-    for (std::string_view id : near) {
-      std::optional<std::size_t> at = after.atoms.place(id);
-      if (!at) continue;
-      nearAtoms.emplace_back(*at, after.atoms.find(id));
-      for (const model::Neighbor& n : graph.neighbors(id)) {
-        if (!near.count(n.atom) || !bondSeen.insert(n.bond).second) continue;
-        if (std::optional<std::size_t> b = after.bonds.place(n.bond))
-          nearBonds.emplace_back(*b, after.bonds.find(n.bond));
-      }
-    }
-    std::sort(nearAtoms.begin(), nearAtoms.end());
-    std::sort(nearBonds.begin(), nearBonds.end());
-  } else {
-    std::size_t i = 0;
-    for (const auto& atom : after.atoms) {
-      if (near.count(atom->id)) nearAtoms.emplace_back(i, atom.get());
-      ++i;
-    }
-    i = 0;
-    for (const auto& bond : after.bonds) {
-      if (near.count(bond->a) && near.count(bond->b)) nearBonds.emplace_back(i, bond.get());
-      ++i;
-    }
-  }
   model::DocumentPtr local =
       model::editDocument(model::newDocument(), [&](model::DocumentDraft& d) {
         d.setStyle(after.style);
-        for (const auto& atom : nearAtoms) d.putAtom(*atom.second);
-        for (const auto& bond : nearBonds) d.putBond(*bond.second);
+        detail::putNear(d, after, graph, near);
         for (const model::DocObject* object : objects.changed) d.putObject(*object);
       });
   scene::SceneOptions localOptions = options;
