@@ -265,13 +265,20 @@ void deriveAtomGraph(const Document& before, const Document& after) {
   std::shared_ptr<const model::AtomGraph> was = model::builtAtomGraph(before);
   if (!was) return;
   std::size_t limit = std::max<std::size_t>(64, after.atoms.size() / 16);
-  model::RecordDiff<model::Atom> atoms;
-  model::RecordDiff<model::Bond> bonds;
-  if (!model::diffRecords(before.atoms, after.atoms, limit, atoms) ||
-      !model::diffRecords(before.bonds, after.bonds, limit, bonds) || !model::keepsOrder(bonds))
+  // The places where the two versions hold other records, found by skipping
+  // what they share (a record moved to another place shows as gone there
+  // and new here: the atoms at both its ends get new lists).
+  model::GraphEdit edit;
+  auto collect = [](auto& now, auto& gone) {
+    return [&now, &gone](const auto& was, const auto& record) {
+      if (record) now.push_back(record.get());
+      if (was) gone.push_back(was.get());
+    };
+  };
+  if (!after.atoms.forEachChange(before.atoms, limit, collect(edit.atoms, edit.goneAtoms)) ||
+      !after.bonds.forEachChange(before.bonds, limit, collect(edit.bonds, edit.goneBonds)))
     return;
-  std::shared_ptr<const model::AtomGraph> derived =
-      was->derive(after, {atoms.changed, atoms.gone, bonds.changed, bonds.gone});
+  std::shared_ptr<const model::AtomGraph> derived = was->derive(after, edit);
   if (derived) after.caches().get<model::AtomGraph>([&] { return derived; });
 }
 

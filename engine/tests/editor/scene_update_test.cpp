@@ -194,6 +194,79 @@ TEST(SceneUpdate, EditsAtTheEdgeAndInsideKeepTheBoundsOfAFreshBuild) {
   }
 }
 
+// The graph an edit's value gets from the shown value's answers as a fresh
+// build of it for every atom; a value whose predecessor has no graph, or an
+// edit of most atoms, gets none (it is built when asked for).
+TEST(SceneUpdate, AnEditsAtomGraphIsDerivedFromTheShownOnes) {
+  struct Row {
+    const char* name;
+    Edit edit;
+  };
+  const std::vector<Row> rows = {
+      {"a ring carbon made nitrogen", setElement("m1a2", "N")},
+      {"a ring atom and its bonds removed",
+       [](DocumentDraft& d) {
+         d.removeBond("m1b2");
+         d.removeBond("m1b3");
+         d.removeAtom("m1a3");
+       }},
+      {"a chain bond removed", [](DocumentDraft& d) { d.removeBond("m2b7"); }},
+      {"a new atom and bond",
+       [](DocumentDraft& d) {
+         d.putAtom(atomAt("new1", 225, 70));
+         d.putBond(bondOf("new2", "m1a1", "new1"));
+       }},
+      {"a ring bond made double",
+       [](DocumentDraft& d) {
+         Bond b = *d.bond("m1b1");
+         b.order = 2;
+         d.putBond(b);
+       }},
+      {"a bond moved to the end of the bond map, joining other atoms",
+       [](DocumentDraft& d) {
+         d.removeBond("m0b7");
+         d.putBond(bondOf("m0b7", "m0a7", "m1a7"));
+       }},
+  };
+  DocumentPtr before = molecules(4);
+  model::atomGraph(*before);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    DocumentPtr after = model::editDocument(before, r.edit);
+    deriveAtomGraph(*before, *after);
+    std::shared_ptr<const model::AtomGraph> derived = model::builtAtomGraph(*after);
+    ASSERT_TRUE(derived);
+    model::AtomGraph fresh(*after);
+    EXPECT_EQ(derived->size(), fresh.size());
+    EXPECT_EQ(derived->coversAllBonds(), fresh.coversAllBonds());
+    for (const auto& atom : after->atoms) {
+      SCOPED_TRACE(atom->id);
+      auto got = derived->neighbors(atom->id);
+      auto want = fresh.neighbors(atom->id);
+      EXPECT_EQ(std::vector<model::Neighbor>(got.begin(), got.end()),
+                std::vector<model::Neighbor>(want.begin(), want.end()));
+      EXPECT_EQ(derived->state(atom->id), fresh.state(atom->id));
+    }
+    for (const auto& atom : before->atoms)
+      if (!after->atoms.contains(atom->id)) EXPECT_TRUE(derived->neighbors(atom->id).empty());
+  }
+  DocumentPtr bare = molecules(4);
+  DocumentPtr edited = model::editDocument(bare, setElement("m1a2", "N"));
+  deriveAtomGraph(*bare, *edited);
+  EXPECT_FALSE(model::builtAtomGraph(*edited)) << "no graph before, none derived";
+  DocumentPtr large = molecules(80);
+  model::atomGraph(*large);
+  DocumentPtr moved = model::editDocument(large, [&](DocumentDraft& d) {
+    for (const auto& atom : large->atoms) {
+      Atom a = *atom;
+      a.x += 5;
+      d.putAtom(a);
+    }
+  });
+  deriveAtomGraph(*large, *moved);
+  EXPECT_FALSE(model::builtAtomGraph(*moved)) << "every atom of 720 moved";
+}
+
 TEST(SceneUpdate, AChangeOfStyleOrOfMostItemsIsDrawnWhole) {
   DocumentPtr before = molecules(80);
   SceneCache cache;
