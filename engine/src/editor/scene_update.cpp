@@ -49,12 +49,11 @@ Runs runsOf(const Document& doc, const scene::Scene& built) {
 // them, so each side is still reached by an item the edit left alone (and
 // no walk of the whole drawing is needed).
 bool boundsKept(const scene::Scene& was, const std::vector<char>& usedBefore,
-                 const scene::Scene& drawn, const model::RecordDiff<model::Atom>& atoms) {
+                const scene::Scene& drawn, const model::RecordDiff<model::Atom>& atoms) {
   if (!was.bounds) return false;
   const scene::Rect& b = *was.bounds;
   double x0 = b.x, y0 = b.y, x1 = b.x + b.w, y1 = b.y + b.h;
-  double margin =
-      1e-9 * (1 + std::abs(x0) + std::abs(x1) + std::abs(y0) + std::abs(y1));
+  double margin = 1e-9 * (1 + std::abs(x0) + std::abs(x1) + std::abs(y0) + std::abs(y1));
   x0 += margin;
   y0 += margin;
   x1 -= margin;
@@ -220,7 +219,8 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
     auto issue = was.issues.begin();
     std::size_t i = 0;
     for (const auto& atom : before.atoms) {
-      if (box != was.labelBoxes.end() && box->first == atom->id) boxesBefore[i] = &(box++)->second;
+      if (box != was.labelBoxes.end() && box->first == atom->id)
+        boxesBefore[i] = &(box++)->second;
       if (issue != was.issues.end() && *issue == atom->id) issueBefore[i] = 1, ++issue;
       ++i;
     }

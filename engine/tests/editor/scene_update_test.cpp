@@ -55,6 +55,28 @@ Edit setElement(std::string id, std::string el) {
   };
 }
 
+Edit setBondOrder(std::string id, int order) {
+  return [=](DocumentDraft& d) {
+    Bond b = *d.bond(id);
+    b.order = order;
+    d.putBond(b);
+  };
+}
+
+Edit removeAtom(std::string id, std::vector<std::string> bonds) {
+  return [=](DocumentDraft& d) {
+    for (const std::string& bond : bonds) d.removeBond(bond);
+    d.removeAtom(id);
+  };
+}
+
+Edit addAtomAndBond(std::string atom, std::string bond, std::string to, double x, double y) {
+  return [=](DocumentDraft& d) {
+    d.putAtom(atomAt(atom, x, y));
+    d.putBond(bondOf(bond, to, atom));
+  };
+}
+
 // Every field of the scene an edit's scene is made into equals a fresh build.
 void expectFresh(const scene::Scene& made, const scene::Scene& fresh) {
   EXPECT_EQ(made.prims, fresh.prims);
@@ -80,24 +102,11 @@ TEST(SceneUpdate, AnEditedDrawingIsDrawnAsAFreshOne) {
          d.putAtom(a);
        }},
       {"a new atom and bond, as a bond-tool click draws",
-       [](DocumentDraft& d) {
-         d.putAtom(atomAt("new1", 225, 70));
-         d.putBond(bondOf("new2", "m1a1", "new1"));
-       }},
+       addAtomAndBond("new1", "new2", "m1a1", 225, 70)},
       {"a bond closing a ring to the chain",
        [](DocumentDraft& d) { d.putBond(bondOf("new3", "m1a5", "m1a8")); }},
-      {"a ring bond made double (a valence error)",
-       [](DocumentDraft& d) {
-         Bond b = *d.bond("m1b1");
-         b.order = 2;
-         d.putBond(b);
-       }},
-      {"a ring atom and its bonds removed",
-       [](DocumentDraft& d) {
-         d.removeBond("m1b2");
-         d.removeBond("m1b3");
-         d.removeAtom("m1a3");
-       }},
+      {"a ring bond made double (a valence error)", setBondOrder("m1b1", 2)},
+      {"a ring atom and its bonds removed", removeAtom("m1a3", {"m1b2", "m1b3"})},
       {"a ring atom moved",
        [](DocumentDraft& d) {
          Atom a = *d.atom("m1a0");
@@ -204,24 +213,10 @@ TEST(SceneUpdate, AnEditsAtomGraphIsDerivedFromTheShownOnes) {
   };
   const std::vector<Row> rows = {
       {"a ring carbon made nitrogen", setElement("m1a2", "N")},
-      {"a ring atom and its bonds removed",
-       [](DocumentDraft& d) {
-         d.removeBond("m1b2");
-         d.removeBond("m1b3");
-         d.removeAtom("m1a3");
-       }},
+      {"a ring atom and its bonds removed", removeAtom("m1a3", {"m1b2", "m1b3"})},
       {"a chain bond removed", [](DocumentDraft& d) { d.removeBond("m2b7"); }},
-      {"a new atom and bond",
-       [](DocumentDraft& d) {
-         d.putAtom(atomAt("new1", 225, 70));
-         d.putBond(bondOf("new2", "m1a1", "new1"));
-       }},
-      {"a ring bond made double",
-       [](DocumentDraft& d) {
-         Bond b = *d.bond("m1b1");
-         b.order = 2;
-         d.putBond(b);
-       }},
+      {"a new atom and bond", addAtomAndBond("new1", "new2", "m1a1", 225, 70)},
+      {"a ring bond made double", setBondOrder("m1b1", 2)},
       {"a bond moved to the end of the bond map, joining other atoms",
        [](DocumentDraft& d) {
          d.removeBond("m0b7");
