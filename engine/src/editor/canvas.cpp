@@ -207,15 +207,13 @@ std::string ghostMarkup(const Document& doc, const Document& ghost, bool dark,
     extra[bond->a].push_back(bond->b);
     extra[bond->b].push_back(bond->a);
   }
+  const model::AtomGraph& graph = model::atomGraph(doc);
   std::unordered_set<std::string_view> near =
-      detail::atomsNear(model::atomGraph(doc), seeds, detail::kDrawingContextBonds, extra);
+      detail::atomsNear(graph, seeds, detail::kDrawingContextBonds, extra);
   model::DocumentPtr local =
       model::editDocument(model::newDocument(), [&](model::DocumentDraft& d) {
         d.setStyle(ghost.style);
-        for (const auto& atom : ghost.atoms)
-          if (near.count(atom->id)) d.putAtom(*atom);
-        for (const auto& bond : ghost.bonds)
-          if (near.count(bond->a) && near.count(bond->b)) d.putBond(*bond);
+        detail::putNear(d, ghost, graph, near, joins);
         for (const auto& object : ghost.objects)
           if (only.objects.count(object->id)) d.putObject(*object);
       });

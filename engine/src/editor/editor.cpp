@@ -7,6 +7,7 @@
 #include "base/json.h"
 #include "commands/command_table.h"
 #include "editor/hit_test.h"
+#include "editor/scene_update.h"
 #include "panels/dock.h"
 #include "panels/inspector.h"
 #include "panels/layers.h"
@@ -119,6 +120,9 @@ Editor::Editor(Theme theme, std::shared_ptr<scene::TextMeasure> measure)
   // Attached annotations follow their atoms in every stored edit, routed round
   // the labels as the canvas measures them.
   store_.setNormalizer([this](const DocumentPtr& doc) {
+    // The edited value's atom graph comes from the shown one's (the label
+    // boxes the routing asks for read it).
+    if (const DocumentPtr& shown = state().doc) deriveAtomGraph(*shown, *doc);
     return model::syncAttachments(doc, [this](const model::Document& d, std::string_view id) {
       return scenes_.labelBoxes(d, id);
     });

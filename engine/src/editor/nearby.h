@@ -29,4 +29,13 @@ std::unordered_set<std::string_view> atomsNear(const model::AtomGraph& graph,
                                                const std::vector<std::string_view>& seeds,
                                                int depth, const ExtraJoins& extra = {});
 
+/// Puts into `d` the atoms of `from` that are `near` and the bonds of `from`
+/// between two of them, each in `from`'s order. `graph` knows every bond of
+/// `from` but the `extra` ones (it may be the graph of the document `from`
+/// was made from); the bonds are found through it, round the near atoms,
+/// rather than by a walk of the whole of `from`.
+void putNear(model::DocumentDraft& d, const model::Document& from, const model::AtomGraph& graph,
+             const std::unordered_set<std::string_view>& near,
+             const std::vector<const model::Bond*>& extra = {});
+
 }  // namespace quorix::editor::detail

@@ -1,6 +1,9 @@
 #include "editor/scene_update.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,6 +42,46 @@ Runs runsOf(const Document& doc, const scene::Scene& built) {
   for (const auto& atom : doc.atoms) take(1, atom->id);
   for (const auto& object : doc.objects) take(2, object->id);
   return runs;
+}
+
+// True when the drawing's bounds stay those of the scene before: every
+// primitive and atom position the edit took away or brought lies well inside
+// them, so each side is still reached by an item the edit left alone (and
+// no walk of the whole drawing is needed).
+bool boundsKept(const scene::Scene& was, const std::vector<char>& usedBefore,
+                const scene::Scene& drawn, const model::RecordDiff<model::Atom>& atoms) {
+  if (!was.bounds) return false;
+  const scene::Rect& b = *was.bounds;
+  double x0 = b.x, y0 = b.y, x1 = b.x + b.w, y1 = b.y + b.h;
+  double margin = 1e-9 * (1 + std::abs(x0) + std::abs(x1) + std::abs(y0) + std::abs(y1));
+  x0 += margin;
+  y0 += margin;
+  x1 -= margin;
+  y1 -= margin;
+  auto inside = [&](double left, double top, double right, double bottom) {
+    return left > x0 && top > y0 && right < x1 && bottom < y1;
+  };
+  auto primsInside = [&](const std::vector<scene::Primitive>& prims, std::size_t from,
+                         std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      scene::Rect r = scene::primBounds(prims[i]);
+      if (!inside(r.x, r.y, r.x + r.w, r.y + r.h)) return false;
+    }
+    return true;
+  };
+  std::uint32_t from = 0;
+  for (std::size_t item = 0; item < usedBefore.size(); ++item) {
+    std::uint32_t to = was.itemEnds[item];
+    if (!usedBefore[item] && !primsInside(was.prims, from, to)) return false;
+    from = to;
+  }
+  // The small scene draws only the redrawn items.
+  if (!primsInside(drawn.prims, 0, drawn.prims.size())) return false;
+  for (const model::Atom* atom : atoms.gone)
+    if (!inside(atom->x, atom->y, atom->x, atom->y)) return false;
+  for (const model::Atom* atom : atoms.changed)
+    if (!inside(atom->x, atom->y, atom->x, atom->y)) return false;
+  return true;
 }
 
 }  // namespace
@@ -107,10 +150,7 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
   model::DocumentPtr local =
       model::editDocument(model::newDocument(), [&](model::DocumentDraft& d) {
         d.setStyle(after.style);
-        for (const auto& atom : after.atoms)
-          if (near.count(atom->id)) d.putAtom(*atom);
-        for (const auto& bond : after.bonds)
-          if (near.count(bond->a) && near.count(bond->b)) d.putBond(*bond);
+        detail::putNear(d, after, graph, near);
         for (const model::DocObject* object : objects.changed) d.putObject(*object);
       });
   scene::SceneOptions localOptions = options;
@@ -127,6 +167,8 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
   built.itemEnds.reserve(after.bonds.size() + after.atoms.size() + after.objects.size());
   std::uint32_t offsets[3] = {0, static_cast<std::uint32_t>(before.bonds.size()),
                               static_cast<std::uint32_t>(before.bonds.size() + before.atoms.size())};
+  // The items of the scene before whose primitives the new one keeps.
+  std::vector<char> usedBefore(was.itemEnds.size(), 0);
   auto place = [&](int kind, const std::string& id, bool redrawn, int source) {
     if (redrawn) {
       auto it = fresh.items[kind].find(id);
@@ -136,6 +178,7 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
     } else {
       if (source < 0) return false;
       std::size_t item = offsets[kind] + static_cast<std::size_t>(source);
+      usedBefore[item] = 1;
       std::uint32_t from = item == 0 ? 0 : was.itemEnds[item - 1];
       built.prims.insert(built.prims.end(), was.prims.begin() + from,
                          was.prims.begin() + was.itemEnds[item]);
@@ -143,31 +186,65 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
     built.itemEnds.push_back(static_cast<std::uint32_t>(built.prims.size()));
     return true;
   };
+  // Membership of the redrawn items by record (a pointer compare per item
+  // rather than a hash of every identifier).
+  std::vector<const void*> redrawnRecords;
+  redrawnRecords.reserve(again.bonds.size() + again.atoms.size() + again.objects.size());
+  for (const std::string& id : again.bonds)
+    if (const model::Bond* bond = after.bonds.find(id)) redrawnRecords.push_back(bond);
+  for (const std::string& id : again.atoms)
+    if (const model::Atom* atom = after.atoms.find(id)) redrawnRecords.push_back(atom);
+  for (const std::string& id : again.objects)
+    if (const model::DocObject* object = after.objects.find(id)) redrawnRecords.push_back(object);
+  std::sort(redrawnRecords.begin(), redrawnRecords.end(), std::less<const void*>());
+  auto isRedrawn = [&](const void* record) {
+    return std::binary_search(redrawnRecords.begin(), redrawnRecords.end(), record,
+                              std::less<const void*>());
+  };
+
   std::size_t j = 0;
   for (const auto& bond : after.bonds) {
-    bool redrawn = again.bonds.count(bond->id) != 0;
+    bool redrawn = isRedrawn(bond.get());
     int source = bonds.source[j];
     if (!place(0, bond->id, redrawn, source)) return std::nullopt;
     out.kept.kinds[0].push_back(!redrawn && source == static_cast<int>(j));
     ++j;
   }
-  IdSet issuesBefore(was.issues.begin(), was.issues.end());
+  // The label boxes and the valence errors of the atoms before, by their
+  // place there: both lists keep the atoms' order, so one walk pairs them.
+  std::vector<const std::vector<scene::Rect>*> boxesBefore(before.atoms.size(), nullptr);
+  std::vector<char> issueBefore(before.atoms.size(), 0);
+  {
+    auto box = was.labelBoxes.begin();
+    auto issue = was.issues.begin();
+    std::size_t i = 0;
+    for (const auto& atom : before.atoms) {
+      if (box != was.labelBoxes.end() && box->first == atom->id)
+        boxesBefore[i] = &(box++)->second;
+      if (issue != was.issues.end() && *issue == atom->id) issueBefore[i] = 1, ++issue;
+      ++i;
+    }
+    if (box != was.labelBoxes.end() || issue != was.issues.end()) return std::nullopt;
+  }
   IdSet issuesDrawn(drawn.issues.begin(), drawn.issues.end());
+  built.labelBoxes.reserve(was.labelBoxes.size() + drawn.labelBoxes.size());
   j = 0;
   for (const auto& atom : after.atoms) {
-    bool redrawn = again.atoms.count(atom->id) != 0;
+    bool redrawn = isRedrawn(atom.get());
     int source = atoms.source[j];
     if (!place(1, atom->id, redrawn, source)) return std::nullopt;
     out.kept.kinds[1].push_back(!redrawn && source == static_cast<int>(j));
-    const auto* boxes = redrawn ? drawn.labelBoxes.find(atom->id) : was.labelBoxes.find(atom->id);
+    const auto* boxes = redrawn ? drawn.labelBoxes.find(atom->id)
+                                : boxesBefore[static_cast<std::size_t>(source)];
     if (boxes) built.labelBoxes.put(atom->id, *boxes);
-    if (redrawn ? issuesDrawn.count(atom->id) : issuesBefore.count(atom->id))
+    if (redrawn ? issuesDrawn.count(atom->id) != 0
+                : issueBefore[static_cast<std::size_t>(source)] != 0)
       built.issues.push_back(atom->id);
     ++j;
   }
   j = 0;
   for (const auto& object : after.objects) {
-    bool redrawn = again.objects.count(object->id) != 0;
+    bool redrawn = isRedrawn(object.get());
     int source = objects.source[j];
     if (!place(2, object->id, redrawn, source)) return std::nullopt;
     out.kept.kinds[2].push_back(!redrawn && source == static_cast<int>(j));
@@ -177,8 +254,32 @@ std::optional<UpdatedScene> updateScene(const Document& before, const scene::Sce
     built.objectBounds.put(object->id, *bounds);
     ++j;
   }
-  built.bounds = scene::drawingBounds(built.prims, after);
+  built.bounds = boundsKept(was, usedBefore, drawn, atoms)
+                     ? was.bounds
+                     : scene::drawingBounds(built.prims, after);
   return out;
+}
+
+void deriveAtomGraph(const Document& before, const Document& after) {
+  if (&before == &after || model::builtAtomGraph(after)) return;
+  std::shared_ptr<const model::AtomGraph> was = model::builtAtomGraph(before);
+  if (!was) return;
+  std::size_t limit = std::max<std::size_t>(64, after.atoms.size() / 16);
+  // The places where the two versions hold other records, found by skipping
+  // what they share (a record moved to another place shows as gone there
+  // and new here: the atoms at both its ends get new lists).
+  model::GraphEdit edit;
+  auto collect = [](auto& now, auto& gone) {
+    return [&now, &gone](const auto& was, const auto& record) {
+      if (record) now.push_back(record.get());
+      if (was) gone.push_back(was.get());
+    };
+  };
+  if (!after.atoms.forEachChange(before.atoms, limit, collect(edit.atoms, edit.goneAtoms)) ||
+      !after.bonds.forEachChange(before.bonds, limit, collect(edit.bonds, edit.goneBonds)))
+    return;
+  std::shared_ptr<const model::AtomGraph> derived = was->derive(after, edit);
+  if (derived) after.caches().get<model::AtomGraph>([&] { return derived; });
 }
 
 }  // namespace quorix::editor

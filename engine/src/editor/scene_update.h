@@ -43,4 +43,11 @@ std::optional<UpdatedScene> updateScene(const model::Document& before, const sce
                                         const scene::SceneOptions& options,
                                         std::shared_ptr<const model::AtomGraph> graph = nullptr);
 
+/// Keeps with `after` the atom graph derived from the one of `before`, when
+/// that one is built and the edit between them is small; never builds a
+/// graph afresh (a large edit leaves `after` without one, built when first
+/// asked for). An edit's next steps (routing attached arrows round the
+/// labels, the scene) then read the graph without a build of the whole.
+void deriveAtomGraph(const model::Document& before, const model::Document& after);
+
 }  // namespace quorix::editor

@@ -334,7 +334,21 @@ std::shared_ptr<const AtomGraph> AtomGraph::derive(const Document& after,
     }
   }
   if (!lists.empty()) {
-    for (const auto& bond : after.bonds) {
+    // The bonds of the touched atoms after the edit: each is a changed or
+    // new one, or was already at that atom (this graph holds every bond),
+    // taken in bond-map order.
+    std::vector<std::pair<std::size_t, const Bond*>> bonds;
+    std::unordered_set<std::string_view> seen;
+    auto take = [&](std::string_view id) {
+      if (!seen.insert(id).second) return;
+      std::optional<std::size_t> place = after.bonds.place(id);
+      if (place) bonds.emplace_back(*place, after.bonds.find(id));
+    };
+    for (const Bond* bond : edit.bonds) take(bond->id);
+    for (const auto& entry : lists)
+      for (const Neighbor& n : neighbors(entry.first)) take(n.bond);
+    std::sort(bonds.begin(), bonds.end());
+    for (const auto& [place, bond] : bonds) {
       auto a = lists.find(bond->a);
       auto b = lists.find(bond->b);
       if (a == lists.end() && b == lists.end()) continue;

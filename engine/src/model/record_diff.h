@@ -48,6 +48,18 @@ bool diffRecords(const OrderedMap<V>& before, const OrderedMap<V>& after, std::s
   int walkIndex = 0;
   for (const auto& record : after) {
     std::pair<int, const V*> was{-1, nullptr};
+    // The same record at the same step (what an edit leaves alone): known by
+    // its pointer, without comparing identifiers.
+    if (walk != before.end() && walk->get() == record.get()) {
+      if (!seen[static_cast<std::size_t>(walkIndex)]) {
+        seen[static_cast<std::size_t>(walkIndex)] = 1;
+        ++seenCount;
+      }
+      out.source.push_back(walkIndex);
+      ++walk;
+      ++walkIndex;
+      continue;
+    }
     std::string_view id = recordId(*record);
     if (walk != before.end() && recordId(**walk) == id) {
       was = {walkIndex, walk->get()};

@@ -55,6 +55,28 @@ Edit setElement(std::string id, std::string el) {
   };
 }
 
+Edit setBondOrder(std::string id, int order) {
+  return [=](DocumentDraft& d) {
+    Bond b = *d.bond(id);
+    b.order = order;
+    d.putBond(b);
+  };
+}
+
+Edit removeAtom(std::string id, std::vector<std::string> bonds) {
+  return [=](DocumentDraft& d) {
+    for (const std::string& bond : bonds) d.removeBond(bond);
+    d.removeAtom(id);
+  };
+}
+
+Edit addAtomAndBond(std::string atom, std::string bond, std::string to, double x, double y) {
+  return [=](DocumentDraft& d) {
+    d.putAtom(atomAt(atom, x, y));
+    d.putBond(bondOf(bond, to, atom));
+  };
+}
+
 // Every field of the scene an edit's scene is made into equals a fresh build.
 void expectFresh(const scene::Scene& made, const scene::Scene& fresh) {
   EXPECT_EQ(made.prims, fresh.prims);
@@ -80,24 +102,11 @@ TEST(SceneUpdate, AnEditedDrawingIsDrawnAsAFreshOne) {
          d.putAtom(a);
        }},
       {"a new atom and bond, as a bond-tool click draws",
-       [](DocumentDraft& d) {
-         d.putAtom(atomAt("new1", 225, 70));
-         d.putBond(bondOf("new2", "m1a1", "new1"));
-       }},
+       addAtomAndBond("new1", "new2", "m1a1", 225, 70)},
       {"a bond closing a ring to the chain",
        [](DocumentDraft& d) { d.putBond(bondOf("new3", "m1a5", "m1a8")); }},
-      {"a ring bond made double (a valence error)",
-       [](DocumentDraft& d) {
-         Bond b = *d.bond("m1b1");
-         b.order = 2;
-         d.putBond(b);
-       }},
-      {"a ring atom and its bonds removed",
-       [](DocumentDraft& d) {
-         d.removeBond("m1b2");
-         d.removeBond("m1b3");
-         d.removeAtom("m1a3");
-       }},
+      {"a ring bond made double (a valence error)", setBondOrder("m1b1", 2)},
+      {"a ring atom and its bonds removed", removeAtom("m1a3", {"m1b2", "m1b3"})},
       {"a ring atom moved",
        [](DocumentDraft& d) {
          Atom a = *d.atom("m1a0");
@@ -129,6 +138,128 @@ TEST(SceneUpdate, AnEditedDrawingIsDrawnAsAFreshOne) {
       EXPECT_TRUE(made->kept.kinds[0][4]) << "a double bond of the first molecule, which no edit reaches";
     }
   }
+}
+
+Edit moveAtom(std::string id, double dx, double dy) {
+  return [=](DocumentDraft& d) {
+    Atom a = *d.atom(id);
+    a.x += dx;
+    a.y += dy;
+    d.putAtom(a);
+  };
+}
+
+// One-atom edits at the edges of the drawing and inside it, each made, undone
+// and made again, every scene made from the one made before (never from a
+// fresh build): the drawing's bounds, and all the rest, are those of a fresh
+// build at every step.
+TEST(SceneUpdate, EditsAtTheEdgeAndInsideKeepTheBoundsOfAFreshBuild) {
+  struct Row {
+    const char* name;
+    Edit edit;
+  };
+  const std::vector<Row> rows = {
+      {"the rightmost label moved outward", moveAtom("m3a7", 50, 0)},
+      {"the rightmost label moved inward", moveAtom("m3a7", -30, 0)},
+      {"the leftmost hidden carbon moved inward", moveAtom("m0a3", 6, 0)},
+      {"the leftmost hidden carbon moved outward", moveAtom("m0a3", -6, 0)},
+      {"the topmost label removed with its bond",
+       [](DocumentDraft& d) {
+         d.removeBond("m0b8");
+         d.removeAtom("m0a8");
+       }},
+      {"the topmost label made carbon (hidden)", setElement("m0a8", "C")},
+      {"an atom drawn beyond the bottom edge",
+       [](DocumentDraft& d) {
+         d.putAtom(atomAt("new1", 300, 400, "Cl"));
+         d.putBond(bondOf("new2", "m1a1", "new1"));
+       }},
+      {"an atom drawn inside", [](DocumentDraft& d) { d.putAtom(atomAt("new3", 300, 10)); }},
+      {"a middle ring carbon made nitrogen", setElement("m2a2", "N")},
+      {"a middle ring carbon moved a little", moveAtom("m2a1", 1, -1)},
+      {"the text under the first molecule moved down",
+       [](DocumentDraft& d) {
+         d.removeObject("t1");
+         d.putObject(textObject("t1", 0, 140, "heat"));
+       }},
+  };
+  DocumentPtr before = molecules(4);
+  SceneCache cache;
+  scene::SceneOptions options = cache.sceneOptions(false);
+  const scene::Scene first = scene::buildScene(*before, options);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    DocumentPtr after = model::editDocument(before, r.edit);
+    const scene::Scene fresh = scene::buildScene(*after, options);
+    std::optional<UpdatedScene> made = updateScene(*before, first, *after, options);
+    ASSERT_TRUE(made.has_value());
+    expectFresh(made->scene, fresh);
+    std::optional<UpdatedScene> undone = updateScene(*after, made->scene, *before, options);
+    ASSERT_TRUE(undone.has_value());
+    expectFresh(undone->scene, first);
+    std::optional<UpdatedScene> redone = updateScene(*before, undone->scene, *after, options);
+    ASSERT_TRUE(redone.has_value());
+    expectFresh(redone->scene, fresh);
+  }
+}
+
+// The graph an edit's value gets from the shown value's answers as a fresh
+// build of it for every atom; a value whose predecessor has no graph, or an
+// edit of most atoms, gets none (it is built when asked for).
+TEST(SceneUpdate, AnEditsAtomGraphIsDerivedFromTheShownOnes) {
+  struct Row {
+    const char* name;
+    Edit edit;
+  };
+  const std::vector<Row> rows = {
+      {"a ring carbon made nitrogen", setElement("m1a2", "N")},
+      {"a ring atom and its bonds removed", removeAtom("m1a3", {"m1b2", "m1b3"})},
+      {"a chain bond removed", [](DocumentDraft& d) { d.removeBond("m2b7"); }},
+      {"a new atom and bond", addAtomAndBond("new1", "new2", "m1a1", 225, 70)},
+      {"a ring bond made double", setBondOrder("m1b1", 2)},
+      {"a bond moved to the end of the bond map, joining other atoms",
+       [](DocumentDraft& d) {
+         d.removeBond("m0b7");
+         d.putBond(bondOf("m0b7", "m0a7", "m1a7"));
+       }},
+  };
+  DocumentPtr before = molecules(4);
+  model::atomGraph(*before);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    DocumentPtr after = model::editDocument(before, r.edit);
+    deriveAtomGraph(*before, *after);
+    std::shared_ptr<const model::AtomGraph> derived = model::builtAtomGraph(*after);
+    ASSERT_TRUE(derived);
+    model::AtomGraph fresh(*after);
+    EXPECT_EQ(derived->size(), fresh.size());
+    EXPECT_EQ(derived->coversAllBonds(), fresh.coversAllBonds());
+    for (const auto& atom : after->atoms) {
+      SCOPED_TRACE(atom->id);
+      auto got = derived->neighbors(atom->id);
+      auto want = fresh.neighbors(atom->id);
+      EXPECT_EQ(std::vector<model::Neighbor>(got.begin(), got.end()),
+                std::vector<model::Neighbor>(want.begin(), want.end()));
+      EXPECT_EQ(derived->state(atom->id), fresh.state(atom->id));
+    }
+    for (const auto& atom : before->atoms)
+      if (!after->atoms.contains(atom->id)) EXPECT_TRUE(derived->neighbors(atom->id).empty());
+  }
+  DocumentPtr bare = molecules(4);
+  DocumentPtr edited = model::editDocument(bare, setElement("m1a2", "N"));
+  deriveAtomGraph(*bare, *edited);
+  EXPECT_FALSE(model::builtAtomGraph(*edited)) << "no graph before, none derived";
+  DocumentPtr large = molecules(80);
+  model::atomGraph(*large);
+  DocumentPtr moved = model::editDocument(large, [&](DocumentDraft& d) {
+    for (const auto& atom : large->atoms) {
+      Atom a = *atom;
+      a.x += 5;
+      d.putAtom(a);
+    }
+  });
+  deriveAtomGraph(*large, *moved);
+  EXPECT_FALSE(model::builtAtomGraph(*moved)) << "every atom of 720 moved";
 }
 
 TEST(SceneUpdate, AChangeOfStyleOrOfMostItemsIsDrawnWhole) {
