@@ -59,6 +59,12 @@
 //   page.load.N     opening the peptide document to its first painted frame,
 //                   warm (the same page again and again); page.loadCold.N the
 //                   first opening in a page just started with an empty canvas
+//   page.zoom.N     (N = 4173, 16525) a zoom step of ×2 (the page's
+//                   editor.zoomBy) from the peptides fitted as opened (10 % at
+//                   16,525 atoms) up to about 160 %, call to painted frame; each
+//                   sample notes the zoom it reached, and a table of the steps by
+//                   zoom follows the main one. A fresh fit, unmeasured, takes the
+//                   view back out before each of 3 rounds
 //   page.hover.16525  a pointer move over the peptides with the bond tool
 //   page.press.16525, page.click.16525  the press and the release of a click
 //                   of the bond tool on an atom (the release draws the bond)
@@ -110,6 +116,7 @@ const traceDir = option('--trace', '');
 const distDir = option('--dist', '') && path.resolve(option('--dist', ''));
 if (distDir) refuseStaleCopies(distDir);
 const peptideSizes = [884, 4173, 16525];
+const zoomSizes = [4173, 16525];
 const goals = {
   'page.drag.884': 16,
   'page.drag.4173': 16,
@@ -123,6 +130,8 @@ const goals = {
   'page.loadCold.884': 400,
   'page.loadCold.4173': 400,
   'page.loadCold.16525': 400,
+  'page.zoom.4173': 100,
+  'page.zoom.16525': 100,
   'page.hover.16525': 16,
   'page.press.16525': 16,
   'page.click.16525': 16,
@@ -776,6 +785,41 @@ function peptideColdLoadWorkload(atoms) {
   };
 }
 
+/** Fits the drawing to the free canvas area as opening it does; answers the fitted zoom once painted. */
+async function fitPeptides(page) {
+  await page.evaluate(() => window.quorixBench.timeAction(() => window.quorixTest.store.run((editor) => editor.fitDrawing(1.6))));
+  return page.evaluate(() => window.quorixTest.store.editor.view().zoom);
+}
+
+/**
+ * Zoom steps of ×2 from the fitted view up to about 160 %, each timed from
+ * the zoom call to the painted frame and noting the zoom it reached; a fresh
+ * fit (unmeasured) takes the view back out before each round.
+ */
+function peptideZoomWorkload(atoms) {
+  return async (page) => {
+    await loadPeptides(page, atoms);
+    const step = () => window.quorixBench.timeAction(() => window.quorixTest.store.run((editor) => editor.zoomBy(2)));
+    // Each step at 16,525 atoms takes a few hundred milliseconds: 3 rounds at most.
+    const rounds = Math.min(3, samples);
+    const out = [];
+    for (let round = 0; round < warmRounds + rounds; round++) {
+      let zoom = await fitPeptides(page);
+      const fitted = zoom;
+      while (zoom * 2 <= 2) {
+        const sample = await page.evaluate(step);
+        const reached = await page.evaluate(() => window.quorixTest.store.editor.view().zoom);
+        if (!(Math.abs(reached - zoom * 2) < 1e-9)) throw new Error(`A zoom step from ${zoom} reached ${reached}.`);
+        zoom = reached;
+        sample.zoom = zoom;
+        if (round >= warmRounds) out.push(sample);
+      }
+      if (zoom === fitted) throw new Error(`The fitted view (zoom ${fitted}) leaves no step to take.`);
+    }
+    return out;
+  };
+}
+
 /** The bond tool, whatever the session the page restored had chosen. */
 async function bondTool(page) {
   await page.evaluate(() => window.quorixTest.store.run((editor) => editor.setTool('bond')));
@@ -1089,6 +1133,14 @@ function summarise(name, raw) {
     row.longTasks = { over: over.length, bySource: {} };
     for (const s of over) row.longTasks.bySource[s.longestTaskSource] = (row.longTasks.bySource[s.longestTaskSource] ?? 0) + 1;
   }
+  // Steps that each reach a zoom level: their times by the level reached.
+  if (raw.some((s) => s.zoom !== undefined)) {
+    const levels = [...new Set(raw.map((s) => s.zoom))].sort((a, b) => a - b);
+    row.steps = levels.map((zoom) => {
+      const v = raw.filter((s) => s.zoom === zoom).map((s) => s.painted - s.start);
+      return { zoom, samples: v.length, median: quantile(v, 0.5), max: quantile(v, 1) };
+    });
+  }
   // Counted from the event's time stamp when the event has one: what the user waits.
   row.withinGoal = raw.filter((s) => (s.stamp === undefined ? s.painted - s.start : s.painted - s.stamp) <= goals[name]).length;
   return row;
@@ -1128,6 +1180,14 @@ function print(rows) {
     console.log(
       `${r.name.padEnd(18)} ${String(r.samples).padStart(3)}   ${cell(r, 'total')}  ${cell(r, 'fromStamp')}${cell(r, 'engine')}${cell(r, 'dom')}${cell(r, 'paint')} ${f(r.markupKB.median).padStart(8)}   ${r.withinGoal}/${r.samples} ≤ ${r.goalMs} ms`,
     );
+  }
+  const stepRows = rows.filter((r) => r.steps);
+  if (stepRows.length) {
+    console.log(`\nZoom steps by the zoom reached; ms from the zoom call to the painted frame (median / max)\n`);
+    for (const r of stepRows) {
+      const steps = r.steps.map((s) => `${`${Math.round(s.zoom * 100)} %`.padStart(6)}: ${f(s.median)} / ${f(s.max)}`);
+      console.log(`${r.name.padEnd(18)} ${steps.join('   ')}`);
+    }
   }
   const panelRows = rows.filter((r) => r.panels);
   if (!panelRows.length) return;
@@ -1230,6 +1290,7 @@ try {
     ...peptideSizes.map((n) => [`page.dragFirst.${n}`, peptideFirstStepWorkload(n)]),
     ...peptideSizes.map((n) => [`page.load.${n}`, peptideLoadWorkload(n)]),
     ...peptideSizes.map((n) => [`page.loadCold.${n}`, peptideColdLoadWorkload(n)]),
+    ...zoomSizes.map((n) => [`page.zoom.${n}`, peptideZoomWorkload(n)]),
     ['page.hover.16525', peptideHoverWorkload],
     ['page.click.16525', peptideClickWorkload],
     ...peptideSizes.map((n) => [`ocl.drag.${n}`, anchorDragWorkload(n)]),
