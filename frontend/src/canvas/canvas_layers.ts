@@ -242,7 +242,15 @@ export class CanvasLayers {
       this.offsetRevision = offset.revision;
       // The shift in screen pixels; the markup stays as the engine wrote it.
       const shift = offset.x === 0 && offset.y === 0 ? '' : `translate(${offset.x * view.zoom}px, ${offset.y * view.zoom}px)`;
-      for (const [layer, { slot }] of this.shown) slot.holder.style.transform = movingLayers.includes(layer) ? shift : '';
+      // A shifted layer is composited on its own for the drag, so that each
+      // step only moves it; never otherwise, since Chromium then paints all
+      // of a composited layer's labels again at each zoom (on a large drawing
+      // zoomed in, a minute a step).
+      for (const [layer, { slot }] of this.shown) {
+        const own = movingLayers.includes(layer) ? shift : '';
+        slot.holder.style.transform = own;
+        slot.holder.style.willChange = own ? 'transform' : '';
+      }
     }
 
     const toolRevision = this.store.revision('tool');
