@@ -12,6 +12,7 @@
 #include "model/bond_edits.h"
 #include "model/fixtures.h"
 #include "model/record_diff.h"
+#include "xorshift.h"
 
 namespace quorix::model {
 namespace {
@@ -321,13 +322,7 @@ namespace {
 // scan of the maps answers: the same random draft edits are run on a base
 // whose graph is built and on a copy without one.
 TEST(AtomGraph, DraftScansAgreeWithAndWithoutABuiltGraph) {
-  std::uint64_t state = 0x9E3779B97F4A7C15ull;
-  auto next = [&](std::uint64_t n) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state % n;
-  };
+  XorShift next{0x9E3779B97F4A7C15ull};
   const int atoms = 40;
   DocumentPtr base = editDocument(newDocument(), [&](DocumentDraft& d) {
     for (int i = 0; i < atoms; ++i) d.putAtom(Atom{"a" + std::to_string(i), i * 10.0, 0});

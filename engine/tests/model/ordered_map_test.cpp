@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "xorshift.h"
+
 namespace quorix::model {
 namespace {
 
@@ -81,13 +83,7 @@ TEST(OrderedMap, BuilderNeverChangesAMapItHandedOut) {
 // Random operations against a plain vector model: order, lookups and sizes
 // must agree after every step, across compactions and deep tries.
 TEST(OrderedMap, AgreesWithASimpleModel) {
-  std::uint64_t state = 88172645463325252ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  XorShift next{88172645463325252ull};
   std::vector<std::pair<std::string, int>> model;
   Map map;
   std::vector<Map> versions;
@@ -201,13 +197,7 @@ TEST(OrderedMap, ChangesBetweenVersionsAreVisitedPlaceByPlace) {
 // exactly those of one version missing from the other (a compaction moves
 // records to new places, so they also show as going and coming again).
 TEST(OrderedMap, ChangesAgreeWithComparingTheRecords) {
-  std::uint64_t state = 2463534242ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  XorShift next{2463534242ull};
   Map::Builder b;
   for (int i = 0; i < 200; ++i) b.set(rec("k" + std::to_string(i), i));
   Map map = b.build();

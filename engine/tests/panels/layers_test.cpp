@@ -12,6 +12,7 @@
 #include "editor/editor.h"
 #include "model/edit_fixtures.h"
 #include "model/label_expansion.h"
+#include "xorshift.h"
 
 namespace quorix::panels {
 namespace {
@@ -373,13 +374,7 @@ TEST(LayerEntries, AnAtomComingBackJoinsTheBondsItLeft) {
 // Random edits of a small drawing, each list made from the one before: the
 // same as counting afresh after every step.
 TEST(LayerEntries, RandomEditsAgreeWithAFreshCount) {
-  std::uint64_t state = 0x9E3779B97F4A7C15ull;
-  auto next = [&](std::uint64_t n) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state % n;
-  };
+  XorShift next{0x9E3779B97F4A7C15ull};
   const char* labels[] = {"OMe", "Zq", "R1", "Ph", "Xy"};
   const char* elements[] = {"C", "N", "O", "S", "Cl"};
   DocumentPtr doc = moleculesAndNotes();
