@@ -12,7 +12,7 @@ await new Promise((resolve) => (document.getElementById('page-style').sheet ? re
 
 const canvas = document.querySelector('.canvas');
 const holder = canvas.appendChild(document.createElement('div'));
-holder.className = 'canvas-svg canvas-layer';
+holder.className = 'canvas-svg';
 
 function makeRoot() {
   const svg = document.createElementNS(svgNamespace, 'svg');

@@ -73,7 +73,7 @@ async function dumpScene() {
     markup = store.editor.layerMarkup('scene');
     const world = document.querySelector('g.scene').parentElement.getAttribute('transform');
     const stylesheet = new URL(document.querySelector('link[rel=stylesheet]').href).pathname;
-    return { markup, world, stylesheet, chunks: document.querySelectorAll('.canvas-layer > svg').length };
+    return { markup, world, stylesheet, chunks: document.querySelectorAll('g.scene').length };
   }, peptideText(atoms));
   await context.close();
   await server.close();

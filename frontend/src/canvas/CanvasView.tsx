@@ -10,8 +10,6 @@ export const labelFontFamily = "'Helvetica Neue', Helvetica, Arial, sans-serif";
 
 /** The layers that hold drawing, with labels in the label font. */
 const sceneLayers = new Set<string>(['scene', 'moving', 'dynamic']);
-/** Layers that hold a few elements (the hover highlight, the drawing round the edge of a drag): no compositing layers of their own. */
-const smallLayers = new Set<string>(['hover', 'dynamic']);
 
 /**
  * The drawing surface behind the panels: the dot grid, the SVG layers the
@@ -21,8 +19,9 @@ const smallLayers = new Set<string>(['hover', 'dynamic']);
  * Each drawing layer has an element of its own: the halos followed by their
  * moving part for a drag and the hover highlight, the scene followed by its
  * moving part, then the scene's dynamic part and the overlays. A layer draws
- * in SVG elements inside it, the scene one per chunk (see `LayerSlot`). A hover or a preview then repaints only the small overlay
- * elements, never the drawing, and a drag only shifts the moving elements.
+ * in SVG elements inside it, the scene one per chunk (see `LayerSlot`), so an
+ * edit rewrites only the chunks it changed, and a drag only shifts the moving
+ * elements (composited on their own while it lasts, see `CanvasLayers`).
  * Over them lies the surface that takes the wheel and touches (see
  * `installCanvasEvents`), under the inline editor, the badge and the hint.
  */
@@ -65,7 +64,7 @@ export function CanvasView() {
       {slotLayers.map((layer, i) => (
         <div
           key={layer}
-          class={smallLayers.has(layer) ? 'canvas-svg' : 'canvas-svg canvas-layer'}
+          class="canvas-svg"
           ref={(holder) => {
             slotElements.current[i] = holder;
           }}
