@@ -262,6 +262,87 @@ describe('drawing on the canvas in Chromium', () => {
   });
 });
 
+describe('labels on the canvas in Chromium', () => {
+  // The canvas writes a chunk's consecutive labels as positioned runs of one
+  // text element (far fewer elements for the browser to lay out). Each run
+  // with its own place is a text chunk of its own; this checks, in the
+  // browser, that the picture is the one of a text element per label.
+  const labelled = JSON.stringify({
+    format: 'quorix-document',
+    version: 1,
+    document: {
+      atoms: {
+        a1: { x: 0, y: 0, el: 'O' },
+        a2: { x: 40, y: 0 },
+        a3: { x: 60, y: 34.64, el: 'N' },
+        a4: { x: 100, y: 34.64, el: 'O', charge: -1 },
+        a5: { x: 112, y: 34.64, label: 'ff' },
+        a6: { x: 124, y: 34.64, label: 'i' },
+        a7: { x: 150, y: 0, label: 'שלום' },
+        a8: { x: 172, y: 0, label: 'Boc' },
+        a9: { x: 0, y: 60, el: 'S', isotope: 34, radical: 1 },
+        a10: { x: 20, y: 60, el: 'Cl', charge: 2 },
+      },
+      bonds: { b1: { a: 'a1', b: 'a2' }, b2: { a: 'a2', b: 'a3' }, b3: { a: 'a3', b: 'a4' }, b4: { a: 'a7', b: 'a8' } },
+      objects: {
+        t1: { type: 'text', x: 0, y: 110, text: 'CH3CO2H\nheat, then cool', size: 14, formula: true },
+        t2: { type: 'text', x: 140, y: 110, text: 'bold', size: 12, bold: true, italic: true },
+        t3: { type: 'text', x: 175, y: 110, text: '  kept  apart', size: 12 },
+      },
+    },
+  });
+
+  it('draws the labels of a chunk in one text element, pixel for pixel as one text element each', async () => {
+    const page = await open();
+    const refused = await page.evaluate((text) => {
+      const store = window.quorixTest!.store!;
+      return store.run((editor) => {
+        const answer = editor.openFile('Labels.quorix', text, '', false);
+        editor.fitDrawing(1.6);
+        return answer;
+      });
+    }, labelled);
+    expect(refused).toBe('');
+    await page.mouse.move(5, 5);
+    const shared = await page.locator('g.scene text > tspan[x]').count();
+    expect(shared).toBeGreaterThan(8);
+    // The canvas as painted once nothing changes any more (two shots alike).
+    const settled = async () => {
+      let last = await page.locator('.canvas').screenshot();
+      for (let i = 0; i < 20; i++) {
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const next = await page.locator('.canvas').screenshot();
+        if (next.equals(last)) return next;
+        last = next;
+      }
+      throw new Error('The canvas kept changing.');
+    };
+    const merged = await settled();
+    mkdirSync(artefacts, { recursive: true });
+    await page.screenshot({ path: path.join(artefacts, 'labels.png') });
+    // Each positioned run back into a text element of its own, in place.
+    const apart = await page.evaluate(() => {
+      let made = 0;
+      for (const text of Array.from(document.querySelectorAll('g.scene text'))) {
+        const runs = Array.from(text.children).filter((child) => child.tagName === 'tspan' && child.hasAttribute('x'));
+        if (runs.length === 0) continue;
+        for (const run of runs) {
+          const own = document.createElementNS('http://www.w3.org/2000/svg', 'text');
+          for (const attr of Array.from(run.attributes)) own.setAttribute(attr.name, attr.value);
+          own.append(...Array.from(run.childNodes));
+          text.before(own);
+          made++;
+        }
+        text.remove();
+      }
+      return made;
+    });
+    expect(apart).toBe(shared);
+    expect(await page.locator('g.scene text > tspan[x]').count()).toBe(0);
+    expect((await settled()).equals(merged)).toBe(true);
+  });
+});
+
 // --- Tools, keys, labels and annotations ----------------------------------------------
 
 interface DocObjectRecord {

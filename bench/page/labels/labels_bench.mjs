@@ -25,7 +25,7 @@ import { fileURLToPath } from 'node:url';
 import { peptideText } from '../../shared/peptides.mjs';
 import { chromium, frontend, option, repo, vitePreview } from '../../shared/tools.mjs';
 import { startTrace } from '../../shared/trace.mjs';
-import { distinct, labels, shapedVariants, variants } from './variants.mjs';
+import { distinct, labels, separate, shapedVariants, variants } from './variants.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const out = path.join(repo, 'build/bench/labels');
@@ -77,6 +77,9 @@ async function dumpScene() {
   }, peptideText(atoms));
   await context.close();
   await server.close();
+  // The canvas writes a chunk's consecutive labels as runs of one text element
+  // (variant b' below, in paint order); the variants start from one each.
+  scene.markup = separate(scene.markup);
   writeFileSync(file, JSON.stringify(scene));
   return scene;
 }

@@ -6,6 +6,21 @@
 
 const textPattern = /<text x="([^"]*)" y="([^"]*)"([^>]*)>([\s\S]*?)<\/text>/g;
 
+/**
+ * The markup with each label a text element of its own: the canvas writes
+ * consecutive labels as positioned runs (`<tspan x y>`) of one text element,
+ * and only those runs carry an x.
+ */
+export function separate(markup) {
+  return markup.replace(/<text>(<tspan x="[\s\S]*?)<\/text>/g, (_m, runs) =>
+    runs
+      .split('<tspan x="')
+      .slice(1)
+      .map((run) => `<text x="${run.slice(0, -'</tspan>'.length)}</text>`)
+      .join(''),
+  );
+}
+
 /** The label's look without its place: what a shared definition stands for. */
 export const labelKey = (attrs, inner) => `${attrs}>${inner}`;
 

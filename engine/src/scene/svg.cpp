@@ -77,8 +77,11 @@ void appendPath(std::string& out, const PathPrim& p) {
   out += " stroke-linecap=\"round\" stroke-linejoin=\"round\"/>";
 }
 
-void appendText(std::string& out, const TextPrim& p) {
-  out += "<text";
+// A label as a `<text>` element, or as a positioned `<tspan>` of a `<text>`
+// that holds several labels (each then starts a text chunk of its own).
+void appendText(std::string& out, const TextPrim& p, std::string_view element = "text") {
+  out += '<';
+  out += element;
   attrNumber(out, "x", p.x);
   attrNumber(out, "y", p.y);
   attrNumber(out, "font-size", p.size);
@@ -110,7 +113,9 @@ void appendText(std::string& out, const TextPrim& p) {
       appendEscapedXml(out, run.text);
     }
   }
-  out += "</text>";
+  out += "</";
+  out += element;
+  out += '>';
 }
 
 }  // namespace
@@ -238,6 +243,22 @@ bool sameStroke(const LinePrim& a, const LinePrim& b) {
   return a.color == b.color && a.w == b.w && a.cap == b.cap;
 }
 
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A label that can be one positioned run of a `<text>` shared with its
+// neighbours and look the same: its white space is collapsed and it neither
+// starts nor ends with any, so nothing collapses across labels. (Every run
+// with its own x and y is a text chunk of its own: anchored, shaped and
+// ordered apart from the others.)
+bool sharesText(const Primitive& prim) {
+  const TextPrim* text = std::get_if<TextPrim>(&prim);
+  if (!text || text->pre || text->runs.empty()) return false;
+  const std::string& first = text->runs.front().text;
+  const std::string& last = text->runs.back().text;
+  return !first.empty() && !last.empty() && !isXmlSpace(first.front()) &&
+         !isXmlSpace(last.back());
+}
+
 }  // namespace
 
 void appendSegmentPath(std::string& d, Point a, Point b) {
@@ -263,7 +284,15 @@ std::string primsToCanvasSvg(const std::vector<Primitive>& prims, std::size_t fr
   std::size_t i = from;
   while (i < to) {
     std::size_t end = i + 1;
-    if (batchable(prims[i])) {
+    if (sharesText(prims[i])) {
+      while (end < to && sharesText(prims[end])) ++end;
+      if (end - i >= 2) {
+        out += "<text>";
+        for (; i < end; ++i) appendText(out, std::get<TextPrim>(prims[i]), "tspan");
+        out += "</text>";
+        continue;
+      }
+    } else if (batchable(prims[i])) {
       const LinePrim& first = std::get<LinePrim>(prims[i]);
       while (end < to && batchable(prims[end]) &&
              sameStroke(first, std::get<LinePrim>(prims[end])))

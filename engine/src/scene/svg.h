@@ -36,7 +36,11 @@ void appendPrimSvg(std::string& out, const Primitive& prim);
 std::string primsToSvg(const std::vector<Primitive>& prims);
 /// The same drawing in fewer elements, for a live view: each run of two or more
 /// consecutive solid lines in one opaque colour, width and cap becomes one path
-/// of separate segments; everything else is written as `primsToSvg` writes it.
+/// of separate segments, each run of two or more consecutive texts whose white
+/// space is collapsed and that neither start nor end with any becomes one
+/// `<text>` holding each as a `<tspan>` with its own place and look (the
+/// browser lays out far fewer elements); everything else is written as
+/// `primsToSvg` writes it.
 std::string primsToCanvasSvg(const std::vector<Primitive>& prims);
 /// The same for the primitives from `from` up to (not including) `to`.
 std::string primsToCanvasSvg(const std::vector<Primitive>& prims, std::size_t from, std::size_t to);

@@ -58,5 +58,60 @@ TEST(PrimsToCanvasSvg, RunsOfLikeSolidLinesShareOnePath) {
   for (const Case& c : cases) EXPECT_EQ(primsToCanvasSvg(c.prims), c.markup) << c.name;
 }
 
+TEST(PrimsToCanvasSvg, RunsOfLabelsShareOneTextEachAPositionedRun) {
+  auto label = [](double x, std::vector<TextRun> runs, TextAnchor anchor = TextAnchor::Start) {
+    TextPrim t;
+    t.x = x;
+    t.y = 20;
+    t.size = 10;
+    t.color = "#000";
+    t.anchor = anchor;
+    t.runs = std::move(runs);
+    return t;
+  };
+  // The label's own text element as a run: the same attributes and content.
+  auto asRun = [](const TextPrim& t) {
+    std::string own = primsToSvg({t});
+    return "<tspan" + own.substr(5, own.size() - 5 - 7) + "</tspan>";
+  };
+  TextPrim nh2 = label(0, {{"NH", RunShift::None}, {"2", RunShift::Sub}});
+  TextPrim ho = label(30, {{"HO", RunShift::None}}, TextAnchor::End);
+  ho.bold = true;
+  TextPrim o = label(60, {{"O", RunShift::None}, {"\u2212", RunShift::Sup}});
+  TextPrim spaced = label(90, {{" N", RunShift::None}});
+  TextPrim trailing = label(90, {{"N", RunShift::None}, {" ", RunShift::None}});
+  TextPrim kept = label(90, {{"a  b", RunShift::None}});
+  kept.pre = true;
+  TextPrim empty = label(90, {});
+  struct Case {
+    const char* name;
+    std::vector<Primitive> prims;
+    std::string markup;
+  };
+  const Case cases[] = {
+      {"a lone label stays a text", {nh2}, primsToSvg({nh2})},
+      {"three labels: one text, each label a tspan with its place, look and runs",
+       {nh2, ho, o},
+       "<text><tspan x=\"0\" y=\"20\" font-size=\"10\" fill=\"#000\">NH<tspan dy=\"2.2\" "
+       "font-size=\"6.8\">2</tspan></tspan><tspan x=\"30\" y=\"20\" font-size=\"10\" fill=\"#000\" "
+       "text-anchor=\"end\" font-weight=\"700\">HO</tspan><tspan x=\"60\" y=\"20\" "
+       "font-size=\"10\" fill=\"#000\">O<tspan dy=\"-3.8\" font-size=\"6.8\">\u2212</tspan></tspan></text>"},
+      {"a line between labels keeps the paint order",
+       {nh2, ho, line(0, 0, 1, 1), o},
+       "<text>" + asRun(nh2) + asRun(ho) + "</text>" + primsToSvg({line(0, 0, 1, 1), o})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(primsToCanvasSvg(c.prims), c.markup) << c.name;
+
+  // White space that would collapse across labels, kept white space, or no
+  // text at all: such a label is a text of its own and ends the run.
+  for (const TextPrim& apart : {spaced, trailing, kept, empty}) {
+    std::string markup = primsToCanvasSvg({nh2, apart, o});
+    EXPECT_EQ(markup, primsToSvg({nh2, apart, o})) << primsToSvg({apart});
+    EXPECT_EQ(primsToCanvasSvg({nh2, o, apart}).find(primsToSvg({apart})),
+              primsToCanvasSvg({nh2, o}).size())
+        << primsToSvg({apart});
+  }
+}
+
 }  // namespace
 }  // namespace quorix::scene
