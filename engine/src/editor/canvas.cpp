@@ -171,32 +171,55 @@ std::string ghostMarkup(const Document& doc, const Document& ghost, bool dark,
   std::vector<const model::Atom*> atoms;
   std::vector<std::string_view> seeds;    // the atoms whose surroundings the drawing reads
   std::vector<const model::Bond*> joins;  // bonds the document's graph does not know
-  // A preview keeps the document's records in their places and adds its own
-  // after them: walking both maps side by side finds the changes without a
-  // lookup per record (a record out of step is looked up).
-  auto atomIt = doc.atoms.begin();
-  for (const auto& atom : ghost.atoms) {
-    const model::Atom* before = recordBefore(doc.atoms, atomIt, atom->id);
-    if (before == atom.get()) continue;
+  auto atomChanged = [&](const model::Atom* before, const model::Atom* atom) {
+    if (before == atom) return;
     if (!before || before->el != atom->el) {
       only.atoms.insert(atom->id);
-      atoms.push_back(atom.get());
+      atoms.push_back(atom);
       seeds.push_back(atom->id);
     }
-  }
-  auto bondIt = doc.bonds.begin();
-  for (const auto& bond : ghost.bonds) {
-    const model::Bond* before = recordBefore(doc.bonds, bondIt, bond->id);
-    if (before == bond.get()) continue;
-    if (!before || before->a != bond->a || before->b != bond->b) joins.push_back(bond.get());
+  };
+  auto bondChanged = [&](const model::Bond* before, const model::Bond* bond) {
+    if (before == bond) return;
+    if (!before || before->a != bond->a || before->b != bond->b) joins.push_back(bond);
     if (!before || before->order != bond->order || before->stereo != bond->stereo) {
       only.bonds.insert(bond->id);
       seeds.push_back(bond->a);
       seeds.push_back(bond->b);
     }
+  };
+  // A preview is an edit of the document: the parts of the maps it left alone
+  // are shared and skipped whole, so the cost follows what the preview adds.
+  // The record a preview puts at a place may be another than the document's
+  // there (after a compaction), so the document's is the one under its key.
+  auto sameKey = [](const auto& was, const auto& now, const auto& map) {
+    return was && was->id == now->id ? was.get() : map.find(now->id);
+  };
+  std::size_t limit = 256;
+  bool stepped =
+      ghost.atoms.forEachChange(doc.atoms, limit, [&](const auto& was, const auto& now) {
+        if (now) atomChanged(sameKey(was, now, doc.atoms), now.get());
+      }) &&
+      ghost.bonds.forEachChange(doc.bonds, limit, [&](const auto& was, const auto& now) {
+        if (now) bondChanged(sameKey(was, now, doc.bonds), now.get());
+      }) &&
+      ghost.objects.forEachChange(doc.objects, limit, [&](const auto&, const auto& now) {
+        if (now && !doc.objects.find(now->id)) only.objects.insert(now->id);
+      });
+  if (!stepped) {
+    // Too many changes for that: walk both maps side by side, which finds the
+    // changes without a lookup per record (a record out of step is looked up).
+    only = {};
+    atoms.clear();
+    seeds.clear();
+    joins.clear();
+    auto atomIt = doc.atoms.begin();
+    for (const auto& atom : ghost.atoms) atomChanged(recordBefore(doc.atoms, atomIt, atom->id), atom.get());
+    auto bondIt = doc.bonds.begin();
+    for (const auto& bond : ghost.bonds) bondChanged(recordBefore(doc.bonds, bondIt, bond->id), bond.get());
+    for (const auto& object : ghost.objects)
+      if (!doc.objects.find(object->id)) only.objects.insert(object->id);
   }
-  for (const auto& object : ghost.objects)
-    if (!doc.objects.find(object->id)) only.objects.insert(object->id);
   if (only.atoms.empty() && only.bonds.empty() && only.objects.empty()) return {};
 
   // What a preview draws depends only on its surroundings, so it is drawn

@@ -249,6 +249,22 @@ TEST(GhostMarkup, DrawnFromTheSurroundingsItEqualsTheWholeDrawing) {
                       model::EndRef::ofAtom(atomsList.back()->id))
            .doc,
        "a bond closing a long ring");
+  // A preview that adds more records than are followed one by one (the maps
+  // are walked side by side instead), and a ghost that shares no record with
+  // the document although most are equal (as one read again from a file).
+  model::DocumentPtr many = doc;
+  for (int i = 0; i < 60; ++i)
+    many = model::addRing(many, model::RingTarget::onPoint({800.0 + 100 * (i % 8), 100.0 * (i / 8)}), 6,
+                          true)
+               .doc;
+  ASSERT_GT(many->atoms.size(), doc->atoms.size() + 300);
+  same(many, "sixty rings at once");
+  auto unshared = model::editDocument(model::newDocument(), [&](model::DocumentDraft& d) {
+    d.setStyle(doc->style);
+    for (const auto& atom : doc->atoms) d.putAtom(*atom);
+    for (const auto& b : doc->bonds) d.putBond(*b);
+  });
+  same(model::setElement(unshared, {atomsList[2]->id}, "S"), "a ghost sharing no record");
   EXPECT_GT(compared, 100);
 }
 
