@@ -35,8 +35,14 @@ MoveSplit::MoveSplit(model::DocumentPtr base, ScenePtr baseScene,
   // The atoms at the ends of the bonds between a moved and an unmoved atom:
   // their labels read neighbours on both sides. Every bond at them is clipped
   // at their labels and sets its double line by their neighbours.
+  // Whether each bond's first atom moves, in the order of the bonds: the
+  // parts below ask again.
+  std::vector<char> firstMoves;
+  firstMoves.reserve(doc.bonds.size());
   for (const auto& bond : doc.bonds) {
-    if (moves(bond->a) == moves(bond->b)) continue;
+    bool a = moves(bond->a);
+    firstMoves.push_back(a);
+    if (a == moves(bond->b)) continue;
     dynamic.atoms.insert(bond->a);
     dynamic.atoms.insert(bond->b);
   }
@@ -137,10 +143,13 @@ MoveSplit::MoveSplit(model::DocumentPtr base, ScenePtr baseScene,
     }
     from = to;
   };
-  for (const auto& bond : doc.bonds)
+  std::size_t b = 0;
+  for (const auto& bond : doc.bonds) {
+    bool firstMoved = firstMoves[b++];
     take(!only.bonds.empty() && only.bonds.count(bond->id) ? MovePart::Dynamic
-         : moves(bond->a)                                  ? MovePart::Moving
+         : firstMoved                                      ? MovePart::Moving
                                                            : MovePart::Still);
+  }
   for (const auto& atom : doc.atoms)
     take(!only.atoms.empty() && only.atoms.count(atom->id) ? MovePart::Dynamic
          : moves(atom->id)                                 ? MovePart::Moving

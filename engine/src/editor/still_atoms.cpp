@@ -20,8 +20,6 @@ bool StillAtoms::cellOf(double v, long long& k) const {
 StillAtoms::StillAtoms(model::DocumentPtr base, const model::IdSet& moved, double reach)
     : base_(std::move(base)), reach_(reach), cell_(reach * (1 + 1e-6)) {
   usable_ = std::isfinite(cell_) && cell_ > 1e-9;
-  for (const std::string& id : moved)
-    if (const model::Atom* atom = base_->atoms.find(id)) moved_.push_back(atom);
   for (const auto& atom : base_->atoms) {
     if (moved.contains(atom->id)) continue;
     long long kx = 0, ky = 0;
@@ -29,6 +27,11 @@ StillAtoms::StillAtoms(model::DocumentPtr base, const model::IdSet& moved, doubl
     if (usable_) grid_[{kx, ky}].push_back(static_cast<std::uint32_t>(still_.size()));
     still_.push_back(atom.get());
   }
+  // A drag of everything has nothing to merge with: its atoms need not be
+  // looked up.
+  if (still_.empty()) return;
+  for (const std::string& id : moved)
+    if (const model::Atom* atom = base_->atoms.find(id)) moved_.push_back(atom);
 }
 
 std::optional<StillAtoms::Near> StillAtoms::near(model::Point offset, double reach) const {
