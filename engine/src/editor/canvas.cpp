@@ -214,9 +214,11 @@ std::string ghostMarkup(const Document& doc, const Document& ghost, bool dark,
     seeds.clear();
     joins.clear();
     auto atomIt = doc.atoms.begin();
-    for (const auto& atom : ghost.atoms) atomChanged(recordBefore(doc.atoms, atomIt, atom->id), atom.get());
+    for (const auto& atom : ghost.atoms)
+      atomChanged(recordBefore(doc.atoms, atomIt, atom->id), atom.get());
     auto bondIt = doc.bonds.begin();
-    for (const auto& bond : ghost.bonds) bondChanged(recordBefore(doc.bonds, bondIt, bond->id), bond.get());
+    for (const auto& bond : ghost.bonds)
+      bondChanged(recordBefore(doc.bonds, bondIt, bond->id), bond.get());
     for (const auto& object : ghost.objects)
       if (!doc.objects.find(object->id)) only.objects.insert(object->id);
   }

@@ -31,44 +31,30 @@ std::unordered_set<std::string_view> atomsNear(const model::AtomGraph& graph,
 void putNear(model::DocumentDraft& d, const model::Document& from, const model::AtomGraph& graph,
              const std::unordered_set<std::string_view>& near,
              const std::vector<const model::Bond*>& extra) {
-  std::vector<std::pair<std::size_t, const model::Atom*>> atoms;
-  std::vector<std::pair<std::size_t, const model::Bond*>> bonds;
   auto joins = [&](const model::Bond& bond) {
     return near.count(bond.a) != 0 && near.count(bond.b) != 0;
   };
-  if (graph.coversAllBonds()) {
-    atoms.reserve(near.size());
-    std::unordered_set<std::string_view> seen;
-    auto take = [&](std::string_view id) {
-      if (!seen.insert(id).second) return;
-      std::optional<std::size_t> place = from.bonds.place(id);
-      if (!place) return;
-      const model::Bond* bond = from.bonds.find(id);
-      if (joins(*bond)) bonds.emplace_back(*place, bond);
-    };
-    for (std::string_view id : near) {
-      if (std::optional<std::size_t> place = from.atoms.place(id))
-        atoms.emplace_back(*place, from.atoms.find(id));
-      for (const model::Neighbor& n : graph.neighbors(id))
-        if (near.count(n.atom)) take(n.bond);
-    }
-    for (const model::Bond* bond : extra) take(bond->id);
-    std::sort(atoms.begin(), atoms.end());
-    std::sort(bonds.begin(), bonds.end());
-  } else {
-    std::size_t i = 0;
-    for (const auto& atom : from.atoms) {
-      if (near.count(atom->id)) atoms.emplace_back(i, atom.get());
-      ++i;
-    }
-    i = 0;
-    for (const auto& bond : from.bonds) {
-      if (joins(*bond)) bonds.emplace_back(i, bond.get());
-      ++i;
-    }
+  if (!graph.coversAllBonds()) {
+    for (const auto& atom : from.atoms)
+      if (near.count(atom->id)) d.putAtom(*atom);
+    for (const auto& bond : from.bonds)
+      if (joins(*bond)) d.putBond(*bond);
+    return;
   }
+  std::vector<std::pair<std::size_t, const model::Atom*>> atoms;
+  atoms.reserve(near.size());
+  model::BondsInOrder bonds(from);
+  for (std::string_view id : near) {
+    if (std::optional<std::size_t> place = from.atoms.place(id))
+      atoms.emplace_back(*place, from.atoms.find(id));
+    for (const model::Neighbor& n : graph.neighbors(id))
+      if (near.count(n.atom)) bonds.add(n.bond);
+  }
+  for (const model::Bond* bond : extra) bonds.add(bond->id);
+  std::sort(atoms.begin(), atoms.end());
   for (const auto& atom : atoms) d.putAtom(*atom.second);
-  for (const auto& bond : bonds) d.putBond(*bond.second);
+  for (const model::Bond* bond : bonds.sorted())
+    if (joins(*bond)) d.putBond(*bond);
 }
 
 }  // namespace quorix::editor::detail

@@ -173,6 +173,20 @@ auto excludeSet(const std::unordered_set<std::string>& exclude) {
 
 }  // namespace
 
+void BondsInOrder::add(std::string_view id) {
+  if (!seen_.insert(id).second) return;
+  if (std::optional<std::size_t> place = doc_.bonds.place(id))
+    placed_.emplace_back(*place, doc_.bonds.find(id));
+}
+
+std::vector<const Bond*> BondsInOrder::sorted() {
+  std::sort(placed_.begin(), placed_.end());
+  std::vector<const Bond*> out;
+  out.reserve(placed_.size());
+  for (const auto& entry : placed_) out.push_back(entry.second);
+  return out;
+}
+
 std::size_t IdSet::cellOf(std::string_view id, std::size_t hash) const {
   std::size_t mask = cells_.size() - 1;
   for (std::size_t cell = hash & mask;; cell = (cell + 1) & mask) {
@@ -337,18 +351,11 @@ std::shared_ptr<const AtomGraph> AtomGraph::derive(const Document& after,
     // The bonds of the touched atoms after the edit: each is a changed or
     // new one, or was already at that atom (this graph holds every bond),
     // taken in bond-map order.
-    std::vector<std::pair<std::size_t, const Bond*>> bonds;
-    std::unordered_set<std::string_view> seen;
-    auto take = [&](std::string_view id) {
-      if (!seen.insert(id).second) return;
-      std::optional<std::size_t> place = after.bonds.place(id);
-      if (place) bonds.emplace_back(*place, after.bonds.find(id));
-    };
-    for (const Bond* bond : edit.bonds) take(bond->id);
+    BondsInOrder bonds(after);
+    for (const Bond* bond : edit.bonds) bonds.add(bond->id);
     for (const auto& entry : lists)
-      for (const Neighbor& n : neighbors(entry.first)) take(n.bond);
-    std::sort(bonds.begin(), bonds.end());
-    for (const auto& [place, bond] : bonds) {
+      for (const Neighbor& n : neighbors(entry.first)) bonds.add(n.bond);
+    for (const Bond* bond : bonds.sorted()) {
       auto a = lists.find(bond->a);
       auto b = lists.find(bond->b);
       if (a == lists.end() && b == lists.end()) continue;

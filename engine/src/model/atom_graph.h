@@ -21,6 +21,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/document.h"
@@ -54,6 +55,23 @@ class IdSet {
   std::vector<std::string> order_;
   std::vector<std::size_t> hashes_;     // per identifier in `order_`
   std::vector<std::uint32_t> cells_;    // a power of two, at most half full
+};
+
+/// Bonds of a document named one at a time, each kept once (unknown
+/// identifiers are skipped), handed out in the document's order of bonds:
+/// gathering the bonds round a few atoms through a graph then needs no walk
+/// of the whole map to keep its order.
+class BondsInOrder {
+ public:
+  explicit BondsInOrder(const Document& doc) : doc_(doc) {}
+  void add(std::string_view id);
+  /// The bonds added so far, in the document's order.
+  std::vector<const Bond*> sorted();
+
+ private:
+  const Document& doc_;
+  std::unordered_set<std::string_view> seen_;
+  std::vector<std::pair<std::size_t, const Bond*>> placed_;
 };
 
 /// One neighbour of an atom: the atom across the bond, and the bond.

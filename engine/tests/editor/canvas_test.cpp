@@ -253,10 +253,10 @@ TEST(GhostMarkup, DrawnFromTheSurroundingsItEqualsTheWholeDrawing) {
   // are walked side by side instead), and a ghost that shares no record with
   // the document although most are equal (as one read again from a file).
   model::DocumentPtr many = doc;
-  for (int i = 0; i < 60; ++i)
-    many = model::addRing(many, model::RingTarget::onPoint({800.0 + 100 * (i % 8), 100.0 * (i / 8)}), 6,
-                          true)
-               .doc;
+  for (int i = 0; i < 60; ++i) {
+    Point at{800.0 + 100 * (i % 8), 100.0 * (i / 8)};
+    many = model::addRing(many, model::RingTarget::onPoint(at), 6, true).doc;
+  }
   ASSERT_GT(many->atoms.size(), doc->atoms.size() + 300);
   same(many, "sixty rings at once");
   auto unshared = model::editDocument(model::newDocument(), [&](model::DocumentDraft& d) {

@@ -47,6 +47,12 @@ DocumentPtr molecules(int count) {
 
 using Edit = std::function<void(DocumentDraft&)>;
 
+/// A named edit of a table of cases.
+struct Row {
+  const char* name;
+  Edit edit;
+};
+
 Edit setElement(std::string id, std::string el) {
   return [=](DocumentDraft& d) {
     Atom a = *d.atom(id);
@@ -88,10 +94,6 @@ void expectFresh(const scene::Scene& made, const scene::Scene& fresh) {
 }
 
 TEST(SceneUpdate, AnEditedDrawingIsDrawnAsAFreshOne) {
-  struct Row {
-    const char* name;
-    Edit edit;
-  };
   const std::vector<Row> rows = {
       {"a ring carbon made nitrogen", setElement("m1a2", "N")},
       {"the hydroxy oxygen made carbon (its label goes)", setElement("m1a7", "C")},
@@ -154,10 +156,6 @@ Edit moveAtom(std::string id, double dx, double dy) {
 // fresh build): the drawing's bounds, and all the rest, are those of a fresh
 // build at every step.
 TEST(SceneUpdate, EditsAtTheEdgeAndInsideKeepTheBoundsOfAFreshBuild) {
-  struct Row {
-    const char* name;
-    Edit edit;
-  };
   const std::vector<Row> rows = {
       {"the rightmost label moved outward", moveAtom("m3a7", 50, 0)},
       {"the rightmost label moved inward", moveAtom("m3a7", -30, 0)},
@@ -207,10 +205,6 @@ TEST(SceneUpdate, EditsAtTheEdgeAndInsideKeepTheBoundsOfAFreshBuild) {
 // build of it for every atom; a value whose predecessor has no graph, or an
 // edit of most atoms, gets none (it is built when asked for).
 TEST(SceneUpdate, AnEditsAtomGraphIsDerivedFromTheShownOnes) {
-  struct Row {
-    const char* name;
-    Edit edit;
-  };
   const std::vector<Row> rows = {
       {"a ring carbon made nitrogen", setElement("m1a2", "N")},
       {"a ring atom and its bonds removed", removeAtom("m1a3", {"m1b2", "m1b3"})},
