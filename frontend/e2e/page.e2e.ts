@@ -306,12 +306,22 @@ describe('labels on the canvas in Chromium', () => {
     await page.mouse.move(5, 5);
     const shared = await page.locator('g.scene text > tspan[x]').count();
     expect(shared).toBeGreaterThan(8);
-    // The canvas as painted once nothing changes any more (two shots alike).
+    // The drawing's part of the canvas (the panels beside it change when the
+    // chemistry library's properties arrive), as painted once nothing
+    // changes any more (two shots alike).
+    const clip = await page.evaluate(() => {
+      const boxes = Array.from(document.querySelectorAll('g.scene'), (g) => g.getBoundingClientRect()).filter((r) => r.width > 0);
+      const left = Math.min(...boxes.map((r) => r.left)) - 4;
+      const top = Math.min(...boxes.map((r) => r.top)) - 4;
+      const right = Math.max(...boxes.map((r) => r.right)) + 4;
+      const bottom = Math.max(...boxes.map((r) => r.bottom)) + 4;
+      return { x: Math.floor(left), y: Math.floor(top), width: Math.ceil(right - left), height: Math.ceil(bottom - top) };
+    });
     const settled = async () => {
-      let last = await page.locator('.canvas').screenshot();
+      let last = await page.screenshot({ clip });
       for (let i = 0; i < 20; i++) {
         await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-        const next = await page.locator('.canvas').screenshot();
+        const next = await page.screenshot({ clip });
         if (next.equals(last)) return next;
         last = next;
       }
