@@ -64,7 +64,7 @@ export function CanvasView() {
       {slotLayers.map((layer, i) => (
         <div
           key={layer}
-          class="canvas-svg"
+          class="canvas-svg canvas-slot"
           ref={(holder) => {
             slotElements.current[i] = holder;
           }}
