@@ -236,19 +236,34 @@ void settle(const Atom& atom, AtomState& state) {
 
 }  // namespace
 
+std::uint32_t AtomGraph::Core::find(std::string_view id) const {
+  if (cells.empty()) return kNone;
+  std::size_t mask = cells.size() - 1;
+  for (std::size_t cell = detail::hashKey(id) & mask;; cell = (cell + 1) & mask) {
+    std::uint32_t at = cells[cell];
+    if (at == 0) return kNone;
+    if (records[at - 1]->id == id) return at - 1;
+  }
+}
+
 AtomGraph::AtomGraph(const Document& doc) {
   auto core = std::make_shared<Core>();
   core->atoms = doc.atoms;
   std::size_t n = core->atoms.size();
-  std::vector<const Atom*> atoms;
-  atoms.reserve(n);
-  auto& index = core->index;
+  auto& records = core->records;
+  auto& cells = core->cells;
   auto& offsets = core->offsets;
   auto& states = core->states;
-  index.reserve(n);
+  records.reserve(n);
+  std::size_t size = 16;
+  while (size < 2 * n) size *= 2;
+  cells.assign(size, 0);
+  std::size_t mask = size - 1;
   for (const auto& atom : core->atoms) {
-    index.emplace(atom->id, static_cast<std::uint32_t>(atoms.size()));
-    atoms.push_back(atom.get());
+    std::size_t cell = detail::hashKey(atom->id) & mask;
+    while (cells[cell] != 0) cell = (cell + 1) & mask;
+    records.push_back(atom.get());
+    cells[cell] = static_cast<std::uint32_t>(records.size());
   }
   // Count first, then fill: every list lies in one array, in bond-map order.
   struct Link {
@@ -260,28 +275,33 @@ AtomGraph::AtomGraph(const Document& doc) {
   offsets.assign(n + 1, 0);
   states.assign(n, AtomState{});
   for (const auto& bond : doc.bonds) {
-    auto a = index.find(bond->a);
-    auto b = index.find(bond->b);
-    if (a == index.end() || b == index.end() || a->second == b->second) {
+    std::uint32_t a = core->find(bond->a);
+    std::uint32_t b = core->find(bond->b);
+    if (a == Core::kNone || b == Core::kNone || a == b) {
       coversAllBonds_ = false;
-      if (a == index.end() || b == index.end()) continue;
+      if (a == Core::kNone || b == Core::kNone) continue;
     }
-    links.push_back({a->second, b->second, bond.get()});
-    ++offsets[a->second + 1];
-    ++offsets[b->second + 1];
-    states[a->second].bondSum += bond->order;
-    states[b->second].bondSum += bond->order;
+    links.push_back({a, b, bond.get()});
+    ++offsets[a + 1];
+    ++offsets[b + 1];
+    states[a].bondSum += bond->order;
+    states[b].bondSum += bond->order;
   }
   for (std::size_t i = 0; i < n; ++i) offsets[i + 1] += offsets[i];
   core->neighbors.resize(offsets[n]);
+  core->across.resize(offsets[n]);
   std::vector<std::uint32_t> next(offsets.begin(), offsets.end() - 1);
   for (const Link& link : links) {
-    core->neighbors[next[link.a]++] = {atoms[link.b]->id, link.bond->id};
-    core->neighbors[next[link.b]++] = {atoms[link.a]->id, link.bond->id};
+    std::uint32_t at = next[link.a]++;
+    core->neighbors[at] = {records[link.b]->id, link.bond->id};
+    core->across[at] = link.b;
+    at = next[link.b]++;
+    core->neighbors[at] = {records[link.a]->id, link.bond->id};
+    core->across[at] = link.a;
   }
   for (std::size_t i = 0; i < n; ++i) {
     states[i].degree = static_cast<int>(offsets[i + 1] - offsets[i]);
-    settle(*atoms[i], states[i]);
+    settle(*records[i], states[i]);
   }
   size_ = n;
   core_ = std::move(core);
@@ -291,19 +311,106 @@ std::span<const Neighbor> AtomGraph::neighbors(std::string_view atomId) const {
   if (!changes_.empty())
     if (const detail::GraphChange* change = changes_.find(atomId))
       return change->gone ? std::span<const Neighbor>() : std::span<const Neighbor>(change->neighbors);
-  auto it = core_->index.find(atomId);
-  if (it == core_->index.end()) return {};
-  std::uint32_t from = core_->offsets[it->second];
-  return std::span<const Neighbor>(core_->neighbors)
-      .subspan(from, core_->offsets[it->second + 1] - from);
+  std::uint32_t i = core_->find(atomId);
+  if (i == Core::kNone) return {};
+  std::uint32_t from = core_->offsets[i];
+  return std::span<const Neighbor>(core_->neighbors).subspan(from, core_->offsets[i + 1] - from);
 }
 
 AtomState AtomGraph::state(std::string_view atomId) const {
   if (!changes_.empty())
     if (const detail::GraphChange* change = changes_.find(atomId))
       return change->gone ? AtomState{} : change->state;
-  auto it = core_->index.find(atomId);
-  return it == core_->index.end() ? AtomState{} : core_->states[it->second];
+  std::uint32_t i = core_->find(atomId);
+  return i == Core::kNone ? AtomState{} : core_->states[i];
+}
+
+namespace {
+
+// A breadth-first search from a bond's `a` to its `b` that does not take the
+// bond itself: the shortest other path, of at most `maxAtoms` atoms. `Node`
+// names an atom; `forEachNeighbor(node, f)` calls f(node across, bond id)
+// for its neighbours in order (the bond may be null where it cannot be the
+// bond searched round). The list of visits is the queue, and the atoms
+// reached are looked for in it while they are few (a search round one small
+// ring), which allocates nothing; past that, in a set.
+template <class Node, class Neighbors>
+bool shortestOtherPath(Node from, Node to, std::string_view bondId, int maxAtoms,
+                       Neighbors&& forEachNeighbor, std::vector<Node>& path) {
+  struct Visit {
+    Node atom;
+    std::size_t parent;
+    int length;
+  };
+  std::vector<Visit> visits{{from, 0, 1}};
+  constexpr std::size_t kFewVisits = 32;
+  std::unordered_set<Node> reached;
+  auto reachFirst = [&](Node atom) {
+    if (reached.empty()) {
+      if (visits.size() <= kFewVisits) {
+        for (const Visit& v : visits)
+          if (v.atom == atom) return false;
+        return true;
+      }
+      for (const Visit& v : visits) reached.insert(v.atom);
+    }
+    return reached.insert(atom).second;
+  };
+  for (std::size_t next = 0; next < visits.size(); ++next) {
+    Visit current = visits[next];
+    if (current.length >= maxAtoms) continue;
+    bool found = false;
+    forEachNeighbor(current.atom, [&](Node across, const std::string* bond) {
+      if (found || (bond && *bond == bondId) || !reachFirst(across)) return;
+      visits.push_back({across, next, current.length + 1});
+      found = across == to;
+    });
+    if (found) {
+      path.clear();
+      for (std::size_t at = visits.size() - 1;; at = visits[at].parent) {
+        path.push_back(visits[at].atom);
+        if (at == 0) break;
+      }
+      std::reverse(path.begin(), path.end());
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool AtomGraph::ringThrough(const Bond& bond, int maxAtoms,
+                            std::vector<std::string_view>& ring) const {
+  ring.clear();
+  if (!changes_.empty()) return ringThroughChanged(bond, maxAtoms, ring);
+  // Untouched since it was built: the search runs on the atoms' indices.
+  const Core& core = *core_;
+  std::uint32_t from = core.find(bond.a);
+  std::uint32_t to = core.find(bond.b);
+  if (from == Core::kNone || to == Core::kNone) return false;
+  std::vector<std::uint32_t> path;
+  auto neighbors = [&](std::uint32_t atom, auto&& visit) {
+    for (std::uint32_t k = core.offsets[atom]; k < core.offsets[atom + 1]; ++k) {
+      // Only an entry to one of the bond's own atoms can be the bond.
+      std::uint32_t across = core.across[k];
+      visit(across, across == from || across == to ? &core.neighbors[k].bond : nullptr);
+    }
+  };
+  if (!shortestOtherPath(from, to, bond.id, maxAtoms, neighbors, path)) return false;
+  ring.reserve(path.size());
+  for (std::uint32_t i : path) ring.emplace_back(core.records[i]->id);
+  return true;
+}
+
+bool AtomGraph::ringThroughChanged(const Bond& bond, int maxAtoms,
+                                   std::vector<std::string_view>& ring) const {
+  auto neighbors = [&](std::string_view atom, auto&& visit) {
+    for (const Neighbor& n : this->neighbors(atom)) visit(std::string_view(n.atom), &n.bond);
+  };
+  // The walk keeps views of identifiers held by the graph and the bond.
+  return shortestOtherPath(std::string_view(bond.a), std::string_view(bond.b), bond.id, maxAtoms,
+                           neighbors, ring);
 }
 
 std::shared_ptr<const AtomGraph> AtomGraph::derive(const Document& after,
@@ -340,7 +447,7 @@ std::shared_ptr<const AtomGraph> AtomGraph::derive(const Document& after,
   for (std::string_view id : touched) {
     if (const Atom* atom = after.atoms.find(id)) {
       lists[atom->id].id = atom->id;
-    } else if (core_->index.count(id)) {
+    } else if (core_->find(id) != Core::kNone) {
       changes.set(std::make_shared<const detail::GraphChange>(
           detail::GraphChange{std::string(id), true, {}, {}}));
     } else {
@@ -487,50 +594,9 @@ std::optional<std::vector<std::string>> ringPathThroughBond(const Document& doc,
                                                             std::string_view bondId, int maxAtoms) {
   const Bond* bond = doc.bonds.find(bondId);
   if (!bond) return std::nullopt;
-  const AtomGraph& graph = atomGraph(doc);
-  // The walk keeps views of identifiers held by the graph and the bond, which
-  // live as long as the document value, and uses its list of visits as the
-  // queue: the scene asks this for every double bond, so nothing is copied.
-  struct Visit {
-    std::string_view atom;
-    std::size_t parent;
-    int length;
-  };
-  std::vector<Visit> visits{{bond->a, 0, 1}};
-  // The atoms reached are those of `visits`. While they are few (a search
-  // round one small ring) they are looked for there, which allocates
-  // nothing; past that, in a set.
-  constexpr std::size_t kFewVisits = 32;
-  std::unordered_set<std::string_view> reached;
-  auto reachFirst = [&](std::string_view atom) {
-    if (reached.empty()) {
-      if (visits.size() <= kFewVisits) {
-        for (const Visit& v : visits)
-          if (v.atom == atom) return false;
-        return true;
-      }
-      for (const Visit& v : visits) reached.insert(v.atom);
-    }
-    return reached.insert(atom).second;
-  };
-  for (std::size_t next = 0; next < visits.size(); ++next) {
-    Visit current = visits[next];
-    if (current.length >= maxAtoms) continue;
-    for (const Neighbor& n : graph.neighbors(current.atom)) {
-      if (n.bond == bond->id || !reachFirst(n.atom)) continue;
-      visits.push_back({n.atom, next, current.length + 1});
-      if (n.atom == bond->b) {
-        std::vector<std::string> path;
-        for (std::size_t at = visits.size() - 1;; at = visits[at].parent) {
-          path.emplace_back(visits[at].atom);
-          if (at == 0) break;
-        }
-        std::reverse(path.begin(), path.end());
-        return path;
-      }
-    }
-  }
-  return std::nullopt;
+  std::vector<std::string_view> ring;
+  if (!atomGraph(doc).ringThrough(*bond, maxAtoms, ring)) return std::nullopt;
+  return std::vector<std::string>(ring.begin(), ring.end());
 }
 
 const Bond* findBond(const Document& doc, std::string_view a, std::string_view b) {

@@ -130,6 +130,10 @@ class AtomGraph {
   std::span<const Neighbor> neighbors(std::string_view atomId) const;
   /// The atom's state; all zero for an unknown atom.
   AtomState state(std::string_view atomId) const;
+  /// The smallest ring through the bond, as `ringPathThroughBond` finds it,
+  /// put in `ring` as identifiers that the graph holds (valid while it
+  /// lives); false, with `ring` empty, when there is none.
+  bool ringThrough(const Bond& bond, int maxAtoms, std::vector<std::string_view>& ring) const;
   /// Number of atoms.
   std::size_t size() const { return size_; }
   /// True when every bond of the document joins two of its atoms, so that the
@@ -139,12 +143,21 @@ class AtomGraph {
  private:
   // A graph built afresh: every atom's list in one array.
   struct Core {
-    AtomMap atoms;  // keeps alive the identifiers that `index` points into
-    std::unordered_map<std::string_view, std::uint32_t> index;
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    AtomMap atoms;  // keeps alive the records of `records`
+    std::vector<const Atom*> records;    // atom i, in map order
+    // The atoms by identifier: an open-addressing table of i + 1 (0 is a
+    // free cell), a power of two in size and at most half full.
+    std::vector<std::uint32_t> cells;
     std::vector<std::uint32_t> offsets;  // atom i's neighbours: [offsets[i], offsets[i + 1])
     std::vector<Neighbor> neighbors;
+    std::vector<std::uint32_t> across;   // the atom across each entry of `neighbors`
     std::vector<AtomState> states;
+    // The atom's index, or kNone.
+    std::uint32_t find(std::string_view id) const;
   };
+  // The ring search of a graph with changes, by identifier.
+  bool ringThroughChanged(const Bond& bond, int maxAtoms, std::vector<std::string_view>& ring) const;
   AtomGraph() = default;
   std::shared_ptr<const Core> core_;
   // The atoms that differ from the core, in a map that later derived graphs share.

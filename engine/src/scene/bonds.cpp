@@ -106,10 +106,11 @@ int sideOf(const Document& doc, const model::AtomGraph& graph, const Bond& bond,
   // A ring through the bond needs another neighbour at both ends; skipping
   // the search otherwise answers the same and saves it for most bonds.
   if (na.size() >= 2 && nb.size() >= 2) {
-    if (auto ring = model::ringPathThroughBond(doc, bond.id, 8)) {
+    std::vector<std::string_view> ring;
+    if (graph.ringThrough(bond, 8, ring)) {
       std::vector<Point> pts;
-      pts.reserve(ring->size());
-      for (const auto& id : *ring)
+      pts.reserve(ring.size());
+      for (std::string_view id : ring)
         if (const Atom* r = doc.atoms.find(id)) pts.push_back(at(*r));
       double t = model::dot(model::subPoints(model::centroid(pts), mid), n);
       if (std::fabs(t) > 1e-6) return signOf(t);

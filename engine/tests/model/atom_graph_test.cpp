@@ -398,6 +398,13 @@ void expectSameGraph(const AtomGraph& got, const AtomGraph& fresh, const Documen
     EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << name << ": " << id;
     EXPECT_EQ(got.state(id), fresh.state(id)) << name << ": " << id;
   }
+  // The ring search of a derived graph goes by identifiers, that of a fresh
+  // one by the atoms' places in it: both find the same rings.
+  for (const auto& bond : doc.bonds) {
+    std::vector<std::string_view> a, b;
+    EXPECT_EQ(got.ringThrough(*bond, 9, a), fresh.ringThrough(*bond, 9, b)) << name << ": " << bond->id;
+    EXPECT_EQ(a, b) << name << ": " << bond->id;
+  }
 }
 
 // A graph derived from the graph before an edit, forwards (the edit) and
