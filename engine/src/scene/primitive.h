@@ -4,10 +4,10 @@
 // runs. Every view (canvas, preview, thumbnails, SVG, PNG, PDF) replays the
 // same list, so these are plain values with every field the backends need.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -88,14 +88,9 @@ std::string_view toText(PrimKind kind);  // "line", "poly", "path", "text"
 Rect primBounds(const Primitive& prim);
 
 namespace detail {
-// Hashing that looks strings up by view, without making a string first.
+// The hash of the keyed lists.
 struct IdHash {
-  using is_transparent = void;
   std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>()(id); }
-};
-struct IdEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
 }  // namespace detail
 
@@ -108,23 +103,25 @@ class KeyedList {
 
   /// Adds a value at the end, or replaces the value already under `id`.
   T& put(std::string id, T value) {
-    auto it = index_.find(std::string_view(id));
-    if (it != index_.end()) return entries_[it->second].second = std::move(value);
-    index_.emplace(id, entries_.size());
+    if ((entries_.size() + 1) * 2 > cells_.size()) grow(entries_.size() + 1);
+    std::uint32_t& cell = cells_[cellOf(id)];
+    if (cell != 0) return entries_[cell - 1].second = std::move(value);
     entries_.emplace_back(std::move(id), std::move(value));
+    cell = static_cast<std::uint32_t>(entries_.size());
     return entries_.back().second;
   }
   /// The value under `id`, or null.
   const T* find(std::string_view id) const {
-    auto it = index_.find(id);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    if (cells_.empty()) return nullptr;
+    std::uint32_t cell = cells_[cellOf(id)];
+    return cell == 0 ? nullptr : &entries_[cell - 1].second;
   }
   bool contains(std::string_view id) const { return find(id) != nullptr; }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   void reserve(std::size_t n) {
     entries_.reserve(n);
-    index_.reserve(n);
+    if (n * 2 > cells_.size()) grow(n);
   }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
@@ -135,8 +132,33 @@ class KeyedList {
   bool operator==(const KeyedList& other) const { return entries_ == other.entries_; }
 
  private:
+  // The cell holding `id`, or the free cell where it would go.
+  std::size_t cellOf(std::string_view id) const {
+    std::size_t mask = cells_.size() - 1;
+    for (std::size_t cell = detail::IdHash()(id) & mask;; cell = (cell + 1) & mask) {
+      std::uint32_t at = cells_[cell];
+      if (at == 0 || entries_[at - 1].first == id) return cell;
+    }
+  }
+  // Room for `n` entries: a table at most half full.
+  void grow(std::size_t n) {
+    std::size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    cells_.assign(size, 0);
+    std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      std::size_t cell = detail::IdHash()(entries_[i].first) & mask;
+      while (cells_[cell] != 0) cell = (cell + 1) & mask;
+      cells_[cell] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t, detail::IdHash, detail::IdEqual> index_;
+  // The entries by identifier: an open-addressing table of positions in
+  // `entries_` plus one (0 is a free cell), a power of two in size. A scene
+  // keeps one per kind of box, copied with the scene on every edit: plain
+  // arrays copy and free far faster than a node-based map.
+  std::vector<std::uint32_t> cells_;
 };
 
 }  // namespace quorix::scene

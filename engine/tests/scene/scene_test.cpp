@@ -39,6 +39,39 @@ DocObject arrowObject(std::string id, double x1, double y1, double x2, double y2
   return DocObject{std::move(id), a};
 }
 
+// The keyed list keeps its entries in the order they came and finds each,
+// across the growth of its table; putting a known identifier again replaces
+// the value in place. Copies look up on their own.
+TEST(KeyedList, KeepsOrderFindsAndReplaces) {
+  KeyedList<int> list;
+  EXPECT_EQ(list.find("a0"), nullptr) << "an empty list finds nothing";
+  for (int i = 0; i < 3000; ++i) list.put("a" + std::to_string(i), i);
+  list.put("a7", -7);
+  list.put("", 42);
+  KeyedList<int> copy = list;
+  list.put("a8", -8);
+  ASSERT_EQ(list.size(), 3001u);
+  EXPECT_EQ(list.entries()[7], (std::pair<std::string, int>{"a7", -7}));
+  EXPECT_EQ(list.entries().back().first, "") << "the empty identifier is one like any other";
+  for (int i = 0; i < 3100; ++i) {
+    std::string id = "a" + std::to_string(i);
+    const int* value = list.find(id);
+    if (i >= 3000) {
+      EXPECT_EQ(value, nullptr) << id;
+      continue;
+    }
+    ASSERT_NE(value, nullptr) << id;
+    EXPECT_EQ(*value, i == 7 ? -7 : i == 8 ? -8 : i) << id;
+    EXPECT_EQ(*copy.find(id), i == 7 ? -7 : i) << "the copy keeps its own values: " << id;
+  }
+  EXPECT_EQ(*list.find(""), 42);
+  KeyedList<int> reserved;
+  reserved.reserve(100);
+  reserved.put("x", 1);
+  EXPECT_EQ(*reserved.find("x"), 1);
+  EXPECT_EQ(reserved.find("y"), nullptr);
+}
+
 DocObject textObject(std::string id, double x, double y, std::string text) {
   model::TextObject t;
   t.x = x;
