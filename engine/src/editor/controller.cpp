@@ -213,7 +213,7 @@ void Controller::pressSelect(const PointerInput& input) {
   gesture_ = MoveGesture{p,
                          input.screen,
                          doc,
-                         model::selectionAtoms(*doc, *next).ids(),
+                         std::make_shared<const model::IdSet>(model::selectionAtoms(*doc, *next)),
                          next->objects,
                          false,
                          *hit,
@@ -355,7 +355,7 @@ model::MergeMap Controller::mergesNear(MoveGesture& g, const DocumentPtr& d, dou
     g.still = std::make_shared<const detail::StillAtoms>(g.base, *g.carrier->moved(), radius);
   std::optional<detail::StillAtoms::Near> near = g.still->near({dx, dy}, radius);
   // Coordinates the grid cannot hold: the whole drawing is searched.
-  if (!near) return model::findMerges(*d, g.atoms, radius);
+  if (!near) return model::findMerges(*d, g.atoms->ids(), radius);
   if (near->moved.empty()) return {};
   // The merges of a document holding only the moved atoms that have a still
   // atom within reach, and those still atoms in their order, are the merges
@@ -468,7 +468,7 @@ void Controller::releaseMove(const MoveGesture& g) {
     return;
   }
   const DocumentPtr doc = state().doc;
-  model::MergeMap merges = model::findMerges(*doc, g.atoms, 0.6 * model::mergeRadius(*doc));
+  model::MergeMap merges = model::findMerges(*doc, g.atoms->ids(), 0.6 * model::mergeRadius(*doc));
   if (merges.empty()) {
     store_.endGesture();
     return;

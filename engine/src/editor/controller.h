@@ -74,7 +74,8 @@ struct MoveGesture {
   Point start;
   Point startScreen;
   DocumentPtr base;
-  model::IdList atoms;
+  // The selection's atoms at the press (never null).
+  std::shared_ptr<const model::IdSet> atoms;
   model::IdList objects;
   bool moved = false;
   HitResult hit;

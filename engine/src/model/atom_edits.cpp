@@ -224,7 +224,11 @@ DocumentPtr moveSelection(const DocumentPtr& doc, const IdList& atoms, const IdL
 }
 
 SelectionCarrier::SelectionCarrier(DocumentPtr doc, const IdList& atoms, const IdList& objects)
-    : base_(std::move(doc)), moved_(std::make_shared<const IdSet>(toSet(atoms))) {
+    : SelectionCarrier(std::move(doc), std::make_shared<const IdSet>(toSet(atoms)), objects) {}
+
+SelectionCarrier::SelectionCarrier(DocumentPtr doc, std::shared_ptr<const IdSet> atoms,
+                                   const IdList& objects)
+    : base_(std::move(doc)), moved_(std::move(atoms)) {
   carried_.reserve(base_->atoms.size());
   for (const auto& atom : base_->atoms) {
     bool carried = moved_->contains(atom->id);

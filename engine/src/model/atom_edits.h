@@ -64,6 +64,10 @@ DocumentPtr moveSelection(const DocumentPtr& doc, const IdList& atoms, const IdL
 class SelectionCarrier {
  public:
   SelectionCarrier(DocumentPtr doc, const IdList& atoms, const IdList& objects);
+  /// The same with the moved atoms already gathered in a set (a press keeps
+  /// the selection's atoms so; a drag of a large drawing need not gather
+  /// them again).
+  SelectionCarrier(DocumentPtr doc, std::shared_ptr<const IdSet> atoms, const IdList& objects);
   /// The document at the start.
   const DocumentPtr& base() const { return base_; }
   /// The moved atoms, each once, in the listed order.
