@@ -66,6 +66,12 @@ bool wordStartsWith(std::string_view name, std::string_view q) {
   return false;
 }
 
+// A cleaned name holds single spaces between words only.
+std::string withoutTrailingSpace(std::string text) {
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 std::string cleanName(std::string_view text) {
@@ -82,7 +88,9 @@ std::string cleanName(std::string_view text) {
     inSpace = false;
     base::appendUtf8(collapsed, cp);
   }
-  return base::cutUtf16(collapsed, kLibraryNameLength);
+  // The cut may end on a space between two words: trimmed as well, so that a
+  // cleaned name is clean (and reads back the same from the library file).
+  return withoutTrailingSpace(base::cutUtf16(collapsed, kLibraryNameLength));
 }
 
 std::string uniqueName(std::string_view name, const std::vector<LibraryItem>& items,
@@ -93,7 +101,7 @@ std::string uniqueName(std::string_view name, const std::vector<LibraryItem>& it
   for (const LibraryItem& item : items)
     if (item.id != ignoreId) taken.insert(base::toLowerJs(item.name));
   if (!taken.count(base::toLowerJs(base))) return base;
-  std::string stem = base::cutUtf16(base, kSuffixBaseLength);
+  std::string stem = withoutTrailingSpace(base::cutUtf16(base, kSuffixBaseLength));
   for (int n = 2;; ++n) {
     std::string candidate = stem + " " + std::to_string(n);
     if (!taken.count(base::toLowerJs(candidate))) return candidate;

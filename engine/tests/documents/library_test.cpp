@@ -47,6 +47,14 @@ TEST(LibraryNames, CleanedAndMadeUnique) {
   EXPECT_EQ(cleanName(seventy), std::string(60, 'x'));
   std::vector<LibraryItem> long_{item("s1", std::string(60, 'x'))};
   EXPECT_EQ(uniqueName(seventy, long_), std::string(56, 'x') + " 2");
+  // A cut that ends right after a space between words leaves no space at
+  // the end, so that cleaning a cleaned name changes nothing.
+  std::string words = std::string(59, 'x') + "   yz";
+  EXPECT_EQ(cleanName(words), std::string(59, 'x'));
+  EXPECT_EQ(cleanName(cleanName(words)), cleanName(words));
+  std::string stemEnd = std::string(55, 'y') + " zz";
+  std::vector<LibraryItem> taken{item("s1", stemEnd)};
+  EXPECT_EQ(uniqueName(stemEnd, taken), std::string(55, 'y') + " 2");
 }
 
 TEST(LibraryNames, SuggestedFromTheFormulaOrTheFirstTextLine) {
