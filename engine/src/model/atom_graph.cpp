@@ -237,13 +237,8 @@ void settle(const Atom& atom, AtomState& state) {
 }  // namespace
 
 std::uint32_t AtomGraph::Core::find(std::string_view id) const {
-  if (cells.empty()) return kNone;
-  std::size_t mask = cells.size() - 1;
-  for (std::size_t cell = detail::hashKey(id) & mask;; cell = (cell + 1) & mask) {
-    std::uint32_t at = cells[cell];
-    if (at == 0) return kNone;
-    if (records[at - 1]->id == id) return at - 1;
-  }
+  const std::uint32_t* at = index.find(id);
+  return at ? *at : kNone;
 }
 
 AtomGraph::AtomGraph(const Document& doc) {
@@ -251,19 +246,13 @@ AtomGraph::AtomGraph(const Document& doc) {
   core->atoms = doc.atoms;
   std::size_t n = core->atoms.size();
   auto& records = core->records;
-  auto& cells = core->cells;
   auto& offsets = core->offsets;
   auto& states = core->states;
   records.reserve(n);
-  std::size_t size = 16;
-  while (size < 2 * n) size *= 2;
-  cells.assign(size, 0);
-  std::size_t mask = size - 1;
+  core->index = base::FlatIndex<std::string_view>(n);
   for (const auto& atom : core->atoms) {
-    std::size_t cell = detail::hashKey(atom->id) & mask;
-    while (cells[cell] != 0) cell = (cell + 1) & mask;
+    core->index.insert(atom->id, static_cast<std::uint32_t>(records.size()));
     records.push_back(atom.get());
-    cells[cell] = static_cast<std::uint32_t>(records.size());
   }
   // Count first, then fill: every list lies in one array, in bond-map order.
   struct Link {

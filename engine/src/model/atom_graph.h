@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/flat_index.h"
 #include "model/document.h"
 #include "model/ordered_map.h"
 #include "model/geometry.h"
@@ -144,11 +145,9 @@ class AtomGraph {
   // A graph built afresh: every atom's list in one array.
   struct Core {
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-    AtomMap atoms;  // keeps alive the records of `records`
+    AtomMap atoms;  // keeps alive the records of `records` and the keys of `index`
     std::vector<const Atom*> records;    // atom i, in map order
-    // The atoms by identifier: an open-addressing table of i + 1 (0 is a
-    // free cell), a power of two in size and at most half full.
-    std::vector<std::uint32_t> cells;
+    base::FlatIndex<std::string_view> index;  // identifier -> i
     std::vector<std::uint32_t> offsets;  // atom i's neighbours: [offsets[i], offsets[i + 1])
     std::vector<Neighbor> neighbors;
     std::vector<std::uint32_t> across;   // the atom across each entry of `neighbors`
