@@ -82,4 +82,45 @@ class FlatIndex {
   std::size_t size_ = 0;
 };
 
+/// Where each key of a list kept by its owner lies in that list: an
+/// open-addressing table of places plus one (0 is a free cell), a power of
+/// two in size and at most half full. Adding to the list allocates nothing
+/// per key, and copying or freeing the table is one array.
+class PlaceTable {
+ public:
+  bool empty() const { return cells_.empty(); }
+  /// The cell holding the place whose key `matches`, or the free cell where
+  /// the key would go; `hash` is the key's hash. The table must not be empty.
+  template <class Matches>
+  std::size_t cellOf(std::uint64_t hash, Matches&& matches) const {
+    std::size_t mask = cells_.size() - 1;
+    for (std::size_t cell = hash & mask;; cell = (cell + 1) & mask) {
+      std::uint32_t at = cells_[cell];
+      if (at == 0 || matches(at - 1)) return cell;
+    }
+  }
+  /// Whether the cell holds a place, and which (only when it holds one).
+  bool holds(std::size_t cell) const { return cells_[cell] != 0; }
+  std::uint32_t placeAt(std::size_t cell) const { return cells_[cell] - 1; }
+  void setPlace(std::size_t cell, std::uint32_t place) { cells_[cell] = place + 1; }
+  /// Room for `count` places without growing past half full; `hashAt(i)` is
+  /// the hash of the key at place i, for the `placed` places already there.
+  template <class HashAt>
+  void reserve(std::size_t count, std::size_t placed, HashAt&& hashAt) {
+    if (2 * count <= cells_.size()) return;
+    std::size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    cells_.assign(size, 0);
+    std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < placed; ++i) {
+      std::size_t cell = hashAt(i) & mask;
+      while (cells_[cell] != 0) cell = (cell + 1) & mask;
+      cells_[cell] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+
+ private:
+  std::vector<std::uint32_t> cells_;
+};
+
 }  // namespace quorix::base

@@ -53,14 +53,14 @@ MoveSplit::MoveSplit(model::DocumentPtr base, ScenePtr baseScene,
   if (!dynamic.atoms.empty()) {
     std::vector<std::string_view> seeds(dynamic.atoms.begin(), dynamic.atoms.end());
     std::unordered_set<std::string_view> near = detail::atomsNear(graph, seeds, kRingReachBonds);
+    std::vector<std::string_view> ring;
     for (const auto& bond : doc.bonds) {
       if (bond->order != 2 || bond->place || dynamic.bonds.count(bond->id) ||
           !near.count(bond->a) || !near.count(bond->b))
         continue;
-      auto ring = model::ringPathThroughBond(doc, bond->id, kRingAtoms);
-      if (!ring) continue;
+      if (!graph.ringThrough(*bond, kRingAtoms, ring)) continue;
       bool side = moves(bond->a);
-      for (const std::string& id : *ring) {
+      for (std::string_view id : ring) {
         if (moves(id) == side) continue;
         dynamic.bonds.insert(bond->id);
         break;

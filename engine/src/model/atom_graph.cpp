@@ -188,38 +188,23 @@ std::vector<const Bond*> BondsInOrder::sorted() {
 }
 
 std::size_t IdSet::cellOf(std::string_view id, std::size_t hash) const {
-  std::size_t mask = cells_.size() - 1;
-  for (std::size_t cell = hash & mask;; cell = (cell + 1) & mask) {
-    std::uint32_t at = cells_[cell];
-    if (at == 0 || (hashes_[at - 1] == hash && order_[at - 1] == id)) return cell;
-  }
-}
-
-void IdSet::grow() {
-  std::vector<std::uint32_t> cells(cells_.empty() ? 16 : cells_.size() * 2, 0);
-  std::size_t mask = cells.size() - 1;
-  for (std::size_t i = 0; i < order_.size(); ++i) {
-    std::size_t cell = hashes_[i] & mask;
-    while (cells[cell] != 0) cell = (cell + 1) & mask;
-    cells[cell] = static_cast<std::uint32_t>(i + 1);
-  }
-  cells_ = std::move(cells);
+  return places_.cellOf(hash, [&](std::uint32_t at) { return hashes_[at] == hash && order_[at] == id; });
 }
 
 bool IdSet::insert(std::string_view id) {
-  if ((order_.size() + 1) * 2 > cells_.size()) grow();
+  places_.reserve(order_.size() + 1, order_.size(), [&](std::size_t i) { return hashes_[i]; });
   std::size_t hash = std::hash<std::string_view>()(id);
   std::size_t cell = cellOf(id, hash);
-  if (cells_[cell] != 0) return false;
+  if (places_.holds(cell)) return false;
+  places_.setPlace(cell, static_cast<std::uint32_t>(order_.size()));
   order_.emplace_back(id);
   hashes_.push_back(hash);
-  cells_[cell] = static_cast<std::uint32_t>(order_.size());
   return true;
 }
 
 bool IdSet::contains(std::string_view id) const {
-  if (cells_.empty()) return false;
-  return cells_[cellOf(id, std::hash<std::string_view>()(id))] != 0;
+  if (places_.empty()) return false;
+  return places_.holds(cellOf(id, std::hash<std::string_view>()(id)));
 }
 
 namespace {
@@ -372,7 +357,14 @@ bool shortestOtherPath(Node from, Node to, std::string_view bondId, int maxAtoms
 bool AtomGraph::ringThrough(const Bond& bond, int maxAtoms,
                             std::vector<std::string_view>& ring) const {
   ring.clear();
-  if (!changes_.empty()) return ringThroughChanged(bond, maxAtoms, ring);
+  if (!changes_.empty()) {
+    // The walk keeps views of identifiers held by the graph and the bond.
+    auto neighbors = [&](std::string_view atom, auto&& visit) {
+      for (const Neighbor& n : this->neighbors(atom)) visit(std::string_view(n.atom), &n.bond);
+    };
+    return shortestOtherPath(std::string_view(bond.a), std::string_view(bond.b), bond.id,
+                             maxAtoms, neighbors, ring);
+  }
   // Untouched since it was built: the search runs on the atoms' indices.
   const Core& core = *core_;
   std::uint32_t from = core.find(bond.a);
@@ -390,16 +382,6 @@ bool AtomGraph::ringThrough(const Bond& bond, int maxAtoms,
   ring.reserve(path.size());
   for (std::uint32_t i : path) ring.emplace_back(core.records[i]->id);
   return true;
-}
-
-bool AtomGraph::ringThroughChanged(const Bond& bond, int maxAtoms,
-                                   std::vector<std::string_view>& ring) const {
-  auto neighbors = [&](std::string_view atom, auto&& visit) {
-    for (const Neighbor& n : this->neighbors(atom)) visit(std::string_view(n.atom), &n.bond);
-  };
-  // The walk keeps views of identifiers held by the graph and the bond.
-  return shortestOtherPath(std::string_view(bond.a), std::string_view(bond.b), bond.id, maxAtoms,
-                           neighbors, ring);
 }
 
 std::shared_ptr<const AtomGraph> AtomGraph::derive(const Document& after,

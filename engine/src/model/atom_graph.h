@@ -47,15 +47,13 @@ class IdSet {
   bool operator==(const IdSet& other) const { return order_ == other.order_; }
 
  private:
-  // Membership is an open-addressing table of positions in `order_` (plus
-  // one; 0 is a free cell), so that adding an identifier allocates nothing
-  // beyond the list itself: selections of whole drawings are sets of tens of
-  // thousands of identifiers, made on every press.
+  // Membership is a table of places in `order_`, so that adding an
+  // identifier allocates nothing beyond the list itself: selections of whole
+  // drawings are sets of tens of thousands of identifiers, made on every press.
   std::size_t cellOf(std::string_view id, std::size_t hash) const;
-  void grow();
   std::vector<std::string> order_;
-  std::vector<std::size_t> hashes_;     // per identifier in `order_`
-  std::vector<std::uint32_t> cells_;    // a power of two, at most half full
+  std::vector<std::size_t> hashes_;  // per identifier in `order_`
+  base::PlaceTable places_;
 };
 
 /// Bonds of a document named one at a time, each kept once (unknown
@@ -155,8 +153,6 @@ class AtomGraph {
     // The atom's index, or kNone.
     std::uint32_t find(std::string_view id) const;
   };
-  // The ring search of a graph with changes, by identifier.
-  bool ringThroughChanged(const Bond& bond, int maxAtoms, std::vector<std::string_view>& ring) const;
   AtomGraph() = default;
   std::shared_ptr<const Core> core_;
   // The atoms that differ from the core, in a map that later derived graphs share.

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/flat_index.h"
 #include "model/geometry.h"
 
 namespace quorix::scene {
@@ -87,13 +88,6 @@ std::string_view toText(PrimKind kind);  // "line", "poly", "path", "text"
 /// polygon its points, a path or text its `box`.
 Rect primBounds(const Primitive& prim);
 
-namespace detail {
-// The hash of the keyed lists.
-struct IdHash {
-  std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>()(id); }
-};
-}  // namespace detail
-
 /// Values under identifiers, kept in insertion order (document order) with a
 /// lookup by identifier.
 template <class T>
@@ -103,25 +97,25 @@ class KeyedList {
 
   /// Adds a value at the end, or replaces the value already under `id`.
   T& put(std::string id, T value) {
-    if ((entries_.size() + 1) * 2 > cells_.size()) grow(entries_.size() + 1);
-    std::uint32_t& cell = cells_[cellOf(id)];
-    if (cell != 0) return entries_[cell - 1].second = std::move(value);
+    reserveCells(entries_.size() + 1);
+    std::size_t cell = cellOf(id);
+    if (places_.holds(cell)) return entries_[places_.placeAt(cell)].second = std::move(value);
+    places_.setPlace(cell, static_cast<std::uint32_t>(entries_.size()));
     entries_.emplace_back(std::move(id), std::move(value));
-    cell = static_cast<std::uint32_t>(entries_.size());
     return entries_.back().second;
   }
   /// The value under `id`, or null.
   const T* find(std::string_view id) const {
-    if (cells_.empty()) return nullptr;
-    std::uint32_t cell = cells_[cellOf(id)];
-    return cell == 0 ? nullptr : &entries_[cell - 1].second;
+    if (places_.empty()) return nullptr;
+    std::size_t cell = cellOf(id);
+    return places_.holds(cell) ? &entries_[places_.placeAt(cell)].second : nullptr;
   }
   bool contains(std::string_view id) const { return find(id) != nullptr; }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   void reserve(std::size_t n) {
     entries_.reserve(n);
-    if (n * 2 > cells_.size()) grow(n);
+    reserveCells(n);
   }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
@@ -132,33 +126,20 @@ class KeyedList {
   bool operator==(const KeyedList& other) const { return entries_ == other.entries_; }
 
  private:
+  static std::size_t hashOf(std::string_view id) { return std::hash<std::string_view>()(id); }
   // The cell holding `id`, or the free cell where it would go.
   std::size_t cellOf(std::string_view id) const {
-    std::size_t mask = cells_.size() - 1;
-    for (std::size_t cell = detail::IdHash()(id) & mask;; cell = (cell + 1) & mask) {
-      std::uint32_t at = cells_[cell];
-      if (at == 0 || entries_[at - 1].first == id) return cell;
-    }
+    return places_.cellOf(hashOf(id), [&](std::uint32_t at) { return entries_[at].first == id; });
   }
-  // Room for `n` entries: a table at most half full.
-  void grow(std::size_t n) {
-    std::size_t size = 16;
-    while (size < 2 * n) size *= 2;
-    cells_.assign(size, 0);
-    std::size_t mask = size - 1;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      std::size_t cell = detail::IdHash()(entries_[i].first) & mask;
-      while (cells_[cell] != 0) cell = (cell + 1) & mask;
-      cells_[cell] = static_cast<std::uint32_t>(i + 1);
-    }
+  void reserveCells(std::size_t n) {
+    places_.reserve(n, entries_.size(), [&](std::size_t i) { return hashOf(entries_[i].first); });
   }
 
   std::vector<Entry> entries_;
-  // The entries by identifier: an open-addressing table of positions in
-  // `entries_` plus one (0 is a free cell), a power of two in size. A scene
-  // keeps one per kind of box, copied with the scene on every edit: plain
-  // arrays copy and free far faster than a node-based map.
-  std::vector<std::uint32_t> cells_;
+  // The entries by identifier. A scene keeps one list per kind of box, copied
+  // with the scene on every edit: a flat table copies and frees far faster
+  // than a node-based map.
+  base::PlaceTable places_;
 };
 
 }  // namespace quorix::scene
