@@ -146,6 +146,9 @@ describe('the inspector in Chromium', () => {
     const [first] = Object.values((await document(page)).atoms);
     await selectTool(page);
     const at = await toScreen(page, first!);
+    // The bond's click was on this very atom: a click within the double-click
+    // interval of it would count as a double click (the label editor).
+    await page.waitForTimeout(400);
     await page.mouse.click(at.x, at.y);
     await settled(page);
     await expect.poll(() => page.locator(`${inspector} .section h3`).first().textContent()).toBe('Carbon');
