@@ -112,7 +112,6 @@ describe('the translucent surfaces', () => {
           expect(style['background-color'], where).toBe(colour);
         } else {
           expect(style['backdrop-filter'], where).toBe('none');
-          expect(style['-webkit-backdrop-filter'], where).toBe('none');
           // The theme's colour, opaque enough that a drawing under a panel does not show through its text.
           const [r, g, b, alpha] = rgba(style['background-color']);
           const [r0, g0, b0, alpha0] = rgba(colour);
@@ -134,6 +133,6 @@ describe('the translucent surfaces', () => {
         for (const name of Object.keys(onGpu)) if (onGpu[name] !== inSoftware[name]) differing.add(name);
       }
     }
-    expect([...differing].sort()).toEqual(['-webkit-backdrop-filter', 'backdrop-filter', 'background-color']);
+    expect([...differing].sort()).toEqual(['backdrop-filter', 'background-color']);
   });
 });

@@ -86,10 +86,12 @@ describe('how the page finds out its compositing', () => {
   it.each([
     ['the worker’s software renderer', { data: llvmpipe }, nvidia, 'software', false],
     ['the worker’s GPU renderer', { data: nvidia }, llvmpipe, 'gpu', false],
-    // A worker without WebGL may be a browser that has it on its main thread only.
-    ['the page’s own renderer when the worker made no context', { data: null }, nvidia, 'gpu', true],
-    ['software when neither could make one', { data: null }, null, 'software', true],
-    ['the page’s own renderer when the worker fails (no offscreen canvas)', 'error' as const, nvidia, 'gpu', true],
+    // Failing to make a context can take as long as making one: never on the page's thread.
+    ['software when the worker could make no context', { data: null }, nvidia, 'software', false],
+    // A browser may make WebGL contexts on its main thread only.
+    ['the page’s own renderer where workers cannot make WebGL contexts', { data: false }, nvidia, 'gpu', true],
+    ['software where neither can make one', { data: false }, null, 'software', true],
+    ['the page’s own renderer when the worker fails', 'error' as const, nvidia, 'gpu', true],
   ])('answers %s', async (_name, answer, here, compositing, askedHere) => {
     const worker = fakeWorker(answer);
     const probeHere = vi.fn(() => here);

@@ -56,19 +56,21 @@ export interface CompositingSources {
   forced?: Compositing | undefined;
   /** What the desktop shell knows of its web engine's compositing, when it says. */
   shell?: Compositing | undefined;
-  /** Starts a worker that posts `webglRenderer` of an offscreen canvas; throws where there are no workers. */
+  /**
+   * Starts a worker that posts `webglRenderer` of an offscreen canvas, or
+   * false where workers cannot make WebGL contexts; throws where there are
+   * no workers.
+   */
   startWorker: () => ProbeWorker;
   /** The same on the page's main thread, where the worker cannot answer. */
   probeHere: () => string | null;
 }
 
 /**
- * How the page is composited. The WebGL context is made in a worker (making
- * it can take a good part of a second while the graphics process starts, and
- * the page's start goes on meanwhile); where the worker cannot make one (no
- * worker, no offscreen canvas, no WebGL in workers) the page's own thread
- * tries, so that only a browser that makes no context anywhere counts as
- * compositing in software for want of one.
+ * How the page is composited. The WebGL context is made in a worker: making
+ * it, or failing to, can take a good part of a second while the graphics
+ * process starts, and the page's start goes on meanwhile. Only where workers
+ * cannot make WebGL contexts at all does the page's own thread try.
  */
 export function detectCompositing(sources: CompositingSources): Promise<Compositing> {
   if (sources.forced) return Promise.resolve(sources.forced);
@@ -84,7 +86,8 @@ export function detectCompositing(sources: CompositingSources): Promise<Composit
     }
     worker.onmessage = (event) => {
       worker.terminate();
-      if (typeof event.data === 'string') resolve(compositingOfRenderer(event.data));
+      const renderer = event.data;
+      if (typeof renderer === 'string' || renderer === null) resolve(compositingOfRenderer(renderer));
       else here();
     };
     worker.onerror = () => {
