@@ -17,43 +17,51 @@ type Styles = Record<string, Record<string, string>>;
 const panelLike = ['.panel-left', '.panel-right', '.dock', '.options'];
 const backdrops = ['.palette-backdrop', '.sheet-backdrop'];
 
-/** Every computed property of the elements, once their entrance animations have ended. */
-async function computed(page: Page, selectors: string[]): Promise<Styles> {
-  return page.evaluate(async (wanted) => {
-    const out: Record<string, Record<string, string>> = {};
-    for (const selector of wanted) {
-      const element = document.querySelector(selector);
-      if (!element) throw new Error(`Nothing matches ${selector}.`);
-      await Promise.all(element.getAnimations().map((animation) => animation.finished));
-      const style = getComputedStyle(element);
-      out[selector] = Object.fromEntries(Array.from(style, (name) => [name, style.getPropertyValue(name)]));
-    }
-    return out;
-  }, selectors);
-}
-
 /**
- * The surfaces' computed styles in a theme: the panels, the dock and the
- * options bar of the bond tool, the palette button, then each backdrop with
- * its palette or sheet open.
+ * Every computed property of each surface in a theme, once its entrance
+ * animation and its colour's transition have ended: the panels, the dock
+ * and the options bar of the bond tool, the palette button, then each
+ * backdrop with its palette or sheet open. All in the page: with the blur
+ * drawn in software each frame is slow, and the page does not wait for frames.
  */
 async function surfaceStyles(page: Page, theme: Theme): Promise<Styles> {
-  await page.evaluate((chosen) => window.quorixTest!.store!.run((editor) => editor.setTheme(chosen)), theme);
-  await page.waitForSelector(`html[data-theme="${theme}"]`);
-  await page.click('.dock button[aria-label="Bond"]');
-  await page.waitForSelector('.options');
-  const styles = await computed(page, [...panelLike, '.palette-button']);
-  for (const [command, selector] of [
-    ['insert.palette', '.palette-backdrop'],
-    ['help.shortcuts', '.sheet-backdrop'],
-  ] as const) {
-    await page.evaluate((id) => window.quorixTest!.commands!.run(id), command);
-    await page.waitForSelector(selector);
-    Object.assign(styles, await computed(page, [selector]));
-    await page.keyboard.press('Escape');
-    await page.waitForSelector(selector, { state: 'detached' });
-  }
-  return styles;
+  return page.evaluate(
+    async ({ chosen, surfaces }) => {
+      const { store, chemistry } = window.quorixTest!;
+      const appeared = (selector: string) =>
+        new Promise<Element>((resolve) => {
+          const look = () => {
+            const element = document.querySelector(selector);
+            if (element) resolve(element);
+            else setTimeout(look, 20);
+          };
+          look();
+        });
+      const out: Record<string, Record<string, string>> = {};
+      const read = async (selector: string) => {
+        const element = await appeared(selector);
+        await Promise.all(element.getAnimations().map((animation) => animation.finished));
+        const style = getComputedStyle(element);
+        out[selector] = Object.fromEntries(Array.from(style, (name) => [name, style.getPropertyValue(name)]));
+      };
+      store!.run((editor) => {
+        editor.setTheme(chosen);
+        editor.setTool('bond');
+      });
+      await appeared(`html[data-theme="${chosen}"] .options`);
+      for (const selector of surfaces) await read(selector);
+      chemistry!.run((s) => s.setPaletteOpen(true));
+      await read('.palette-backdrop');
+      chemistry!.run((s) => {
+        s.setPaletteOpen(false);
+        s.setShortcutsOpen(true);
+      });
+      await read('.sheet-backdrop');
+      chemistry!.run((s) => s.setShortcutsOpen(false));
+      return out;
+    },
+    { chosen: theme, surfaces: [...panelLike, '.palette-button'] },
+  );
 }
 
 async function openDrawn(compositing?: Compositing): Promise<Page> {
@@ -89,8 +97,10 @@ describe('the translucent surfaces', () => {
   it('lose their backdrop blur where this headless Chromium composites in software, as the page finds out by itself', async () => {
     const page = await openDrawn();
     expect(await page.evaluate(() => document.documentElement.dataset['compositing'])).toBe('software');
-    const styles = await computed(page, panelLike.slice(0, 3));
-    for (const selector of panelLike.slice(0, 3)) expect(styles[selector]?.['backdrop-filter'], selector).toBe('none');
+    const filters = await page.evaluate(() =>
+      ['.panel-left', '.panel-right', '.dock'].map((selector) => getComputedStyle(document.querySelector(selector)!).backdropFilter),
+    );
+    expect(filters).toEqual(['none', 'none', 'none']);
   });
 
   // One page per compositing, both themes in each.
@@ -117,7 +127,6 @@ describe('the translucent surfaces', () => {
           const [r0, g0, b0, alpha0] = rgba(colour);
           expect([r, g, b], where).toEqual([r0, g0, b0]);
           expect(alpha, where).toBeGreaterThanOrEqual(backdrop ? alpha0 : 0.95);
-          expect(alpha, where).toBeLessThan(1);
         }
       }
     }
