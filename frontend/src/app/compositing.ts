@@ -54,8 +54,6 @@ export interface ProbeWorker {
 export interface CompositingSources {
   /** Forced by the end-to-end tests and the benchmarks. */
   forced?: Compositing | undefined;
-  /** What the desktop shell knows of its web engine's compositing, when it says. */
-  shell?: Compositing | undefined;
   /**
    * Starts a worker that posts `webglRenderer` of an offscreen canvas, or
    * false where workers cannot make WebGL contexts; throws where there are
@@ -74,7 +72,6 @@ export interface CompositingSources {
  */
 export function detectCompositing(sources: CompositingSources): Promise<Compositing> {
   if (sources.forced) return Promise.resolve(sources.forced);
-  if (sources.shell) return Promise.resolve(sources.shell);
   return new Promise((resolve) => {
     const here = () => resolve(compositingOfRenderer(sources.probeHere()));
     let worker: ProbeWorker;
@@ -95,9 +92,4 @@ export function detectCompositing(sources: CompositingSources): Promise<Composit
       here();
     };
   });
-}
-
-/** Marks the root element with the page's compositing for the stylesheet. */
-export function markCompositing(root: HTMLElement, compositing: Compositing): void {
-  root.dataset['compositing'] = compositing;
 }

@@ -8,7 +8,7 @@ import { canvasMeasure, loadLabelFonts } from '../engine/text_measure';
 import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
 import { CommandRunner, CommandsContext, pageCommands } from './commands';
-import { detectCompositing, markCompositing, webglRenderer, type Compositing, type ProbeWorker } from './compositing';
+import { detectCompositing, webglRenderer, type Compositing, type ProbeWorker } from './compositing';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
 import { DocumentCommands } from './document_commands';
 import { ChemBridge } from '../chem/bridge';
@@ -55,7 +55,7 @@ export async function startPage(
     startWorker: () =>
       new Worker(new URL('./compositing_probe.ts', import.meta.url), { type: 'module', name: 'compositing' }) as unknown as ProbeWorker,
     probeHere: () => webglRenderer(document.createElement('canvas')),
-  }).then((compositing) => markCompositing(document.documentElement, compositing));
+  }).then((compositing) => (document.documentElement.dataset['compositing'] = compositing));
   let engine: Engine;
   let store: EditorStore;
   let commands: CommandRunner;
