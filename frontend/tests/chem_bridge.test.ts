@@ -13,6 +13,7 @@ import { loadEngine, type Engine } from '../src/engine/engine';
 import { createPlatformLayer } from '../src/bridge/platform_layer';
 import { detectPlatform } from '../src/bridge/platform';
 import { engineBinary } from './engine_fixture';
+import { stereoMolfiles } from './stereo_molfiles';
 
 let engine: Engine;
 const disposers: (() => void)[] = [];
@@ -269,6 +270,28 @@ describe('chemistry of the editor', () => {
     expect(open?.smiles).toBe('*O');
     expect(open?.logP).toBeNaN();
   });
+
+  // Real molecules drawn as another program lays them out, with wedges on
+  // chain and ring bonds and double bonds of both geometries; each also
+  // flipped first, so that the library's layout is fitted on mirrored.
+  it.each(stereoMolfiles.flatMap((m) => [[m.name, m, false] as const, [`${m.name}, flipped`, m, true] as const]))(
+    'keeps every stereo centre and double-bond geometry of %s through a clean-up',
+    async (_name, molecule, flipped) => {
+      const { store, chemistry } = page();
+      expect(store.run((e) => e.openFile(`${molecule.name}.mol`, molecule.molfile, '', false))).toBe('');
+      if (flipped) expect(chemistry.run((s) => s.runCommand('structure.flipH'))).toBe('');
+      // The library's canonical form of a SMILES, stereo included.
+      const canonical = (smiles = '') => OCL.Molecule.fromSmiles(smiles).getIDCode();
+      const drawn = (await chemistry.properties())?.smiles;
+      expect(canonical(drawn), `drawn as ${drawn}`).toBe(canonical(molecule.smiles));
+      const before = store.editor.documentText();
+      await chemistry.cleanUp();
+      expect(store.editor.toast().text).toBe('Cleaned up 1 structure');
+      expect(store.editor.documentText()).not.toBe(before);
+      const cleaned = (await chemistry.properties())?.smiles;
+      expect(canonical(cleaned), `${drawn} became ${cleaned}`).toBe(canonical(drawn));
+    },
+  );
 
   it('drops a clean-up when the drawing changes while the library works', async () => {
     let held = true;

@@ -12,7 +12,10 @@
    the page runs it) are read by RDKit as the same molecules: the same
    canonical isomeric SMILES as RDKit's reading of our Molfile of the
    drawing, or as a SMILES written by hand where labels are expanded.
-4. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
+4. Clean-up, run as the page runs it on drawings laid out by RDKit, keeps
+   every stereo centre and double-bond geometry: RDKit reads our Molfile of
+   each drawing as the same molecule before and after.
+5. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
    inflated, and the embedded packet parsed as XML; SVG files parse as XML.
 
 Runs with Debian's python3 (python3-rdkit, python3-openbabel).
@@ -484,8 +487,67 @@ def check_our_smiles():
     check("/" in written[2] or "\\" in written[2], f"SMILES: the double bond keeps its geometry ({written[2]})")
 
 
+# --- Clean-up keeps the stereochemistry -----------------------------------------
+
+# Real molecules with several stereo centres, wedges that RDKit puts on ring
+# bonds, and double bonds of both geometries.
+STEREO_SMILES = {
+    "ephedrine": "CN[C@@H](C)[C@H](O)c1ccccc1",
+    "pseudoephedrine": "CN[C@@H](C)[C@@H](O)c1ccccc1",
+    "quinine": "COc1ccc2nccc([C@@H](O)[C@@H]3C[C@@H]4CCN3C[C@@H]4C=C)c2c1",
+    "codeine": "CN1CC[C@]23[C@@H]4[C@H]1CC5=C2C(=C(C=C5)OC)O[C@H]3[C@H](C=C4)O",
+    "morphine": "CN1CC[C@]23[C@@H]4[C@H]1CC5=C2C(=C(C=C5)O)O[C@H]3[C@H](C=C4)O",
+    "strychnine": "O=C1C[C@H]2OCC=C3CN4CC[C@@]56[C@@H]4C[C@H]3[C@H]2[C@H]5N1c1ccccc16",
+    "cholesterol": "C[C@H](CCCC(C)C)[C@H]1CC[C@@H]2[C@@]1(CC[C@H]3[C@H]2CC=C4[C@@]3(CC[C@@H](C4)O)C)C",
+    "testosterone": "C[C@]12CC[C@H]3[C@H]([C@@H]1CC[C@@H]2O)CCC4=CC(=O)CC[C@]34C",
+    "artemisinin": "C[C@@H]1CC[C@H]2[C@H](C(=O)O[C@H]3[C@@]24[C@H]1CC[C@](O3)(OO4)C)C",
+    "beta-D-glucose": "OC[C@H]1O[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O",
+    "penicillin G": "CC1([C@@H](N2[C@H](S1)[C@@H](C2=O)NC(=O)Cc3ccccc3)C(=O)O)C",
+    "oseltamivir": "CCC(CC)O[C@@H]1C=C(C[C@@H]([C@H]1NC(C)=O)N)C(=O)OCC",
+    "menthol": "CC(C)[C@@H]1CC[C@@H](C)C[C@H]1O",
+    "trans-decalin": "C1CC[C@H]2CCCC[C@@H]2C1",
+    "L-threonine": "C[C@@H](O)[C@H](N)C(=O)O",
+    "tamoxifen": "CC/C(=C(\\c1ccccc1)/c1ccc(OCCN(C)C)cc1)/c1ccccc1",
+    "retinol": "CC1=C(C(CCC1)(C)C)/C=C/C(=C/C=C/C(=C/CO)/C)/C",
+    "oleic acid": "CCCCCCCC/C=C\\CCCCCCCC(=O)O",
+    "maleic acid": "OC(=O)/C=C\\C(=O)O",
+    "fumaric acid": "OC(=O)/C=C/C(=O)O",
+}
+
+
+def check_clean_up():
+    """Drawings laid out by RDKit, as they are and mirrored, cleaned up as the
+    page does: RDKit reads our Molfile of each as the same molecule after as
+    before, and before as the SMILES it was drawn from."""
+    cases = []
+    for name, smiles in STEREO_SMILES.items():
+        m = Chem.MolFromSmiles(smiles)
+        rdDepictor.Compute2DCoords(m)
+        Chem.Kekulize(m, clearAromaticFlags=True)
+        block = Chem.MolToMolBlock(m, kekulize=True)
+        for flip in (False, True):
+            cases.append((name + (", mirrored" if flip else ""), smiles, block, flip))
+    run = subprocess.run(["node", os.path.join(os.path.dirname(__file__), "clean_up_documents.mjs"), WASM_DIR],
+                         input=json.dumps([{"molfile": c[2], "flip": c[3]} for c in cases]).encode(),
+                         capture_output=True)
+    if run.returncode != 0:
+        check(False, f"clean-up: the page's code ran ({run.stderr.decode()[-400:]})")
+        return
+    moved = 0
+    for (name, smiles, _, _), (before, after) in zip(cases, json.loads(run.stdout)):
+        seen = []
+        for text in (before, after):
+            mol = Chem.MolFromMolBlock(tool("write-molfile", name, data=text.encode()).decode())
+            seen.append(Chem.MolToSmiles(mol) if mol is not None else None)
+        moved += before != after
+        check(seen[0] == canonical(smiles), f"clean-up of {name}: drawn as {seen[0]}, want {canonical(smiles)}")
+        check(seen[1] == seen[0], f"clean-up of {name}: {seen[0]} became {seen[1]}")
+    check(moved == len(cases), f"clean-up moved every drawing ({moved} of {len(cases)})")
+
+
 check_our_molfiles()
 check_our_smiles()
+check_clean_up()
 check_their_molfiles()
 check_damaged_molfiles()
 check_png()

@@ -6,16 +6,8 @@
 //
 //   node smiles_of_documents.mjs WASM_DIR < documents.json
 import { readFileSync } from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { OCL, core, engine } from './page_code.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const wasmDir = path.resolve(process.argv[2] ?? path.join(root, 'build/wasm/wasm'));
-const { default: createQuorixEngine } = await import(pathToFileURL(path.join(wasmDir, 'quorix_engine.js')).href);
-const OCL = await import(pathToFileURL(path.join(root, 'frontend/node_modules/openchemlib/dist/openchemlib.js')).href);
-const core = await import(pathToFileURL(path.join(root, 'frontend/src/chem/ocl_core.js')).href);
-
-const engine = await createQuorixEngine({ wasmBinary: readFileSync(path.join(wasmDir, 'quorix_engine.wasm')) });
 const editor = new engine.Editor('light', undefined);
 const structures = new engine.Structures(editor);
 const documents = JSON.parse(readFileSync(0, 'utf8'));

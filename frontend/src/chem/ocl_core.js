@@ -140,6 +140,13 @@ export function recordToSmiles(ocl, record) {
 export function layoutRecord(ocl, record) {
   return guarded(() => {
     const mol = moleculeFromRecord(ocl, record);
+    // The layout draws stereo centres and double bonds as configured only
+    // when their configuration was read from the old drawing first; otherwise
+    // it draws them at random and the old wedges end up on new geometry. Only
+    // wedges and double bonds carry a configuration, and reading it takes
+    // long on large molecules, so a drawing without them skips it.
+    const configured = (record.bonds ?? []).some((b) => b.order === 2 || (b.order === 1 && (b.stereo === 'wedge' || b.stereo === 'hash')));
+    if (configured) mol.ensureHelperArrays(ocl.Molecule.cHelperParities);
     const keep = (record.atoms ?? []).some((a) => a.keep);
     mol.inventCoordinates(keep ? { keepMarkedAtomCoordinates: true, keepHydrogens: true } : { keepHydrogens: true });
     return recordFromMolecule(ocl, mol);
