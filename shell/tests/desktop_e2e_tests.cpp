@@ -332,6 +332,44 @@ TEST(Desktop, OpensASmilesFileThroughTheChemistryWorker) {
 // A figure copied in the window goes onto the system clipboard as a PDF, a
 // PNG and the document (under their MIME types), and pastes back into the
 // window as the drawing it shows.
+// The menus show their shortcuts as text; pressed in the window, Control+N
+// starts a new drawing as File ▸ New does: at once for a drawing without
+// changes, after the question for an edited one (Cancel keeps it).
+TEST(Desktop, ControlNStartsANewDrawing) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  RunningApp app(home.path(), {molfile});
+  ASSERT_TRUE(app.started());
+  const std::string window = waitForWindow("methane");
+  ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+
+  ASSERT_TRUE(makeTheAtomNitrogen(window))
+      << xdotool({"getwindowname", QString::fromStdString(window)});
+  keys({"ctrl+n"});
+  const std::string question = waitForWindow("Quorix", 20000);
+  ASSERT_FALSE(question.empty()) << "no question about the unsaved changes";
+  keys({"Escape"});
+  EXPECT_TRUE(waitFor([&] { return xdotool({"search", "--name", "^Quorix$"}).empty(); }, 10000));
+  EXPECT_EQ(xdotool({"getwindowname", QString::fromStdString(window)}), "methane — Edited")
+      << "Cancel keeps the drawing";
+
+  // Saved: nothing to ask.
+  keys({"ctrl+s"});
+  ASSERT_FALSE(waitForWindow("Quorix", 20000).empty()) << "no save dialog";
+  xdotool({"type", home.path() + "/Ammonia.quorix"});
+  keys({"Return"});
+  ASSERT_TRUE(waitForTitle(window, "Ammonia"));
+  xdotool({"windowfocus", QString::fromStdString(window)});
+  QThread::msleep(300);
+  keys({"ctrl+n"});
+  EXPECT_TRUE(waitForTitle(window, "Untitled"))
+      << xdotool({"getwindowname", QString::fromStdString(window)});
+}
+
 TEST(Desktop, PastesAFigureItCopiedBackIntoTheWindow) {
   ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
   ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
