@@ -169,12 +169,15 @@ bool waitFor(const std::function<bool()>& probe, int ms) {
   return probe();
 }
 
-// The first window whose whole title is `title`; "" when none appears in time.
+// The first shown window whose whole title is `title`; "" when none appears
+// in time. Only shown ones: the application keeps a hidden window titled
+// "Quorix" all along, which a dialog of that title must not be taken for.
 std::string waitForWindow(const std::string& title, int ms = 60000) {
   std::string window;
   waitFor(
       [&] {
-        std::string found = xdotool({"search", "--name", QString::fromStdString("^" + title + "$")});
+        std::string found = xdotool(
+            {"search", "--onlyvisible", "--name", QString::fromStdString("^" + title + "$")});
         window = found.substr(0, found.find('\n'));
         return !window.empty();
       },
@@ -352,12 +355,18 @@ TEST(Desktop, ControlNStartsANewDrawing) {
   keys({"ctrl+n"});
   const std::string question = waitForWindow("Quorix", 20000);
   ASSERT_FALSE(question.empty()) << "no question about the unsaved changes";
+  xdotool({"windowfocus", QString::fromStdString(question)});
+  QThread::msleep(300);
   keys({"Escape"});
-  EXPECT_TRUE(waitFor([&] { return xdotool({"search", "--name", "^Quorix$"}).empty(); }, 10000));
+  EXPECT_TRUE(waitFor(
+      [&] { return xdotool({"search", "--onlyvisible", "--name", "^Quorix$"}).empty(); }, 10000))
+      << "the question stays";
   EXPECT_EQ(xdotool({"getwindowname", QString::fromStdString(window)}), "methane — Edited")
       << "Cancel keeps the drawing";
 
   // Saved: nothing to ask.
+  xdotool({"windowfocus", QString::fromStdString(window)});
+  QThread::msleep(300);
   keys({"ctrl+s"});
   ASSERT_FALSE(waitForWindow("Quorix", 20000).empty()) << "no save dialog";
   xdotool({"type", home.path() + "/Ammonia.quorix"});

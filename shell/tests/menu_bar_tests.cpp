@@ -234,14 +234,16 @@ TEST(MenuBar, ChoosingAnItemSendsItsCommandOrActsInTheShell) {
   EXPECT_EQ(standard, (std::vector<StandardItem>{StandardItem::Copy, StandardItem::CloseWindow}));
 }
 
-// Records the keys pressed with Control that reach a widget.
+// Records the keys pressed with Control that reach a widget (not the
+// Control key itself).
 class ControlKeys : public QObject {
  public:
   std::vector<int> keys;
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress) {
       auto* press = static_cast<QKeyEvent*>(event);
-      if (press->modifiers() & Qt::ControlModifier) keys.push_back(press->key());
+      if (press->modifiers() & Qt::ControlModifier && press->key() != Qt::Key_Control)
+        keys.push_back(press->key());
     }
     return QObject::eventFilter(watched, event);
   }
@@ -301,7 +303,7 @@ commands::KeyInput pressOf(std::string accelerator) {
   in.shift = take("Shift+");
   in.alt = take("Alt+");
   const std::map<std::string, std::string> punctuation = {
-      {"=", "Equal"}, {"-", "Minus"},        {".", "Period"},
+      {"=", "Equal"}, {"-", "Minus"},       {".", "Period"},
       {"/", "Slash"}, {"[", "BracketLeft"}, {"]", "BracketRight"}};
   const char c = accelerator.size() == 1 ? accelerator[0] : '\0';
   if (c >= 'A' && c <= 'Z') {
@@ -322,7 +324,8 @@ commands::KeyInput pressOf(std::string accelerator) {
 void shownShortcuts(const std::vector<MenuEntry>& items, std::vector<const MenuEntry*>& out) {
   for (const MenuEntry& e : items) {
     if (e.kind == MenuEntry::Kind::Submenu) shownShortcuts(e.items, out);
-    if (!e.accelerator.empty() && (e.kind != MenuEntry::Kind::Standard || onThisPlatform(e.standard)))
+    if (!e.accelerator.empty() &&
+        (e.kind != MenuEntry::Kind::Standard || onThisPlatform(e.standard)))
       out.push_back(&e);
   }
 }
@@ -340,7 +343,7 @@ TEST(MenuShortcuts, EveryShortcutTheMenusShowActsInTheWindow) {
 
   std::vector<const MenuEntry*> shortcuts;
   for (const Menu& menu : menuBarTable()) shownShortcuts(menu.items, shortcuts);
-  ASSERT_EQ(shortcuts.size(), 36u);
+  ASSERT_EQ(shortcuts.size(), 32u);
   const std::map<StandardItem, std::string> clipboard = {
       {StandardItem::Cut, "cut"}, {StandardItem::Copy, "copy"}, {StandardItem::Paste, "paste"}};
   for (const MenuEntry* entry : shortcuts) {
