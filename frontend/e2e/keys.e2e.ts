@@ -60,8 +60,8 @@ describe('keys in a browser on Linux', () => {
     await expect.poll(() => page.locator('.palette').count()).toBe(1);
     expect(await paletteTitles(page, 'zoom fit')).toEqual(['Zoom to Fit']);
     expect(await page.locator('.palette-keys').allTextContents()).toEqual(['Ctrl+1']);
-    await paletteTitles(page, 'align');
-    expect(await page.locator('.palette-keys').allTextContents()).toContain('Ctrl+Alt+H');
+    expect(await paletteTitles(page, 'distribute')).toEqual(['Distribute Horizontally', 'Distribute Vertically']);
+    expect(await page.locator('.palette-keys').allTextContents()).toEqual(['Ctrl+Alt+H', 'Ctrl+Alt+V']);
     expect(await glyphsShown(page)).toEqual([]);
     await page.keyboard.press('Escape');
 
@@ -80,7 +80,7 @@ describe('keys in a browser on Linux', () => {
     expect(await paletteTitles(page, 'export')).toEqual(['Export SVG…', 'Export PNG…', 'Export Molfile…', 'Export SMILES…']);
     expect(await paletteTitles(page, 'pdf')).toEqual([]);
     expect(await paletteTitles(page, 'figure')).toEqual(['Export SVG…', 'Export PNG…']);
-    expect(await paletteTitles(page, 'updates')).toEqual([]);
-    expect(await page.locator('.palette-note').textContent()).toBe('Nothing matches “updates”.');
+    expect(await paletteTitles(page, 'check for updates')).toEqual([]);
+    expect(await page.locator('.palette-note').textContent()).toBe('Nothing matches “check for updates”.');
   });
 });

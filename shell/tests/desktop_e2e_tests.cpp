@@ -332,9 +332,6 @@ TEST(Desktop, OpensASmilesFileThroughTheChemistryWorker) {
   EXPECT_FALSE(waitForWindow("caffeine").empty()) << "the SMILES file never opened";
 }
 
-// A figure copied in the window goes onto the system clipboard as a PDF, a
-// PNG and the document (under their MIME types), and pastes back into the
-// window as the drawing it shows.
 // The menus show their shortcuts as text; pressed in the window, Control+N
 // starts a new drawing as File ▸ New does: at once for a drawing without
 // changes, after the question for an edited one (Cancel keeps it).
@@ -349,36 +346,36 @@ TEST(Desktop, ControlNStartsANewDrawing) {
   ASSERT_TRUE(app.started());
   const std::string window = waitForWindow("methane");
   ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+  auto title = [&] { return xdotool({"getwindowname", QString::fromStdString(window)}); };
+  auto focusWindow = [&](const std::string& which) {
+    xdotool({"windowfocus", QString::fromStdString(which)});
+    QThread::msleep(300);
+  };
 
-  ASSERT_TRUE(makeTheAtomNitrogen(window))
-      << xdotool({"getwindowname", QString::fromStdString(window)});
+  // The opened Molfile has no changes: nothing to ask.
+  xdotool({"mousemove", "5", "5"});
+  focusWindow(window);
+  keys({"ctrl+n"});
+  ASSERT_TRUE(waitForTitle(window, "Untitled")) << title();
+
+  // A bond drawn in the new drawing (the bond tool is chosen) is a change.
+  xdotool({"mousemove", "--window", QString::fromStdString(window), "600", "400"});
+  xdotool({"click", "1"});
+  ASSERT_TRUE(waitForTitle(window, "Untitled — Edited")) << title();
   keys({"ctrl+n"});
   const std::string question = waitForWindow("Quorix", 20000);
   ASSERT_FALSE(question.empty()) << "no question about the unsaved changes";
-  xdotool({"windowfocus", QString::fromStdString(question)});
-  QThread::msleep(300);
+  focusWindow(question);
   keys({"Escape"});
   EXPECT_TRUE(waitFor(
       [&] { return xdotool({"search", "--onlyvisible", "--name", "^Quorix$"}).empty(); }, 10000))
       << "the question stays";
-  EXPECT_EQ(xdotool({"getwindowname", QString::fromStdString(window)}), "methane — Edited")
-      << "Cancel keeps the drawing";
-
-  // Saved: nothing to ask.
-  xdotool({"windowfocus", QString::fromStdString(window)});
-  QThread::msleep(300);
-  keys({"ctrl+s"});
-  ASSERT_FALSE(waitForWindow("Quorix", 20000).empty()) << "no save dialog";
-  xdotool({"type", home.path() + "/Ammonia.quorix"});
-  keys({"Return"});
-  ASSERT_TRUE(waitForTitle(window, "Ammonia"));
-  xdotool({"windowfocus", QString::fromStdString(window)});
-  QThread::msleep(300);
-  keys({"ctrl+n"});
-  EXPECT_TRUE(waitForTitle(window, "Untitled"))
-      << xdotool({"getwindowname", QString::fromStdString(window)});
+  EXPECT_EQ(title(), "Untitled — Edited") << "Cancel keeps the drawing";
 }
 
+// A figure copied in the window goes onto the system clipboard as a PDF, a
+// PNG and the document (under their MIME types), and pastes back into the
+// window as the drawing it shows.
 TEST(Desktop, PastesAFigureItCopiedBackIntoTheWindow) {
   ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
   ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
