@@ -1,5 +1,5 @@
-// Notices of failures: how the command runner and the file, figure and
-// chemistry commands tell the user that something did not work.
+// Notices of failures: how the command runner and the file and figure
+// commands tell the user that something did not work.
 import type { EditorStore } from '../engine/editor_store';
 
 /** A failure's message, or the failure itself as text when it carries none. */
