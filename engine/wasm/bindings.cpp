@@ -212,6 +212,11 @@ class EditorBinding {
   void measureChanged() { editor_.measureChanged(); }
 
   // Command table, keyboard and tool dock.
+  void setMacKeyboard(bool mac) {
+    editor_.setKeyboard(mac ? quorix::commands::Keyboard::Mac : quorix::commands::Keyboard::Other);
+  }
+  bool macKeyboard() const { return editor_.keyboard() == quorix::commands::Keyboard::Mac; }
+  std::string keyText(const std::string& macText) const { return editor_.keyText(macText); }
   std::string commandTable() const { return editor_.commandTable(); }
   std::string engineCommands() const { return editor_.engineCommands(); }
   std::string runCommand(const std::string& id) { return editor_.runCommand(id); }
@@ -468,7 +473,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .field("repeat", &quorix::commands::KeyInput::repeat)
       .field("textEntry", &quorix::commands::KeyInput::textEntry)
       .field("updateSheetOpen", &quorix::commands::KeyInput::updateSheetOpen)
-      .field("nativeClipboard", &quorix::commands::KeyInput::nativeClipboard);
+      .field("desktopShell", &quorix::commands::KeyInput::desktopShell);
   value_object<quorix::commands::KeyOutcome>("KeyOutcome")
       .field("consume", &quorix::commands::KeyOutcome::consume)
       .field("command", &quorix::commands::KeyOutcome::command)
@@ -611,6 +616,9 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("panelInsets", &EditorBinding::panelInsets)
       .function("toast", &EditorBinding::toast)
       .function("measureChanged", &EditorBinding::measureChanged)
+      .function("setMacKeyboard", &EditorBinding::setMacKeyboard)
+      .function("macKeyboard", &EditorBinding::macKeyboard)
+      .function("keyText", &EditorBinding::keyText)
       .function("commandTable", &EditorBinding::commandTable)
       .function("engineCommands", &EditorBinding::engineCommands)
       .function("runCommand", &EditorBinding::runCommand)

@@ -92,7 +92,7 @@ describe('files in Chromium', () => {
     await page.keyboard.press('Control+o');
     await expect.poll(() => questions.length).toBe(1);
     expect(questions[0]).toBe(
-      'confirm: Do you want to save the changes you made to “Untitled”?\n\nYour changes will be lost if you don’t save them.\n\nPress OK to discard them, or Cancel to go back.',
+      'confirm: Discard the changes you made to “Untitled”?\n\nThey haven’t been saved. To keep them, go back and save the drawing first.\n\nPress OK to discard them, or Cancel to go back.',
     );
     await settled(page);
     expect(await page.title()).toBe('Untitled — Edited');

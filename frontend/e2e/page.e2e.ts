@@ -422,9 +422,9 @@ describe('the editor in a chemist’s hands', () => {
       await page.keyboard.press(tool.key);
       expect(await onTools(page)).toEqual([tool.name]);
     }
-    // The tooltip convention: name, two spaces, key.
+    // The tooltip convention: name, two spaces, key (as Linux names it).
     expect(await dockButton(page, 'Select').getAttribute('data-tip')).toBe('Select  V');
-    expect(await dockButton(page, 'Orbital').getAttribute('data-tip')).toBe('Orbital  ⇧O');
+    expect(await dockButton(page, 'Orbital').getAttribute('data-tip')).toBe('Orbital  Shift+O');
   });
 
   it('sets the element from the periodic table and places it', async () => {

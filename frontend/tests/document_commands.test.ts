@@ -156,6 +156,36 @@ describe('opening', () => {
     expect(store.editor.fileName()).toBe('Mine');
   });
 
+  it.each([
+    ['a file in no format, then one by the open dialog', '/w/notes.txt', (d: DocumentCommands) => d.open()],
+    ['a file that cannot be read, then one handed over', '/w/gone.mol', (d: DocumentCommands) => d.openPaths(['/w/ethanol.mol'])],
+    ['a file handed over in no format, then one by the open dialog', '/w/notes.txt', (d: DocumentCommands) => d.open(), true],
+  ])('a document that opens ends the notice of the open that failed: %s', async (_name, failing, openNext, handed = false) => {
+    const shell = new ScriptedShell();
+    const { store, documents } = page();
+    shell.files.set('/w/notes.txt', 'Hello, colleague.\n');
+    shell.files.set('/w/ethanol.mol', ethanolMolfile);
+    shell.answers['open_dialog'] = ok(failing);
+    await (handed ? documents.openPaths([failing]) : documents.open());
+    expect(toastText(store)).toMatch(/^error: Couldn’t open/);
+    shell.answers['open_dialog'] = ok('/w/ethanol.mol');
+    await openNext(documents);
+    expect(atoms(store)).toBe(3);
+    expect(toastText(store)).toBe('');
+  });
+
+  it('a document that opens leaves a notice shown after the failed open', async () => {
+    const shell = new ScriptedShell();
+    const { store, documents } = page();
+    shell.files.set('/w/notes.txt', 'Hello, colleague.\n');
+    shell.files.set('/w/ethanol.mol', ethanolMolfile);
+    await documents.openPaths(['/w/notes.txt']);
+    store.showToast('Copied SMILES');
+    await documents.openPaths(['/w/ethanol.mol']);
+    expect(atoms(store)).toBe(3);
+    expect(toastText(store)).toBe('info: Copied SMILES');
+  });
+
   it('reports a file that cannot be read with the shell’s message', async () => {
     new ScriptedShell().answers['open_dialog'] = ok('/w/gone.mol');
     const { store, documents } = page();

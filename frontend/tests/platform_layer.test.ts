@@ -165,11 +165,11 @@ describe('questions', () => {
   it.each([
     [true, 'discard'],
     [false, 'cancel'],
-  ])('the unsaved-changes question in a browser (OK %s): %s', async (okPressed, expected) => {
+  ])('the unsaved-changes box of a browser asks whether to discard, what its OK does (OK %s): %s', async (okPressed, expected) => {
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(okPressed);
     await expect(browser().askToSaveChanges('Ring')).resolves.toBe(expected);
     expect(confirm).toHaveBeenCalledWith(
-      'Do you want to save the changes you made to “Ring”?\n\nYour changes will be lost if you don’t save them.\n\nPress OK to discard them, or Cancel to go back.',
+      'Discard the changes you made to “Ring”?\n\nThey haven’t been saved. To keep them, go back and save the drawing first.\n\nPress OK to discard them, or Cancel to go back.',
     );
   });
 

@@ -169,12 +169,15 @@ bool waitFor(const std::function<bool()>& probe, int ms) {
   return probe();
 }
 
-// The first window whose whole title is `title`; "" when none appears in time.
+// The first shown window whose whole title is `title`; "" when none appears
+// in time. Only shown ones: the application keeps a hidden window titled
+// "Quorix" all along, which a dialog of that title must not be taken for.
 std::string waitForWindow(const std::string& title, int ms = 60000) {
   std::string window;
   waitFor(
       [&] {
-        std::string found = xdotool({"search", "--name", QString::fromStdString("^" + title + "$")});
+        std::string found = xdotool(
+            {"search", "--onlyvisible", "--name", QString::fromStdString("^" + title + "$")});
         window = found.substr(0, found.find('\n'));
         return !window.empty();
       },
@@ -327,6 +330,47 @@ TEST(Desktop, OpensASmilesFileThroughTheChemistryWorker) {
   RunningApp app(home.path(), {smiles});
   ASSERT_TRUE(app.started());
   EXPECT_FALSE(waitForWindow("caffeine").empty()) << "the SMILES file never opened";
+}
+
+// The menus show their shortcuts as text; pressed in the window, Control+N
+// starts a new drawing as File ▸ New does: at once for a drawing without
+// changes, after the question for an edited one (Cancel keeps it).
+TEST(Desktop, ControlNStartsANewDrawing) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  RunningApp app(home.path(), {molfile});
+  ASSERT_TRUE(app.started());
+  const std::string window = waitForWindow("methane");
+  ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+  auto title = [&] { return xdotool({"getwindowname", QString::fromStdString(window)}); };
+  auto focusWindow = [&](const std::string& which) {
+    xdotool({"windowfocus", QString::fromStdString(which)});
+    QThread::msleep(300);
+  };
+
+  // The opened Molfile has no changes: nothing to ask.
+  xdotool({"mousemove", "5", "5"});
+  focusWindow(window);
+  keys({"ctrl+n"});
+  ASSERT_TRUE(waitForTitle(window, "Untitled")) << title();
+
+  // A bond drawn in the new drawing (the bond tool is chosen) is a change.
+  xdotool({"mousemove", "--window", QString::fromStdString(window), "600", "400"});
+  xdotool({"click", "1"});
+  ASSERT_TRUE(waitForTitle(window, "Untitled — Edited")) << title();
+  keys({"ctrl+n"});
+  const std::string question = waitForWindow("Quorix", 20000);
+  ASSERT_FALSE(question.empty()) << "no question about the unsaved changes";
+  focusWindow(question);
+  keys({"Escape"});
+  EXPECT_TRUE(waitFor(
+      [&] { return xdotool({"search", "--onlyvisible", "--name", "^Quorix$"}).empty(); }, 10000))
+      << "the question stays";
+  EXPECT_EQ(title(), "Untitled — Edited") << "Cancel keeps the drawing";
 }
 
 // A figure copied in the window goes onto the system clipboard as a PDF, a

@@ -171,12 +171,13 @@ KeyOutcome keyDown(Editor& editor, const CommandRuns& commands, const KeyInput& 
 
   if (modifier) {
     std::string mapKey = modifierMapKey(in.code, in.shift, in.alt);
-    if (in.nativeClipboard && !blocked) {
+    if (in.desktopShell && !blocked) {
       if (mapKey == "KeyC") return {true, "", false, "copy"};
       if (mapKey == "KeyX") return {true, "", false, "cut"};
       if (mapKey == "KeyV") return {true, "", false, "paste"};
     }
     std::string_view command = modifierKeyCommand(mapKey);
+    if (command.empty() && in.desktopShell) command = menuOnlyKeyCommand(mapKey);
     if (command.empty() || !commands.has(command)) return {};
     // A text entry undoes, selects and copies its own text.
     if (in.textEntry && (command.substr(0, 5) == "edit." || command.substr(0, 5) == "copy."))

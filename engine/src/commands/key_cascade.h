@@ -38,7 +38,9 @@ struct KeyInput {
   bool repeat = false;
   bool textEntry = false;        // the event's target is a text entry
   bool updateSheetOpen = false;  // the update sheet is showing
-  bool nativeClipboard = false;  // the desktop shell runs the clipboard keys
+  // The page runs in the desktop shell: its clipboard keys run natively, and
+  // the shortcuts its menus show (as text only) act through this handler.
+  bool desktopShell = false;
 };
 
 struct KeyOutcome {

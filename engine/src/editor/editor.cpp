@@ -320,8 +320,17 @@ void Editor::expireToast(double id) {
 
 // --- Command table, keyboard and tool dock ------------------------------------------------
 
+void Editor::setKeyboard(commands::Keyboard keyboard) {
+  keyboard_ = keyboard;
+  dock_.clear();
+}
+
+std::string Editor::keyText(std::string_view macText) const {
+  return commands::keyText(macText, keyboard_);
+}
+
 std::string Editor::commandTable() const {
-  return commands::commandTableJson();
+  return commands::commandTableJson(keyboard_);
 }
 
 std::string Editor::engineCommands() const {
@@ -353,7 +362,7 @@ std::string Editor::dockJson() {
                                    store_.revision(Field::Options),
                                    store_.revision(Field::PlacingField)};
   if (dock_.empty() || key != dockKey_) {
-    dock_ = panels::dockJson(state());
+    dock_ = panels::dockJson(state(), keyboard_);
     dockKey_ = key;
   }
   return dock_;

@@ -39,6 +39,7 @@
 
 #include "commands/engine_commands.h"
 #include "commands/key_cascade.h"
+#include "commands/key_names.h"
 #include "documents/session_record.h"
 #include "editor/app_state.h"
 #include "editor/canvas.h"
@@ -313,6 +314,12 @@ class Editor {
 
   // --- Command table, keyboard and tool dock ----------------------------------------------
 
+  /// How the user's keyboard names keys (the Mac's glyphs until told otherwise):
+  /// the command table, the palette, the dock and `keyText` name them so.
+  void setKeyboard(commands::Keyboard keyboard);
+  commands::Keyboard keyboard() const { return keyboard_; }
+  /// A text written with the Mac's key glyphs, as the keyboard names the keys.
+  std::string keyText(std::string_view macText) const;
   /// The command registry as a JSON array of {"id", "title", "group", "keys",
   /// "keywords"}, in registry order.
   std::string commandTable() const;
@@ -552,6 +559,7 @@ class Editor {
 
   // Command table, keyboard and tool dock.
   commands::CommandRuns commandRuns_;
+  commands::Keyboard keyboard_ = commands::Keyboard::Mac;
   std::string dock_;
   std::array<std::uint64_t, 3> dockKey_{};
   std::string inspector_;

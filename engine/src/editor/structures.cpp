@@ -478,7 +478,7 @@ std::string Structures::paletteJson(std::string_view query) const {
     row.add("id", id);
     row.add("title", c->title);
     row.add("subtitle", c->group);
-    row.add("keys", c->keys);
+    row.add("keys", editor_.keyText(c->keys));
     entries.push(std::move(row));
   };
   auto addTemplate = [&](const panels::Template& t) {

@@ -128,6 +128,14 @@ TEST(Palette, SuggestionsSearchAndSmiles) {
   // A template's name is a name, not a SMILES reading.
   s.putSmilesRecord("Benzene", kEthanol);
   EXPECT_EQ(keys(s.paletteJson("Benzene"))[0], "t:Benzene");
+
+  // A command's keys, as the keyboard names them.
+  auto fitKeys = [&] {
+    return json(s.paletteJson("zoom fit")).find("entries")->asArray()[0].find("keys")->asString();
+  };
+  EXPECT_EQ(fitKeys(), "\u23181");
+  h.editor.setKeyboard(commands::Keyboard::Other);
+  EXPECT_EQ(fitKeys(), "Ctrl+1");
 }
 
 TEST(Library, SaveRenameDeleteAndTheirNotices) {

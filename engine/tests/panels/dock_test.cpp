@@ -77,6 +77,16 @@ TEST(Dock, ToolsInOrderWithGapsAndTips) {
   EXPECT_TRUE(dock.find("placing")->isNull());
 }
 
+TEST(Dock, NamesTheToolKeysAsTheKeyboardDoes) {
+  editor::Editor editor;
+  auto orbitalTip = [&] {
+    return toolEntry(*base::parseJson(editor.dockJson()), "orbital").find("tip")->asString();
+  };
+  EXPECT_EQ(orbitalTip(), "Orbital  \u21E7O");
+  editor.setKeyboard(commands::Keyboard::Other);
+  EXPECT_EQ(orbitalTip(), "Orbital  Shift+O") << "the dock made for the Mac's keys is not kept";
+}
+
 TEST(Dock, PlacingMarksNoToolOnButKeepsItPressed) {
   AppState s = withTool(Tool::Bond);
   s.placing = editor::Placing{std::make_shared<const model::Fragment>(), "Benzene"};

@@ -9,7 +9,7 @@ import type { FileFilter, OpenedFile } from '../bridge/files';
 import { fileNameOf } from '../bridge/paths';
 import type { PlatformLayer } from '../bridge/platform_layer';
 import type { EditorStore } from '../engine/editor_store';
-import { failureText, reportError } from './commands';
+import { endNotice, failureText, reportError, showNotice } from './notices';
 
 /** The save dialog's type list. */
 export const documentFilters: FileFilter[] = [{ name: 'Quorix Document', extensions: ['quorix'] }];
@@ -65,6 +65,9 @@ export interface StructureOpener {
 
 export class DocumentCommands {
   private queue: Promise<unknown> = Promise.resolve();
+  // The error notice of the last file command that failed: the next document
+  // that opens takes it away, so that it is never read as that document's.
+  private fileNotice = 0;
 
   constructor(
     private readonly store: EditorStore,
@@ -89,7 +92,7 @@ export class DocumentCommands {
       try {
         file = await this.platform.pickAndReadFile(openFilters);
       } catch (failure) {
-        reportError(this.store, 'Couldn’t open the file', failure);
+        this.fileNotice = reportError(this.store, 'Couldn’t open the file', failure);
         return;
       }
       if (file) await this.openDecoded(file);
@@ -155,7 +158,8 @@ export class DocumentCommands {
   /** Opens a file that was read; answers whether it opened. A failure leaves the drawing as it was. */
   async openDecoded(file: OpenedFile): Promise<boolean> {
     const refused = await this.openFile(file);
-    if (refused) reportError(this.store, openPrefix(file.name), refused);
+    if (refused) this.fileNotice = reportError(this.store, openPrefix(file.name), refused);
+    else this.endFileNotice();
     return !refused;
   }
 
@@ -178,7 +182,9 @@ export class DocumentCommands {
     const notice = batch ? await this.openFirstOf(batch) : null;
     const texts = [...(notice ? [notice.text] : []), ...problems];
     if (texts.length === 0) return;
-    this.store.showToast(texts.join(' '), notice?.tone === 'error' || problems.length > 0 ? 'error' : 'info');
+    const error = notice?.tone === 'error' || problems.length > 0;
+    const id = showNotice(this.store, texts.join(' '), error ? 'error' : 'info');
+    if (error) this.fileNotice = id;
   }
 
   private async openFirstOf(batch: Batch): Promise<Notice | null> {
@@ -192,6 +198,7 @@ export class DocumentCommands {
     }
     const refused = await this.openFile(file);
     if (refused) return { text: `${openPrefix(file.name)}: ${refused}`, tone: 'error' };
+    this.endFileNotice();
     if (batch.count > 1) return { text: `Only “${batch.name}” was opened: Quorix opens one file at a time.`, tone: 'info' };
     return null;
   }
@@ -222,7 +229,7 @@ export class DocumentCommands {
       );
     } catch (failure) {
       this.store.run((editor) => editor.dropSave(request.ticket));
-      reportError(this.store, 'Couldn’t save', failure);
+      this.fileNotice = reportError(this.store, 'Couldn’t save', failure);
       return false;
     }
     if (!saved) {
@@ -232,6 +239,11 @@ export class DocumentCommands {
     this.store.run((editor) => editor.finishSave(request.ticket, saved.path ?? '', saved.name));
     this.store.showToast('Saved');
     return true;
+  }
+
+  private endFileNotice(): void {
+    if (this.fileNotice) endNotice(this.store, this.fileNotice);
+    this.fileNotice = 0;
   }
 
   /** Runs a file command once every command asked for before it has finished. */

@@ -6,7 +6,7 @@
 import type { PlatformLayer } from '../bridge/platform_layer';
 import type { EditorStore } from '../engine/editor_store';
 import { isTextField } from '../ui/text_field';
-import { reportError, type Clock } from './commands';
+import { reportError } from './notices';
 import { exportPng, type ExportBundle } from './figure_raster';
 
 export type ExportFormat = 'pdf' | 'svg' | 'png' | 'mol' | 'smiles';
@@ -45,7 +45,8 @@ export function placeholderSentence(unread: readonly string[]): string {
 }
 
 export interface FigureCommandOptions {
-  clock?: Clock;
+  /** A monotonic clock in milliseconds. */
+  clock?: () => number;
   doc?: Document;
   /** True while an update is being installed: the clipboard is left alone. */
   isInstallingUpdate?: () => boolean;
@@ -57,7 +58,7 @@ export class FigureCommands {
   readonly exportDefaults: ExportDefaults = { background: 'transparent', scale: 3 };
   private lastCopy = Number.NEGATIVE_INFINITY;
   private lastPaste = Number.NEGATIVE_INFINITY;
-  private readonly clock: Clock;
+  private readonly clock: () => number;
   private readonly doc: Document;
 
   constructor(

@@ -7,7 +7,7 @@ import { EditorContext } from '../engine/store_hooks';
 import { canvasMeasure, loadLabelFonts } from '../engine/text_measure';
 import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
-import { CommandRunner, CommandsContext, pageCommands } from './commands';
+import { CommandRunner, CommandsContext, pageCommands, runsHere } from './commands';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
 import { DocumentCommands } from './document_commands';
 import { ChemBridge } from '../chem/bridge';
@@ -48,6 +48,8 @@ export async function startPage(
   try {
     engine = await loadEngine(engineOptions);
     store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
+    // Before anything reads a key hint: the command table names keys so.
+    store.editor.setMacKeyboard(platform.macKeyboard);
     const session = new SessionKeeper(store, pageStorage());
     const layer = createPlatformLayer(window, platform);
     const updates = new UpdateClient({
@@ -75,8 +77,9 @@ export async function startPage(
         'app.checkForUpdates': () => updates.checkForUpdatesCommand(),
       },
       isInstallingUpdate: () => updates.isInstallingUpdate(),
+      runsHere: runsHere(platform),
     });
-    chemistry.run((s) => s.setPaletteCommands(JSON.stringify(commands.registry.map((command) => command.id))));
+    chemistry.run((s) => s.setPaletteCommands(JSON.stringify(commands.offered.map((command) => command.id))));
     // The first frame already shows the restored drawing.
     if (session.restore()) store.run((editor) => editor.setTool('select'));
     void chemistry.loadLibrary();

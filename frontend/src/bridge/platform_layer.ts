@@ -76,12 +76,14 @@ export interface PlatformLayer {
   setWindowTitle(title: string): void;
 }
 
-/** The question of the unsaved-changes prompt. */
-export function saveChangesQuestion(name: string): string {
-  return `Do you want to save the changes you made to “${name}”?`;
+/**
+ * The browser's unsaved-changes box. It has only OK and Cancel, so it asks
+ * what OK does (discard) rather than whether to save, which the desktop
+ * shell's dialog asks with a button for each answer.
+ */
+export function discardChangesQuestion(name: string): string {
+  return `Discard the changes you made to “${name}”?\n\nThey haven’t been saved. To keep them, go back and save the drawing first.\n\nPress OK to discard them, or Cancel to go back.`;
 }
-export const saveChangesExplanation = 'Your changes will be lost if you don’t save them.';
-export const browserDiscardHint = 'Press OK to discard them, or Cancel to go back.';
 
 /** The bytes of a base64 text (the browser's decoder). */
 export function base64ToBytes(base64: string): Uint8Array<ArrayBuffer> {
@@ -204,8 +206,7 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
 
     async askToSaveChanges(name) {
       if (!flags.isDesktop) {
-        const text = `${saveChangesQuestion(name)}\n\n${saveChangesExplanation}\n\n${browserDiscardHint}`;
-        return browserConfirm(text) ? 'discard' : 'cancel';
+        return browserConfirm(discardChangesQuestion(name)) ? 'discard' : 'cancel';
       }
       try {
         // The shell answers the button that was pressed.

@@ -111,8 +111,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     textEntry: boolean;
     /** The update sheet is showing: no key has any effect. */
     updateSheetOpen: boolean;
-    /** The desktop shell runs the clipboard keys (⌘C, ⌘X, ⌘V). */
-    nativeClipboard: boolean;
+    /** The page runs in the desktop shell: it runs the clipboard keys natively, and the keys its menus show act here. */
+    desktopShell: boolean;
   }
 
   /** What the page does after the engine took a key-down. */
@@ -235,7 +235,12 @@ declare module '@quorix-wasm/quorix_engine.js' {
     toast(): ToastRecord;
     measureChanged(): void;
 
-    /** The command registry: a JSON array of {id, title, group, keys, keywords}. */
+    /** Names keys as a Mac does (glyphs, the default) or as other systems do ("Ctrl+Shift+S"). */
+    setMacKeyboard(mac: boolean): void;
+    macKeyboard(): boolean;
+    /** A text written with the Mac's key glyphs, as the keyboard names its keys. */
+    keyText(macText: string): string;
+    /** The command registry: a JSON array of {id, title, group, keys, keywords}, keys named as the keyboard names them. */
     commandTable(): string;
     /** The ids of the commands the engine runs itself: a JSON array. */
     engineCommands(): string;

@@ -122,7 +122,7 @@ function SmilesAndProperties({
         ) : (
           <code>{state.status === 'failed' ? '\u2013' : '\u2026'}</code>
         )}
-        <IconButton tip="Copy SMILES  ⌥⌘C" onClick={() => commands.run('copy.smiles')}>
+        <IconButton tip={editor.keyText('Copy SMILES  ⌥⌘C')} onClick={() => commands.run('copy.smiles')}>
           <Icon name="copy" size={16} />
         </IconButton>
       </div>
