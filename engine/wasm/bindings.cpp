@@ -139,6 +139,7 @@ class EditorBinding {
   void undo() { editor_.undo(); }
   void redo() { editor_.redo(); }
   bool cancel() { return editor_.cancel(); }
+  void clearForInstall() { editor_.clearForInstall(); }
   void nudgeSelection(double dx, double dy) { editor_.nudgeSelection(dx, dy); }
   void deleteSelectionOrHover() { editor_.deleteSelectionOrHover(); }
   void clearGhost() { editor_.clearGhost(); }
@@ -581,6 +582,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("undo", &EditorBinding::undo)
       .function("redo", &EditorBinding::redo)
       .function("cancel", &EditorBinding::cancel)
+      .function("clearForInstall", &EditorBinding::clearForInstall)
       .function("nudgeSelection", &EditorBinding::nudgeSelection)
       .function("deleteSelectionOrHover", &EditorBinding::deleteSelectionOrHover)
       .function("clearGhost", &EditorBinding::clearGhost)

@@ -189,6 +189,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     undo(): void;
     redo(): void;
     cancel(): boolean;
+    /** Before an install: the gesture and the inline editor are cancelled, placing ends, the palette and the shortcuts sheet close. */
+    clearForInstall(): void;
     nudgeSelection(dx: number, dy: number): void;
     deleteSelectionOrHover(): void;
     clearGhost(): void;
