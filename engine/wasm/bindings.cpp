@@ -353,6 +353,7 @@ class StructuresBinding {
   }
   std::string deleteLibraryItem(const std::string& id) { return structures_.deleteLibraryItem(id); }
   bool placeLibraryItem(const std::string& id) { return structures_.placeLibraryItem(id); }
+  bool insertLibraryItem(const std::string& id) { return structures_.insertLibraryItem(id); }
   bool startRenaming(const std::string& id) { return structures_.startRenaming(id); }
   std::string placeTemplate(const std::string& smiles, const std::string& name) {
     return structures_.placeTemplate(smiles, name);
@@ -524,6 +525,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("renameLibraryItem", &StructuresBinding::renameLibraryItem)
       .function("deleteLibraryItem", &StructuresBinding::deleteLibraryItem)
       .function("placeLibraryItem", &StructuresBinding::placeLibraryItem)
+      .function("insertLibraryItem", &StructuresBinding::insertLibraryItem)
       .function("startRenaming", &StructuresBinding::startRenaming)
       .function("placeTemplate", &StructuresBinding::placeTemplate)
       .function("placingName", &StructuresBinding::placingName)

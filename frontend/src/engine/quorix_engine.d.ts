@@ -418,6 +418,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     renameLibraryItem(id: string, text: string): string;
     deleteLibraryItem(id: string): string;
     placeLibraryItem(id: string): boolean;
+    /** Inserts a saved structure at the centre of the view, selected (the palette's choice). */
+    insertLibraryItem(id: string): boolean;
     /** Opens a saved structure's name for editing (the library's "renaming"); false for an unknown id. */
     startRenaming(id: string): boolean;
     /** Starts placing a read template on the canvas's next click; "" or the error notice for an unread SMILES. */
