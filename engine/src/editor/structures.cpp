@@ -725,6 +725,11 @@ std::string Structures::openRequest(std::string_view name, std::string_view text
   out.add("kind", route->kind);
   out.add("text", route->text);
   out.add("ownReading", route->ownReading);
+  // A word the library cannot read as SMILES makes no file the editor reads;
+  // the library's own words say nothing to the user.
+  out.add("refusal", route->kind == "smiles" ? std::string(documents::kUnreadableFormatMessage)
+                                             : std::string());
+  out.add("notice", documents::leftOutNotice(name, route->leftOut));
   return base::stringifyJson(out);
 }
 

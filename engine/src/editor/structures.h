@@ -159,7 +159,9 @@ class Structures {
   /// A record for the molecular properties of the scope ("" for no atom).
   std::string propertiesRecord();
   /// What an opened file needs of the library: "" for nothing, else
-  /// {"kind": "smiles" | "molfile", "text"}.
+  /// {"kind": "smiles" | "molfile", "text", "ownReading", "refusal" (the
+  /// reason to give when the library refuses the text; "" to give the
+  /// library's own), "notice" (to show once it opened; "" for none)}.
   std::string openRequest(std::string_view name, std::string_view text, bool picture) const;
   /// Opens the structure the library read for a file as a new drawing named
   /// after the file; answers "" or the reason.

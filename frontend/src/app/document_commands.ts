@@ -57,10 +57,16 @@ export function openPrefix(name: string): string {
   return `Couldn’t open “${name}”`;
 }
 
+/** What became of a file: the reason it was not opened ("" when it was), and a notice to show once it was ("" for none). */
+export interface OpenOutcome {
+  refused: string;
+  notice: string;
+}
+
 /** Opens files that need the cheminformatics library (SMILES, V3000 and some Molfiles). */
 export interface StructureOpener {
-  /** Null when the file does not need the library; "" when it opened (or the user cancelled); else the reason. */
-  openStructure(file: OpenedFile): Promise<string | null>;
+  /** Null when the file does not need the library; else what became of it (a cancelled reading is neither refused nor noticed). */
+  openStructure(file: OpenedFile): Promise<OpenOutcome | null>;
 }
 
 export class DocumentCommands {
@@ -154,22 +160,24 @@ export class DocumentCommands {
 
   /** Opens a file that was read; answers whether it opened. A failure leaves the drawing as it was. */
   async openDecoded(file: OpenedFile): Promise<boolean> {
-    const refused = await this.openFile(file);
+    const { refused, notice } = await this.openFile(file);
     if (refused) reportError(this.store, openPrefix(file.name), refused);
+    else if (notice) this.store.showToast(notice);
     return !refused;
   }
 
-  /** Opens a file that was read; answers "" or why it cannot be opened. */
-  private async openFile(file: OpenedFile): Promise<string> {
+  /** Opens a file that was read. */
+  private async openFile(file: OpenedFile): Promise<OpenOutcome> {
     if (this.structures) {
       try {
         const opened = await this.structures.openStructure(file);
         if (opened !== null) return opened;
       } catch (failure) {
-        return failureText(failure);
+        return { refused: failureText(failure), notice: '' };
       }
     }
-    return this.store.run((editor) => editor.openFile(file.name, file.text, file.path ?? '', file.picture === true));
+    const refused = this.store.run((editor) => editor.openFile(file.name, file.text, file.path ?? '', file.picture === true));
+    return { refused, notice: '' };
   }
 
   // Opens the first document of a batch, then tells in one notice what became
@@ -190,10 +198,10 @@ export class DocumentCommands {
     } catch (failure) {
       return { text: `Couldn’t open the file: ${failureText(failure)}`, tone: 'error' };
     }
-    const refused = await this.openFile(file);
+    const { refused, notice } = await this.openFile(file);
     if (refused) return { text: `${openPrefix(file.name)}: ${refused}`, tone: 'error' };
-    if (batch.count > 1) return { text: `Only “${batch.name}” was opened: Quorix opens one file at a time.`, tone: 'info' };
-    return null;
+    const texts = [...(notice ? [notice] : []), ...(batch.count > 1 ? [`Only “${batch.name}” was opened: Quorix opens one file at a time.`] : [])];
+    return texts.length > 0 ? { text: texts.join(' '), tone: 'info' } : null;
   }
 
   /**
