@@ -62,6 +62,32 @@ describe('files in Chromium', () => {
     expect((await drawing(page)).atoms).toHaveLength(3);
   });
 
+  it('says when the file chooser can no longer open, after file commands held Open up, and opens it at the next press', async () => {
+    const page = await open();
+    // A New holds the file commands: it waits on the question about unsaved
+    // changes for longer than the browser shows a chooser after a key press.
+    await page.mouse.click(500, 400);
+    await page.evaluate(() => {
+      const { platform, documents } = window.quorixTest!.services!;
+      const held = window as unknown as { answerQuestion?: () => void };
+      platform.askToSaveChanges = () => new Promise((resolve) => (held.answerQuestion = () => resolve('discard')));
+      void documents.newDocument();
+    });
+    let choosers = 0;
+    page.on('filechooser', () => choosers++);
+    await page.keyboard.press('Control+o');
+    await page.waitForTimeout(6000);
+    await page.evaluate(() => (window as unknown as { answerQuestion: () => void }).answerQuestion());
+    await expect.poll(() => notice(page)).toBe('The browser shows its file chooser only right after a key press or a click. Choose Open again to pick the file.');
+    expect(choosers).toBe(0);
+    expect(await page.title()).toBe('Untitled');
+
+    const chooser = page.waitForEvent('filechooser');
+    await page.keyboard.press('Control+o');
+    await (await chooser).setFiles({ name: 'ethanol.mol', mimeType: 'chemical/x-mdl-molfile', buffer: Buffer.from(ethanolMolfile) });
+    await expect.poll(() => page.title()).toBe('ethanol');
+  });
+
   it('saves through a download that reads back as the same document', async () => {
     const page = await open();
     await page.mouse.click(500, 400);

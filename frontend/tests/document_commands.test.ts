@@ -261,6 +261,64 @@ describe('opening SMILES files', () => {
   });
 });
 
+describe('the browser’s file chooser', () => {
+  /** A browser page whose platform can be told that the key press's activation has lapsed. */
+  function browserPage() {
+    const store = new EditorStore(engine);
+    stores.push(store);
+    store.run((editor) => editor.resize(1200, 800));
+    const services = servicesFor(store);
+    let activation = true;
+    vi.spyOn(services.platform, 'canPickFile').mockImplementation(() => activation);
+    return { store, documents: services.documents, lapse: (lapsed: boolean) => (activation = !lapsed) };
+  }
+  const chooser = () => document.querySelector<HTMLInputElement>('input[type=file]');
+  function choose(file: File) {
+    const input = chooser()!;
+    Object.defineProperty(input, 'files', { value: [file], configurable: true });
+    input.dispatchEvent(new Event('change'));
+  }
+
+  it('says so when it is too late to show it, and the next open does not ask again', async () => {
+    const { store, documents, lapse } = browserPage();
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    edit(store);
+    // The question took longer than the browser allows.
+    lapse(true);
+    await documents.open();
+    expect(confirm).toHaveBeenCalledTimes(1);
+    expect(chooser()).toBeNull();
+    expect(toastText(store)).toBe(
+      'info: The browser shows its file chooser only right after a key press or a click. Choose Open again to pick the file.',
+    );
+    expect(atoms(store)).toBe(2);
+
+    // Opening again right away: the answer given holds, the chooser shows.
+    lapse(false);
+    const opening = documents.open();
+    await vi.waitFor(() => expect(chooser()).not.toBeNull());
+    expect(confirm).toHaveBeenCalledTimes(1);
+    choose(new File([ethanolMolfile], 'ethanol.mol'));
+    await opening;
+    expect(store.editor.fileName()).toBe('ethanol');
+  });
+
+  it('asks again when the drawing changed since the answer', async () => {
+    const { store, documents, lapse } = browserPage();
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    edit(store);
+    lapse(true);
+    await documents.open();
+    edit(store, 300, 300);
+    lapse(false);
+    confirm.mockReturnValue(false);
+    await documents.open();
+    expect(confirm).toHaveBeenCalledTimes(2);
+    expect(chooser()).toBeNull();
+    expect(atoms(store)).toBe(4);
+  });
+});
+
 describe('the unsaved-changes question', () => {
   it.each([
     ['Cancel keeps everything', 'cancel', null, 2, 'Untitled — Edited'],

@@ -95,6 +95,24 @@ describe('the open dialog', () => {
     await expect(empty).resolves.toBeNull();
   });
 
+  it.each([
+    ['the desktop shell, whatever the activation', true, false, true],
+    ['a browser within the key press’s activation', false, true, true],
+    ['a browser once the activation lapsed', false, false, false],
+    ['a browser that cannot tell', false, undefined, true],
+  ])('can show the dialog: %s', (_name, isDesktop, active, expected) => {
+    const layer = createPlatformLayer(window, { isDesktop, isMac: false, hasNativeFigures: false, supportsUpdates: false });
+    Object.defineProperty(window.navigator, 'userActivation', {
+      value: active === undefined ? undefined : { isActive: active, hasBeenActive: true },
+      configurable: true,
+    });
+    try {
+      expect(layer.canPickFile()).toBe(expected);
+    } finally {
+      delete (window.navigator as { userActivation?: unknown }).userActivation;
+    }
+  });
+
   it('in a browser refuses a file over the size limit without reading it', async () => {
     const picking = browser().pickAndReadFile(filters);
     const huge = new File(['x'], 'huge.sdf');

@@ -69,8 +69,13 @@ export interface StructureOpener {
   openStructure(file: OpenedFile): Promise<OpenOutcome | null>;
 }
 
+/** Said when the browser would no longer show its file chooser. */
+export const chooserTooLateNotice = 'The browser shows its file chooser only right after a key press or a click. Choose Open again to pick the file.';
+
 export class DocumentCommands {
   private queue: Promise<unknown> = Promise.resolve();
+  /** The drawing (its revision) whose unsaved changes the user agreed to lose for an open that could not show its chooser. */
+  private discardAnswered: number | null = null;
 
   constructor(
     private readonly store: EditorStore,
@@ -87,10 +92,26 @@ export class DocumentCommands {
     });
   }
 
-  /** File ▸ Open…: the open dialog (a file input in a browser). */
+  /**
+   * File ▸ Open…: the open dialog (a file input in a browser). A browser
+   * shows its file chooser only shortly after the key press or click that
+   * asked for it; when the question about unsaved changes, or file commands
+   * asked for before, took longer, the user is told to open again, and the
+   * answer already given holds for that next open while the drawing stays
+   * as it is.
+   */
   open(): Promise<void> {
     return this.oneAtATime(async () => {
-      if ((await this.confirmDiscardChanges()) === 'cancelled') return;
+      const answered = this.discardAnswered;
+      this.discardAnswered = null;
+      const unchanged = answered !== null && answered === this.store.revision('doc');
+      const outcome = unchanged ? 'discarded' : await this.confirmDiscardChanges();
+      if (outcome === 'cancelled') return;
+      if (!this.platform.canPickFile()) {
+        if (outcome === 'discarded') this.discardAnswered = this.store.revision('doc');
+        this.store.showToast(chooserTooLateNotice);
+        return;
+      }
       let file: OpenedFile | null;
       try {
         file = await this.platform.pickAndReadFile(openFilters);
