@@ -27,6 +27,23 @@ describe('the built page in Chromium', () => {
     expect(await page.locator('.crash').count()).toBe(0);
     expect([...pages.current()!.origins]).toEqual([new URL(pageUrl()).origin]);
   });
+
+  it('fits the window, so that bringing a control into view never shifts the interface', async () => {
+    const page = await open();
+    const fit = () =>
+      page.evaluate(() => {
+        const app = document.querySelector('.app')!;
+        // What a focus or a scroll into view does to the clipped root.
+        for (const control of document.querySelectorAll('[data-tip]')) control.scrollIntoView();
+        return { extra: [app.scrollWidth - app.clientWidth, app.scrollHeight - app.clientHeight], scrolled: [app.scrollLeft, app.scrollTop] };
+      });
+    expect(await fit()).toEqual({ extra: [0, 0], scrolled: [0, 0] });
+    // With a structure selected, the inspector shows every section.
+    await page.evaluate(() => window.quorixTest!.store!.run((editor) => editor.setTool('ring')));
+    await page.mouse.click(640, 360);
+    await page.evaluate(() => window.quorixTest!.store!.run((editor) => editor.runCommand('edit.selectAll')));
+    expect(await fit()).toEqual({ extra: [0, 0], scrolled: [0, 0] });
+  });
 });
 
 interface Atom {
