@@ -313,9 +313,23 @@ describe('events of the shell', () => {
   });
 
   it('subscribes to nothing in a browser', async () => {
-    const layer = browser();
-    const stops = await Promise.all([layer.onMenuCommand(() => {}), layer.onOpenFiles(() => {}), layer.onFileDrop(() => {})]);
-    for (const stop of stops) stop();
+    // A shell's bridge on the window, which a page that knows it runs in a
+    // browser must neither call nor listen to.
+    const bridge = installFakeShell();
+    const layer = createPlatformLayer(window, { isDesktop: false, isMac: false, hasNativeFigures: false, supportsUpdates: false });
+    const heard: string[] = [];
+    const stops = await Promise.all([
+      layer.onMenuCommand((id) => heard.push(`menu ${id}`)),
+      layer.onOpenFiles((batch) => heard.push(`open ${batch.paths.join(',')}`)),
+      layer.onFileDrop((paths) => heard.push(`drop ${paths.join(',')}`)),
+    ]);
+    bridge.event.emit('menu', JSON.stringify('file.open'));
+    bridge.event.emit('open-files', JSON.stringify(null));
+    bridge.event.emit('file-drop', JSON.stringify(['/w/a.mol']));
+    await settle();
+    expect(heard).toEqual([]);
+    expect(bridge.calls).toEqual([]);
+    for (const stop of stops) expect(stop()).toBeUndefined();
   });
 });
 
