@@ -249,7 +249,9 @@ TEST(InspectorAnalysis, SaysWhyThereAreNoPropertiesAboveTheLimit) {
     for (std::size_t i = 0; i < c.selected; ++i) selection.atoms.push_back("c" + std::to_string(i));
     Panel panel(chain(static_cast<int>(c.atoms)), selection);
     Json p = *panel.section("analysis").find("properties");
-    EXPECT_EQ(*p.find("limitNotice"), c.notice);
+    const Json* notice = p.find("limitNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice, c.notice);
     EXPECT_EQ(p.find("enabled")->asBool(), c.notice.isNull());
   }
 }
