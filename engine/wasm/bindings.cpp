@@ -139,6 +139,7 @@ class EditorBinding {
   void undo() { editor_.undo(); }
   void redo() { editor_.redo(); }
   bool cancel() { return editor_.cancel(); }
+  void clearForInstall() { editor_.clearForInstall(); }
   void nudgeSelection(double dx, double dy) { editor_.nudgeSelection(dx, dy); }
   void deleteSelectionOrHover() { editor_.deleteSelectionOrHover(); }
   void clearGhost() { editor_.clearGhost(); }
@@ -357,6 +358,7 @@ class StructuresBinding {
   }
   std::string deleteLibraryItem(const std::string& id) { return structures_.deleteLibraryItem(id); }
   bool placeLibraryItem(const std::string& id) { return structures_.placeLibraryItem(id); }
+  bool insertLibraryItem(const std::string& id) { return structures_.insertLibraryItem(id); }
   bool startRenaming(const std::string& id) { return structures_.startRenaming(id); }
   std::string placeTemplate(const std::string& smiles, const std::string& name) {
     return structures_.placeTemplate(smiles, name);
@@ -528,6 +530,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("renameLibraryItem", &StructuresBinding::renameLibraryItem)
       .function("deleteLibraryItem", &StructuresBinding::deleteLibraryItem)
       .function("placeLibraryItem", &StructuresBinding::placeLibraryItem)
+      .function("insertLibraryItem", &StructuresBinding::insertLibraryItem)
       .function("startRenaming", &StructuresBinding::startRenaming)
       .function("placeTemplate", &StructuresBinding::placeTemplate)
       .function("placingName", &StructuresBinding::placingName)
@@ -586,6 +589,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("undo", &EditorBinding::undo)
       .function("redo", &EditorBinding::redo)
       .function("cancel", &EditorBinding::cancel)
+      .function("clearForInstall", &EditorBinding::clearForInstall)
       .function("nudgeSelection", &EditorBinding::nudgeSelection)
       .function("deleteSelectionOrHover", &EditorBinding::deleteSelectionOrHover)
       .function("clearGhost", &EditorBinding::clearGhost)

@@ -169,7 +169,7 @@ describe('chemistry of the editor', () => {
   it('opens SMILES files and Molfiles of more atoms than a V2000 file holds', async () => {
     const { store, chemistry } = page();
     const opened = await chemistry.openStructure({ path: null, name: 'caffeine.smi', text: '# caffeine\nCn1cnc2c1c(=O)n(C)c(=O)n2C caffeine\n' });
-    expect(opened).toBe('');
+    expect(opened).toEqual({ refused: '', notice: '' });
     expect(store.editor.fileName()).toBe('caffeine');
     expect(JSON.parse(store.editor.documentText()).document.atoms).toSatisfy((atoms: object) => Object.keys(atoms).length === 14);
 

@@ -95,6 +95,24 @@ describe('the open dialog', () => {
     await expect(empty).resolves.toBeNull();
   });
 
+  it.each([
+    ['the desktop shell, whatever the activation', true, false, true],
+    ['a browser within the key press’s activation', false, true, true],
+    ['a browser once the activation lapsed', false, false, false],
+    ['a browser that cannot tell', false, undefined, true],
+  ])('can show the dialog: %s', (_name, isDesktop, active, expected) => {
+    const layer = createPlatformLayer(window, { isDesktop, isMac: false, hasNativeFigures: false, supportsUpdates: false });
+    Object.defineProperty(window.navigator, 'userActivation', {
+      value: active === undefined ? undefined : { isActive: active, hasBeenActive: true },
+      configurable: true,
+    });
+    try {
+      expect(layer.canPickFile()).toBe(expected);
+    } finally {
+      delete (window.navigator as { userActivation?: unknown }).userActivation;
+    }
+  });
+
   it('in a browser refuses a file over the size limit without reading it', async () => {
     const picking = browser().pickAndReadFile(filters);
     const huge = new File(['x'], 'huge.sdf');
@@ -295,9 +313,23 @@ describe('events of the shell', () => {
   });
 
   it('subscribes to nothing in a browser', async () => {
-    const layer = browser();
-    const stops = await Promise.all([layer.onMenuCommand(() => {}), layer.onOpenFiles(() => {}), layer.onFileDrop(() => {})]);
-    for (const stop of stops) stop();
+    // A shell's bridge on the window, which a page that knows it runs in a
+    // browser must neither call nor listen to.
+    const bridge = installFakeShell();
+    const layer = createPlatformLayer(window, { isDesktop: false, isMac: false, hasNativeFigures: false, supportsUpdates: false });
+    const heard: string[] = [];
+    const stops = await Promise.all([
+      layer.onMenuCommand((id) => heard.push(`menu ${id}`)),
+      layer.onOpenFiles((batch) => heard.push(`open ${batch.paths.join(',')}`)),
+      layer.onFileDrop((paths) => heard.push(`drop ${paths.join(',')}`)),
+    ]);
+    bridge.event.emit('menu', JSON.stringify('file.open'));
+    bridge.event.emit('open-files', JSON.stringify(null));
+    bridge.event.emit('file-drop', JSON.stringify(['/w/a.mol']));
+    await settle();
+    expect(heard).toEqual([]);
+    expect(bridge.calls).toEqual([]);
+    for (const stop of stops) expect(stop()).toBeUndefined();
   });
 });
 

@@ -296,6 +296,16 @@ void Editor::redo() {
 bool Editor::cancel() {
   return controller_.cancelInteraction();
 }
+void Editor::clearForInstall() {
+  cancel();
+  cancelEditing();
+  store_.setState([](AppState& s) {
+    s.placing.reset();
+    s.ghost = nullptr;
+    s.paletteOpen = false;
+    s.shortcutsOpen = false;
+  });
+}
 void Editor::nudgeSelection(double dx, double dy) {
   controller_.nudgeSelection(dx, dy);
 }

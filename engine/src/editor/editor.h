@@ -209,6 +209,10 @@ class Editor {
   void redo();
   /// Escape: cancels a gesture; answers whether there was one to cancel.
   bool cancel();
+  /// An update is about to be installed: the gesture is cancelled, the inline
+  /// editor closed without applying it, placing ends and the insert palette
+  /// and the shortcuts sheet close, so that nothing waits on the user.
+  void clearForInstall();
   /// Moves the selection by (dx, dy) document units, one undo entry.
   void nudgeSelection(double dx, double dy);
   /// Deletes the selection, or with nothing selected the hovered item.

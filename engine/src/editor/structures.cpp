@@ -134,13 +134,17 @@ ThumbnailRecord Structures::smilesThumbnail(std::string_view smiles, bool dark) 
 bool Structures::placeSmiles(std::string_view smiles) {
   auto it = smiles_.find(std::string(smiles));
   if (it == smiles_.end() || !it->second.fragment) return false;
+  insertAtCentre(it->second.fragment);
+  return true;
+}
+
+void Structures::insertAtCentre(const model::FragmentPtr& fragment) {
   Store& store = editor_.store();
   model::DocumentPtr doc = store.state().doc;
-  model::FragmentPtr fragment = model::normalizeFragment(it->second.fragment, doc->style.bondLength);
-  model::FragmentInsertion inserted = model::insertFragment(doc, *fragment, store.visibleCentre());
+  model::FragmentPtr scaled = model::normalizeFragment(fragment, doc->style.bondLength);
+  model::FragmentInsertion inserted = model::insertFragment(doc, *scaled, store.visibleCentre());
   store.setTool(Tool::Select);
   store.commit(inserted.doc, std::make_shared<const model::Selection>(inserted.added));
-  return true;
 }
 
 bool Structures::pasteSmiles(std::string_view smiles) {
@@ -315,12 +319,21 @@ std::string Structures::deleteLibraryItem(std::string_view id) {
 }
 
 bool Structures::placeLibraryItem(std::string_view id) {
-  for (const documents::LibraryItem& item : items_) {
-    if (item.id != id) continue;
-    startPlacing(item.fragment, item.name);
-    return true;
-  }
-  return false;
+  const documents::LibraryItem* item = libraryItem(id);
+  if (item) startPlacing(item->fragment, item->name);
+  return item != nullptr;
+}
+
+bool Structures::insertLibraryItem(std::string_view id) {
+  const documents::LibraryItem* item = libraryItem(id);
+  if (item) insertAtCentre(item->fragment);
+  return item != nullptr;
+}
+
+const documents::LibraryItem* Structures::libraryItem(std::string_view id) const {
+  for (const documents::LibraryItem& item : items_)
+    if (item.id == id) return &item;
+  return nullptr;
 }
 
 bool Structures::startRenaming(std::string_view id) {
@@ -712,6 +725,11 @@ std::string Structures::openRequest(std::string_view name, std::string_view text
   out.add("kind", route->kind);
   out.add("text", route->text);
   out.add("ownReading", route->ownReading);
+  // A word the library cannot read as SMILES makes no file the editor reads;
+  // the library's own words say nothing to the user.
+  out.add("refusal", route->kind == "smiles" ? std::string(documents::kUnreadableFormatMessage)
+                                             : std::string());
+  out.add("notice", documents::leftOutNotice(name, route->leftOut));
   return base::stringifyJson(out);
 }
 

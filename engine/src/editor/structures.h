@@ -89,6 +89,9 @@ class Structures {
   std::string deleteLibraryItem(std::string_view id);
   /// Starts placing the item where the user clicks; false for an unknown id.
   bool placeLibraryItem(std::string_view id);
+  /// Inserts the item at the centre of the free canvas area, selected, with
+  /// the select tool (the palette's choice); false for an unknown id.
+  bool insertLibraryItem(std::string_view id);
   /// Opens the name of a saved structure for editing (`renaming`); false for
   /// an unknown id.
   bool startRenaming(std::string_view id);
@@ -156,7 +159,9 @@ class Structures {
   /// A record for the molecular properties of the scope ("" for no atom).
   std::string propertiesRecord();
   /// What an opened file needs of the library: "" for nothing, else
-  /// {"kind": "smiles" | "molfile", "text"}.
+  /// {"kind": "smiles" | "molfile", "text", "ownReading", "refusal" (the
+  /// reason to give when the library refuses the text; "" to give the
+  /// library's own), "notice" (to show once it opened; "" for none)}.
   std::string openRequest(std::string_view name, std::string_view text, bool picture) const;
   /// Opens the structure the library read for a file as a new drawing named
   /// after the file; answers "" or the reason.
@@ -177,6 +182,11 @@ class Structures {
   void changed() { ++revision_; }
   // Cancels an open gesture and places the fragment on the next click.
   void startPlacing(const model::FragmentPtr& fragment, std::string_view name);
+  // Inserts the fragment, scaled to the drawing's bond length, at the centre
+  // of the free canvas area, selected, with the select tool.
+  void insertAtCentre(const model::FragmentPtr& fragment);
+  // The saved structure with that id, or null.
+  const documents::LibraryItem* libraryItem(std::string_view id) const;
   std::string write();
   model::Selection scope() const;
 

@@ -107,6 +107,11 @@ TEST(OpenFile, AFileThatCannotBeOpenedChangesNothing) {
   EXPECT_EQ(h.editor.openFile("new.quorix", R"({"format":"quorix-document","version":3,"document":{}})",
                               "/w/new.quorix", false),
             "This document was made with a newer version of Quorix.");
+  EXPECT_EQ(
+      h.editor.openFile("damaged.quorix",
+                        R"({"format":"quorix-document","version":1,"document":{"atoms":"zzz"}})",
+                        "/w/damaged.quorix", false),
+      "This document is damaged, and its atoms can’t be read.");
   EXPECT_EQ(h.state().doc, doc);
   EXPECT_EQ(h.store().revisions(), revisions);
 }

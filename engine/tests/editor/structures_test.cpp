@@ -263,6 +263,35 @@ TEST(Library, PlacingEndsWithoutAddingAndNamesWhatIsPlaced) {
   EXPECT_EQ(h.state().tool, Tool::Bond);
 }
 
+// Chosen in the insert palette, a saved structure goes in at once, as a
+// template or a SMILES does: at the centre of the view, selected, with the
+// select tool, as one undo entry; a tile's click places it instead.
+TEST(Library, PaletteChoiceInsertsAtTheCentreOfTheView) {
+  Harness h(Tool::Bond, model::testing::ringDocument(6));
+  Structures s(h.editor);
+  s.libraryLoaded("", false);
+  std::string id = json(s.saveSelectionToLibrary(1000, 0.5)).find("id")->asString();
+  h.store().setState([](AppState& st) { st.view = View{-80, 40, 2}; });
+  const std::size_t before = h.state().past.size();
+
+  EXPECT_FALSE(s.insertLibraryItem("nope"));
+  EXPECT_EQ(h.state().past.size(), before);
+  ASSERT_TRUE(s.insertLibraryItem(id));
+  EXPECT_FALSE(h.state().placing);
+  EXPECT_EQ(h.state().tool, Tool::Select);
+  EXPECT_EQ(h.doc().atoms.size(), 12u);
+  ASSERT_EQ(h.selection().atoms.size(), 6u);
+  EXPECT_EQ(h.state().past.size(), before + 1);
+  Point centre;
+  for (const std::string& atom : h.selection().atoms) {
+    centre.x += testing::atomOf(h.doc(), atom).x / 6;
+    centre.y += testing::atomOf(h.doc(), atom).y / 6;
+  }
+  Point middle = h.store().visibleCentre();
+  EXPECT_NEAR(centre.x, middle.x, 1e-6);
+  EXPECT_NEAR(centre.y, middle.y, 1e-6);
+}
+
 TEST(Library, RenamingStartsOnlyForAKnownItem) {
   Harness h(Tool::Select, model::testing::ringDocument(6));
   Structures s(h.editor);

@@ -37,6 +37,12 @@ export interface PlatformLayer {
   readFileAtPath(path: string): Promise<OpenedFile>;
   /** The chosen file, read; null when the dialog was cancelled. */
   pickAndReadFile(filters: FileFilter[]): Promise<OpenedFile | null>;
+  /**
+   * Whether the open dialog can be shown now. A browser shows its file
+   * chooser only within a few seconds of a key press or a click (the page's
+   * user activation); later it ignores the request without a word.
+   */
+  canPickFile(): boolean;
   /** Writes (desktop) or downloads (browser) base64 bytes; null when the dialog was cancelled. */
   saveBinaryFile(request: SaveRequest, base64: string, type: string): Promise<SavedFile | null>;
   /** Puts a PNG on the clipboard; in the desktop shell with the document it shows. */
@@ -135,6 +141,13 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
       }
       const chosen = await invokeNative<unknown>('open_dialog', { filters });
       return typeof chosen === 'string' ? readFileAtPath(chosen) : null;
+    },
+
+    canPickFile() {
+      if (flags.isDesktop) return true;
+      // A browser that cannot tell is trusted to show it.
+      const activation: UserActivation | undefined = win.navigator.userActivation;
+      return activation?.isActive ?? true;
     },
 
     async saveTextFile(request, text, type = 'text/plain') {

@@ -165,22 +165,32 @@ export class Chemistry {
 
   /**
    * Opens a file through the library when it needs it: answers null when it
-   * does not (the engine reads it alone), "" when it opened or the user
-   * cancelled, else the reason it cannot be opened.
+   * does not (the engine reads it alone), else the reason it cannot be opened
+   * ("" when it opened or the user cancelled) and the notice to show once it
+   * opened ("" for none).
    */
-  async openStructure(file: OpenedFile): Promise<string | null> {
+  async openStructure(file: OpenedFile): Promise<{ refused: string; notice: string } | null> {
     const request = this.structures.openRequest(file.name, file.text, file.picture === true);
     if (!request) return null;
-    const { kind, text, ownReading } = JSON.parse(request) as { kind: string; text: string; ownReading: boolean };
+    const { kind, text, ownReading, refusal, notice } = JSON.parse(request) as {
+      kind: string;
+      text: string;
+      ownReading: boolean;
+      refusal: string;
+      notice: string;
+    };
     try {
       const record = await this.withWork((signal) =>
         this.bridge.call<object>(kind === 'smiles' ? 'smilesToRecord' : 'molfileToRecord', [text], { signal, channel: 'open' }),
       );
-      return this.run((s) => s.openRecord(file.name, kind, JSON.stringify(record)));
+      const refused = this.run((s) => s.openRecord(file.name, kind, JSON.stringify(record)));
+      return { refused, notice: refused ? '' : notice };
     } catch (failure) {
-      if (failure instanceof ChemCancelled) return '';
+      if (failure instanceof ChemCancelled) return { refused: '', notice: '' };
       // A V2000 Molfile is read as it stands when the library fails.
       if (ownReading) return null;
+      // The library refused the text itself (not its own start).
+      if (refusal && failure instanceof ChemFailure && failure.kind === 'chemistry') return { refused: refusal, notice: '' };
       throw failure;
     }
   }

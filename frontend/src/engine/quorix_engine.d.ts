@@ -189,6 +189,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     undo(): void;
     redo(): void;
     cancel(): boolean;
+    /** Before an install: the gesture and the inline editor are cancelled, placing ends, the palette and the shortcuts sheet close. */
+    clearForInstall(): void;
     nudgeSelection(dx: number, dy: number): void;
     deleteSelectionOrHover(): void;
     clearGhost(): void;
@@ -421,6 +423,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     renameLibraryItem(id: string, text: string): string;
     deleteLibraryItem(id: string): string;
     placeLibraryItem(id: string): boolean;
+    /** Inserts a saved structure at the centre of the view, selected (the palette's choice). */
+    insertLibraryItem(id: string): boolean;
     /** Opens a saved structure's name for editing (the library's "renaming"); false for an unknown id. */
     startRenaming(id: string): boolean;
     /** Starts placing a read template on the canvas's next click; "" or the error notice for an unread SMILES. */

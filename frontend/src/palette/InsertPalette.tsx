@@ -83,7 +83,7 @@ export function InsertPalette({ chemistry }: { chemistry: Chemistry }) {
     }
     if (entry.kind === 'saved' && entry.id) {
       const item = entry.id;
-      chemistry.run((s) => s.placeLibraryItem(item));
+      chemistry.run((s) => s.insertLibraryItem(item));
       return;
     }
     const smiles = entry.smiles;
