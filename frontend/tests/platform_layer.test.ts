@@ -101,7 +101,7 @@ describe('the open dialog', () => {
     ['a browser once the activation lapsed', false, false, false],
     ['a browser that cannot tell', false, undefined, true],
   ])('can show the dialog: %s', (_name, isDesktop, active, expected) => {
-    const layer = createPlatformLayer(window, { isDesktop, isMac: false, hasNativeFigures: false, supportsUpdates: false });
+    const layer = createPlatformLayer(window, { isDesktop, isMac: false, macKeyboard: false, hasNativeFigures: false, supportsUpdates: false });
     Object.defineProperty(window.navigator, 'userActivation', {
       value: active === undefined ? undefined : { isActive: active, hasBeenActive: true },
       configurable: true,
@@ -316,7 +316,7 @@ describe('events of the shell', () => {
     // A shell's bridge on the window, which a page that knows it runs in a
     // browser must neither call nor listen to.
     const bridge = installFakeShell();
-    const layer = createPlatformLayer(window, { isDesktop: false, isMac: false, hasNativeFigures: false, supportsUpdates: false });
+    const layer = createPlatformLayer(window, { isDesktop: false, isMac: false, macKeyboard: false, hasNativeFigures: false, supportsUpdates: false });
     const heard: string[] = [];
     const stops = await Promise.all([
       layer.onMenuCommand((id) => heard.push(`menu ${id}`)),
