@@ -1,0 +1,388 @@
+// Isomeric SMILES that other programs read back as written.
+//
+// The library's writer may mark a double bond's neighbours with
+// contradictory / and \ (two neighbours that lie on opposite sides written
+// as if on the same side), which other readers refuse, dropping the
+// geometry. The marks are rewritten: the library writes the molecule a
+// second time with every atom numbered by its index, which tells which atom
+// each token of its text stands for, and the marks are worked out from the
+// drawing's coordinates, consistently for all double bonds at once.
+//
+// It also writes ring closure numbers above 99 as "%100", which other
+// readers take for closure 10 followed by closure 0; the form "%(100)" is
+// read by other programs but not by the library itself, so such a text is
+// refused rather than written.
+// Plain JavaScript, run by the worker, the tests and the interop check.
+
+/** Thrown when the marks cannot be made consistent; its message is the user's. */
+export class SmilesWriteError extends Error {}
+
+export const inconsistentGeometryMessage = 'The double-bond geometry of this structure cannot be written as SMILES.';
+export const tooManyRingsMessage =
+  'This structure has too many rings open at once for SMILES: it would need ring-closure numbers above 99, which other programs cannot read back.';
+
+/** The isomeric SMILES of a molecule whose atoms carry their drawing coordinates. */
+export function writeIsomericSmiles(ocl, mol) {
+  const plain = mol.toIsomericSmiles();
+  const marked = /[/\\]/.test(plain);
+  const manyRings = !ringClosuresBelow100(mol);
+  if (!marked && !manyRings) return plain;
+
+  const maps = [];
+  const n = mol.getAllAtoms();
+  for (let i = 0; i < n; i++) {
+    maps.push(mol.getAtomMapNo(i));
+    mol.setAtomMapNo(i, i + 1, false);
+  }
+  let numbered;
+  try {
+    numbered = mol.toIsomericSmiles({ includeMapping: true });
+  } finally {
+    for (let i = 0; i < n; i++) mol.setAtomMapNo(i, maps[i], false);
+  }
+  const tokens = tokenize(numbered, mol);
+  if (!tokens) {
+    if (manyRings && /%\d{3}/.test(plain)) throw new SmilesWriteError(tooManyRingsMessage);
+    return plain;
+  }
+  if (tokens.some((token) => token.t === 'ring' && token.n > 99)) throw new SmilesWriteError(tooManyRingsMessage);
+  if (!marked) return plain;
+  const plainAtoms = alignAtoms(tokens, plain);
+  return render(tokens, plainAtoms, doubleBondMarks(ocl, mol, tokens));
+}
+
+// A molecule with fewer than 100 independent rings never needs a closure
+// number above 99 (the writer reuses the lowest free number).
+function ringClosuresBelow100(mol) {
+  const n = mol.getAllAtoms();
+  const parent = [...Array(n).keys()];
+  const find = (x) => {
+    while (parent[x] !== x) x = parent[x] = parent[parent[x]];
+    return x;
+  };
+  let components = n;
+  const m = mol.getAllBonds();
+  for (let j = 0; j < m; j++) {
+    const a = find(mol.getBondAtom(0, j));
+    const b = find(mol.getBondAtom(1, j));
+    if (a !== b) {
+      parent[a] = b;
+      components--;
+    }
+  }
+  return m - n + components < 100;
+}
+
+// --- Tokens --------------------------------------------------------------------------
+
+const organic = /^(Br|Cl|[BCNOPSFI]|[bcnops])/;
+
+/**
+ * The tokens of the numbered text: atoms (with the molecule's atom), bond
+ * symbols, branches, dots and ring closures (with their numbers), or null
+ * for a text this reader does not follow.
+ */
+function tokenize(text, mol) {
+  const tokens = [];
+  const open = new Map(); // closure number -> atom
+  let atom = -1;
+  let i = 0;
+  const lowestFree = () => {
+    let k = 1;
+    while (open.has(k)) k++;
+    return k;
+  };
+  // A closure is valid when it closes a bond of the current atom, or opens
+  // with the lowest free number, as the library's writer numbers them.
+  const closure = (k) => {
+    if (open.has(k)) {
+      const partner = open.get(k);
+      if (mol.getBond(partner, atom) < 0) return false;
+      open.delete(k);
+    } else {
+      if (k !== lowestFree()) return false;
+      open.set(k, atom);
+    }
+    tokens.push({ t: 'ring', n: k, atom });
+    return true;
+  };
+  while (i < text.length) {
+    const c = text[i];
+    if (c === '[') {
+      const end = text.indexOf(']', i);
+      if (end < 0) return null;
+      const body = text.slice(i, end + 1);
+      const map = /:(\d+)\]$/.exec(body);
+      if (!map) return null;
+      atom = Number(map[1]) - 1;
+      tokens.push({ t: 'atom', text: body.slice(0, map.index) + ']', atom });
+      i = end + 1;
+    } else if ('-=#$:/\\'.includes(c)) {
+      tokens.push({ t: 'bond', text: c });
+      i++;
+    } else if (c === '(' || c === ')' || c === '.') {
+      tokens.push({ t: c });
+      i++;
+    } else if (c >= '1' && c <= '9') {
+      if (!closure(Number(c))) return null;
+      i++;
+    } else if (c === '%') {
+      if (text[i + 1] === '(') {
+        const end = text.indexOf(')', i);
+        if (end < 0 || !closure(Number(text.slice(i + 2, end)))) return null;
+        i = end + 1;
+        continue;
+      }
+      let end = i + 1;
+      while (end < text.length && text[end] >= '0' && text[end] <= '9') end++;
+      const digits = text.slice(i + 1, end);
+      if (!splitClosures(digits, closure, open)) return null;
+      i = end;
+    } else {
+      return null;
+    }
+  }
+  return tokens;
+}
+
+// "%" and its digits: one number of two or more digits, then single-digit
+// closures; the first split whose closures are all valid is taken.
+function splitClosures(digits, closure, open) {
+  for (let length = 2; length <= digits.length; length++) {
+    const before = new Map(open);
+    const numbers = [Number(digits.slice(0, length)), ...digits.slice(length).split('').map(Number)];
+    if (numbers.every((k) => k > 0 && closure(k))) return true;
+    open.clear();
+    for (const [k, v] of before) open.set(k, v);
+  }
+  return false;
+}
+
+/**
+ * The atom texts of the library's plain SMILES, one per atom token, when
+ * the plain text follows the numbered one token for token (the same
+ * traversal); null otherwise, and the numbered atoms are written instead.
+ */
+function alignAtoms(tokens, plain) {
+  const out = [];
+  let i = 0;
+  for (const token of tokens) {
+    if (token.t === 'atom') {
+      let text;
+      if (plain[i] === '[') {
+        const end = plain.indexOf(']', i);
+        if (end < 0) return null;
+        text = plain.slice(i, end + 1);
+        if (text !== token.text) return null;
+      } else {
+        const m = organic.exec(plain.slice(i));
+        if (!m) return null;
+        text = m[0];
+        // The numbered text brackets every atom: the same element, nothing more.
+        if (!new RegExp(`^\\[${text}H?\\d*\\]$`).test(token.text)) return null;
+      }
+      out.push(text);
+      i += text.length;
+    } else if (token.t === 'bond') {
+      const c = plain[i];
+      const directional = (x) => x === '/' || x === '\\';
+      if (!(c === token.text || (directional(c) && directional(token.text)))) return null;
+      i++;
+    } else if (token.t === 'ring') {
+      const text = token.n < 10 ? String(token.n) : `%${token.n}`;
+      if (!plain.startsWith(text, i)) return null;
+      i += text.length;
+    } else {
+      if (plain[i] !== token.t) return null;
+      i++;
+    }
+  }
+  return i === plain.length ? out : null;
+}
+
+// --- Marks -------------------------------------------------------------------------
+
+/**
+ * The bonds as written: for each pair of atoms, where its bond symbol stands
+ * (a token, or the place before a token where one can be put) and the atom
+ * that a mark there goes "from": the earlier atom of a chain bond, the atom
+ * at whose ring digit the mark stands.
+ */
+function writtenBonds(tokens) {
+  const bonds = new Map();
+  const key = (a, b) => (a < b ? `${a},${b}` : `${b},${a}`);
+  const stack = [];
+  const opened = new Map();
+  let previous = -1;
+  let pendingBond = -1;
+  tokens.forEach((token, index) => {
+    if (token.t === 'atom') {
+      if (previous >= 0) {
+        bonds.set(key(previous, token.atom), {
+          from: previous,
+          slot: pendingBond >= 0 ? pendingBond : index,
+          insert: pendingBond < 0,
+          closure: false,
+        });
+      }
+      previous = token.atom;
+      pendingBond = -1;
+    } else if (token.t === 'bond') {
+      pendingBond = index;
+    } else if (token.t === '(') {
+      stack.push(previous);
+    } else if (token.t === ')') {
+      previous = stack.pop() ?? -1;
+    } else if (token.t === '.') {
+      previous = -1;
+    } else if (token.t === 'ring') {
+      const start = opened.get(token.n);
+      if (start) {
+        opened.delete(token.n);
+        // A symbol at the opening digit stays there; otherwise marks go at the closing one.
+        const atOpening = start.bond >= 0 && pendingBond < 0;
+        bonds.set(key(start.atom, token.atom), {
+          from: atOpening ? start.atom : token.atom,
+          slot: atOpening ? start.bond : pendingBond >= 0 ? pendingBond : index,
+          insert: !atOpening && pendingBond < 0,
+          closure: true,
+        });
+      } else {
+        opened.set(token.n, { atom: token.atom, bond: pendingBond });
+      }
+      pendingBond = -1;
+    }
+  });
+  return { bonds, key };
+}
+
+/**
+ * The / or \ for each written bond that carries one (by its slot), so that
+ * every double bond with a known geometry reads as drawn and no double bond
+ * sees contradictory marks.
+ */
+function doubleBondMarks(ocl, mol, tokens) {
+  const { Molecule } = ocl;
+  const { bonds, key } = writtenBonds(tokens);
+  mol.ensureHelperArrays(Molecule.cHelperParities);
+  const x = (atom) => mol.getAtomX(atom);
+  const y = (atom) => mol.getAtomY(atom);
+
+  // Stereo double bonds in the order written.
+  const order = new Map();
+  tokens.forEach((token, index) => {
+    if (token.t === 'atom' && !order.has(token.atom)) order.set(token.atom, index);
+  });
+  const stereo = [];
+  for (let j = 0; j < mol.getAllBonds(); j++) {
+    if (mol.getBondOrder(j) !== 2 || mol.isSmallRingBond(j) || mol.isBINAPChiralityBond(j)) continue;
+    const parity = mol.getBondParity(j);
+    if (parity !== Molecule.cBondParityEor1 && parity !== Molecule.cBondParityZor2) continue;
+    stereo.push(j);
+  }
+  stereo.sort((p, q) => Math.max(order.get(mol.getBondAtom(0, p)), order.get(mol.getBondAtom(1, p))) - Math.max(order.get(mol.getBondAtom(0, q)), order.get(mol.getBondAtom(1, q))));
+
+  // Parity union-find over written bonds ("b:" keys) and double bonds ("d:" keys):
+  // value(bond) = parity * value(double bond).
+  const parent = new Map();
+  const parityToParent = new Map();
+  const find = (node) => {
+    if (!parent.has(node)) {
+      parent.set(node, node);
+      parityToParent.set(node, 1);
+    }
+    let p = 1;
+    let root = node;
+    while (parent.get(root) !== root) {
+      p *= parityToParent.get(root);
+      root = parent.get(root);
+    }
+    return { root, parity: p };
+  };
+  const unite = (u, v, parity) => {
+    const a = find(u);
+    const b = find(v);
+    if (a.root === b.root) return a.parity * b.parity === parity;
+    parent.set(a.root, b.root);
+    parityToParent.set(a.root, a.parity * b.parity * parity);
+    return true;
+  };
+
+  const chosen = new Set();
+  const conflict = () => {
+    throw new SmilesWriteError(inconsistentGeometryMessage);
+  };
+  for (const j of stereo) {
+    const a = mol.getBondAtom(0, j);
+    const b = mol.getBondAtom(1, j);
+    // Side of each neighbour relative to the axis a -> b.
+    const sides = [a, b].map((end) => {
+      const out = [];
+      for (let k = 0; k < mol.getAllConnAtoms(end); k++) {
+        const bond = mol.getConnBond(end, k);
+        if (bond === j || mol.getBondOrder(bond) !== 1 || mol.isAromaticBond(bond)) continue;
+        const other = mol.getConnAtom(end, k);
+        const cross = (x(b) - x(a)) * (y(other) - y(end)) - (y(b) - y(a)) * (x(other) - x(end));
+        const written = bonds.get(key(end, other));
+        if (Math.abs(cross) < 1e-9 || !written) continue;
+        out.push({ end, other, side: Math.sign(cross), written, id: key(end, other) });
+      }
+      return out;
+    });
+    if (sides[0].length === 0 || sides[1].length === 0) continue;
+    for (const side of sides) {
+      const pick = side.find((s) => chosen.has(s.id)) ?? side.find((s) => !s.written.closure) ?? side[0];
+      chosen.add(pick.id);
+    }
+    for (const side of sides) {
+      for (const s of side) {
+        if (!chosen.has(s.id)) continue;
+        const orient = s.written.from === s.end ? 1 : -1;
+        if (!unite(`b:${s.id}`, `d:${j}`, s.side * orient)) conflict();
+      }
+    }
+  }
+  // Bonds chosen for a later double bond may touch an earlier one.
+  for (const j of stereo) {
+    const a = mol.getBondAtom(0, j);
+    const b = mol.getBondAtom(1, j);
+    for (const end of [a, b]) {
+      for (let k = 0; k < mol.getAllConnAtoms(end); k++) {
+        const other = mol.getConnAtom(end, k);
+        const id = key(end, other);
+        if (!chosen.has(id) || mol.getConnBond(end, k) === j) continue;
+        const cross = (x(b) - x(a)) * (y(other) - y(end)) - (y(b) - y(a)) * (x(other) - x(end));
+        if (Math.abs(cross) < 1e-9) conflict();
+        const orient = bonds.get(id).from === end ? 1 : -1;
+        if (!unite(`b:${id}`, `d:${j}`, Math.sign(cross) * orient)) conflict();
+      }
+    }
+  }
+  const marks = new Map();
+  for (const id of chosen) {
+    const written = bonds.get(id);
+    marks.set(written.slot, { text: find(`b:${id}`).parity > 0 ? '/' : '\\', insert: written.insert });
+  }
+  return marks;
+}
+
+function render(tokens, plainAtoms, marks) {
+  let out = '';
+  let atomIndex = 0;
+  tokens.forEach((token, index) => {
+    const mark = marks.get(index);
+    if (mark?.insert) out += mark.text;
+    if (token.t === 'atom') {
+      out += plainAtoms ? plainAtoms[atomIndex] : token.text;
+      atomIndex++;
+    } else if (token.t === 'bond') {
+      if (mark && !mark.insert) out += mark.text;
+      else if (token.text !== '/' && token.text !== '\\') out += token.text;
+    } else if (token.t === 'ring') {
+      out += token.n < 10 ? String(token.n) : `%${token.n}`;
+    } else {
+      out += token.t;
+    }
+  });
+  return out;
+}
