@@ -10,8 +10,9 @@
 //
 // It also writes ring closure numbers above 99 as "%100", which other
 // readers take for closure 10 followed by closure 0; the form "%(100)" is
-// read by other programs but not by the library itself, so such a text is
-// refused rather than written.
+// read by other programs but misread by the library itself. Since the writer
+// always takes the lowest free number, a text that uses 99 had 99 rings open
+// at once and may go on to 100: such a text is refused rather than written.
 // Plain JavaScript, run by the worker, the tests and the interop check.
 
 /** Thrown when the marks cannot be made consistent; its message is the user's. */
@@ -19,14 +20,13 @@ export class SmilesWriteError extends Error {}
 
 export const inconsistentGeometryMessage = 'The double-bond geometry of this structure cannot be written as SMILES.';
 export const tooManyRingsMessage =
-  'This structure has too many rings open at once for SMILES: it would need ring-closure numbers above 99, which other programs cannot read back.';
+  'This structure has too many rings to write as SMILES that other programs can read back (more than 98 ring closures open at once).';
 
 /** The isomeric SMILES of a molecule whose atoms carry their drawing coordinates. */
 export function writeIsomericSmiles(ocl, mol) {
   const plain = mol.toIsomericSmiles();
-  const marked = /[/\\]/.test(plain);
-  const manyRings = !ringClosuresBelow100(mol);
-  if (!marked && !manyRings) return plain;
+  if (plain.includes('%99')) throw new SmilesWriteError(tooManyRingsMessage);
+  if (!/[/\\]/.test(plain)) return plain;
 
   const maps = [];
   const n = mol.getAllAtoms();
@@ -40,37 +40,9 @@ export function writeIsomericSmiles(ocl, mol) {
   } finally {
     for (let i = 0; i < n; i++) mol.setAtomMapNo(i, maps[i], false);
   }
-  const tokens = tokenize(numbered, mol);
-  if (!tokens) {
-    if (manyRings && /%\d{3}/.test(plain)) throw new SmilesWriteError(tooManyRingsMessage);
-    return plain;
-  }
-  if (tokens.some((token) => token.t === 'ring' && token.n > 99)) throw new SmilesWriteError(tooManyRingsMessage);
-  if (!marked) return plain;
-  const plainAtoms = alignAtoms(tokens, plain);
-  return render(tokens, plainAtoms, doubleBondMarks(ocl, mol, tokens));
-}
-
-// A molecule with fewer than 100 independent rings never needs a closure
-// number above 99 (the writer reuses the lowest free number).
-function ringClosuresBelow100(mol) {
-  const n = mol.getAllAtoms();
-  const parent = [...Array(n).keys()];
-  const find = (x) => {
-    while (parent[x] !== x) x = parent[x] = parent[parent[x]];
-    return x;
-  };
-  let components = n;
-  const m = mol.getAllBonds();
-  for (let j = 0; j < m; j++) {
-    const a = find(mol.getBondAtom(0, j));
-    const b = find(mol.getBondAtom(1, j));
-    if (a !== b) {
-      parent[a] = b;
-      components--;
-    }
-  }
-  return m - n + components < 100;
+  const tokens = tokenize(numbered);
+  if (!tokens) return plain;
+  return render(tokens, alignAtoms(tokens, plain), doubleBondMarks(ocl, mol, tokens));
 }
 
 // --- Tokens --------------------------------------------------------------------------
@@ -79,33 +51,13 @@ const organic = /^(Br|Cl|[BCNOPSFI]|[bcnops])/;
 
 /**
  * The tokens of the numbered text: atoms (with the molecule's atom), bond
- * symbols, branches, dots and ring closures (with their numbers), or null
- * for a text this reader does not follow.
+ * symbols, branches, dots and ring closures (with their numbers, all below
+ * 99 here), or null for a text this reader does not follow.
  */
-function tokenize(text, mol) {
+function tokenize(text) {
   const tokens = [];
-  const open = new Map(); // closure number -> atom
   let atom = -1;
   let i = 0;
-  const lowestFree = () => {
-    let k = 1;
-    while (open.has(k)) k++;
-    return k;
-  };
-  // A closure is valid when it closes a bond of the current atom, or opens
-  // with the lowest free number, as the library's writer numbers them.
-  const closure = (k) => {
-    if (open.has(k)) {
-      const partner = open.get(k);
-      if (mol.getBond(partner, atom) < 0) return false;
-      open.delete(k);
-    } else {
-      if (k !== lowestFree()) return false;
-      open.set(k, atom);
-    }
-    tokens.push({ t: 'ring', n: k, atom });
-    return true;
-  };
   while (i < text.length) {
     const c = text[i];
     if (c === '[') {
@@ -124,38 +76,16 @@ function tokenize(text, mol) {
       tokens.push({ t: c });
       i++;
     } else if (c >= '1' && c <= '9') {
-      if (!closure(Number(c))) return null;
+      tokens.push({ t: 'ring', n: Number(c), atom });
       i++;
-    } else if (c === '%') {
-      if (text[i + 1] === '(') {
-        const end = text.indexOf(')', i);
-        if (end < 0 || !closure(Number(text.slice(i + 2, end)))) return null;
-        i = end + 1;
-        continue;
-      }
-      let end = i + 1;
-      while (end < text.length && text[end] >= '0' && text[end] <= '9') end++;
-      const digits = text.slice(i + 1, end);
-      if (!splitClosures(digits, closure, open)) return null;
-      i = end;
+    } else if (c === '%' && /^\d\d$/.test(text.slice(i + 1, i + 3))) {
+      tokens.push({ t: 'ring', n: Number(text.slice(i + 1, i + 3)), atom });
+      i += 3;
     } else {
       return null;
     }
   }
   return tokens;
-}
-
-// "%" and its digits: one number of two or more digits, then single-digit
-// closures; the first split whose closures are all valid is taken.
-function splitClosures(digits, closure, open) {
-  for (let length = 2; length <= digits.length; length++) {
-    const before = new Map(open);
-    const numbers = [Number(digits.slice(0, length)), ...digits.slice(length).split('').map(Number)];
-    if (numbers.every((k) => k > 0 && closure(k))) return true;
-    open.clear();
-    for (const [k, v] of before) open.set(k, v);
-  }
-  return false;
 }
 
 /**
