@@ -382,7 +382,8 @@ class StructuresBinding {
   }
   void dropJob(double ticket) { structures_.dropJob(ticket); }
   std::string beginMolfileExport() { return structures_.beginMolfileExport(); }
-  std::string finishMolfileExport(double ticket, const std::string& name, const std::string& answers) {
+  std::string finishMolfileExport(double ticket, const std::string& name,
+                                  const std::string& answers) {
     return structures_.finishMolfileExport(ticket, name, answers);
   }
   std::string smilesRecord() { return structures_.smilesRecord(); }

@@ -157,7 +157,8 @@ class Structures {
   /// The Molfile of the scope as it was when the export began, labels laid
   /// out by the answers (JSON list of records or null; the plain expansion
   /// where null): {"text"} or {"error"} with the writer's reason.
-  std::string finishMolfileExport(double ticket, std::string_view name, std::string_view answersJson);
+  std::string finishMolfileExport(double ticket, std::string_view name,
+                                  std::string_view answersJson);
   /// The record of the scope for its SMILES, labels expanded; "" when the
   /// scope holds no atom.
   std::string smilesRecord();

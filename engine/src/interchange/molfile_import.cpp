@@ -32,9 +32,10 @@ MolfileReading molfileReading(std::string_view text) {
   MolfileReadResult read = readMolfile(text);
   if (!read.ok()) return {};
   const std::vector<model::Atom>& atoms = read.value->fragment.atoms;
-  bool stacked = atoms.size() > 1 && std::all_of(atoms.begin(), atoms.end(), [&](const model::Atom& a) {
-                   return std::abs(a.x - atoms[0].x) <= 1e-6 && std::abs(a.y - atoms[0].y) <= 1e-6;
-                 });
+  bool stacked =
+      atoms.size() > 1 && std::all_of(atoms.begin(), atoms.end(), [&](const model::Atom& a) {
+        return std::abs(a.x - atoms[0].x) <= 1e-6 && std::abs(a.y - atoms[0].y) <= 1e-6;
+      });
   if (read.value->aromatic || stacked) return {true, true};
   return {};
 }

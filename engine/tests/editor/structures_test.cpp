@@ -74,10 +74,10 @@ TEST(SmilesCache, AThumbnailIsTheDrawingWithAMarginOf6) {
   // width (1.7) beyond the atoms, so the drawing spans 81.7 by 41.7 from
   // (-40.85, -20.85), centred on (0, 0) as the thumbnail places it.
   auto rectangle = model::testing::documentOf(
-      {testing::atomAt("a1", 100, 100), testing::atomAt("a2", 180, 100), testing::atomAt("a3", 180, 140),
-       testing::atomAt("a4", 100, 140)},
-      {testing::bondOf("b1", "a1", "a2"), testing::bondOf("b2", "a2", "a3"), testing::bondOf("b3", "a3", "a4"),
-       testing::bondOf("b4", "a4", "a1")});
+      {testing::atomAt("a1", 100, 100), testing::atomAt("a2", 180, 100),
+       testing::atomAt("a3", 180, 140), testing::atomAt("a4", 100, 140)},
+      {testing::bondOf("b1", "a1", "a2"), testing::bondOf("b2", "a2", "a3"),
+       testing::bondOf("b3", "a3", "a4"), testing::bondOf("b4", "a4", "a1")});
   model::FragmentPtr fragment = model::extractFragment(*rectangle, selectionOfAll(*rectangle));
   ThumbnailRecord thumb = thumbnailOf(*fragment, false, nullptr);
   ASSERT_TRUE(thumb.shown);
@@ -334,22 +334,27 @@ TEST(Jobs, MolfileExportOfTheScope) {
             "The export was cancelled.");
 
   // Only an arrow selected: no atom to write.
-  h.store().commit(model::editDocument(h.state().doc, [](model::DocumentDraft& d) {
-    d.putObject(model::DocObject{"o9", model::ArrowObject{}});
-  }), std::make_shared<const model::Selection>(model::Selection{{}, {}, {"o9"}}));
+  h.store().commit(model::editDocument(h.state().doc,
+                                       [](model::DocumentDraft& d) {
+                                         d.putObject(model::DocObject{"o9", model::ArrowObject{}});
+                                       }),
+                   std::make_shared<const model::Selection>(model::Selection{{}, {}, {"o9"}}));
   EXPECT_EQ(json(s.beginMolfileExport()).find("ticket")->asNumber(), 0);
 
   std::vector<model::Atom> chain;
   std::vector<model::Bond> bonds;
   for (int i = 0; i < 1000; ++i) {
     chain.push_back(testing::atomAt("a" + std::to_string(i), i * 35, (i % 2) * 20));
-    if (i > 0) bonds.push_back(testing::bondOf("b" + std::to_string(i), "a" + std::to_string(i - 1), "a" + std::to_string(i)));
+    if (i > 0)
+      bonds.push_back(testing::bondOf("b" + std::to_string(i), "a" + std::to_string(i - 1),
+                                      "a" + std::to_string(i)));
   }
   Harness large(Tool::Select, model::testing::documentOf(chain, bonds));
   Structures big(large.editor);
   double bigTicket = json(big.beginMolfileExport()).find("ticket")->asNumber();
   EXPECT_EQ(json(big.finishMolfileExport(bigTicket, "", "[]")).find("error")->asString(),
-            "A V2000 molfile holds at most 999 atoms and 999 bonds; this structure has 1000 atoms and 999 "
+            "A V2000 molfile holds at most 999 atoms and 999 bonds; this structure has 1000 atoms "
+            "and 999 "
             "bonds.");
 }
 

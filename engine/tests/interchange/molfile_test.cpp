@@ -488,7 +488,8 @@ TEST(MolfileReading, TheLibraryReadsV3000AromaticAndStackedFiles) {
       {"aromatic bonds", testing::kAromaticBenzeneMolfile, true, true},
       {"every atom on one point", stacked, true, true},
       {"V3000", testing::kStackedV3000Molfile, true, false},
-      {"a V2000 file the editor refuses", "x\n\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n", false, false},
+      {"a V2000 file the editor refuses", "x\n\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n", false,
+       false},
   };
   for (const Case& c : cases) {
     MolfileReading reading = molfileReading(c.text);
