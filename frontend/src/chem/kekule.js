@@ -8,8 +8,11 @@
 // cyclopentadienide anion, the tropylium cation) and boron. Which bonds
 // become double is a matching in the graph of the atoms with room: it is
 // found by augmenting paths (Edmonds' blossoms, since five-membered rings
-// make the graph non-bipartite). Only bond types change: atoms, charges,
-// coordinates and stereo bonds stay as read, so wedges keep their meaning.
+// make the graph non-bipartite). A Molfile holds no hydrogen counts, so
+// which nitrogen-like atoms keep an N-H is chosen so that the most rings
+// get 4n + 2 π electrons (a pyridone keeps its N-H beside the ring C=O, a
+// tetrazole only one). Only bond types change: atoms, charges, coordinates
+// and stereo bonds stay as read, so wedges keep their meaning.
 // Plain JavaScript, run by the worker, the tests and the interop check.
 
 // The valences an element may show when neutral, smallest first.
@@ -44,15 +47,15 @@ function allowedValences(atomicNo, charge) {
 
 /**
  * Turns every delocalized bond of the molecule into a single or a double
- * bond. Answers false when some system has no Kekulé structure (the best
- * matching found is applied all the same), true otherwise.
+ * bond. A system without any Kekulé structure (a damaged file) gets the
+ * largest matching found: some of its atoms then carry one more hydrogen.
  */
 export function resolveDelocalizedBonds(ocl, mol) {
   const { Molecule } = ocl;
   const bondCount = mol.getAllBonds();
   const delocalized = [];
   for (let j = 0; j < bondCount; j++) if (mol.getBondType(j) === Molecule.cBondTypeDelocalized) delocalized.push(j);
-  if (delocalized.length === 0) return true;
+  if (delocalized.length === 0) return;
   const isDelocalized = new Set(delocalized);
 
   // Valence used by each atom (a delocalized bond counts as single), and
@@ -103,14 +106,19 @@ export function resolveDelocalizedBonds(ocl, mol) {
   }
 
   // The small rings made of delocalized bonds only: a good reading gives
-  // each of them 4n + 2 π electrons.
-  const rings = [];
-  const ringSet = mol.getRingSet();
-  for (let r = 0; r < ringSet.getSize(); r++) {
-    if (ringSet.getRingBonds(r).every((j) => isDelocalized.has(j))) rings.push(ringSet.getRingAtoms(r));
-  }
+  // each of them 4n + 2 π electrons. Found only when a choice is to be made
+  // (finding them takes seconds for thousands of atoms).
+  let rings = null;
+  const smallRings = () => {
+    if (rings) return rings;
+    rings = [];
+    const ringSet = mol.getRingSet();
+    for (let r = 0; r < ringSet.getSize(); r++) {
+      if (ringSet.getRingBonds(r).every((j) => isDelocalized.has(j))) rings.push(ringSet.getRingAtoms(r));
+    }
+    return rings;
+  };
 
-  let complete = true;
   const double = new Set();
   for (const component of systems(systemNeighbours)) {
     const candidates = component.filter((atom) => role.has(atom));
@@ -119,18 +127,20 @@ export function resolveDelocalizedBonds(ocl, mol) {
       systemNeighbours.get(atom).map(([other]) => local.get(other)).filter((i) => i !== undefined),
     );
     const optional = candidates.map((atom) => role.get(atom) !== 'required');
-    const inComponent = new Set(component);
-    const ownRings = rings.filter((ring) => inComponent.has(ring[0]));
     const electrons = (atom, match) => {
       const i = local.get(atom);
       if (i === undefined) return fixedElectrons.get(atom) ?? 0;
       if (match[i] >= 0) return 1;
       return role.get(atom) === 'lone pair' ? 2 : role.get(atom) === 'empty' ? 0 : 1;
     };
-    const aromaticRings = (match) =>
-      ownRings.filter((ring) => ring.reduce((sum, atom) => sum + electrons(atom, match), 0) % 4 === 2).length;
-    const match = bestMatching(neighbours, optional, aromaticRings, ownRings.length);
-    for (let i = 0; i < candidates.length; i++) if (!optional[i] && match[i] < 0) complete = false;
+    const ownRings = () => {
+      const inComponent = new Set(component);
+      return smallRings().filter((ring) => inComponent.has(ring[0]));
+    };
+    const match = bestMatching(neighbours, optional, (matches) => {
+      const own = ownRings();
+      return matches.map((m) => own.filter((ring) => ring.reduce((sum, atom) => sum + electrons(atom, m), 0) % 4 === 2).length);
+    });
     for (let i = 0; i < candidates.length; i++) {
       if (match[i] <= i) continue;
       const partner = candidates[match[i]];
@@ -139,7 +149,6 @@ export function resolveDelocalizedBonds(ocl, mol) {
     }
   }
   for (const j of delocalized) mol.setBondType(j, double.has(j) ? Molecule.cBondTypeDouble : Molecule.cBondTypeSingle);
-  return complete;
 }
 
 // The connected systems of delocalized bonds, each as a list of atoms.
@@ -166,40 +175,38 @@ function systems(neighbours) {
 const maxOptionalTried = 10;
 
 /**
- * The matching of a system: every subset of its optional atoms left without
- * a double bond is tried (fewest first) when there are few, and the perfect
- * matching of the other atoms that gives the most rings a Hückel count wins;
- * otherwise, or when none is perfect, the largest matching that covers the
- * required atoms.
+ * The matching of a system. With no optional atom, or too many to try, it
+ * is the largest matching that covers the required atoms. Otherwise every
+ * subset of the optional atoms is tried as the atoms left without a double
+ * bond, fewest first; among the perfect matchings of the other atoms, the
+ * first that gives the most rings a Hückel count wins (`score` counts them
+ * for each of a list of matchings).
  */
-function bestMatching(neighbours, optional, score, perfectScore) {
+function bestMatching(neighbours, optional, score) {
   const optionalIndices = [];
   optional.forEach((o, i) => {
     if (o) optionalIndices.push(i);
   });
-  if (optionalIndices.length <= maxOptionalTried) {
-    const masks = [...Array(1 << optionalIndices.length).keys()].sort((x, y) => bits(x) - bits(y) || x - y);
-    let best = null;
-    let bestScore = -1;
-    for (const mask of masks) {
-      if ((neighbours.length - bits(mask)) % 2 !== 0) continue;
-      const left = new Set(optionalIndices.filter((_, k) => mask & (1 << k)));
-      const kept = neighbours.map((list, i) => (left.has(i) ? [] : list.filter((j) => !left.has(j))));
-      const match = matchRequired(
-        kept,
-        kept.map((_, i) => left.has(i)),
-      );
-      if (match.some((m, i) => m < 0 && !left.has(i))) continue;
-      const s = score(match);
-      if (s > bestScore) {
-        best = match;
-        bestScore = s;
-        if (s === perfectScore) break;
-      }
-    }
-    if (best) return best;
+  if (optionalIndices.length === 0 || optionalIndices.length > maxOptionalTried) return matchRequired(neighbours, optional);
+  const masks = [...Array(1 << optionalIndices.length).keys()].sort((x, y) => bits(x) - bits(y) || x - y);
+  const perfect = [];
+  for (const mask of masks) {
+    if ((neighbours.length - bits(mask)) % 2 !== 0) continue;
+    const left = new Set(optionalIndices.filter((_, k) => mask & (1 << k)));
+    const kept = neighbours.map((list, i) => (left.has(i) ? [] : list.filter((j) => !left.has(j))));
+    const match = matchRequired(
+      kept,
+      kept.map((_, i) => left.has(i)),
+    );
+    if (match.every((m, i) => m >= 0 || left.has(i))) perfect.push(match);
   }
-  return matchRequired(neighbours, optional);
+  if (perfect.length === 0) return matchRequired(neighbours, optional);
+  const aromatic = score(perfect);
+  let best = 0;
+  aromatic.forEach((count, k) => {
+    if (count > aromatic[best]) best = k;
+  });
+  return perfect[best];
 }
 
 function bits(x) {
@@ -215,7 +222,7 @@ function bits(x) {
  * may end at a free vertex or take an optional vertex's partner from it,
  * then plain augmenting searches from the uncovered optional vertices.
  */
-export function matchRequired(neighbours, optional) {
+function matchRequired(neighbours, optional) {
   const n = neighbours.length;
   const match = new Array(n).fill(-1);
   // Greedy: vertices with fewer choices first, required partners preferred.
