@@ -382,7 +382,7 @@ describe('SMILES written', () => {
   it.each([
     ['an oxime on a ring', 'C/C(=N\\O)c1ccc(O)cc1O', 'C\\C(c(c(O)c1)ccc1O)=N/O'],
     ['a tetrasubstituted alkene', 'CC/C(=C(\\c1ccccc1)c1ccc(OCC[N+](C)(C)C(C)C)cc1)c1ccccc1', 'CC\\C(c1ccccc1)=C(/c1ccccc1)c(cc1)ccc1OCC[N+](C)(C)C(C)C'],
-    ['two oximes sharing a bond', 'CC(=N/O)/C(C)=N/O', 'CC(\\C(\\C)=N/O)=N/O'],
+    ['two oximes sharing a bond', 'CC(=N/O)/C(C)=N/O', 'CC(/C(/C)=N\\O)=N\\O'],
     ['a diene, E and Z', 'C/C=C/C=C\\C', 'C\\C=C\\C=C/C'],
   ])('%s keeps one mark per side of each double bond', (_name, drawn, written) => {
     const record = core.smilesToRecord(OCL, drawn);

@@ -238,54 +238,44 @@ function doubleBondMarks(ocl, mol, tokens) {
     return true;
   };
 
-  const chosen = new Set();
-  const conflict = () => {
-    throw new SmilesWriteError(inconsistentGeometryMessage);
-  };
-  for (const j of stereo) {
+  // The single bonds beside each end of a double bond, with the side of the
+  // axis a -> b each neighbour lies on (0: on the axis, no side).
+  const beside = (j) => {
     const a = mol.getBondAtom(0, j);
     const b = mol.getBondAtom(1, j);
-    // Side of each neighbour relative to the axis a -> b.
-    const sides = [a, b].map((end) => {
-      const out = [];
+    const out = [];
+    for (const end of [a, b]) {
       for (let k = 0; k < mol.getAllConnAtoms(end); k++) {
         const bond = mol.getConnBond(end, k);
-        if (bond === j || mol.getBondOrder(bond) !== 1 || mol.isAromaticBond(bond)) continue;
         const other = mol.getConnAtom(end, k);
-        const cross = (x(b) - x(a)) * (y(other) - y(end)) - (y(b) - y(a)) * (x(other) - x(end));
         const written = bonds.get(key(end, other));
-        if (Math.abs(cross) < 1e-9 || !written) continue;
-        out.push({ end, other, side: Math.sign(cross), written, id: key(end, other) });
+        if (bond === j || mol.getBondOrder(bond) !== 1 || mol.isAromaticBond(bond) || !written) continue;
+        const cross = (x(b) - x(a)) * (y(other) - y(end)) - (y(b) - y(a)) * (x(other) - x(end));
+        out.push({ end, id: key(end, other), written, side: Math.abs(cross) < 1e-9 ? 0 : Math.sign(cross) });
       }
-      return out;
-    });
-    if (sides[0].length === 0 || sides[1].length === 0) continue;
-    for (const side of sides) {
+    }
+    return out;
+  };
+
+  // One marked bond on each side of every double bond: one that is marked
+  // already, else a chain bond rather than a ring closure.
+  const chosen = new Set();
+  for (const j of stereo) {
+    const neighbours = beside(j).filter((s) => s.side !== 0);
+    const ends = [mol.getBondAtom(0, j), mol.getBondAtom(1, j)].map((end) => neighbours.filter((s) => s.end === end));
+    if (ends.some((side) => side.length === 0)) continue;
+    for (const side of ends) {
       const pick = side.find((s) => chosen.has(s.id)) ?? side.find((s) => !s.written.closure) ?? side[0];
       chosen.add(pick.id);
     }
-    for (const side of sides) {
-      for (const s of side) {
-        if (!chosen.has(s.id)) continue;
-        const orient = s.written.from === s.end ? 1 : -1;
-        if (!unite(`b:${s.id}`, `d:${j}`, s.side * orient)) conflict();
-      }
-    }
   }
-  // Bonds chosen for a later double bond may touch an earlier one.
+  // Every marked bond beside a double bond must agree with its geometry, also
+  // one marked for another double bond.
   for (const j of stereo) {
-    const a = mol.getBondAtom(0, j);
-    const b = mol.getBondAtom(1, j);
-    for (const end of [a, b]) {
-      for (let k = 0; k < mol.getAllConnAtoms(end); k++) {
-        const other = mol.getConnAtom(end, k);
-        const id = key(end, other);
-        if (!chosen.has(id) || mol.getConnBond(end, k) === j) continue;
-        const cross = (x(b) - x(a)) * (y(other) - y(end)) - (y(b) - y(a)) * (x(other) - x(end));
-        if (Math.abs(cross) < 1e-9) conflict();
-        const orient = bonds.get(id).from === end ? 1 : -1;
-        if (!unite(`b:${id}`, `d:${j}`, Math.sign(cross) * orient)) conflict();
-      }
+    for (const s of beside(j)) {
+      if (!chosen.has(s.id)) continue;
+      const orient = s.written.from === s.end ? 1 : -1;
+      if (s.side === 0 || !unite(`b:${s.id}`, `d:${j}`, s.side * orient)) throw new SmilesWriteError(inconsistentGeometryMessage);
     }
   }
   const marks = new Map();
