@@ -42,7 +42,7 @@ export interface StructureChemistry {
 }
 
 /** The message when Molfile or SMILES work has no library to do it. */
-export const noChemistryMessage = 'The chemistry library is not available.';
+const noChemistryMessage = 'The chemistry library is not available.';
 
 const formatNames: Record<ExportFormat, string> = { pdf: 'PDF', svg: 'SVG', png: 'PNG', mol: 'MOL', smiles: 'SMILES' };
 const copyWords: Record<ExportFormat, string> = { pdf: 'figure', svg: 'SVG', png: 'PNG', mol: 'Molfile', smiles: 'SMILES' };
