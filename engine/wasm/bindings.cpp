@@ -293,7 +293,6 @@ class EditorBinding {
     return editor_.exportBundle(white, title, figure);
   }
   std::string exportPreview() { return editor_.exportPreview(); }
-  std::string exportMolfileText(const std::string& name) { return editor_.exportMolfileText(name); }
   bool scopeHasAtoms() const { return editor_.scopeHasAtoms(); }
   bool isDocumentEmpty() const { return editor_.isDocumentEmpty(); }
   bool hasSelection() const { return editor_.hasSelection(); }
@@ -304,6 +303,7 @@ class EditorBinding {
   }
   bool pasteDocumentText(const val& text) { return editor_.pasteDocumentText(utf8Of(text)); }
   void pasteTextBox(const std::string& text) { editor_.pasteTextBox(text); }
+  std::string pasteMolfile(const std::string& text) { return editor_.pasteMolfile(text); }
   void duplicateSelection() { editor_.duplicateSelection(); }
   quorix::figures::RasterSize rasterSize(double width, double height, double scale) const {
     return Editor::rasterSize(width, height, scale);
@@ -388,7 +388,13 @@ class StructuresBinding {
     return structures_.finishExpandLabels(ticket, answers);
   }
   void dropJob(double ticket) { structures_.dropJob(ticket); }
-  std::string smilesExport() { return structures_.smilesExport(); }
+  std::string beginMolfileExport() { return structures_.beginMolfileExport(); }
+  std::string finishMolfileExport(double ticket, const std::string& name,
+                                  const std::string& answers) {
+    return structures_.finishMolfileExport(ticket, name, answers);
+  }
+  std::string smilesRecord() { return structures_.smilesRecord(); }
+  std::string pasteRecord(const std::string& record) { return structures_.pasteRecord(record); }
   std::string propertiesRecord() { return structures_.propertiesRecord(); }
   std::string openRequest(const std::string& name, const std::string& text, bool picture) const {
     return structures_.openRequest(name, text, picture);
@@ -552,7 +558,10 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("beginExpandLabels", &StructuresBinding::beginExpandLabels)
       .function("finishExpandLabels", &StructuresBinding::finishExpandLabels)
       .function("dropJob", &StructuresBinding::dropJob)
-      .function("smilesExport", &StructuresBinding::smilesExport)
+      .function("beginMolfileExport", &StructuresBinding::beginMolfileExport)
+      .function("finishMolfileExport", &StructuresBinding::finishMolfileExport)
+      .function("smilesRecord", &StructuresBinding::smilesRecord)
+      .function("pasteRecord", &StructuresBinding::pasteRecord)
       .function("propertiesRecord", &StructuresBinding::propertiesRecord)
       .function("openRequest", &StructuresBinding::openRequest)
       .function("openRecord", &StructuresBinding::openRecord);
@@ -562,8 +571,9 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .field("fragment", &ClipboardPayload::fragment);
   value_object<PasteOutcome>("PasteOutcome")
       .field("kind", &PasteOutcome::kind)
-      .field("smiles", &PasteOutcome::smiles)
-      .field("error", &PasteOutcome::error);
+      .field("text", &PasteOutcome::text)
+      .field("error", &PasteOutcome::error)
+      .field("ownFallback", &PasteOutcome::ownFallback);
   value_object<quorix::figures::RasterSize>("RasterSize")
       .field("width", &quorix::figures::RasterSize::width)
       .field("height", &quorix::figures::RasterSize::height)
@@ -673,7 +683,6 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("restoreHandoffSession", &EditorBinding::restoreHandoffSession)
       .function("exportBundle", &EditorBinding::exportBundle)
       .function("exportPreview", &EditorBinding::exportPreview)
-      .function("exportMolfileText", &EditorBinding::exportMolfileText)
       .function("scopeHasAtoms", &EditorBinding::scopeHasAtoms)
       .function("isDocumentEmpty", &EditorBinding::isDocumentEmpty)
       .function("hasSelection", &EditorBinding::hasSelection)
@@ -682,6 +691,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("pasteText", &EditorBinding::pasteText)
       .function("pasteDocumentText", &EditorBinding::pasteDocumentText)
       .function("pasteTextBox", &EditorBinding::pasteTextBox)
+      .function("pasteMolfile", &EditorBinding::pasteMolfile)
       .function("duplicateSelection", &EditorBinding::duplicateSelection)
       .function("rasterSize", &EditorBinding::rasterSize)
       .function("embedInPng", &EditorBinding::embedInPng)

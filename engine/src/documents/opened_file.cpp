@@ -1,7 +1,5 @@
 #include "documents/opened_file.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -125,15 +123,9 @@ std::optional<LibraryRoute> libraryRoute(const OpenedFile& file) {
     return std::nullopt;
   if (isDocumentText(extension, file.text)) return std::nullopt;
   if (isMolfileFile(file, extension)) {
-    if (interchange::isV3000(file.text)) return LibraryRoute{"molfile", std::string(file.text)};
-    interchange::MolfileReadResult read = interchange::readMolfile(file.text);
-    if (!read.ok()) return std::nullopt;
-    const std::vector<model::Atom>& atoms = read.value->fragment.atoms;
-    bool stacked = atoms.size() > 1 && std::all_of(atoms.begin(), atoms.end(), [&](const model::Atom& a) {
-      return std::abs(a.x - atoms[0].x) <= 1e-6 && std::abs(a.y - atoms[0].y) <= 1e-6;
-    });
-    if (read.value->aromatic || stacked) return LibraryRoute{"molfile", std::string(file.text), true};
-    return std::nullopt;
+    interchange::MolfileReading reading = interchange::molfileReading(file.text);
+    if (!reading.library) return std::nullopt;
+    return LibraryRoute{"molfile", std::string(file.text), reading.ownFallback};
   }
   std::string word = firstWord(file.text);
   if (word.empty() || !interchange::looksLikeSmiles(word)) return std::nullopt;

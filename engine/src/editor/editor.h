@@ -144,12 +144,15 @@ struct ClipboardPayload {
 };
 
 /// What became of a pasted text: pasted ("done"), nothing to paste
-/// ("none"), a SMILES candidate for the page's reader ("smiles", in
-/// `smiles`), or a failure ("error", in `error`).
+/// ("none"), a SMILES candidate or a Molfile for the library to read
+/// ("smiles" or "molfile", in `text`; `ownFallback` when the editor's own
+/// reading of the Molfile stands if the library fails), or a failure
+/// ("error", in `error`).
 struct PasteOutcome {
   std::string kind;
-  std::string smiles;
+  std::string text;
   std::string error;
+  bool ownFallback = false;
 };
 
 struct SaveRequest {
@@ -441,9 +444,6 @@ class Editor {
   /// {svg, width, height} of the scope's export picture on a clear
   /// background; "" when nothing would be drawn.
   std::string exportPreview();
-  /// The Molfile of the scope's atoms with readable labels expanded ("" when
-  /// the scope holds no atom); `name` is its first line.
-  std::string exportMolfileText(std::string_view name);
   /// True when the drawing has no atoms and no objects.
   bool isDocumentEmpty() const;
   /// True when something is selected.
@@ -459,8 +459,13 @@ class Editor {
   ClipboardPayload copySelection();
   /// What a pasted text is, by the first rule that applies: a figure's
   /// embedded document, the page clipboard's fragment, the last copied
-  /// payload, a Molfile, a SMILES candidate (left to the page) or a text box.
+  /// payload, a Molfile (left to the page when the library reads it, as it
+  /// does when the file is opened), a SMILES candidate (left to the page) or
+  /// a text box.
   PasteOutcome pasteText(std::string_view text, std::string_view fragmentJson);
+  /// Pastes a V2000 Molfile as the editor's own reader reads it; answers ""
+  /// or the reader's reason.
+  std::string pasteMolfile(std::string_view text);
   /// Pastes a document file text as a fragment at the paste point; false when
   /// it is not a document or holds nothing.
   bool pasteDocumentText(std::string_view text);

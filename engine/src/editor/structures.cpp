@@ -688,23 +688,61 @@ void Structures::dropJob(double ticket) {
   jobs_.erase(ticket);
 }
 
-std::string Structures::smilesExport() {
+model::IdList Structures::scopeAtoms() const {
+  return model::selectionAtoms(*editor_.state().doc, scope()).ids();
+}
+
+std::string Structures::beginMolfileExport() {
   editor_.store().finishEditing();
-  const AppState& s = editor_.state();
-  bool scopeAll = isEmptySelection(*s.selection);
-  model::IdList atoms;
-  if (scopeAll) {
-    for (const auto& a : s.doc->atoms) atoms.push_back(a->id);
-  } else {
-    atoms = model::selectionAtoms(*s.doc, *s.selection).ids();
-  }
+  model::IdList atoms = scopeAtoms();
   base::Json out = base::Json::object();
-  out.add("record", atoms.empty() ? std::string() : interchange::smilesRecord(s.doc, atoms));
-  out.add("name", s.fileName.empty() ? std::string("Untitled") : s.fileName);
-  out.add("scopeAll", scopeAll);
-  out.add("empty", model::isDocumentEmpty(*s.doc));
-  out.add("note", atoms.empty() ? std::string() : interchange::placeholderNote(*s.doc, atoms));
+  if (atoms.empty()) {
+    out.add("ticket", 0);
+    out.add("records", base::Json::array());
+    return base::stringifyJson(out);
+  }
+  Job job;
+  job.doc = editor_.state().doc;
+  job.expansion = interchange::expansionJob(job.doc, atoms);
+  out.add("records", recordsJson(job.expansion->records));
+  double ticket = ++jobCounter_;
+  jobs_.emplace(ticket, std::move(job));
+  out.add("ticket", ticket);
   return base::stringifyJson(out);
+}
+
+std::string Structures::finishMolfileExport(double ticket, std::string_view name,
+                                            std::string_view answersJson) {
+  auto it = jobs_.find(ticket);
+  base::Json out = base::Json::object();
+  if (it == jobs_.end() || !it->second.expansion) {
+    out.add("error", "The export was cancelled.");
+    return base::stringifyJson(out);
+  }
+  Job job = std::move(it->second);
+  jobs_.erase(it);
+  // The export is of the drawing as it was when it began, changed since or not.
+  interchange::MolfileWriteResult written =
+      interchange::exportMolfile(*job.expansion, readAnswers(answersJson), name);
+  if (written.ok())
+    out.add("text", written.value->text);
+  else
+    out.add("error", written.error);
+  return base::stringifyJson(out);
+}
+
+std::string Structures::smilesRecord() {
+  editor_.store().finishEditing();
+  model::IdList atoms = scopeAtoms();
+  return atoms.empty() ? std::string() : interchange::smilesRecord(editor_.state().doc, atoms);
+}
+
+std::string Structures::pasteRecord(std::string_view record) {
+  interchange::FragmentResult read = interchange::fragmentFromRecord(
+      record, editor_.state().doc->style.bondLength, interchange::kEmptyMolfileMessage);
+  if (!read.fragment) return read.error;
+  editor_.pasteFragment(read.fragment);
+  return "";
 }
 
 std::string Structures::propertiesRecord() {

@@ -153,9 +153,21 @@ class Structures {
   std::string finishExpandLabels(double ticket, std::string_view answersJson);
   /// Forgets a job (its answer failed or was cancelled).
   void dropJob(double ticket);
-  /// SMILES export of the scope: {"record", "name", "scopeAll", "note"};
-  /// "record" empty when the scope holds no atom.
-  std::string smilesExport();
+  /// Molfile export of the scope (the selected atoms and the ends of selected
+  /// bonds, or every atom): {"ticket", "records"} of its label layout, ticket
+  /// 0 when the scope holds no atom.
+  std::string beginMolfileExport();
+  /// The Molfile of the scope as it was when the export began, labels laid
+  /// out by the answers (JSON list of records or null; the plain expansion
+  /// where null): {"text"} or {"error"} with the writer's reason.
+  std::string finishMolfileExport(double ticket, std::string_view name,
+                                  std::string_view answersJson);
+  /// The record of the scope for its SMILES, labels expanded; "" when the
+  /// scope holds no atom.
+  std::string smilesRecord();
+  /// Pastes a structure the library read from pasted text at the paste
+  /// point; answers "" or the reason.
+  std::string pasteRecord(std::string_view record);
   /// A record for the molecular properties of the scope ("" for no atom).
   std::string propertiesRecord();
   /// What an opened file needs of the library: "" for nothing, else
@@ -173,7 +185,7 @@ class Structures {
     std::optional<ThumbnailRecord> thumbs[2];
   };
   struct Job {
-    model::DocumentPtr doc;
+    model::DocumentPtr doc;  // the drawing when the job began
     std::vector<interchange::LayoutJob> cleanUp;
     std::optional<interchange::ExpansionJob> expansion;
     model::IdList candidates;
@@ -189,6 +201,8 @@ class Structures {
   const documents::LibraryItem* libraryItem(std::string_view id) const;
   std::string write();
   model::Selection scope() const;
+  // The atoms of the scope: the selected ones and the ends of selected bonds, or every atom.
+  model::IdList scopeAtoms() const;
 
   Editor& editor_;
   std::uint64_t revision_ = 1;

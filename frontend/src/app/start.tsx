@@ -65,7 +65,7 @@ export async function startPage(
       session,
       documents: new DocumentCommands(store, layer, session, chemistry),
       figures: new FigureCommands(store, layer, {
-        smilesPaste: (smiles) => chemistry.pasteSmiles(smiles),
+        chemistry,
         isInstallingUpdate: () => updates.isInstallingUpdate(),
       }),
       updates,
@@ -73,7 +73,7 @@ export async function startPage(
     commands = new CommandRunner(store, {
       pageCommands: {
         ...pageCommands(store, services.documents, services.figures),
-        ...chemistryCommands(chemistry),
+        ...chemistryCommands(chemistry, services.figures),
         'app.checkForUpdates': () => updates.checkForUpdatesCommand(),
       },
       isInstallingUpdate: () => updates.isInstallingUpdate(),

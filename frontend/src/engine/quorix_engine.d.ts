@@ -355,8 +355,6 @@ declare module '@quorix-wasm/quorix_engine.js' {
     exportBundle(white: boolean, title: string, figure: boolean): string;
     /** The scope's export picture as JSON {svg, width, height} on a clear background; "" when nothing would be drawn. */
     exportPreview(): string;
-    /** The Molfile of the scope's atoms, readable labels expanded; "" when the scope holds no atom. */
-    exportMolfileText(name: string): string;
     /** True when the drawing has no atoms and no objects. */
     isDocumentEmpty(): boolean;
     /** True when something is selected. */
@@ -373,6 +371,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     pasteDocumentText(text: string): boolean;
     /** Adds a pasted text as a text box (at most 5,000 UTF-16 units). */
     pasteTextBox(text: string): void;
+    /** Pastes a V2000 Molfile as the editor's own reader reads it; "" or the reader's reason. */
+    pasteMolfile(text: string): string;
     /** Inserts a copy of the selection beside it (its width and 1.2 bond lengths to the right) and selects it. */
     duplicateSelection(): void;
     /** The pixel size of a raster of a picture at a scale, capped at 8,192 pixels per side. */
@@ -453,7 +453,14 @@ declare module '@quorix-wasm/quorix_engine.js' {
     beginExpandLabels(): string;
     finishExpandLabels(ticket: number, answersJson: string): string;
     dropJob(ticket: number): void;
-    smilesExport(): string;
+    /** {ticket, records} of the scope's label layout for a Molfile export; ticket 0 when the scope holds no atom. */
+    beginMolfileExport(): string;
+    /** {text} or {error}: the Molfile of the scope as the export began, labels laid out by the answers. */
+    finishMolfileExport(ticket: number, name: string, answersJson: string): string;
+    /** The record of the scope for its SMILES, labels expanded; "" when the scope holds no atom. */
+    smilesRecord(): string;
+    /** Pastes a structure the library read from pasted text; "" or the reason. */
+    pasteRecord(record: string): string;
     propertiesRecord(): string;
     openRequest(name: string, text: string, picture: boolean): string;
     openRecord(name: string, kind: string, record: string): string;
@@ -469,11 +476,16 @@ declare module '@quorix-wasm/quorix_engine.js' {
     fragment: string;
   }
 
-  /** "done", "none", "smiles" (the candidate in `smiles`) or "error" (the message in `error`). */
+  /**
+   * "done", "none", "smiles" or "molfile" (for the library to read, the text in `text`;
+   * `ownFallback`: the editor's own reading of the Molfile stands if the library fails)
+   * or "error" (the message in `error`).
+   */
   export interface PasteOutcomeRecord {
     kind: string;
-    smiles: string;
+    text: string;
     error: string;
+    ownFallback: boolean;
   }
 
   export interface RasterSizeRecord {
