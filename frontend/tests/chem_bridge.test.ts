@@ -381,7 +381,7 @@ describe('aromatic Molfiles', () => {
   it('opens and pastes through the library as Open reads, and as they stand when it fails', async () => {
     const phenothiazine = aromaticMolfiles[0]!.molfile;
     const { store, chemistry, figures } = page();
-    expect(await chemistry.openStructure({ path: null, name: 'phenothiazine.mol', text: phenothiazine })).toBe('');
+    expect(await chemistry.openStructure({ path: null, name: 'phenothiazine.mol', text: phenothiazine })).toEqual({ refused: '', notice: '' });
     expect(bondOrders(store)).toEqual({ 1: 11, 2: 6 });
     store.run((e) => e.newDocument());
     await figures.pasteText(phenothiazine, '');
