@@ -273,6 +273,40 @@ TEST(Desktop, OpensEditsAndSavesAMolfileAndTakesTheDocumentOfALaterStart) {
   EXPECT_EQ(app.process.state(), QProcess::Running);
 }
 
+// A crash of the whole application a second after an edit: the next start
+// shows the edited drawing. The session is on the disk through the shell as
+// soon as the autosave writes it, not seconds later with the web view's own
+// storage.
+TEST(Desktop, AKilledApplicationStartsAgainWithItsLastEdit) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  const QString session = home.path() + "/data/com.quorix.desktop/Session.json";
+  {
+    RunningApp app(home.path(), {molfile});
+    ASSERT_TRUE(app.started());
+    const std::string window = waitForWindow("methane");
+    ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+    ASSERT_TRUE(makeTheAtomNitrogen(window))
+        << xdotool({"getwindowname", QString::fromStdString(window)});
+    QThread::msleep(1000);
+    ::kill(static_cast<pid_t>(app.process.processId()), SIGKILL);
+    ASSERT_TRUE(app.process.waitForFinished(5000));
+  }
+  const std::string kept = fileText(session);
+  EXPECT_NE(kept.find(R"("el":"N")"), std::string::npos) << "the edit is on the disk: " << kept;
+
+  RunningApp again(home.path(), {});
+  ASSERT_TRUE(again.started());
+  EXPECT_FALSE(waitForWindow("methane — Edited").empty())
+      << "the drawing did not come back; the window says "
+      << xdotool({"search", "--class", "quorix", "getwindowname"});
+  ::kill(static_cast<pid_t>(again.process.processId()), SIGKILL);
+}
+
 // The structure library in the desktop window: saving a structure writes
 // "My Structures.json" in the per-user data folder; after a restart of the
 // window the library is read back (a second save of the same structure takes

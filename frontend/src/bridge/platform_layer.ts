@@ -5,8 +5,9 @@
 import { browserPickFile, downloadBlob } from './browser_files';
 import { openDownloadPage } from './download';
 import { pictureExtensions, type FileFilter, type OpenedFile, type SavedFile, type SaveRequest } from './files';
-import { fileExtension, fileNameOf } from './paths';
+import { fileExtension, fileNameOf, folderOf } from './paths';
 import { platform, type PlatformFlags } from './platform';
+import { shellSessionFile, type SessionFile } from './session_file';
 import { invokeNative, listenNative } from './shell';
 
 export const libraryStorageKey = 'quorix.library.v1';
@@ -34,6 +35,8 @@ export type CloseHandler = () => Promise<boolean>;
 
 export interface PlatformLayer {
   readonly flags: PlatformFlags;
+  /** Where the desktop shell keeps the session; null in a browser. */
+  readonly sessionFile: SessionFile | null;
   readFileAtPath(path: string): Promise<OpenedFile>;
   /** The chosen file, read; null when the dialog was cancelled. */
   pickAndReadFile(filters: FileFilter[]): Promise<OpenedFile | null>;
@@ -76,6 +79,11 @@ export interface PlatformLayer {
   setWindowTitle(title: string): void;
 }
 
+export interface PlatformOptions {
+  /** The file the drawing is attached to, null for none: the file dialogs start in its folder. */
+  documentPath?: () => string | null;
+}
+
 /** The question of the unsaved-changes prompt. */
 export function saveChangesQuestion(name: string): string {
   return `Do you want to save the changes you made to “${name}”?`;
@@ -96,8 +104,9 @@ function isTextList(value: unknown): value is string[] {
 }
 
 /** The platform layer of a window, for the platform its flags describe. */
-export function createPlatformLayer(win: Window, flags: PlatformFlags = platform): PlatformLayer {
+export function createPlatformLayer(win: Window, flags: PlatformFlags = platform, options: PlatformOptions = {}): PlatformLayer {
   const doc = win.document;
+  const documentPath = () => options.documentPath?.() || null;
   let unsavedCheck: (() => boolean) | null = null;
   let nativeTitle: string | null = null;
 
@@ -112,8 +121,10 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
 
   const chooseSavePath = async (request: SaveRequest): Promise<string | null> => {
     if (request.path) return request.path;
+    // Beside the drawing's file when it has one; the shell chooses otherwise.
+    const folder = folderOf(documentPath() ?? '');
     const chosen = await invokeNative<unknown>('save_dialog', {
-      defaultPath: request.suggestedName,
+      defaultPath: folder ? `${folder}/${request.suggestedName}` : request.suggestedName,
       filters: request.filters,
     });
     return typeof chosen === 'string' ? chosen : null;
@@ -123,6 +134,7 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
 
   const layer: PlatformLayer = {
     flags,
+    sessionFile: shellSessionFile(flags),
     readFileAtPath,
     chooseSavePath,
 
@@ -131,7 +143,8 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
         const accept = [...new Set(filters.flatMap((filter) => filter.extensions.map((extension) => `.${extension}`)))].join(',');
         return browserPickFile(doc, accept);
       }
-      const chosen = await invokeNative<unknown>('open_dialog', { filters });
+      const near = documentPath();
+      const chosen = await invokeNative<unknown>('open_dialog', near ? { filters, defaultPath: near } : { filters });
       return typeof chosen === 'string' ? readFileAtPath(chosen) : null;
     },
 
