@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -131,6 +132,10 @@ TEST(Desktop, StartsServesThePageAnswersItAndQuits) {
   EXPECT_EQ(quorix::base::stringifyJson(*report.find("openedUrls")),
             "[" + quorix::base::quoteJson(quorix::config::downloadPageUrl()) + "]");
   EXPECT_EQ(quorix::base::stringifyJson(*report.find("consoleErrors")), "[]");
+  const Json* iconSizes = report.find("windowIconSizes");
+  EXPECT_EQ(iconSizes ? quorix::base::stringifyJson(*iconSizes) : "<absent>",
+            "[16,24,32,48,64,128,256]")
+      << "the window shows the application's icon";
   // A start that goes well leaves the terminal quiet: none of the web engine's
   // set-up reaches it.
   for (const char* setUp : {"qt.webenginecontext", "Init Parameters", "GL Type", "Sandboxing"})
@@ -467,6 +472,10 @@ TEST(Desktop, UpdatesItselfAndTheNewVersionShowsTheSameDrawing) {
   QByteArray said;
   const QString script = QUORIX_PACKAGE_SCRIPT, keyFolder = h + "/keys", installed = h + "/apps/Quorix";
   ASSERT_TRUE(runTool(script, {"bundle", QUORIX_APP_BINARY, installed, "0.3.1", keyFolder}, &said)) << said.data();
+  // The installed copy carries the application's icon files beside its program.
+  for (const char* icon : {"32x32.png", "128x128.png", "128x128@2x.png", "icon.icns", "icon.ico",
+                           "16x16.png", "48x48.png", "256x256.png", "512x512.png", "quorix.svg"})
+    EXPECT_GT(QFileInfo(installed + "/icons/" + icon).size(), 0) << icon;
   ASSERT_TRUE(runTool(script, {"bundle", QUORIX_APP_BINARY, h + "/next/Quorix", "0.3.2", keyFolder}, &said))
       << said.data();
   ASSERT_TRUE(runTool(script, {"archive", h + "/next/Quorix", h + "/out", "0.3.2", keyFolder, feed.url("/updates")},
