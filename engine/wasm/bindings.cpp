@@ -268,6 +268,7 @@ class EditorBinding {
   // --- Files and sessions ---
   void newDocument() { editor_.newDocument(); }
   std::string fileName() const { return editor_.fileName(); }
+  std::string filePath() const { return editor_.filePath(); }
   std::string openFile(const std::string& name, const val& text, const std::string& path,
                        bool picture) {
     return editor_.openFile(name, utf8Of(text), path, picture);
@@ -672,6 +673,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       // Files and sessions.
       .function("newDocument", &EditorBinding::newDocument)
       .function("fileName", &EditorBinding::fileName)
+      .function("filePath", &EditorBinding::filePath)
       .function("openFile", &EditorBinding::openFile)
       .function("beginSave", &EditorBinding::beginSave)
       .function("finishSave", &EditorBinding::finishSave)

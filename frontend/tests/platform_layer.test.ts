@@ -15,11 +15,11 @@ afterEach(() => {
   window.localStorage.clear();
 });
 
-/** A desktop layer over a fake shell that answers by command name. */
-function desktop(answers: Record<string, unknown> = {}): { layer: PlatformLayer; bridge: FakeBridge } {
+/** A desktop layer over a fake shell that answers by command name; `documentPath`: the drawing's file. */
+function desktop(answers: Record<string, unknown> = {}, documentPath: string | null = null): { layer: PlatformLayer; bridge: FakeBridge } {
   const bridge = installFakeShell();
   bridge.respond = (name) => (name in answers ? answers[name] : { ok: true, value: null });
-  return { layer: createPlatformLayer(window, detectPlatform(window)), bridge };
+  return { layer: createPlatformLayer(window, detectPlatform(window), { documentPath: () => documentPath }), bridge };
 }
 
 function browser(): PlatformLayer {
@@ -121,6 +121,47 @@ describe('the open dialog', () => {
     choose(fileInput(), [huge]);
     await expect(picking).rejects.toThrow('“huge.sdf” is too large to open.');
     expect(read).not.toHaveBeenCalled();
+  });
+});
+
+describe('where the dialogs start', () => {
+  const filters = [{ name: 'Quorix Document', extensions: ['quorix'] }];
+  const save = { suggestedName: 'Ring.png', filters };
+
+  it.each([
+    ['beside the drawing’s file', '/home/x/work/Ring.quorix', { filters, defaultPath: '/home/x/work/Ring.quorix' }, '/home/x/work/Ring.png'],
+    // The shell chooses: the folder last used, else the documents folder.
+    ['where the shell says for a drawing without a file', null, { filters }, 'Ring.png'],
+  ])('%s', async (_name, documentPath, openArgs, savePath) => {
+    const { layer, bridge } = desktop({}, documentPath);
+    await layer.pickAndReadFile(filters);
+    await layer.saveBinaryFile(save, 'AA==', 'image/png');
+    expect(bridge.calls).toEqual([
+      { name: 'open_dialog', args: openArgs },
+      { name: 'save_dialog', args: { defaultPath: savePath, filters } },
+    ]);
+  });
+});
+
+describe('the session’s file', () => {
+  it('is the shell’s in the desktop shell, and there is none in a browser', async () => {
+    const { layer, bridge } = desktop({ read_session: ok('{"at":1}') });
+    await expect(layer.sessionFile!.read()).resolves.toBe('{"at":1}');
+    await layer.sessionFile!.write('{"at":2}');
+    await layer.sessionFile!.remove();
+    bridge.respond = () => ok(null);
+    await expect(layer.sessionFile!.read()).resolves.toBeNull();
+    expect(bridge.calls).toEqual([
+      { name: 'read_session', args: {} },
+      { name: 'write_session', args: { contents: '{"at":2}' } },
+      { name: 'remove_session', args: {} },
+      { name: 'read_session', args: {} },
+    ]);
+    bridge.respond = () => failed('Couldn\'t save “Session.json”: No space left on device (os error 28)');
+    await expect(layer.sessionFile!.write('{}')).rejects.toBe('Couldn\'t save “Session.json”: No space left on device (os error 28)');
+    removeFakeShell();
+    resetShellConnection();
+    expect(browser().sessionFile).toBeNull();
   });
 });
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -131,6 +132,10 @@ TEST(Desktop, StartsServesThePageAnswersItAndQuits) {
   EXPECT_EQ(quorix::base::stringifyJson(*report.find("openedUrls")),
             "[" + quorix::base::quoteJson(quorix::config::downloadPageUrl()) + "]");
   EXPECT_EQ(quorix::base::stringifyJson(*report.find("consoleErrors")), "[]");
+  const Json* iconSizes = report.find("windowIconSizes");
+  EXPECT_EQ(iconSizes ? quorix::base::stringifyJson(*iconSizes) : "<absent>",
+            "[16,24,32,48,64,128,256]")
+      << "the window shows the application's icon";
   // A start that goes well leaves the terminal quiet: none of the web engine's
   // set-up reaches it.
   for (const char* setUp : {"qt.webenginecontext", "Init Parameters", "GL Type", "Sandboxing"})
@@ -274,6 +279,40 @@ TEST(Desktop, OpensEditsAndSavesAMolfileAndTakesTheDocumentOfALaterStart) {
   EXPECT_TRUE(waitForTitle(window, "Ethane"))
       << xdotool({"getwindowname", QString::fromStdString(window)});
   EXPECT_EQ(app.process.state(), QProcess::Running);
+}
+
+// A crash of the whole application a second after an edit: the next start
+// shows the edited drawing. The session is on the disk through the shell as
+// soon as the autosave writes it, not seconds later with the web view's own
+// storage.
+TEST(Desktop, AKilledApplicationStartsAgainWithItsLastEdit) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  const QString session = home.path() + "/data/com.quorix.desktop/Session.json";
+  {
+    RunningApp app(home.path(), {molfile});
+    ASSERT_TRUE(app.started());
+    const std::string window = waitForWindow("methane");
+    ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+    ASSERT_TRUE(makeTheAtomNitrogen(window))
+        << xdotool({"getwindowname", QString::fromStdString(window)});
+    QThread::msleep(1000);
+    ::kill(static_cast<pid_t>(app.process.processId()), SIGKILL);
+    ASSERT_TRUE(app.process.waitForFinished(5000));
+  }
+  const std::string kept = fileText(session);
+  EXPECT_NE(kept.find(R"("el":"N")"), std::string::npos) << "the edit is on the disk: " << kept;
+
+  RunningApp again(home.path(), {});
+  ASSERT_TRUE(again.started());
+  EXPECT_FALSE(waitForWindow("methane — Edited").empty())
+      << "the drawing did not come back; the window says "
+      << xdotool({"search", "--class", "quorix", "getwindowname"});
+  ::kill(static_cast<pid_t>(again.process.processId()), SIGKILL);
 }
 
 // The structure library in the desktop window: saving a structure writes
@@ -477,6 +516,10 @@ TEST(Desktop, UpdatesItselfAndTheNewVersionShowsTheSameDrawing) {
   QByteArray said;
   const QString script = QUORIX_PACKAGE_SCRIPT, keyFolder = h + "/keys", installed = h + "/apps/Quorix";
   ASSERT_TRUE(runTool(script, {"bundle", QUORIX_APP_BINARY, installed, "0.3.1", keyFolder}, &said)) << said.data();
+  // The installed copy carries the application's icon files beside its program.
+  for (const char* icon : {"32x32.png", "128x128.png", "128x128@2x.png", "icon.icns", "icon.ico",
+                           "16x16.png", "48x48.png", "256x256.png", "512x512.png", "quorix.svg"})
+    EXPECT_GT(QFileInfo(installed + "/icons/" + icon).size(), 0) << icon;
   ASSERT_TRUE(runTool(script, {"bundle", QUORIX_APP_BINARY, h + "/next/Quorix", "0.3.2", keyFolder}, &said))
       << said.data();
   ASSERT_TRUE(runTool(script, {"archive", h + "/next/Quorix", h + "/out", "0.3.2", keyFolder, feed.url("/updates")},

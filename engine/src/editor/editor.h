@@ -361,6 +361,8 @@ class Editor {
   void newDocument();
   /// The drawing's file name as the user sees it (no extension).
   std::string fileName() const { return state().fileName; }
+  /// The file the drawing is attached to; "" for none.
+  std::string filePath() const { return state().filePath.value_or(""); }
   /// Opens a file as its name and text say (a document file, a figure that
   /// carries a document, a Molfile); answers "" or the reason it cannot be
   /// opened, and then nothing has changed. A document file stays attached to

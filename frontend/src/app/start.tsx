@@ -45,13 +45,17 @@ export async function startPage(
   let commands: CommandRunner;
   let services: AppServices;
   let chemistry: Chemistry;
+  // The dialogs ask for the drawing's file only once the store exists.
+  const layer = createPlatformLayer(window, platform, { documentPath: () => store.editor.filePath() || null });
+  // The desktop shell's copy of the session is read while the engine loads;
+  // one that cannot be read restores nothing, as a damaged record does.
+  const kept = layer.sessionFile ? layer.sessionFile.read().catch(() => null) : Promise.resolve(null);
   try {
     engine = await loadEngine(engineOptions);
     store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
     // Before anything reads a key hint: the command table names keys so.
     store.editor.setMacKeyboard(platform.macKeyboard);
-    const session = new SessionKeeper(store, pageStorage());
-    const layer = createPlatformLayer(window, platform);
+    const session = new SessionKeeper(store, pageStorage(), { file: layer.sessionFile });
     const updates = new UpdateClient({
       supportsUpdates: platform.supportsUpdates,
       native: nativeUpdates(),
@@ -81,7 +85,7 @@ export async function startPage(
     });
     chemistry.run((s) => s.setPaletteCommands(JSON.stringify(commands.offered.map((command) => command.id))));
     // The first frame already shows the restored drawing.
-    if (session.restore()) store.run((editor) => editor.setTool('select'));
+    if (session.restore(await kept)) store.run((editor) => editor.setTool('select'));
     void chemistry.loadLibrary();
   } catch (error) {
     console.error('Quorix could not start its engine', error);

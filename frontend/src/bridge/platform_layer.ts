@@ -5,8 +5,9 @@
 import { browserPickFile, downloadBlob } from './browser_files';
 import { openDownloadPage } from './download';
 import { pictureExtensions, type FileFilter, type OpenedFile, type SavedFile, type SaveRequest } from './files';
-import { fileExtension, fileNameOf } from './paths';
+import { fileExtension, fileNameOf, folderOf } from './paths';
 import { platform, type PlatformFlags } from './platform';
+import { shellSessionFile, type SessionFile } from './session_file';
 import { invokeNative, listenNative } from './shell';
 
 export const libraryStorageKey = 'quorix.library.v1';
@@ -34,6 +35,8 @@ export type CloseHandler = () => Promise<boolean>;
 
 export interface PlatformLayer {
   readonly flags: PlatformFlags;
+  /** Where the desktop shell keeps the session; null in a browser. */
+  readonly sessionFile: SessionFile | null;
   readFileAtPath(path: string): Promise<OpenedFile>;
   /** The chosen file, read; null when the dialog was cancelled. */
   pickAndReadFile(filters: FileFilter[]): Promise<OpenedFile | null>;
@@ -82,6 +85,11 @@ export interface PlatformLayer {
   setWindowTitle(title: string): void;
 }
 
+export interface PlatformOptions {
+  /** The file the drawing is attached to, null for none: the file dialogs start in its folder. */
+  documentPath?: () => string | null;
+}
+
 /**
  * The browser's unsaved-changes box. It has only OK and Cancel, so it asks
  * what OK does (discard) rather than whether to save, which the desktop
@@ -104,8 +112,9 @@ function isTextList(value: unknown): value is string[] {
 }
 
 /** The platform layer of a window, for the platform its flags describe. */
-export function createPlatformLayer(win: Window, flags: PlatformFlags = platform): PlatformLayer {
+export function createPlatformLayer(win: Window, flags: PlatformFlags = platform, options: PlatformOptions = {}): PlatformLayer {
   const doc = win.document;
+  const documentPath = () => options.documentPath?.() || null;
   let unsavedCheck: (() => boolean) | null = null;
   let nativeTitle: string | null = null;
 
@@ -120,8 +129,10 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
 
   const chooseSavePath = async (request: SaveRequest): Promise<string | null> => {
     if (request.path) return request.path;
+    // Beside the drawing's file when it has one; the shell chooses otherwise.
+    const folder = folderOf(documentPath() ?? '');
     const chosen = await invokeNative<unknown>('save_dialog', {
-      defaultPath: request.suggestedName,
+      defaultPath: folder ? `${folder}/${request.suggestedName}` : request.suggestedName,
       filters: request.filters,
     });
     return typeof chosen === 'string' ? chosen : null;
@@ -131,6 +142,7 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
 
   const layer: PlatformLayer = {
     flags,
+    sessionFile: shellSessionFile(flags),
     readFileAtPath,
     chooseSavePath,
 
@@ -139,7 +151,8 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
         const accept = [...new Set(filters.flatMap((filter) => filter.extensions.map((extension) => `.${extension}`)))].join(',');
         return browserPickFile(doc, accept);
       }
-      const chosen = await invokeNative<unknown>('open_dialog', { filters });
+      const near = documentPath();
+      const chosen = await invokeNative<unknown>('open_dialog', near ? { filters, defaultPath: near } : { filters });
       return typeof chosen === 'string' ? readFileAtPath(chosen) : null;
     },
 

@@ -321,6 +321,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     newDocument(): void;
     /** The drawing's file name as shown (no extension). */
     fileName(): string;
+    /** The file the drawing is attached to; "" for none. */
+    filePath(): string;
     /**
      * Opens a file's text (a document file, a figure with its document, a Molfile);
      * answers "" or the reason it cannot be opened (nothing changed then).
