@@ -650,7 +650,8 @@ def check_clean_up():
             mol = Chem.MolFromMolBlock(tool("write-molfile", name, data=text.encode()).decode())
             seen.append(Chem.MolToSmiles(mol) if mol is not None else None)
         moved += before != after
-        check(seen[0] == canonical(smiles), f"clean-up of {name}: drawn as {seen[0]}, want {canonical(smiles)}")
+        want = canonical(Chem.MolFromSmiles(smiles))
+        check(seen[0] == want, f"clean-up of {name}: drawn as {seen[0]}, want {want}")
         check(seen[1] == seen[0], f"clean-up of {name}: {seen[0]} became {seen[1]}")
     check(moved == len(cases), f"clean-up moved every drawing ({moved} of {len(cases)})")
 
