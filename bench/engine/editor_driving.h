@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "workload.h"
 
 namespace quorix::bench {

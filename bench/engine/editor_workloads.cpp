@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "documents/document_file.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "editor_driving.h"
 #include "model/document.h"
 #include "ring_chain.h"

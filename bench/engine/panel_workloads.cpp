@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "model/atom_edits.h"
 #include "model/atom_graph.h"
 #include "model/document.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/number_text.h"
-#include "editor/editor.h"
-#include "editor/structures.h"
+#include "facade/editor.h"
+#include "facade/structures.h"
 #include "engine_info.h"
 #include "base/base64.h"
 #include "figures/embedded_document.h"

@@ -31,7 +31,7 @@
 
 #include "app_config.h"
 #include "base/json.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "update_test_support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "base/json.h"
 #include "commands/command_table.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "shell_doubles.h"
 
 namespace quorix::shell {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/json.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "editor/hit_test.h"
 #include "model/annotation_edits.h"
 #include "model/arrange.h"

@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "commands/engine_commands.h"
 #include "commands/key_maps.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "model/atom_edits.h"
 #include "model/bond_edits.h"
 

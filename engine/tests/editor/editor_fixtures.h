@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "scene/svg.h"
 #include "model/fixtures.h"
 

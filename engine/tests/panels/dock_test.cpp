@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 
 namespace quorix::panels {
 namespace {

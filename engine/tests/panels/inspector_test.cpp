@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "model/atom_edits.h"
 #include "model/edit_fixtures.h"
 

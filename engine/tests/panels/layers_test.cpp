@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "model/edit_fixtures.h"
 #include "model/label_expansion.h"
 #include "xorshift.h"

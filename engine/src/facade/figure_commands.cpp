@@ -6,7 +6,7 @@
 #include "base/number_text.h"
 #include "base/text.h"
 #include "documents/document_file.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "editor/hit_test.h"
 #include "figures/embedded_document.h"
 #include "interchange/molfile.h"

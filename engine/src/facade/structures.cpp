@@ -1,4 +1,4 @@
-#include "editor/structures.h"
+#include "facade/structures.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,7 +13,7 @@
 #include "interchange/molfile_import.h"
 #include "interchange/smiles_text.h"
 #include "interchange/structure_record.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "model/atom_graph.h"
 #include "model/formula.h"
 #include "model/fragments.h"

@@ -1,4 +1,4 @@
-#include "editor/structures.h"
+#include "facade/structures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/editor.h"
+#include "facade/editor.h"
 
 #include <algorithm>
 #include <array>

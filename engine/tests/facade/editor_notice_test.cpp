@@ -1,7 +1,7 @@
 // Notices shown through the editor: the page runs their timers.
 #include <gtest/gtest.h>
 
-#include "editor/editor.h"
+#include "facade/editor.h"
 
 namespace quorix::editor {
 namespace {
