@@ -22,7 +22,7 @@ namespace quorix::bench {
 namespace {
 
 using namespace quorix::model;
-using editor::Editor;
+using facade::Editor;
 
 // The drawing of the page benchmark (bench/shared/drawings.mjs), the same
 // identifiers in the same order.

@@ -18,6 +18,8 @@
 
 namespace quorix::editor::testing {
 
+using facade::Editor;
+using facade::PointerEvent;
 using model::testing::atomAt;
 using model::testing::bondOf;
 using model::testing::documentOf;

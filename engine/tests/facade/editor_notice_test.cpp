@@ -3,7 +3,7 @@
 
 #include "facade/editor.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 namespace {
 
 TEST(EditorNotices, ShowingAnswersTheTimerAndOnlyTheLatestTimerClears) {
@@ -26,4 +26,4 @@ TEST(EditorNotices, ShowingAnswersTheTimerAndOnlyTheLatestTimerClears) {
 }
 
 }  // namespace
-}  // namespace quorix::editor
+}  // namespace quorix::facade

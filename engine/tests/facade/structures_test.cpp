@@ -9,9 +9,11 @@
 #include "documents/document_file.h"
 #include "editor/editor_fixtures.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 namespace {
 
+namespace testing = editor::testing;
+using editor::Tool;
 using testing::Harness;
 
 // What the library answers for ethanol (C-C-O), in its units.
@@ -347,4 +349,4 @@ TEST(Jobs, LabelExpansionNotices) {
 }
 
 }  // namespace
-}  // namespace quorix::editor
+}  // namespace quorix::facade

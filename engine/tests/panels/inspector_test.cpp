@@ -17,7 +17,7 @@ namespace quorix::panels {
 namespace {
 
 using base::Json;
-using editor::Editor;
+using facade::Editor;
 using model::DocObject;
 using model::DocumentPtr;
 using model::Selection;
