@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/number_text.h"
-#include "editor/editor.h"
-#include "editor/structures.h"
+#include "facade/editor.h"
+#include "facade/structures.h"
 #include "engine_info.h"
 #include "base/base64.h"
 #include "figures/embedded_document.h"
@@ -25,7 +25,7 @@
 namespace {
 
 using emscripten::val;
-using quorix::editor::Editor;
+using quorix::facade::Editor;
 
 std::string engineVersion() {
   return quorix::engineVersion();
@@ -121,12 +121,12 @@ class EditorBinding {
   EditorBinding(const std::string& theme, val measureSource)
       : editor_(themeOf(theme), pageMeasure(std::move(measureSource))) {}
 
-  bool pointerDown(const quorix::editor::PointerEvent& e) { return editor_.pointerDown(e); }
-  void pointerMove(const quorix::editor::PointerEvent& e) { editor_.pointerMove(e); }
-  void pointerUp(const quorix::editor::PointerEvent& e) { editor_.pointerUp(e); }
-  void pointerCancel(const quorix::editor::PointerEvent& e) { editor_.pointerCancel(e); }
+  bool pointerDown(const quorix::facade::PointerEvent& e) { return editor_.pointerDown(e); }
+  void pointerMove(const quorix::facade::PointerEvent& e) { editor_.pointerMove(e); }
+  void pointerUp(const quorix::facade::PointerEvent& e) { editor_.pointerUp(e); }
+  void pointerCancel(const quorix::facade::PointerEvent& e) { editor_.pointerCancel(e); }
   void pointerLeave() { editor_.pointerLeave(); }
-  void wheel(const quorix::editor::WheelEvent& e) { editor_.wheel(e); }
+  void wheel(const quorix::facade::WheelEvent& e) { editor_.wheel(e); }
   void pinchStart() { editor_.pinchStart(); }
   void pinchChange(double x, double y, double scale) { editor_.pinchChange(x, y, scale); }
   void resize(double width, double height) { editor_.resize(width, height); }
@@ -179,7 +179,7 @@ class EditorBinding {
   }
   // {counts: [bonds, labels, objects], changes: [[group, index, markup], ...]}, or undefined.
   val layerPatch(const std::string& layer, double fromRevision) {
-    std::optional<quorix::editor::LayerPatch> patch =
+    std::optional<quorix::facade::LayerPatch> patch =
         editor_.layerPatch(std::string_view(layer), fromRevision);
     if (!patch) return val::undefined();
     val counts = val::array();
@@ -197,19 +197,19 @@ class EditorBinding {
     out.set("changes", changes);
     return out;
   }
-  quorix::editor::MovingOffset movingOffset() { return editor_.movingOffset(); }
+  quorix::facade::MovingOffset movingOffset() { return editor_.movingOffset(); }
 
   quorix::editor::View view() const { return editor_.view(); }
-  quorix::editor::GridRecord grid() const { return editor_.grid(); }
+  quorix::facade::GridRecord grid() const { return editor_.grid(); }
   std::string cursor() const { return editor_.cursor(); }
-  quorix::editor::BadgeRecord badge() const { return editor_.badge(); }
+  quorix::facade::BadgeRecord badge() const { return editor_.badge(); }
   bool showEmptyHint() const { return editor_.showEmptyHint(); }
   std::string tool() const { return editor_.tool(); }
   std::string theme() const { return editor_.theme(); }
-  quorix::editor::PointerRecord lastPointer() const { return editor_.lastPointer(); }
+  quorix::facade::PointerRecord lastPointer() const { return editor_.lastPointer(); }
   bool isGestureActive() const { return editor_.isGestureActive(); }
   quorix::editor::Insets panelInsets() const { return editor_.panelInsets(); }
-  quorix::editor::ToastRecord toast() const { return editor_.toast(); }
+  quorix::facade::ToastRecord toast() const { return editor_.toast(); }
   void measureChanged() { editor_.measureChanged(); }
 
   // Command table, keyboard and tool dock.
@@ -273,7 +273,7 @@ class EditorBinding {
                        bool picture) {
     return editor_.openFile(name, utf8Of(text), path, picture);
   }
-  quorix::editor::SaveRequest beginSave(bool asNew) { return editor_.beginSave(asNew); }
+  quorix::facade::SaveRequest beginSave(bool asNew) { return editor_.beginSave(asNew); }
   void finishSave(double ticket, const std::string& path, const std::string& name) {
     editor_.finishSave(ticket, path, name);
   }
@@ -298,8 +298,8 @@ class EditorBinding {
   bool isDocumentEmpty() const { return editor_.isDocumentEmpty(); }
   bool hasSelection() const { return editor_.hasSelection(); }
   std::string unreadLabels() const { return editor_.unreadLabels(); }
-  quorix::editor::ClipboardPayload copySelection() { return editor_.copySelection(); }
-  quorix::editor::PasteOutcome pasteText(const std::string& text, const std::string& fragment) {
+  quorix::facade::ClipboardPayload copySelection() { return editor_.copySelection(); }
+  quorix::facade::PasteOutcome pasteText(const std::string& text, const std::string& fragment) {
     return editor_.pasteText(text, fragment);
   }
   bool pasteDocumentText(const val& text) { return editor_.pasteDocumentText(utf8Of(text)); }
@@ -336,7 +336,7 @@ class StructuresBinding {
     return structures_.putSmilesRecord(s, record);
   }
   void putSmilesFailure(const std::string& s) { structures_.putSmilesFailure(s); }
-  quorix::editor::ThumbnailRecord smilesThumbnail(const std::string& s, bool dark) {
+  quorix::facade::ThumbnailRecord smilesThumbnail(const std::string& s, bool dark) {
     return structures_.smilesThumbnail(s, dark);
   }
   bool placeSmiles(const std::string& s) { return structures_.placeSmiles(s); }
@@ -368,7 +368,7 @@ class StructuresBinding {
   std::string placingItem() const { return structures_.placingItem(); }
   bool dropPlacing(double x, double y, bool alt) { return structures_.dropPlacing(x, y, alt); }
   void endPlacing() { structures_.endPlacing(); }
-  quorix::editor::ThumbnailRecord libraryThumbnail(const std::string& id, bool dark) {
+  quorix::facade::ThumbnailRecord libraryThumbnail(const std::string& id, bool dark) {
     return structures_.libraryThumbnail(id, dark);
   }
   std::string libraryText() const { return structures_.libraryText(); }
@@ -406,7 +406,7 @@ class StructuresBinding {
   }
 
  private:
-  quorix::editor::Structures structures_;
+  quorix::facade::Structures structures_;
 };
 
 }  // namespace
@@ -414,6 +414,7 @@ class StructuresBinding {
 EMSCRIPTEN_BINDINGS(quorix_engine) {
   using namespace emscripten;
   using namespace quorix::editor;
+  using namespace quorix::facade;
 
   function("engineVersion", &engineVersion);
   function("numberToText", &quorix::base::numberToText);

@@ -32,7 +32,7 @@
 
 #include "app_config.h"
 #include "base/json.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "update_test_support.h"
 
 namespace {
@@ -261,7 +261,7 @@ TEST(Desktop, OpensEditsAndSavesAMolfileAndTakesTheDocumentOfALaterStart) {
       << xdotool({"getwindowname", QString::fromStdString(window)});
 
   // The bytes on disk are the document the engine makes of the same steps.
-  quorix::editor::Editor expected;
+  quorix::facade::Editor expected;
   ASSERT_EQ(expected.openFile("methane.mol", kMethane, molfile.toStdString(), false), "");
   ASSERT_EQ(expected.runCommand("edit.selectAll"), "");
   expected.editAtomLabel("a1");
@@ -585,7 +585,7 @@ TEST(Desktop, UpdatesItselfAndTheNewVersionShowsTheSameDrawing) {
   EXPECT_EQ(text(*found, "page", "tone"), R"("info")");
   EXPECT_EQ(text(*found, "page", "title"), R"("methane — Edited")");
   EXPECT_EQ(text(*found, "page", "edited"), "true");
-  quorix::editor::Editor expected;
+  quorix::facade::Editor expected;
   ASSERT_EQ(expected.openFile("methane.mol", kMethane, molfile.toStdString(), false), "");
   ASSERT_EQ(expected.runCommand("edit.selectAll"), "");
   expected.editAtomLabel("a1");

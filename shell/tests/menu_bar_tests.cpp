@@ -17,7 +17,7 @@
 
 #include "base/json.h"
 #include "commands/command_table.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "shell_doubles.h"
 
 namespace quorix::shell {
@@ -336,7 +336,7 @@ void shownShortcuts(const std::vector<MenuEntry>& items, std::vector<const MenuE
 // keys of the edit and copy commands and of the clipboard stay with the
 // field; the others still run.
 TEST(MenuShortcuts, EveryShortcutTheMenusShowActsInTheWindow) {
-  editor::Editor editor;
+  facade::Editor editor;
   base::Json every = base::Json::array();
   for (const commands::Command& command : commands::commandRegistry()) every.push(command.id);
   editor.setRegisteredCommands(base::stringifyJson(every));

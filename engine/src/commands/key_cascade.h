@@ -20,13 +20,10 @@
 
 #include <string>
 
-namespace quorix::editor {
-class Editor;
-}
-
 namespace quorix::commands {
 
 class CommandRuns;
+class CommandTarget;
 
 struct KeyInput {
   std::string code;  // the physical key: "KeyA", "Digit1", "Space", ...
@@ -51,9 +48,9 @@ struct KeyOutcome {
 };
 
 /// One key-down, through the cascade.
-KeyOutcome keyDown(editor::Editor& editor, const CommandRuns& runs, const KeyInput& input);
+KeyOutcome keyDown(CommandTarget& editor, const CommandRuns& runs, const KeyInput& input);
 
 /// One key-up: the space bar released lets the pan key go.
-void keyUp(editor::Editor& editor, const KeyInput& input);
+void keyUp(CommandTarget& editor, const KeyInput& input);
 
 }  // namespace quorix::commands

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 
 namespace quorix::panels {
 namespace {
@@ -78,7 +78,7 @@ TEST(Dock, ToolsInOrderWithGapsAndTips) {
 }
 
 TEST(Dock, NamesTheToolKeysAsTheKeyboardDoes) {
-  editor::Editor editor;
+  facade::Editor editor;
   auto orbitalTip = [&] {
     return toolEntry(*base::parseJson(editor.dockJson()), "orbital").find("tip")->asString();
   };
@@ -267,7 +267,7 @@ TEST(Dock, ChoicesCarryTheirPatchAndPicture) {
 TEST(Dock, EveryPatchIsAcceptedAndTurnsItsChoiceOn) {
   for (Tool tool : {Tool::Select, Tool::Bond, Tool::Ring, Tool::Atom, Tool::Charge, Tool::Orbital,
                     Tool::Bracket, Tool::Arrow}) {
-    editor::Editor editor;
+    facade::Editor editor;
     editor.store().setTool(tool);
     std::size_t count = items(dockOf(editor.state())).size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -283,7 +283,7 @@ TEST(Dock, EveryPatchIsAcceptedAndTurnsItsChoiceOn) {
 }
 
 TEST(Dock, TheEditorRebuildsTheModelWhenTheOptionsChange) {
-  editor::Editor editor;
+  facade::Editor editor;
   std::string first = editor.dockJson();
   EXPECT_EQ(editor.dockJson(), first);
   editor.setOptions(R"({"element":"Fe"})");

@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "model/atom_edits.h"
 #include "model/edit_fixtures.h"
 
@@ -17,7 +17,7 @@ namespace quorix::panels {
 namespace {
 
 using base::Json;
-using editor::Editor;
+using facade::Editor;
 using model::DocObject;
 using model::DocumentPtr;
 using model::Selection;

@@ -388,7 +388,7 @@ declare module '@quorix-wasm/quorix_engine.js' {
     delete(): void;
   }
 
-  /** A small picture of a structure (engine/src/editor/structures.h). */
+  /** A small picture of a structure (engine/src/facade/structures.h). */
   export interface ThumbnailRecord {
     shown: boolean;
     /** SVG elements without an enclosing svg element. */

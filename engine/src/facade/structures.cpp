@@ -1,4 +1,4 @@
-#include "editor/structures.h"
+#include "facade/structures.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,11 +9,11 @@
 #include "commands/command_table.h"
 #include "commands/engine_commands.h"
 #include "documents/opened_file.h"
+#include "facade/editor.h"
 #include "interchange/molfile.h"
 #include "interchange/molfile_import.h"
 #include "interchange/smiles_text.h"
 #include "interchange/structure_record.h"
-#include "editor/editor.h"
 #include "model/atom_graph.h"
 #include "model/formula.h"
 #include "model/fragments.h"
@@ -21,7 +21,10 @@
 #include "scene/scene.h"
 #include "scene/svg.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
+
+using editor::Placing;
+using editor::Tool;
 
 namespace {
 
@@ -786,4 +789,4 @@ std::string Structures::openRecord(std::string_view name, std::string_view kind,
   return "";
 }
 
-}  // namespace quorix::editor
+}  // namespace quorix::facade

@@ -6,8 +6,8 @@
 #include "base/number_text.h"
 #include "base/text.h"
 #include "documents/document_file.h"
-#include "editor/editor.h"
 #include "editor/hit_test.h"
+#include "facade/editor.h"
 #include "figures/embedded_document.h"
 #include "interchange/molfile.h"
 #include "interchange/molfile_import.h"
@@ -18,7 +18,13 @@
 #include "model/fragments.h"
 #include "model/label_expansion.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
+
+using editor::LastPointer;
+using editor::selectionBounds;
+using editor::selectionOfAll;
+using editor::Tool;
+
 namespace {
 
 /// Longest text a paste turns into a text box, in UTF-16 units.
@@ -263,4 +269,4 @@ figures::RasterSize Editor::rasterSize(double width, double height, double scale
   return figures::rasterSize(width, height, scale);
 }
 
-}  // namespace quorix::editor
+}  // namespace quorix::facade

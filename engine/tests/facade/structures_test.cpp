@@ -1,4 +1,4 @@
-#include "editor/structures.h"
+#include "facade/structures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,11 @@
 #include "editor/editor_fixtures.h"
 #include "model/fragments.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 namespace {
 
+namespace testing = editor::testing;
+using editor::Tool;
 using testing::Harness;
 
 // What the library answers for ethanol (C-C-O), in its units.
@@ -452,4 +454,4 @@ TEST(Jobs, LabelExpansionNotices) {
 }
 
 }  // namespace
-}  // namespace quorix::editor
+}  // namespace quorix::facade

@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_target.h"
 #include "commands/engine_commands.h"
 #include "commands/key_cascade.h"
 #include "commands/key_names.h"
@@ -54,7 +55,28 @@ namespace quorix::panels {
 struct SelectedIds;
 }
 
-namespace quorix::editor {
+namespace quorix::facade {
+
+// The editor's core, which the facade wires together and hands out.
+using editor::AppState;
+using editor::ClickCounter;
+using editor::Controller;
+using editor::DocumentPtr;
+using editor::InlineEditorRecord;
+using editor::Insets;
+using editor::MarkupPtr;
+using editor::MoveSplit;
+using editor::Point;
+using editor::PointerInput;
+using editor::SceneCache;
+using editor::SceneMarkupPtr;
+using editor::ScenePtr;
+using editor::SelectionPtr;
+using editor::Store;
+using editor::TextBoxSize;
+using editor::Theme;
+using editor::ToastTimer;
+using editor::View;
 
 /// A pointer event as the page reads it.
 struct PointerEvent {
@@ -167,7 +189,7 @@ inline constexpr std::size_t kLayerCount = 9;
 std::string_view toText(Layer layer);
 std::optional<Layer> parseLayer(std::string_view text);
 
-class Editor {
+class Editor : public commands::CommandTarget {
  public:
   /// An editor over one empty document; without a measure, labels are
   /// measured with the fallback width.
@@ -194,7 +216,7 @@ class Editor {
   /// zoom 1.25 at most.
   void resize(double width, double height);
   /// The pan key went down or up (only the cursor reads it).
-  void setSpaceHeld(bool held);
+  void setSpaceHeld(bool held) override;
 
   // --- Commands --------------------------------------------------------------------
 
@@ -225,7 +247,7 @@ class Editor {
   /// Zooms about the centre of the canvas.
   void zoomBy(double factor);
   /// Fits the whole drawing into the free canvas area, at `maxZoom` at most.
-  void fitDrawing(double maxZoom = 1.6);
+  void fitDrawing(double maxZoom = 1.6) override;
   /// Shows a notice (tone "error", anything else "info"); the page starts a
   /// timer of the answered `ms` and then calls `expireToast` with the id.
   ToastTimer showToast(std::string text, std::string_view tone);
@@ -485,12 +507,12 @@ class Editor {
 
   // --- Engine-side access (other engine parts and tests) -------------------------------------
 
-  Store& store() { return store_; }
+  Store& store() override { return store_; }
   const Store& store() const { return store_; }
-  const AppState& state() const { return store_.state(); }
-  Controller& controller() { return controller_; }
+  const AppState& state() const override { return store_.state(); }
+  Controller& controller() override { return controller_; }
   const SceneCache& scenes() const { return scenes_; }
-  ScenePtr currentScene() const;
+  ScenePtr currentScene() const override;
   /// The layer's revision and markup (the markup stays valid until the next call).
   double layerRevision(Layer layer);
   const std::string& layerMarkup(Layer layer);
@@ -593,4 +615,4 @@ class Editor {
   std::uint64_t seenViewport_ = 0;
 };
 
-}  // namespace quorix::editor
+}  // namespace quorix::facade

@@ -8,12 +8,14 @@
 #include "editor/editor_fixtures.h"
 #include "interchange/molfile_fixtures.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 namespace {
+
+using editor::Tool;
 
 using interchange::testing::kEthanolMolfile;
 
-using namespace testing;
+using namespace editor::testing;
 using model::testing::moveAtom;
 
 // A document file text as reading it gives it back (the fixtures' documents
@@ -286,4 +288,4 @@ TEST(SessionRecord, AHandedOverSessionReplacesOnlyAnUntouchedStartNoOlderThanIt)
 }
 
 }  // namespace
-}  // namespace quorix::editor
+}  // namespace quorix::facade

@@ -11,10 +11,14 @@
 #include "figures/embedded_document.h"
 #include "interchange/molfile_fixtures.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 namespace {
 
-using namespace testing;
+using editor::selectionBounds;
+using editor::selectionOfAll;
+using editor::Tool;
+
+using namespace editor::testing;
 using interchange::testing::kAromaticBenzeneMolfile;
 using interchange::testing::kEthanolMolfile;
 using interchange::testing::kStackedV3000Molfile;
@@ -176,4 +180,4 @@ TEST(Duplicate, CopyGoesTheSelectionWidthPlus1Point2BondLengthsToTheRight) {
 }
 
 }  // namespace
-}  // namespace quorix::editor
+}  // namespace quorix::facade

@@ -1,4 +1,4 @@
-#include "editor/editor.h"
+#include "facade/editor.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +19,33 @@
 #include "documents/session_record.h"
 #include "model/attachments.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
+
+using editor::BondOption;
+using editor::deriveAtomGraph;
+using editor::Field;
+using editor::fieldName;
+using editor::Gesture;
+using editor::ghostMarkup;
+using editor::gridTile;
+using editor::kFieldCount;
+using editor::LastPointer;
+using editor::MarksGeometry;
+using editor::mergeSelections;
+using editor::MoveGesture;
+using editor::MovePart;
+using editor::PanGesture;
+using editor::parseSelectMode;
+using editor::parseTheme;
+using editor::parseTool;
+using editor::Rect;
+using editor::SceneMarkup;
+using editor::selectionHalosMarkup;
+using editor::Tone;
+using editor::Tool;
+using editor::ToolOptions;
+using editor::Viewport;
+
 namespace {
 
 constexpr std::array<std::string_view, kLayerCount> kLayerNames{
@@ -978,4 +1004,4 @@ bool Editor::restoreHandoffSession(std::string_view text) {
   return true;
 }
 
-}  // namespace quorix::editor
+}  // namespace quorix::facade

@@ -20,7 +20,7 @@
 #include "model/document.h"
 #include "scene/text_measure.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 
 class Editor;
 
@@ -217,4 +217,4 @@ class Structures {
   double jobCounter_ = 0;
 };
 
-}  // namespace quorix::editor
+}  // namespace quorix::facade
