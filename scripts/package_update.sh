@@ -2,8 +2,9 @@
 # Installed copies and signed update archives of the desktop application.
 #
 #   package_update.sh bundle BINARY FOLDER VERSION KEYDIR
-#     makes FOLDER: the program and its metadata (identity, version, program
-#     name, and the public key later updates must be signed with).
+#     makes FOLDER: the program, its icons (the folder "icons" that the build
+#     leaves beside BINARY) and its metadata (identity, version, program name,
+#     and the public key later updates must be signed with).
 #   package_update.sh archive FOLDER OUTDIR VERSION KEYDIR BASEURL
 #     makes OUTDIR/quorix-VERSION.tar.gz, signs it (the trusted comment names
 #     the version) and writes the release manifest OUTDIR/latest.json.
@@ -26,10 +27,16 @@ ensure_key() {
 case "${1:-}" in
   bundle)
     binary=$2 folder=$3 version=$4 keys=$5
+    icons="$(dirname "$binary")/icons"
+    if [ ! -f "$icons/32x32.png" ]; then
+      echo "$0: no icons beside $binary (the build makes them in $icons)" >&2
+      exit 1
+    fi
     ensure_key "$keys"
     rm -rf "$folder"
     mkdir -p "$folder"
     cp "$binary" "$folder/quorix"
+    cp -R "$icons" "$folder/icons"
     key=$(base64 -w0 "$keys/update.pub")
     printf '{"identifier":"%s","version":"%s","executable":"quorix","updatePublicKey":"%s"}\n' \
       "$identifier" "$version" "$key" > "$folder/bundle-info.json"

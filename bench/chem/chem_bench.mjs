@@ -142,7 +142,7 @@ async function pointerWhileWorking(browser, url) {
     idle.push(await waitResult(page));
   }
   // The SMILES of the whole peptide: the worker is busy for minutes.
-  await page.evaluate(() => void window.quorixTest.chemistry.copySmiles());
+  await page.evaluate(() => void window.quorixTest.commands.run('copy.smiles'));
   await page.waitForTimeout(500);
   const out = [];
   for (let i = 0; i < 80; i++) {

@@ -8,27 +8,27 @@
 #include <cstddef>
 #include <memory>
 
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "workload.h"
 
 namespace quorix::bench {
 
-inline editor::PointerEvent at(double x, double y) {
-  return editor::PointerEvent{x, y, 0, false, false, false, 0};
+inline facade::PointerEvent at(double x, double y) {
+  return facade::PointerEvent{x, y, 0, false, false, false, 0};
 }
 
 /// A view in which screen pixels are document units.
-inline void identityView(editor::Editor& e) {
+inline void identityView(facade::Editor& e) {
   e.store().setState([](editor::AppState& s) { s.view = editor::View{0, 0, 1}; });
 }
 
 /// What the page fetches after an event: every layer whose revision moved.
 struct Fetcher {
-  std::array<double, editor::kLayerCount> seen{};
+  std::array<double, facade::kLayerCount> seen{};
   std::size_t bytes = 0;
-  void fetch(editor::Editor& e) {
-    for (std::size_t i = 0; i < editor::kLayerCount; ++i) {
-      auto layer = static_cast<editor::Layer>(i);
+  void fetch(facade::Editor& e) {
+    for (std::size_t i = 0; i < facade::kLayerCount; ++i) {
+      auto layer = static_cast<facade::Layer>(i);
       double revision = e.layerRevision(layer);
       if (revision == seen[i]) continue;
       seen[i] = revision;
@@ -39,7 +39,7 @@ struct Fetcher {
 
 /// An editor that a workload drives run after run.
 struct EditorRun {
-  std::unique_ptr<editor::Editor> editor;
+  std::unique_ptr<facade::Editor> editor;
   Fetcher fetcher;
   int step = 0;
 };

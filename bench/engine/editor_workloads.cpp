@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "documents/document_file.h"
-#include "editor/editor.h"
 #include "editor_driving.h"
+#include "facade/editor.h"
 #include "model/document.h"
 #include "ring_chain.h"
 #include "workload.h"
@@ -27,8 +27,8 @@ namespace quorix::bench {
 namespace {
 
 using namespace quorix::model;
-using editor::Editor;
-using editor::PointerEvent;
+using facade::Editor;
+using facade::PointerEvent;
 
 const Built& small() {
   static const Built drawing = buildChain(100);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "model/atom_edits.h"
 #include "model/atom_graph.h"
 #include "model/document.h"
@@ -22,7 +22,7 @@ namespace quorix::bench {
 namespace {
 
 using namespace quorix::model;
-using editor::Editor;
+using facade::Editor;
 
 // The drawing of the page benchmark (bench/shared/drawings.mjs), the same
 // identifiers in the same order.

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/number_text.h"
-#include "editor/editor.h"
-#include "editor/structures.h"
+#include "facade/editor.h"
+#include "facade/structures.h"
 #include "engine_info.h"
 #include "base/base64.h"
 #include "figures/embedded_document.h"
@@ -25,7 +25,7 @@
 namespace {
 
 using emscripten::val;
-using quorix::editor::Editor;
+using quorix::facade::Editor;
 
 std::string engineVersion() {
   return quorix::engineVersion();
@@ -121,12 +121,12 @@ class EditorBinding {
   EditorBinding(const std::string& theme, val measureSource)
       : editor_(themeOf(theme), pageMeasure(std::move(measureSource))) {}
 
-  bool pointerDown(const quorix::editor::PointerEvent& e) { return editor_.pointerDown(e); }
-  void pointerMove(const quorix::editor::PointerEvent& e) { editor_.pointerMove(e); }
-  void pointerUp(const quorix::editor::PointerEvent& e) { editor_.pointerUp(e); }
-  void pointerCancel(const quorix::editor::PointerEvent& e) { editor_.pointerCancel(e); }
+  bool pointerDown(const quorix::facade::PointerEvent& e) { return editor_.pointerDown(e); }
+  void pointerMove(const quorix::facade::PointerEvent& e) { editor_.pointerMove(e); }
+  void pointerUp(const quorix::facade::PointerEvent& e) { editor_.pointerUp(e); }
+  void pointerCancel(const quorix::facade::PointerEvent& e) { editor_.pointerCancel(e); }
   void pointerLeave() { editor_.pointerLeave(); }
-  void wheel(const quorix::editor::WheelEvent& e) { editor_.wheel(e); }
+  void wheel(const quorix::facade::WheelEvent& e) { editor_.wheel(e); }
   void pinchStart() { editor_.pinchStart(); }
   void pinchChange(double x, double y, double scale) { editor_.pinchChange(x, y, scale); }
   void resize(double width, double height) { editor_.resize(width, height); }
@@ -139,6 +139,7 @@ class EditorBinding {
   void undo() { editor_.undo(); }
   void redo() { editor_.redo(); }
   bool cancel() { return editor_.cancel(); }
+  void clearForInstall() { editor_.clearForInstall(); }
   void nudgeSelection(double dx, double dy) { editor_.nudgeSelection(dx, dy); }
   void deleteSelectionOrHover() { editor_.deleteSelectionOrHover(); }
   void clearGhost() { editor_.clearGhost(); }
@@ -178,7 +179,7 @@ class EditorBinding {
   }
   // {counts: [bonds, labels, objects], changes: [[group, index, markup], ...]}, or undefined.
   val layerPatch(const std::string& layer, double fromRevision) {
-    std::optional<quorix::editor::LayerPatch> patch =
+    std::optional<quorix::facade::LayerPatch> patch =
         editor_.layerPatch(std::string_view(layer), fromRevision);
     if (!patch) return val::undefined();
     val counts = val::array();
@@ -196,22 +197,27 @@ class EditorBinding {
     out.set("changes", changes);
     return out;
   }
-  quorix::editor::MovingOffset movingOffset() { return editor_.movingOffset(); }
+  quorix::facade::MovingOffset movingOffset() { return editor_.movingOffset(); }
 
   quorix::editor::View view() const { return editor_.view(); }
-  quorix::editor::GridRecord grid() const { return editor_.grid(); }
+  quorix::facade::GridRecord grid() const { return editor_.grid(); }
   std::string cursor() const { return editor_.cursor(); }
-  quorix::editor::BadgeRecord badge() const { return editor_.badge(); }
+  quorix::facade::BadgeRecord badge() const { return editor_.badge(); }
   bool showEmptyHint() const { return editor_.showEmptyHint(); }
   std::string tool() const { return editor_.tool(); }
   std::string theme() const { return editor_.theme(); }
-  quorix::editor::PointerRecord lastPointer() const { return editor_.lastPointer(); }
+  quorix::facade::PointerRecord lastPointer() const { return editor_.lastPointer(); }
   bool isGestureActive() const { return editor_.isGestureActive(); }
   quorix::editor::Insets panelInsets() const { return editor_.panelInsets(); }
-  quorix::editor::ToastRecord toast() const { return editor_.toast(); }
+  quorix::facade::ToastRecord toast() const { return editor_.toast(); }
   void measureChanged() { editor_.measureChanged(); }
 
   // Command table, keyboard and tool dock.
+  void setMacKeyboard(bool mac) {
+    editor_.setKeyboard(mac ? quorix::commands::Keyboard::Mac : quorix::commands::Keyboard::Other);
+  }
+  bool macKeyboard() const { return editor_.keyboard() == quorix::commands::Keyboard::Mac; }
+  std::string keyText(const std::string& macText) const { return editor_.keyText(macText); }
   std::string commandTable() const { return editor_.commandTable(); }
   std::string engineCommands() const { return editor_.engineCommands(); }
   std::string runCommand(const std::string& id) { return editor_.runCommand(id); }
@@ -262,11 +268,12 @@ class EditorBinding {
   // --- Files and sessions ---
   void newDocument() { editor_.newDocument(); }
   std::string fileName() const { return editor_.fileName(); }
+  std::string filePath() const { return editor_.filePath(); }
   std::string openFile(const std::string& name, const val& text, const std::string& path,
                        bool picture) {
     return editor_.openFile(name, utf8Of(text), path, picture);
   }
-  quorix::editor::SaveRequest beginSave(bool asNew) { return editor_.beginSave(asNew); }
+  quorix::facade::SaveRequest beginSave(bool asNew) { return editor_.beginSave(asNew); }
   void finishSave(double ticket, const std::string& path, const std::string& name) {
     editor_.finishSave(ticket, path, name);
   }
@@ -287,17 +294,17 @@ class EditorBinding {
     return editor_.exportBundle(white, title, figure);
   }
   std::string exportPreview() { return editor_.exportPreview(); }
-  std::string exportMolfileText(const std::string& name) { return editor_.exportMolfileText(name); }
   bool scopeHasAtoms() const { return editor_.scopeHasAtoms(); }
   bool isDocumentEmpty() const { return editor_.isDocumentEmpty(); }
   bool hasSelection() const { return editor_.hasSelection(); }
   std::string unreadLabels() const { return editor_.unreadLabels(); }
-  quorix::editor::ClipboardPayload copySelection() { return editor_.copySelection(); }
-  quorix::editor::PasteOutcome pasteText(const std::string& text, const std::string& fragment) {
+  quorix::facade::ClipboardPayload copySelection() { return editor_.copySelection(); }
+  quorix::facade::PasteOutcome pasteText(const std::string& text, const std::string& fragment) {
     return editor_.pasteText(text, fragment);
   }
   bool pasteDocumentText(const val& text) { return editor_.pasteDocumentText(utf8Of(text)); }
   void pasteTextBox(const std::string& text) { editor_.pasteTextBox(text); }
+  std::string pasteMolfile(const std::string& text) { return editor_.pasteMolfile(text); }
   void duplicateSelection() { editor_.duplicateSelection(); }
   quorix::figures::RasterSize rasterSize(double width, double height, double scale) const {
     return Editor::rasterSize(width, height, scale);
@@ -329,7 +336,7 @@ class StructuresBinding {
     return structures_.putSmilesRecord(s, record);
   }
   void putSmilesFailure(const std::string& s) { structures_.putSmilesFailure(s); }
-  quorix::editor::ThumbnailRecord smilesThumbnail(const std::string& s, bool dark) {
+  quorix::facade::ThumbnailRecord smilesThumbnail(const std::string& s, bool dark) {
     return structures_.smilesThumbnail(s, dark);
   }
   bool placeSmiles(const std::string& s) { return structures_.placeSmiles(s); }
@@ -352,6 +359,7 @@ class StructuresBinding {
   }
   std::string deleteLibraryItem(const std::string& id) { return structures_.deleteLibraryItem(id); }
   bool placeLibraryItem(const std::string& id) { return structures_.placeLibraryItem(id); }
+  bool insertLibraryItem(const std::string& id) { return structures_.insertLibraryItem(id); }
   bool startRenaming(const std::string& id) { return structures_.startRenaming(id); }
   std::string placeTemplate(const std::string& smiles, const std::string& name) {
     return structures_.placeTemplate(smiles, name);
@@ -360,7 +368,7 @@ class StructuresBinding {
   std::string placingItem() const { return structures_.placingItem(); }
   bool dropPlacing(double x, double y, bool alt) { return structures_.dropPlacing(x, y, alt); }
   void endPlacing() { structures_.endPlacing(); }
-  quorix::editor::ThumbnailRecord libraryThumbnail(const std::string& id, bool dark) {
+  quorix::facade::ThumbnailRecord libraryThumbnail(const std::string& id, bool dark) {
     return structures_.libraryThumbnail(id, dark);
   }
   std::string libraryText() const { return structures_.libraryText(); }
@@ -381,7 +389,13 @@ class StructuresBinding {
     return structures_.finishExpandLabels(ticket, answers);
   }
   void dropJob(double ticket) { structures_.dropJob(ticket); }
-  std::string smilesExport() { return structures_.smilesExport(); }
+  std::string beginMolfileExport() { return structures_.beginMolfileExport(); }
+  std::string finishMolfileExport(double ticket, const std::string& name,
+                                  const std::string& answers) {
+    return structures_.finishMolfileExport(ticket, name, answers);
+  }
+  std::string smilesRecord() { return structures_.smilesRecord(); }
+  std::string pasteRecord(const std::string& record) { return structures_.pasteRecord(record); }
   std::string propertiesRecord() { return structures_.propertiesRecord(); }
   std::string openRequest(const std::string& name, const std::string& text, bool picture) const {
     return structures_.openRequest(name, text, picture);
@@ -392,7 +406,7 @@ class StructuresBinding {
   }
 
  private:
-  quorix::editor::Structures structures_;
+  quorix::facade::Structures structures_;
 };
 
 }  // namespace
@@ -400,6 +414,7 @@ class StructuresBinding {
 EMSCRIPTEN_BINDINGS(quorix_engine) {
   using namespace emscripten;
   using namespace quorix::editor;
+  using namespace quorix::facade;
 
   function("engineVersion", &engineVersion);
   function("numberToText", &quorix::base::numberToText);
@@ -468,7 +483,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .field("repeat", &quorix::commands::KeyInput::repeat)
       .field("textEntry", &quorix::commands::KeyInput::textEntry)
       .field("updateSheetOpen", &quorix::commands::KeyInput::updateSheetOpen)
-      .field("nativeClipboard", &quorix::commands::KeyInput::nativeClipboard);
+      .field("desktopShell", &quorix::commands::KeyInput::desktopShell);
   value_object<quorix::commands::KeyOutcome>("KeyOutcome")
       .field("consume", &quorix::commands::KeyOutcome::consume)
       .field("command", &quorix::commands::KeyOutcome::command)
@@ -523,6 +538,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("renameLibraryItem", &StructuresBinding::renameLibraryItem)
       .function("deleteLibraryItem", &StructuresBinding::deleteLibraryItem)
       .function("placeLibraryItem", &StructuresBinding::placeLibraryItem)
+      .function("insertLibraryItem", &StructuresBinding::insertLibraryItem)
       .function("startRenaming", &StructuresBinding::startRenaming)
       .function("placeTemplate", &StructuresBinding::placeTemplate)
       .function("placingName", &StructuresBinding::placingName)
@@ -544,7 +560,10 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("beginExpandLabels", &StructuresBinding::beginExpandLabels)
       .function("finishExpandLabels", &StructuresBinding::finishExpandLabels)
       .function("dropJob", &StructuresBinding::dropJob)
-      .function("smilesExport", &StructuresBinding::smilesExport)
+      .function("beginMolfileExport", &StructuresBinding::beginMolfileExport)
+      .function("finishMolfileExport", &StructuresBinding::finishMolfileExport)
+      .function("smilesRecord", &StructuresBinding::smilesRecord)
+      .function("pasteRecord", &StructuresBinding::pasteRecord)
       .function("propertiesRecord", &StructuresBinding::propertiesRecord)
       .function("openRequest", &StructuresBinding::openRequest)
       .function("openRecord", &StructuresBinding::openRecord);
@@ -554,8 +573,9 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .field("fragment", &ClipboardPayload::fragment);
   value_object<PasteOutcome>("PasteOutcome")
       .field("kind", &PasteOutcome::kind)
-      .field("smiles", &PasteOutcome::smiles)
-      .field("error", &PasteOutcome::error);
+      .field("text", &PasteOutcome::text)
+      .field("error", &PasteOutcome::error)
+      .field("ownFallback", &PasteOutcome::ownFallback);
   value_object<quorix::figures::RasterSize>("RasterSize")
       .field("width", &quorix::figures::RasterSize::width)
       .field("height", &quorix::figures::RasterSize::height)
@@ -581,6 +601,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("undo", &EditorBinding::undo)
       .function("redo", &EditorBinding::redo)
       .function("cancel", &EditorBinding::cancel)
+      .function("clearForInstall", &EditorBinding::clearForInstall)
       .function("nudgeSelection", &EditorBinding::nudgeSelection)
       .function("deleteSelectionOrHover", &EditorBinding::deleteSelectionOrHover)
       .function("clearGhost", &EditorBinding::clearGhost)
@@ -611,6 +632,9 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("panelInsets", &EditorBinding::panelInsets)
       .function("toast", &EditorBinding::toast)
       .function("measureChanged", &EditorBinding::measureChanged)
+      .function("setMacKeyboard", &EditorBinding::setMacKeyboard)
+      .function("macKeyboard", &EditorBinding::macKeyboard)
+      .function("keyText", &EditorBinding::keyText)
       .function("commandTable", &EditorBinding::commandTable)
       .function("engineCommands", &EditorBinding::engineCommands)
       .function("runCommand", &EditorBinding::runCommand)
@@ -650,6 +674,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       // Files and sessions.
       .function("newDocument", &EditorBinding::newDocument)
       .function("fileName", &EditorBinding::fileName)
+      .function("filePath", &EditorBinding::filePath)
       .function("openFile", &EditorBinding::openFile)
       .function("beginSave", &EditorBinding::beginSave)
       .function("finishSave", &EditorBinding::finishSave)
@@ -661,7 +686,6 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("restoreHandoffSession", &EditorBinding::restoreHandoffSession)
       .function("exportBundle", &EditorBinding::exportBundle)
       .function("exportPreview", &EditorBinding::exportPreview)
-      .function("exportMolfileText", &EditorBinding::exportMolfileText)
       .function("scopeHasAtoms", &EditorBinding::scopeHasAtoms)
       .function("isDocumentEmpty", &EditorBinding::isDocumentEmpty)
       .function("hasSelection", &EditorBinding::hasSelection)
@@ -670,6 +694,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("pasteText", &EditorBinding::pasteText)
       .function("pasteDocumentText", &EditorBinding::pasteDocumentText)
       .function("pasteTextBox", &EditorBinding::pasteTextBox)
+      .function("pasteMolfile", &EditorBinding::pasteMolfile)
       .function("duplicateSelection", &EditorBinding::duplicateSelection)
       .function("rasterSize", &EditorBinding::rasterSize)
       .function("embedInPng", &EditorBinding::embedInPng)

@@ -88,6 +88,29 @@ describe('chemistry in Chromium', () => {
     await expect.poll(() => notice(page)).toBe('Exported SMILES');
   });
 
+  it('previews, copies and exports the SMILES of the scope from the export popover', async () => {
+    const page = await open();
+    await openFile(page, 'alanine.smi', 'N[C@@H](C)C(=O)O\n');
+    await expect.poll(() => page.title(), { timeout: 20_000 }).toBe('alanine');
+    await page.evaluate(() => {
+      const copied: string[] = [];
+      (window as unknown as { copied: string[] }).copied = copied;
+      navigator.clipboard.writeText = async (text: string) => void copied.push(text);
+    });
+    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    const popover = page.locator('.popover-export');
+    await popover.getByRole('button', { name: 'SMILES' }).click();
+    const preview = popover.locator('.export-preview pre');
+    await expect.poll(() => preview.textContent(), { timeout: 20_000 }).toContain('@');
+    const smiles = (await preview.textContent())!;
+    await popover.getByRole('button', { name: 'Copy' }).click();
+    await expect.poll(() => page.evaluate(() => (window as unknown as { copied: string[] }).copied)).toEqual([smiles]);
+    await expect.poll(() => notice(page)).toBe('Copied SMILES');
+    const file = await downloadText(page, () => popover.getByRole('button', { name: 'Export…' }).click());
+    expect(file).toEqual({ name: 'alanine.smi', text: `${smiles}\talanine\n` });
+    await expect.poll(() => notice(page)).toBe('Exported SMILES');
+  });
+
   it('ends the worker when the user cancels a long call, and the next call works', async () => {
     const page = await open();
     await openFile(page, 'chain.mol', chainMolfile(8000));

@@ -53,7 +53,8 @@ describe('the top bar', () => {
 
     await page.locator('.zoom-button').click();
     const rows = page.locator('.popover-menu .menu-item');
-    expect(await rows.allTextContents()).toEqual(['Zoom in⌘+', 'Zoom out⌘−', 'Zoom to fit⌘1', 'Zoom to selection⌘2', '100%⌘0']);
+    // The keys as Linux names them.
+    expect(await rows.allTextContents()).toEqual(['Zoom inCtrl++', 'Zoom outCtrl+−', 'Zoom to fitCtrl+1', 'Zoom to selectionCtrl+2', '100%Ctrl+0']);
     await rows.first().click();
     await expect.poll(() => page.locator('.zoom-button').textContent()).toBe('125%');
     expect(await page.locator('.popover-menu').count()).toBe(0);
@@ -69,7 +70,7 @@ describe('the top bar', () => {
     }
     const theme = () => page.evaluate(() => document.documentElement.dataset['theme']);
     const before = await theme();
-    const switchLabel = before === 'dark' ? 'Light appearance  ⇧⌘L' : 'Dark appearance  ⇧⌘L';
+    const switchLabel = before === 'dark' ? 'Light appearance  Ctrl+Shift+L' : 'Dark appearance  Ctrl+Shift+L';
     await page.getByLabel(switchLabel).click();
     await expect.poll(theme).toBe(before === 'dark' ? 'light' : 'dark');
   });

@@ -62,6 +62,41 @@ describe('files in Chromium', () => {
     expect((await drawing(page)).atoms).toHaveLength(3);
   });
 
+  it('says when the file chooser can no longer open, after file commands held Open up, and opens it at the next press', async () => {
+    const page = await open();
+    // A New holds the file commands: it waits on the question about unsaved
+    // changes until 6 s after Ctrl+O, longer than the browser shows a chooser
+    // after a key press. Nothing of the test touches the page meanwhile (its
+    // calls into the page count as user activation): the page reports its
+    // notices on the console.
+    await page.mouse.click(500, 400);
+    await page.evaluate(() => {
+      const { store, services } = window.quorixTest!;
+      let answer = () => {};
+      services!.platform.askToSaveChanges = () => new Promise((resolve) => (answer = () => resolve('discard')));
+      window.addEventListener('keydown', (event) => {
+        if (event.key === 'o') setTimeout(() => answer(), 6000);
+      });
+      store!.subscribe(['toast'], () => {
+        const toast = store!.editor.toast();
+        if (toast.shown) console.log(`notice: ${toast.text}`);
+      });
+      void services!.documents.newDocument();
+    });
+    let choosers = 0;
+    page.on('filechooser', () => choosers++);
+    const told = page.waitForEvent('console', { predicate: (message) => message.text().startsWith('notice: '), timeout: 60_000 });
+    await page.keyboard.press('Control+o');
+    expect((await told).text()).toBe('notice: The browser shows its file chooser only right after a key press or a click. Choose Open again to pick the file.');
+    expect(choosers).toBe(0);
+    expect(await page.title()).toBe('Untitled');
+
+    const chooser = page.waitForEvent('filechooser');
+    await page.keyboard.press('Control+o');
+    await (await chooser).setFiles({ name: 'ethanol.mol', mimeType: 'chemical/x-mdl-molfile', buffer: Buffer.from(ethanolMolfile) });
+    await expect.poll(() => page.title()).toBe('ethanol');
+  });
+
   it('saves through a download that reads back as the same document', async () => {
     const page = await open();
     await page.mouse.click(500, 400);
@@ -92,7 +127,7 @@ describe('files in Chromium', () => {
     await page.keyboard.press('Control+o');
     await expect.poll(() => questions.length).toBe(1);
     expect(questions[0]).toBe(
-      'confirm: Do you want to save the changes you made to “Untitled”?\n\nYour changes will be lost if you don’t save them.\n\nPress OK to discard them, or Cancel to go back.',
+      'confirm: Discard the changes you made to “Untitled”?\n\nThey haven’t been saved. To keep them, go back and save the drawing first.\n\nPress OK to discard them, or Cancel to go back.',
     );
     await settled(page);
     expect(await page.title()).toBe('Untitled — Edited');

@@ -27,6 +27,59 @@ describe('the built page in Chromium', () => {
     expect(await page.locator('.crash').count()).toBe(0);
     expect([...pages.current()!.origins]).toEqual([new URL(pageUrl()).origin]);
   });
+
+  it('fits the window, so that bringing a control into view never shifts the interface', async () => {
+    const page = await open();
+    // What reaches past the window once the motion has ended (nothing may),
+    // and how far the root moved while every control and panel was scrolled
+    // into view, as a focus or a search does (it must not move).
+    const fit = (settle: boolean) =>
+      page.evaluate(async (settle) => {
+        const app = document.querySelector('.app')!;
+        const ending = document.getAnimations().filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity);
+        if (settle) await Promise.all(ending.map((animation) => animation.finished.catch(() => undefined)));
+        const extra = [app.scrollWidth - app.clientWidth, app.scrollHeight - app.clientHeight];
+        const scrolled = [0, 0];
+        for (const element of app.querySelectorAll('[data-tip], button, input, .panel')) {
+          element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+          scrolled[0] = Math.max(scrolled[0]!, Math.abs(app.scrollLeft));
+          scrolled[1] = Math.max(scrolled[1]!, Math.abs(app.scrollTop));
+        }
+        return { extra: settle ? extra : null, scrolled };
+      }, settle);
+    expect(await fit(true)).toEqual({ extra: [0, 0], scrolled: [0, 0] });
+    // The inspector slides in from just past the window's edge: held there, it
+    // still cannot be scrolled to.
+    await page.evaluate(() => window.quorixTest!.commands!.run('view.toggleRight'));
+    await page.waitForSelector('.panel-right', { state: 'detached' });
+    await page.evaluate(
+      () =>
+        new Promise<void>((resolve) => {
+          const app = document.querySelector('.app')!;
+          const added = new MutationObserver(() => {
+            const panel = app.querySelector('.panel-right');
+            if (!panel) return;
+            added.disconnect();
+            for (const animation of panel.getAnimations()) {
+              animation.pause();
+              animation.currentTime = 0;
+            }
+            resolve();
+          });
+          added.observe(app, { childList: true });
+          window.quorixTest!.commands!.run('view.toggleRight');
+        }),
+    );
+    expect(await fit(false)).toEqual({ extra: null, scrolled: [0, 0] });
+    // With a structure selected, the inspector shows every section.
+    await page.evaluate(() => {
+      for (const animation of document.querySelector('.panel-right')!.getAnimations()) animation.play();
+      window.quorixTest!.store!.run((editor) => editor.setTool('ring'));
+    });
+    await page.mouse.click(640, 360);
+    await page.evaluate(() => window.quorixTest!.store!.run((editor) => editor.runCommand('edit.selectAll')));
+    expect(await fit(true)).toEqual({ extra: [0, 0], scrolled: [0, 0] });
+  });
 });
 
 interface Atom {
@@ -422,9 +475,9 @@ describe('the editor in a chemist’s hands', () => {
       await page.keyboard.press(tool.key);
       expect(await onTools(page)).toEqual([tool.name]);
     }
-    // The tooltip convention: name, two spaces, key.
+    // The tooltip convention: name, two spaces, key (as Linux names it).
     expect(await dockButton(page, 'Select').getAttribute('data-tip')).toBe('Select  V');
-    expect(await dockButton(page, 'Orbital').getAttribute('data-tip')).toBe('Orbital  ⇧O');
+    expect(await dockButton(page, 'Orbital').getAttribute('data-tip')).toBe('Orbital  Shift+O');
   });
 
   it('sets the element from the periodic table and places it', async () => {

@@ -348,7 +348,7 @@ describe('the library tab in Chromium', () => {
     await page.click('.panel-left .tab:has-text("Library")');
     const saveTile = page.locator('.panel-left .save-tile');
     expect(await saveTile.textContent()).toBe(
-      'Nothing to save yetKeep what you draw often, with a name. It stays on this Mac, ready to place with a click.',
+      'Nothing to save yetKeep what you draw often, with a name. It stays on this computer, ready to place with a click.',
     );
     await libraryShots(page, 'library-empty');
     await drawRing(page, { x: 700, y: 380 });

@@ -39,6 +39,32 @@ describe('page start', () => {
   });
 });
 
+describe('stacking', () => {
+  it('lays the update sheet above the palette and the shortcuts sheet', async () => {
+    window.quorixTest = {};
+    try {
+      const root = freshRoot();
+      await startPage(root, { wasmBinary: engineBinary() });
+      const { chemistry, services } = window.quorixTest;
+      await act(async () => {
+        chemistry!.run((s) => {
+          s.setPaletteOpen(true);
+          s.setShortcutsOpen(true);
+        });
+        services!.updates.setState({ open: true });
+      });
+      // The three share one layer, so the later in the tree lies above.
+      const overlays = () =>
+        [...root.querySelectorAll('.app > .palette-backdrop, .app > .sheet-backdrop')].map((overlay) =>
+          overlay.querySelector('.sheet.update') ? 'update' : overlay.className,
+        );
+      await vi.waitFor(() => expect(overlays()).toEqual(['palette-backdrop', 'sheet-backdrop', 'update']));
+    } finally {
+      delete window.quorixTest;
+    }
+  });
+});
+
 describe('crash boundary', () => {
   it('replaces the window content by the crash screen with the message', () => {
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {});

@@ -29,8 +29,9 @@ afterEach(() => {
   document.title = '';
 });
 
-function mount(): { store: EditorStore; canvas: HTMLElement } {
+function mount({ mac = true }: { mac?: boolean } = {}): { store: EditorStore; canvas: HTMLElement } {
   store = new EditorStore(engine);
+  store.editor.setMacKeyboard(mac);
   root = document.createElement('div');
   document.body.append(root);
   const current = store;
@@ -92,6 +93,37 @@ describe('application root', () => {
       'C Chain',
       '⌘K Name or SMILES',
     ]);
+  });
+
+  it('names the keys of the welcome hint as a keyboard other than a Mac’s does', () => {
+    mount({ mac: false });
+    expect([...root!.querySelectorAll('.empty-keys kbd')].map((cap) => cap.textContent)).toEqual(['B', 'R', 'C', 'Ctrl', 'K']);
+  });
+
+  it('offers the clipboard for the drawing, and leaves a text field its own answer', () => {
+    mount();
+    const ask = (type: string) => {
+      const event = new Event(type, { bubbles: true, cancelable: true });
+      document.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    const types = ['beforecopy', 'beforecut', 'beforepaste'];
+    // Prevented, the web view offers Cut, Copy and Paste with no text selected.
+    expect(types.map(ask)).toEqual([true, true, true]);
+    const field = document.createElement('input');
+    root!.append(field);
+    field.focus();
+    expect(types.map(ask)).toEqual([false, false, false]);
+    const editable = document.createElement('div');
+    editable.contentEditable = 'true';
+    root!.append(editable);
+    editable.focus();
+    expect(document.activeElement).toBe(editable);
+    expect(types.map(ask)).toEqual([false, false, false]);
+    act(() => render(null, root!));
+    field.blur();
+    editable.blur();
+    expect(types.map(ask)).toEqual([false, false, false]);
   });
 
   it('draws on a click, then drops the hint and marks the title as edited', () => {

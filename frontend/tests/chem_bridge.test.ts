@@ -4,6 +4,8 @@
 // cancelled; and the real library behind it, with the real engine.
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import * as OCL from 'openchemlib';
+import { FigureCommands } from '../src/app/figure_commands';
+import type { PlatformLayer } from '../src/bridge/platform_layer';
 import { ChemBridge, ChemCancelled, ChemFailure, inProcessWorker } from '../src/chem/bridge';
 import { Chemistry } from '../src/chem/chemistry';
 import { createHandler, type ChemReply, type ChemRequest } from '../src/chem/protocol';
@@ -12,7 +14,9 @@ import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
 import { createPlatformLayer } from '../src/bridge/platform_layer';
 import { detectPlatform } from '../src/bridge/platform';
+import { aromaticMolfiles } from './aromatic_molfiles';
 import { engineBinary } from './engine_fixture';
+import { stereoMolfiles } from './stereo_molfiles';
 
 let engine: Engine;
 const disposers: (() => void)[] = [];
@@ -45,6 +49,74 @@ function heldWorker() {
 }
 
 const tick = () => new Promise((r) => setTimeout(r, 0));
+
+/** Files saved and texts copied by the page, and the platform layer that records them. */
+function recordingPlatform() {
+  const saved: { name: string; text: string }[] = [];
+  const copied: string[] = [];
+  const layer: PlatformLayer = {
+    ...createPlatformLayer(window, detectPlatform(window)),
+    saveTextFile: async (request, text) => {
+      saved.push({ name: request.suggestedName, text });
+      return { path: null, name: request.suggestedName };
+    },
+    writeClipboardText: async (text) => {
+      copied.push(text);
+    },
+  };
+  return { layer, saved, copied };
+}
+
+/** A page over the real engine whose chemistry worker runs the handler in this thread. */
+function page(handle = createHandler(async () => OCL)) {
+  const store = new EditorStore(engine);
+  const { layer, saved, copied } = recordingPlatform();
+  const bridge = new ChemBridge(inProcessWorker(handle));
+  const chemistry = new Chemistry(engine, store, bridge, layer);
+  const figures = new FigureCommands(store, layer, { chemistry });
+  disposers.push(() => {
+    chemistry.dispose();
+    store.dispose();
+  });
+  return { store, chemistry, bridge, figures, saved, copied };
+}
+
+/** A drawing of the given atoms {id, x, y, el?, label?} and bonds [a, b, order?, stereo?]. */
+function drawing(atoms: { id: string; x: number; y: number; el?: string; label?: string }[], bonds: [string, string, number?, string?][]) {
+  const doc = { atoms: {} as Record<string, object>, bonds: {} as Record<string, object>, objects: {}, seq: atoms.length + bonds.length + 1 };
+  for (const a of atoms) doc.atoms[a.id] = { el: 'C', charge: 0, ...a };
+  bonds.forEach(([a, b, order = 1, stereo = 'none'], i) => (doc.bonds[`b${i}`] = { id: `b${i}`, a, b, order, stereo }));
+  return JSON.stringify({ format: 'quorix-document', version: 1, document: doc });
+}
+
+/** The atoms {x, y, el} and bonds [a, b, order] of a V2000 Molfile, counting atoms from 0. */
+function molfileContents(text: string) {
+  const lines = text.split('\n');
+  const counts = lines.findIndex((line) => line.trimEnd().endsWith('V2000'));
+  const atomCount = Number(lines[counts]!.slice(0, 3));
+  const bondCount = Number(lines[counts]!.slice(3, 6));
+  const atoms = lines.slice(counts + 1, counts + 1 + atomCount).map((line) => ({ x: Number(line.slice(0, 10)), y: Number(line.slice(10, 20)), el: line.slice(31, 34).trim() }));
+  const bonds = lines
+    .slice(counts + 1 + atomCount, counts + 1 + atomCount + bondCount)
+    .map((line) => [Number(line.slice(0, 3)) - 1, Number(line.slice(3, 6)) - 1, Number(line.slice(6, 9))] as const);
+  return { atoms, bonds };
+}
+
+/** The orders of the drawing's bonds, counted. */
+function bondOrders(store: EditorStore): Record<number, number> {
+  const counts: Record<number, number> = {};
+  for (const bond of Object.values(JSON.parse(store.editor.documentText()).document.bonds) as { order: number }[]) counts[bond.order] = (counts[bond.order] ?? 0) + 1;
+  return counts;
+}
+
+/** A V3000 Molfile of ethanol whose atoms all lie on one point. */
+const stackedV3000 = [
+  '', '  none', '', '  0  0  0     0  0            999 V3000',
+  'M  V30 BEGIN CTAB', 'M  V30 COUNTS 3 2 0 0 0', 'M  V30 BEGIN ATOM',
+  'M  V30 1 C 0 0 0 0', 'M  V30 2 C 0 0 0 0', 'M  V30 3 O 0 0 0 0', 'M  V30 END ATOM',
+  'M  V30 BEGIN BOND', 'M  V30 1 1 1 2', 'M  V30 2 1 2 3', 'M  V30 END BOND', 'M  V30 END CTAB', 'M  END', '',
+].join('\n');
+
 
 describe('bridge calls', () => {
   it('runs calls one at a time, in order', async () => {
@@ -140,35 +212,17 @@ describe('the library through the bridge', () => {
   });
 
   it('lays out a Molfile whose atoms have no coordinates', async () => {
-    const v3000 = [
-      '', '  none', '', '  0  0  0     0  0            999 V3000',
-      'M  V30 BEGIN CTAB', 'M  V30 COUNTS 3 2 0 0 0', 'M  V30 BEGIN ATOM',
-      'M  V30 1 C 0 0 0 0', 'M  V30 2 C 0 0 0 0', 'M  V30 3 O 0 0 0 0', 'M  V30 END ATOM',
-      'M  V30 BEGIN BOND', 'M  V30 1 1 1 2', 'M  V30 2 1 2 3', 'M  V30 END BOND', 'M  V30 END CTAB', 'M  END', '',
-    ].join('\n');
-    const record = await bridge().call<core.StructureRecord>('molfileToRecord', [v3000]);
+    const record = await bridge().call<core.StructureRecord>('molfileToRecord', [stackedV3000]);
     const places = new Set(record.atoms.map((a) => `${a.x.toFixed(3)},${a.y.toFixed(3)}`));
     expect(places.size).toBe(3);
   });
 });
 
 describe('chemistry of the editor', () => {
-  function page(handle = createHandler(async () => OCL)) {
-    const store = new EditorStore(engine);
-    const platform = createPlatformLayer(window, detectPlatform(window));
-    const bridge = new ChemBridge(inProcessWorker(handle));
-    const chemistry = new Chemistry(engine, store, bridge, platform);
-    disposers.push(() => {
-      chemistry.dispose();
-      store.dispose();
-    });
-    return { store, chemistry, bridge };
-  }
-
   it('opens SMILES files and Molfiles of more atoms than a V2000 file holds', async () => {
     const { store, chemistry } = page();
     const opened = await chemistry.openStructure({ path: null, name: 'caffeine.smi', text: '# caffeine\nCn1cnc2c1c(=O)n(C)c(=O)n2C caffeine\n' });
-    expect(opened).toBe('');
+    expect(opened).toEqual({ refused: '', notice: '' });
     expect(store.editor.fileName()).toBe('caffeine');
     expect(JSON.parse(store.editor.documentText()).document.atoms).toSatisfy((atoms: object) => Object.keys(atoms).length === 14);
 
@@ -270,6 +324,28 @@ describe('chemistry of the editor', () => {
     expect(open?.logP).toBeNaN();
   });
 
+  // Real molecules drawn as another program lays them out, with wedges on
+  // chain and ring bonds and double bonds of both geometries; each also
+  // flipped first, so that the library's layout is fitted on mirrored.
+  it.each(stereoMolfiles.flatMap((m) => [[m.name, m, false] as const, [`${m.name}, flipped`, m, true] as const]))(
+    'keeps every stereo centre and double-bond geometry of %s through a clean-up',
+    async (_name, molecule, flipped) => {
+      const { store, chemistry } = page();
+      expect(store.run((e) => e.openFile(`${molecule.name}.mol`, molecule.molfile, '', false))).toBe('');
+      if (flipped) expect(chemistry.run((s) => s.runCommand('structure.flipH'))).toBe('');
+      // The library's canonical form of a SMILES, stereo included.
+      const canonical = (smiles = '') => OCL.Molecule.fromSmiles(smiles).getIDCode();
+      const drawn = (await chemistry.properties())?.smiles;
+      expect(canonical(drawn), `drawn as ${drawn}`).toBe(canonical(molecule.smiles));
+      const before = store.editor.documentText();
+      await chemistry.cleanUp();
+      expect(store.editor.toast().text).toBe('Cleaned up 1 structure');
+      expect(store.editor.documentText()).not.toBe(before);
+      const cleaned = (await chemistry.properties())?.smiles;
+      expect(canonical(cleaned), `${drawn} became ${cleaned}`).toBe(canonical(drawn));
+    },
+  );
+
   it('drops a clean-up when the drawing changes while the library works', async () => {
     let held = true;
     const real = createHandler(async () => OCL);
@@ -291,5 +367,120 @@ describe('chemistry of the editor', () => {
     held = false;
     await expect(chemistry.parseSmiles('CO')).resolves.toBe('ready');
     expect(bridge.workersStarted).toBe(2);
+  });
+});
+
+describe('aromatic Molfiles', () => {
+  it.each(aromaticMolfiles.map((file) => [file.name, file] as const))('%s: read as alternating single and double bonds, stereo kept', (_name, file) => {
+    const record = core.molfileToRecord(OCL, file.molfile);
+    // The canonical code holds atoms, bonds, charges, hydrogens, stereocentres and E/Z.
+    expect(core.moleculeFromRecord(OCL, record).getIDCode()).toBe(OCL.Molecule.fromSmiles(file.smiles).getIDCode());
+    expect(record.atoms.filter((atom) => atom.radical)).toEqual([]);
+  });
+
+  it('opens and pastes through the library as Open reads, and as they stand when it fails', async () => {
+    const phenothiazine = aromaticMolfiles[0]!.molfile;
+    const { store, chemistry, figures } = page();
+    expect(await chemistry.openStructure({ path: null, name: 'phenothiazine.mol', text: phenothiazine })).toEqual({ refused: '', notice: '' });
+    expect(bondOrders(store)).toEqual({ 1: 11, 2: 6 });
+    store.run((e) => e.newDocument());
+    await figures.pasteText(phenothiazine, '');
+    expect(bondOrders(store)).toEqual({ 1: 11, 2: 6 });
+    expect(store.editor.hasSelection()).toBe(true);
+    await figures.pasteText(stackedV3000, '');
+    expect(Object.keys(JSON.parse(store.editor.documentText()).document.atoms)).toHaveLength(18);
+
+    const offline = page(async (request) => ({ id: request.id, ok: false, kind: 'load', message: 'Offline.' }));
+    await offline.figures.pasteText(phenothiazine, '');
+    expect(bondOrders(offline.store)).toEqual({ 1: 17 });
+    await offline.figures.pasteText(stackedV3000, '');
+    expect(offline.store.editor.toast()).toMatchObject({ text: 'Couldn’t paste: Offline.', tone: 'error' });
+    expect(Object.keys(JSON.parse(offline.store.editor.documentText()).document.atoms)).toHaveLength(15);
+  });
+});
+
+describe('SMILES written', () => {
+  // Each read back by RDKit with the geometry drawn (the library's own text
+  // marked these double bonds both ways, and RDKit dropped their geometry).
+  it.each([
+    ['an oxime on a ring', 'C/C(=N\\O)c1ccc(O)cc1O', 'C\\C(c(c(O)c1)ccc1O)=N/O'],
+    ['a tetrasubstituted alkene', 'CC/C(=C(\\c1ccccc1)c1ccc(OCC[N+](C)(C)C(C)C)cc1)c1ccccc1', 'CC\\C(c1ccccc1)=C(/c1ccccc1)c(cc1)ccc1OCC[N+](C)(C)C(C)C'],
+    ['two oximes sharing a bond', 'CC(=N/O)/C(C)=N/O', 'CC(/C(/C)=N\\O)=N\\O'],
+    ['a diene, E and Z', 'C/C=C/C=C\\C', 'C\\C=C\\C=C/C'],
+  ])('%s keeps one mark per side of each double bond', (_name, drawn, written) => {
+    const record = core.smilesToRecord(OCL, drawn);
+    const smiles = core.recordToSmiles(OCL, record);
+    expect(smiles).toBe(written);
+    expect(OCL.Molecule.fromSmiles(smiles).getIDCode()).toBe(OCL.Molecule.fromSmiles(drawn).getIDCode());
+  });
+
+  it('writes a double bond that a wavy bond touches without geometry', () => {
+    // trans-but-2-ene, drawn; then with a wavy bond on a carbon of its double bond.
+    const atoms = [[0, 0], [0.866, -0.5], [1.732, 0], [2.598, -0.5]].map(([x, y]) => ({ el: 'C', charge: 0, x: x!, y: y! }));
+    const bonds = (stereo?: 'wavy'): core.RecordBond[] => [{ a: 1, b: 0, order: 1, ...(stereo ? { stereo } : {}) }, { a: 1, b: 2, order: 2 }, { a: 2, b: 3, order: 1 }];
+    expect(core.recordToSmiles(OCL, { atoms, bonds: bonds() })).toBe('C/C=C/C');
+    expect(core.recordToSmiles(OCL, { atoms, bonds: bonds('wavy') })).toBe('CC=CC');
+  });
+
+  it('refuses a structure whose SMILES would need ring closures above 99', async () => {
+    // A sheet of fused four-membered rings, 105 atoms wide: 100 rings stay open at once.
+    const atoms: core.RecordAtom[] = [];
+    const bonds: core.RecordBond[] = [];
+    const width = 105;
+    for (let row = 0; row < 3; row++) {
+      for (let column = 0; column < width; column++) {
+        const i = row * width + column;
+        atoms.push({ el: 'C', charge: 0, x: column, y: row });
+        if (column + 1 < width) bonds.push({ a: i, b: i + 1, order: 1 });
+        if (row < 2) bonds.push({ a: i, b: i + width, order: 1 });
+      }
+    }
+    const b = new ChemBridge(inProcessWorker(createHandler(async () => OCL)));
+    const failure = await b.call('recordToSmiles', [JSON.stringify({ atoms, bonds })]).catch((e: unknown) => e);
+    expect(failure).toMatchObject({
+      kind: 'chemistry',
+      message: 'This structure has too many rings to write as SMILES that other programs can read back (more than 98 ring closures open at once).',
+    });
+  });
+});
+
+describe('Molfiles and SMILES exported and copied', () => {
+  it('lays out an expanded label with the library before the Molfile is written', async () => {
+    const { store, figures, saved } = page();
+    store.run((e) => e.loadDocumentText(drawing([{ id: 'a1', x: 0, y: 0 }, { id: 'a2', x: 40, y: 0, label: 'Ph' }], [['a1', 'a2']]), '', 'Toluene', true));
+    await figures.exportAs('mol');
+    expect(saved.map((file) => file.name)).toEqual(['Toluene.mol']);
+    const { atoms, bonds } = molfileContents(saved[0]!.text);
+    expect(atoms).toHaveLength(7);
+    // A regular ring: every bond 1.5 units long (the fan layout leaves a long closing bond).
+    for (const [a, b] of bonds) expect(Math.hypot(atoms[a]!.x - atoms[b]!.x, atoms[a]!.y - atoms[b]!.y)).toBeCloseTo(1.5, 1);
+    expect(bonds.filter(([, , order]) => order === 2)).toHaveLength(3);
+    expect(store.editor.toast().text).toBe('Exported MOL');
+  });
+
+  it('says why a drawing of more than 999 atoms cannot be a Molfile', async () => {
+    const { store, figures, copied } = page();
+    const atoms = Array.from({ length: 1000 }, (_, i) => ({ id: `a${i}`, x: i * 35, y: (i % 2) * 20 }));
+    const bonds = atoms.slice(1).map((atom, i) => [`a${i}`, atom.id] as [string, string]);
+    store.run((e) => e.loadDocumentText(drawing(atoms, bonds), '', 'Chain', true));
+    const reason = 'A V2000 molfile holds at most 999 atoms and 999 bonds; this structure has 1000 atoms and 999 bonds.';
+    await figures.exportAs('mol');
+    expect(store.editor.toast()).toMatchObject({ text: `Export failed: ${reason}`, tone: 'error' });
+    await figures.copyAs('mol');
+    expect(store.editor.toast()).toMatchObject({ text: `Couldn’t copy: ${reason}`, tone: 'error' });
+    expect(copied).toEqual([]);
+  });
+
+  it('exports and copies the SMILES of the scope as the other formats', async () => {
+    const { store, figures, saved, copied } = page();
+    store.run((e) =>
+      e.loadDocumentText(drawing([{ id: 'a1', x: 0, y: 0 }, { id: 'a2', x: 40, y: 0, el: 'O' }, { id: 'a3', x: 100, y: 0, label: 'Foo' }], [['a1', 'a2']]), '', 'Methanol', true),
+    );
+    await figures.exportAs('smiles');
+    expect(saved).toEqual([{ name: 'Methanol.smi', text: 'CO.*\tMethanol\n' }]);
+    expect(store.editor.toast().text).toBe('Exported SMILES. “Foo” isn’t a group Quorix can read, so it is written as a placeholder.');
+    await figures.copyAs('smiles');
+    expect(copied).toEqual(['CO.*']);
+    expect(store.editor.toast().text).toBe('Copied SMILES. “Foo” isn’t a group Quorix can read, so it is written as a placeholder.');
   });
 });

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { CommandRunner, type CommandRunnerOptions } from '../src/app/commands';
+import { CommandRunner, runsHere, type CommandRunnerOptions } from '../src/app/commands';
+import { detectPlatform } from '../src/bridge/platform';
 import { installKeyboard } from '../src/app/keyboard';
 import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
@@ -53,6 +54,25 @@ describe('the command registry', () => {
     expect(runner.command('file.open')?.title).toBe('Open…');
     runner.run('file.open');
     expect(ran).toEqual(['open']);
+  });
+});
+
+describe('what the palette offers', () => {
+  const linux = { platform: 'Linux x86_64', userAgent: 'Mozilla/5.0 (X11; Linux x86_64)' };
+  const needsTheDesktop = ['export.pdf', 'copy.figure', 'app.checkForUpdates'];
+  const page = { 'export.pdf': () => {}, 'copy.figure': () => {}, 'app.checkForUpdates': () => {}, 'export.svg': () => {} };
+  it.each([
+    ['a plain browser offers no PDF figure and no update', { navigator: linux }, []],
+    ['the desktop shell with its figures and updates offers them', { navigator: linux, quorixShell: { capabilities: ['figures', 'pasteboard', 'updates'] } }, needsTheDesktop],
+    ['a shell without its update service offers no update', { navigator: linux, quorixShell: { capabilities: ['figures', 'pasteboard'] } }, ['export.pdf', 'copy.figure']],
+  ])('%s', (_name, source, offered) => {
+    const { runner } = setUp({ pageCommands: page, runsHere: runsHere(detectPlatform(source)) });
+    const ids = runner.offered.map((command) => command.id);
+    expect(needsTheDesktop.filter((id) => ids.includes(id))).toEqual(offered);
+    expect(ids).toContain('export.svg');
+    expect(ids).toContain('edit.undo');
+    // Not offered, still registered: run anyway, it says what it needs.
+    for (const id of needsTheDesktop) expect(runner.command(id)).toBeDefined();
   });
 });
 
@@ -162,6 +182,17 @@ describe('the keyboard', () => {
     advance(50);
     runner.runMenuCommand('file.open');
     expect(opened).toBe(1);
+  });
+
+  it.each([
+    ['the desktop window starts a new drawing, as its menu shows', true, 1],
+    ['a plain browser leaves the key to the browser', false, 0],
+  ])('Control+N: %s', (_name, desktopShell, runs) => {
+    let started = 0;
+    const { store, runner } = setUp({ pageCommands: { 'file.new': () => void started++ } });
+    removals.push(installKeyboard(window, store, runner, { desktopShell: () => desktopShell }));
+    expect(press({ code: 'KeyN', key: 'n', ctrlKey: true }).defaultPrevented).toBe(desktopShell);
+    expect(started).toBe(runs);
   });
 
   it('leaves a shortcut of a command nobody runs yet to the browser', () => {

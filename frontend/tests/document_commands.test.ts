@@ -2,9 +2,13 @@
 // New, open and save with the real engine, over a fake desktop shell and in a
 // plain browser.
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import * as OCL from 'openchemlib';
 import { maxOpenBytes } from '../src/bridge/browser_files';
 import { resetShellConnection } from '../src/bridge/shell';
-import type { DocumentCommands } from '../src/app/document_commands';
+import { DocumentCommands } from '../src/app/document_commands';
+import { ChemBridge, inProcessWorker } from '../src/chem/bridge';
+import { Chemistry } from '../src/chem/chemistry';
+import { createHandler } from '../src/chem/protocol';
 import { sessionStorageKey } from '../src/app/session';
 import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
@@ -156,6 +160,36 @@ describe('opening', () => {
     expect(store.editor.fileName()).toBe('Mine');
   });
 
+  it.each([
+    ['a file in no format, then one by the open dialog', '/w/notes.txt', (d: DocumentCommands) => d.open()],
+    ['a file that cannot be read, then one handed over', '/w/gone.mol', (d: DocumentCommands) => d.openPaths(['/w/ethanol.mol'])],
+    ['a file handed over in no format, then one by the open dialog', '/w/notes.txt', (d: DocumentCommands) => d.open(), true],
+  ])('a document that opens ends the notice of the open that failed: %s', async (_name, failing, openNext, handed = false) => {
+    const shell = new ScriptedShell();
+    const { store, documents } = page();
+    shell.files.set('/w/notes.txt', 'Hello, colleague.\n');
+    shell.files.set('/w/ethanol.mol', ethanolMolfile);
+    shell.answers['open_dialog'] = ok(failing);
+    await (handed ? documents.openPaths([failing]) : documents.open());
+    expect(toastText(store)).toMatch(/^error: Couldn’t open/);
+    shell.answers['open_dialog'] = ok('/w/ethanol.mol');
+    await openNext(documents);
+    expect(atoms(store)).toBe(3);
+    expect(toastText(store)).toBe('');
+  });
+
+  it('a document that opens leaves a notice shown after the failed open', async () => {
+    const shell = new ScriptedShell();
+    const { store, documents } = page();
+    shell.files.set('/w/notes.txt', 'Hello, colleague.\n');
+    shell.files.set('/w/ethanol.mol', ethanolMolfile);
+    await documents.openPaths(['/w/notes.txt']);
+    store.showToast('Copied SMILES');
+    await documents.openPaths(['/w/ethanol.mol']);
+    expect(atoms(store)).toBe(3);
+    expect(toastText(store)).toBe('info: Copied SMILES');
+  });
+
   it('reports a file that cannot be read with the shell’s message', async () => {
     new ScriptedShell().answers['open_dialog'] = ok('/w/gone.mol');
     const { store, documents } = page();
@@ -204,6 +238,114 @@ describe('opening', () => {
     expect(confirm).toHaveBeenCalledTimes(1);
     expect(atoms(store)).toBe(3);
     expect(toastText(store)).toBe('info: Only “ethanol.mol” was opened: Quorix opens one file at a time.');
+  });
+});
+
+describe('opening SMILES files', () => {
+  /** A browser page whose document commands read structures with the real library, in process. */
+  function chemistryPage(handle = createHandler(async () => OCL)) {
+    const { store, storage } = page();
+    const { platform, session } = servicesFor(store, storage);
+    const chemistry = new Chemistry(engine, store, new ChemBridge(inProcessWorker(handle)), platform);
+    disposers.push(() => chemistry.dispose());
+    return { store, documents: new DocumentCommands(store, platform, session, chemistry) };
+  }
+  const disposers: (() => void)[] = [];
+  afterEach(() => {
+    for (const dispose of disposers.splice(0)) dispose();
+  });
+
+  it.each([
+    ['one structure', 'ethanol.smi', 'CCO ethanol\n', 3, ''],
+    [
+      'several structures: the first, and how many were left out',
+      'mix.smi',
+      '# three\nCCO ethanol\n\nc1ccccc1 benzene\nCC(=O)O acetic acid\n',
+      3,
+      'info: Only the first structure in “mix.smi” was opened; 2 others were left out.',
+    ],
+    ['two structures', 'pair.smi', 'CCO\nCC\n', 3, 'info: Only the first structure in “pair.smi” was opened; 1 other was left out.'],
+  ])('%s', async (_name, fileName, text, atomCount, notice) => {
+    const { store, documents } = chemistryPage();
+    await documents.openDroppedFiles([new File([text], fileName)]);
+    expect(atoms(store)).toBe(atomCount);
+    expect(store.editor.fileName()).toBe(fileName.replace('.smi', ''));
+    expect(toastText(store)).toBe(notice);
+  });
+
+  it.each([
+    // The library's own words ("unknown element label found…") mean nothing to the user.
+    ['prose whose first word may be SMILES', 'notes.txt', 'Hello colleague\n', 'error: Couldn’t open “notes.txt”: This file is not a format Quorix can read.'],
+    ['an unclosed ring', 'bad.smi', 'C1CC\n', 'error: Couldn’t open “bad.smi”: This file is not a format Quorix can read.'],
+  ])('refuses %s with the open notice', async (_name, fileName, text, notice) => {
+    const { store, documents } = chemistryPage();
+    await documents.openDroppedFiles([new File([text], fileName)]);
+    expect(toastText(store)).toBe(notice);
+    expect(atoms(store)).toBe(0);
+  });
+
+  it('passes on a library that cannot start', async () => {
+    const { store, documents } = chemistryPage(async (request) => ({ id: request.id, ok: false, kind: 'load', message: 'Offline.' }));
+    await documents.openDroppedFiles([new File(['CCO\n'], 'ethanol.smi')]);
+    expect(toastText(store)).toBe('error: Couldn’t open “ethanol.smi”: Offline.');
+  });
+});
+
+describe('the browser’s file chooser', () => {
+  /** A browser page whose platform can be told that the key press's activation has lapsed. */
+  function browserPage() {
+    const store = new EditorStore(engine);
+    stores.push(store);
+    store.run((editor) => editor.resize(1200, 800));
+    const services = servicesFor(store);
+    let activation = true;
+    vi.spyOn(services.platform, 'canPickFile').mockImplementation(() => activation);
+    return { store, documents: services.documents, lapse: (lapsed: boolean) => (activation = !lapsed) };
+  }
+  const chooser = () => document.querySelector<HTMLInputElement>('input[type=file]');
+  function choose(file: File) {
+    const input = chooser()!;
+    Object.defineProperty(input, 'files', { value: [file], configurable: true });
+    input.dispatchEvent(new Event('change'));
+  }
+
+  it('says so when it is too late to show it, and the next open does not ask again', async () => {
+    const { store, documents, lapse } = browserPage();
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    edit(store);
+    // The question took longer than the browser allows.
+    lapse(true);
+    await documents.open();
+    expect(confirm).toHaveBeenCalledTimes(1);
+    expect(chooser()).toBeNull();
+    expect(toastText(store)).toBe(
+      'info: The browser shows its file chooser only right after a key press or a click. Choose Open again to pick the file.',
+    );
+    expect(atoms(store)).toBe(2);
+
+    // Opening again right away: the answer given holds, the chooser shows.
+    lapse(false);
+    const opening = documents.open();
+    await vi.waitFor(() => expect(chooser()).not.toBeNull());
+    expect(confirm).toHaveBeenCalledTimes(1);
+    choose(new File([ethanolMolfile], 'ethanol.mol'));
+    await opening;
+    expect(store.editor.fileName()).toBe('ethanol');
+  });
+
+  it('asks again when the drawing changed since the answer', async () => {
+    const { store, documents, lapse } = browserPage();
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    edit(store);
+    lapse(true);
+    await documents.open();
+    edit(store, 300, 300);
+    lapse(false);
+    confirm.mockReturnValue(false);
+    await documents.open();
+    expect(confirm).toHaveBeenCalledTimes(2);
+    expect(chooser()).toBeNull();
+    expect(atoms(store)).toBe(4);
   });
 });
 

@@ -166,11 +166,17 @@ describe('over the desktop shell', () => {
     const asked: string[] = [];
     let reads = true;
     const layer = createPlatformLayer(window, detectPlatform(window));
+    const unused = () => Promise.reject(new Error('not asked here'));
     const figures = new FigureCommands(store, layer, {
       clock: (() => { let t = 0; return () => (t += 1000); })(),
-      smilesPaste: async (smiles) => {
-        asked.push(smiles);
-        return reads;
+      chemistry: {
+        pasteSmiles: async (smiles) => {
+          asked.push(smiles);
+          return reads;
+        },
+        pasteMolfile: unused,
+        molfileOfScope: unused,
+        smilesOfScope: unused,
       },
     });
     await figures.runClipboard('paste');

@@ -48,8 +48,13 @@ const ethanol = JSON.stringify({
 type Drawing = 'empty' | 'drawing' | 'selection';
 
 /** The library tab of a page whose drawing is as asked, its library read (or not) as asked. */
-function libraryTab({ drawing = 'drawing', library = 'empty' }: { drawing?: Drawing; library?: 'empty' | 'loading' | string } = {}) {
+function libraryTab({
+  drawing = 'drawing',
+  library = 'empty',
+  mac = true,
+}: { drawing?: Drawing; library?: 'empty' | 'loading' | string; mac?: boolean } = {}) {
   const store = freshStore();
+  store.editor.setMacKeyboard(mac);
   const platform = createPlatformLayer(window, detectPlatform(window));
   const chemistry = new Chemistry(store.engine, store, new ChemBridge(inProcessWorker(createHandler(async () => OCL))), platform);
   chemistries.push(chemistry);
@@ -95,6 +100,21 @@ describe('the save tile and “My structures”', () => {
     expect(tile.querySelector('.save-tile-note')?.textContent).toBe(
       'Keep what you draw often, with a name. It stays on this Mac, ready to place with a click.',
     );
+  });
+
+  it('names the keys and the machine as a system other than a Mac does', () => {
+    const tab = libraryTab({ mac: false });
+    const tile = tab.$<HTMLButtonElement>('.template.save-tile.wide')!;
+    expect(tile.dataset['tip']).toBe('Save to Library  Ctrl+Alt+L');
+    expect(tile.querySelector('.save-tile-note')?.textContent).toBe(
+      'Keep what you draw often, with a name. It stays on this computer, ready to place with a click.',
+    );
+    act(() => {
+      const search = tab.$<HTMLInputElement>('.search input')!;
+      search.value = 'zzqx';
+      search.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    expect(tab.$('.panel-empty')?.textContent).toBe('No match in the library.Press Ctrl+K to insert anything by SMILES.');
   });
 
   it('puts a saved drawing after a narrow save tile, with its name open for editing', async () => {

@@ -19,6 +19,8 @@ describe('platform flags', () => {
     const flags = detectPlatform(source);
     expect(platformMark(flags)).toBe(mark);
     expect(flags.isMac).toBe(isMac);
+    // Keys are named as the system names them, whatever the shell announces.
+    expect(flags.macKeyboard).toBe(source.navigator === mac || source.navigator.userAgent.includes('iPad'));
     // PDF figures and the clipboard of figures come with their own two announcements.
     const announced = 'quorixShell' in source ? source.quorixShell.capabilities : null;
     const figures = announced !== null && ['figures', 'pasteboard'].every((feature) => announced.includes(feature));

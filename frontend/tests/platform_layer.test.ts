@@ -15,11 +15,11 @@ afterEach(() => {
   window.localStorage.clear();
 });
 
-/** A desktop layer over a fake shell that answers by command name. */
-function desktop(answers: Record<string, unknown> = {}): { layer: PlatformLayer; bridge: FakeBridge } {
+/** A desktop layer over a fake shell that answers by command name; `documentPath`: the drawing's file. */
+function desktop(answers: Record<string, unknown> = {}, documentPath: string | null = null): { layer: PlatformLayer; bridge: FakeBridge } {
   const bridge = installFakeShell();
   bridge.respond = (name) => (name in answers ? answers[name] : { ok: true, value: null });
-  return { layer: createPlatformLayer(window, detectPlatform(window)), bridge };
+  return { layer: createPlatformLayer(window, detectPlatform(window), { documentPath: () => documentPath }), bridge };
 }
 
 function browser(): PlatformLayer {
@@ -95,6 +95,24 @@ describe('the open dialog', () => {
     await expect(empty).resolves.toBeNull();
   });
 
+  it.each([
+    ['the desktop shell, whatever the activation', true, false, true],
+    ['a browser within the key press’s activation', false, true, true],
+    ['a browser once the activation lapsed', false, false, false],
+    ['a browser that cannot tell', false, undefined, true],
+  ])('can show the dialog: %s', (_name, isDesktop, active, expected) => {
+    const layer = createPlatformLayer(window, { isDesktop, isMac: false, macKeyboard: false, hasNativeFigures: false, supportsUpdates: false });
+    Object.defineProperty(window.navigator, 'userActivation', {
+      value: active === undefined ? undefined : { isActive: active, hasBeenActive: true },
+      configurable: true,
+    });
+    try {
+      expect(layer.canPickFile()).toBe(expected);
+    } finally {
+      delete (window.navigator as { userActivation?: unknown }).userActivation;
+    }
+  });
+
   it('in a browser refuses a file over the size limit without reading it', async () => {
     const picking = browser().pickAndReadFile(filters);
     const huge = new File(['x'], 'huge.sdf');
@@ -103,6 +121,47 @@ describe('the open dialog', () => {
     choose(fileInput(), [huge]);
     await expect(picking).rejects.toThrow('“huge.sdf” is too large to open.');
     expect(read).not.toHaveBeenCalled();
+  });
+});
+
+describe('where the dialogs start', () => {
+  const filters = [{ name: 'Quorix Document', extensions: ['quorix'] }];
+  const save = { suggestedName: 'Ring.png', filters };
+
+  it.each([
+    ['beside the drawing’s file', '/home/x/work/Ring.quorix', { filters, defaultPath: '/home/x/work/Ring.quorix' }, '/home/x/work/Ring.png'],
+    // The shell chooses: the folder last used, else the documents folder.
+    ['where the shell says for a drawing without a file', null, { filters }, 'Ring.png'],
+  ])('%s', async (_name, documentPath, openArgs, savePath) => {
+    const { layer, bridge } = desktop({}, documentPath);
+    await layer.pickAndReadFile(filters);
+    await layer.saveBinaryFile(save, 'AA==', 'image/png');
+    expect(bridge.calls).toEqual([
+      { name: 'open_dialog', args: openArgs },
+      { name: 'save_dialog', args: { defaultPath: savePath, filters } },
+    ]);
+  });
+});
+
+describe('the session’s file', () => {
+  it('is the shell’s in the desktop shell, and there is none in a browser', async () => {
+    const { layer, bridge } = desktop({ read_session: ok('{"at":1}') });
+    await expect(layer.sessionFile!.read()).resolves.toBe('{"at":1}');
+    await layer.sessionFile!.write('{"at":2}');
+    await layer.sessionFile!.remove();
+    bridge.respond = () => ok(null);
+    await expect(layer.sessionFile!.read()).resolves.toBeNull();
+    expect(bridge.calls).toEqual([
+      { name: 'read_session', args: {} },
+      { name: 'write_session', args: { contents: '{"at":2}' } },
+      { name: 'remove_session', args: {} },
+      { name: 'read_session', args: {} },
+    ]);
+    bridge.respond = () => failed('Couldn\'t save “Session.json”: No space left on device (os error 28)');
+    await expect(layer.sessionFile!.write('{}')).rejects.toBe('Couldn\'t save “Session.json”: No space left on device (os error 28)');
+    removeFakeShell();
+    resetShellConnection();
+    expect(browser().sessionFile).toBeNull();
   });
 });
 
@@ -165,11 +224,11 @@ describe('questions', () => {
   it.each([
     [true, 'discard'],
     [false, 'cancel'],
-  ])('the unsaved-changes question in a browser (OK %s): %s', async (okPressed, expected) => {
+  ])('the unsaved-changes box of a browser asks whether to discard, what its OK does (OK %s): %s', async (okPressed, expected) => {
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(okPressed);
     await expect(browser().askToSaveChanges('Ring')).resolves.toBe(expected);
     expect(confirm).toHaveBeenCalledWith(
-      'Do you want to save the changes you made to “Ring”?\n\nYour changes will be lost if you don’t save them.\n\nPress OK to discard them, or Cancel to go back.',
+      'Discard the changes you made to “Ring”?\n\nThey haven’t been saved. To keep them, go back and save the drawing first.\n\nPress OK to discard them, or Cancel to go back.',
     );
   });
 
@@ -295,9 +354,23 @@ describe('events of the shell', () => {
   });
 
   it('subscribes to nothing in a browser', async () => {
-    const layer = browser();
-    const stops = await Promise.all([layer.onMenuCommand(() => {}), layer.onOpenFiles(() => {}), layer.onFileDrop(() => {})]);
-    for (const stop of stops) stop();
+    // A shell's bridge on the window, which a page that knows it runs in a
+    // browser must neither call nor listen to.
+    const bridge = installFakeShell();
+    const layer = createPlatformLayer(window, { isDesktop: false, isMac: false, macKeyboard: false, hasNativeFigures: false, supportsUpdates: false });
+    const heard: string[] = [];
+    const stops = await Promise.all([
+      layer.onMenuCommand((id) => heard.push(`menu ${id}`)),
+      layer.onOpenFiles((batch) => heard.push(`open ${batch.paths.join(',')}`)),
+      layer.onFileDrop((paths) => heard.push(`drop ${paths.join(',')}`)),
+    ]);
+    bridge.event.emit('menu', JSON.stringify('file.open'));
+    bridge.event.emit('open-files', JSON.stringify(null));
+    bridge.event.emit('file-drop', JSON.stringify(['/w/a.mol']));
+    await settle();
+    expect(heard).toEqual([]);
+    expect(bridge.calls).toEqual([]);
+    for (const stop of stops) expect(stop()).toBeUndefined();
   });
 });
 

@@ -5,8 +5,11 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { CommandRunner, CommandsContext } from '../src/app/commands';
 import type { EditorStore } from '../src/engine/editor_store';
 import { EditorContext } from '../src/engine/store_hooks';
+import { AnalysisSection } from '../src/panels/AnalysisSection';
+import type { AnalysisModel } from '../src/panels/inspector_model';
 import { PropertiesContext, useMolecularProperties, type PropertiesSource, type PropertiesState, type PropertySummary } from '../src/panels/properties';
 import { freshStore, mount, useUiFixture } from './ui_fixture';
 
@@ -103,5 +106,49 @@ describe('useMolecularProperties', () => {
     await settle(500);
     expect(source.calls).toBe(0);
     expect(hook.last()).toEqual({ status: 'waiting' });
+  });
+});
+
+/** A chain of `n` carbons as a document file. */
+function chainDocument(n: number): string {
+  const atoms: Record<string, object> = {};
+  const bonds: Record<string, object> = {};
+  for (let i = 0; i < n; i++) {
+    atoms[`a${i}`] = { id: `a${i}`, x: i * 35, y: (i % 2) * 20, el: 'C', charge: 0 };
+    if (i > 0) bonds[`b${i}`] = { id: `b${i}`, a: `a${i - 1}`, b: `a${i}`, order: 1, stereo: 'none' };
+  }
+  return JSON.stringify({ format: 'quorix-document', version: 1, document: { atoms, bonds, objects: {}, seq: n + 1 } });
+}
+
+describe('the analysis section’s SMILES and properties', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['at the limit it asks and shows the answer', 400, benzene.smiles, null],
+    [
+      'above it says why there is nothing to wait for',
+      401,
+      '\u2013',
+      'SMILES and properties are worked out for at most 400 atoms; this drawing has 401. Select part of it to see them.',
+    ],
+  ])('%s', async (_name, atoms, smiles, notice) => {
+    const store = freshStore();
+    store.run((editor) => editor.loadDocumentText(chainDocument(atoms), '', 'Chain', true));
+    const analysis = (JSON.parse(store.editor.inspectorJson()) as { analysis: AnalysisModel }).analysis;
+    const source = scripted([benzene]);
+    const root = mount(
+      <CommandsContext.Provider value={new CommandRunner(store)}>
+        <PropertiesContext.Provider value={source}>
+          <AnalysisSection store={store} analysis={analysis} />
+        </PropertiesContext.Provider>
+      </CommandsContext.Provider>,
+      store,
+    );
+    await settle(500);
+    expect(root.querySelector('.smiles code')?.textContent).toBe(smiles);
+    const notices = [...root.querySelectorAll('.notice')].map((element) => element.textContent);
+    expect(notices).toEqual(notice === null ? [] : [notice]);
+    expect(source.calls).toBe(notice === null ? 1 : 0);
   });
 });

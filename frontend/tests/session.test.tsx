@@ -7,6 +7,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { CrashBoundary } from '../src/app/CrashBoundary';
 import { ServicesContext, type AppServices } from '../src/app/services';
 import { crashMarkKey, recordsPerPiece, rescuedSessionKey, SessionKeeper, sessionStorageKey } from '../src/app/session';
+import type { SessionFile } from '../src/bridge/session_file';
 import { startPage } from '../src/app/start';
 import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
@@ -256,6 +257,134 @@ describe('restore', () => {
     expect(document.title).toBe('Untitled — Edited');
     act(() => render(null, root));
     delete window.quorixTest;
+  });
+});
+
+/** The desktop shell's session file, in memory; `failure` makes every write fail with it. */
+class MemorySessionFile implements SessionFile {
+  text: string | null = null;
+  failure: string | null = null;
+  readonly calls: string[] = [];
+  read(): Promise<string | null> {
+    return Promise.resolve(this.text);
+  }
+  write(text: string): Promise<void> {
+    this.calls.push('write');
+    if (this.failure !== null) return Promise.reject(this.failure);
+    this.text = text;
+    return Promise.resolve();
+  }
+  remove(): Promise<void> {
+    this.calls.push('remove');
+    this.text = null;
+    return Promise.resolve();
+  }
+}
+
+/** A session record of one carbon atom named `name`, written at `at`. */
+function record(name: string, at: unknown): string {
+  const doc = { atoms: { a1: { id: 'a1', x: 0, y: 0, el: 'C', charge: 0 } } };
+  return JSON.stringify({ doc, filePath: null, fileName: name, dirty: true, at });
+}
+
+describe('in the desktop shell', () => {
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it('writes the session to the shell’s file, and browser storage keeps no older copy', async () => {
+    const store = freshStore();
+    const storage = new MemoryStorage();
+    storage.setItem(sessionStorageKey, record('Older', 1));
+    const file = new MemorySessionFile();
+    const session = new SessionKeeper(store, storage, { now: () => 9, later: (work) => work(), file });
+    drawBond(store);
+    await session.write();
+    expect(file.text).toBe(store.editor.sessionRecord(9, false));
+    expect(stored(storage)).toBeNull();
+
+    // The page going away writes at once, to the shell too.
+    drawBond(store, 300, 300);
+    session.writeNow();
+    await settle();
+    expect(JSON.parse(file.text!)).toMatchObject({ fileName: 'Untitled', dirty: true, at: 9 });
+    expect(Object.keys((JSON.parse(file.text!) as StoredRecord).doc.atoms)).toHaveLength(4);
+    expect(stored(storage)).toBeNull();
+  });
+
+  it('keeps the record in browser storage while the shell cannot write it', async () => {
+    const store = freshStore();
+    const storage = new MemoryStorage();
+    const file = new MemorySessionFile();
+    file.failure = "Couldn't save “Session.json”: No space left on device (os error 28)";
+    const session = new SessionKeeper(store, storage, { now: () => 3, later: (work) => work(), file });
+    drawBond(store);
+    await session.write();
+    expect(atomsIn(stored(storage))).toBe(2);
+    expect(toastText(store)).toBe('');
+
+    // Once the shell writes again, its record is the one.
+    file.failure = null;
+    drawBond(store, 300, 300);
+    await session.write();
+    expect(atomsIn(JSON.parse(file.text!) as StoredRecord)).toBe(4);
+    expect(stored(storage)).toBeNull();
+  });
+
+  it('removes the shell’s copy on “Don’t Save”, after the writes asked for before, and writes nothing more', async () => {
+    const store = freshStore();
+    const storage = new MemoryStorage();
+    const file = new MemorySessionFile();
+    const session = new SessionKeeper(store, storage, { later: (work) => work(), file });
+    drawBond(store);
+    const writing = session.write();
+    session.discard();
+    await writing;
+    session.writeNow();
+    session.writeFromCrash();
+    await settle();
+    expect(file.calls).toEqual(['write', 'remove']);
+    expect(file.text).toBeNull();
+    expect(stored(storage)).toBeNull();
+
+    // A write the shell refuses while the drawing goes is not kept in browser storage instead.
+    const other = new MemorySessionFile();
+    other.failure = "Couldn't save “Session.json”: Input/output error (os error 5)";
+    const failing = new SessionKeeper(store, storage, { later: (work) => work(), file: other });
+    const refused = failing.write();
+    failing.discard();
+    await refused;
+    expect(stored(storage)).toBeNull();
+  });
+
+  it.each([
+    ['the shell’s record when it was written later', record('Stored', 1), record('Kept', 2), 'Kept — Edited'],
+    ['the stored record when it was written later', record('Stored', 3), record('Kept', 2), 'Stored — Edited'],
+    ['the shell’s record on a tie', record('Stored', 2), record('Kept', 2), 'Kept — Edited'],
+    ['the shell’s record alone', null, record('Kept', 2), 'Kept — Edited'],
+    ['a stored record beside a shell record without a time', record('Stored', 1), record('Kept', 'soon'), 'Stored — Edited'],
+    ['a stored record beside a damaged shell record', record('Stored', 0), '{"doc":', 'Stored — Edited'],
+    ['nothing from a damaged shell record alone', null, '{"doc":', 'Untitled'],
+  ])('restores %s', (_name, storedText, keptText, title) => {
+    const storage = new MemoryStorage();
+    if (storedText !== null) storage.setItem(sessionStorageKey, storedText);
+    const store = freshStore();
+    const session = new SessionKeeper(store, storage, { file: new MemorySessionFile() });
+    expect(session.restore(keptText)).toBe(title !== 'Untitled');
+    expect(store.editor.windowTitle()).toBe(title);
+  });
+
+  it('after a crash offers the newer record instead of reopening it, and keeps no copy of it', async () => {
+    const storage = new MemoryStorage();
+    storage.setItem(sessionStorageKey, record('Stored', 1));
+    storage.setItem(crashMarkKey, '2');
+    const file = new MemorySessionFile();
+    file.text = record('Kept', 2);
+    const session = new SessionKeeper(freshStore(), storage, { file });
+    expect(session.restore(file.text)).toBe(false);
+    await settle();
+    expect(session.rescuedSession()).toBe(record('Kept', 2));
+    expect(file.calls).toEqual(['remove']);
+    expect(file.text).toBeNull();
+    expect(stored(storage)).toBeNull();
   });
 });
 

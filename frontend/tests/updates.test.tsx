@@ -159,6 +159,27 @@ describe('installing', () => {
     expect(client.getState()).toMatchObject({ status: afterClose, open: false, problem: null });
   });
 
+  it('starting the install leaves nothing open that waits on the user: placing, the palette, the shortcuts sheet, the editors', async () => {
+    const { client, store } = setUp();
+    const structures = engine.createStructures(store.editor);
+    try {
+      structures.putSmilesRecord('CCO', JSON.stringify({ atoms: [{ el: 'C', charge: 0, x: 0, y: 0 }, { el: 'O', charge: 0, x: 1, y: 0 }], bonds: [{ a: 0, b: 1, order: 1 }] }));
+      expect(structures.placeTemplate('CCO', 'Ethanol')).toBe('');
+      store.run(() => {
+        structures.setPaletteOpen(true);
+        structures.setShortcutsOpen(true);
+      });
+      await client.requestUpdateCheck(true);
+      await client.installReadyUpdate();
+      expect(client.getState()).toMatchObject({ status: 'installing', open: true });
+      expect(structures.placingName()).toBe('');
+      expect(structures.paletteOpen()).toBe(false);
+      expect(structures.shortcutsOpen()).toBe(false);
+    } finally {
+      structures.delete();
+    }
+  });
+
   it('while installing no command runs and the sheet cannot be closed; a copy that never ends is reported', async () => {
     const { client, timers } = setUp();
     await client.requestUpdateCheck(true);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -31,7 +32,7 @@
 
 #include "app_config.h"
 #include "base/json.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "update_test_support.h"
 
 namespace {
@@ -131,6 +132,10 @@ TEST(Desktop, StartsServesThePageAnswersItAndQuits) {
   EXPECT_EQ(quorix::base::stringifyJson(*report.find("openedUrls")),
             "[" + quorix::base::quoteJson(quorix::config::downloadPageUrl()) + "]");
   EXPECT_EQ(quorix::base::stringifyJson(*report.find("consoleErrors")), "[]");
+  const Json* iconSizes = report.find("windowIconSizes");
+  EXPECT_EQ(iconSizes ? quorix::base::stringifyJson(*iconSizes) : "<absent>",
+            "[16,24,32,48,64,128,256]")
+      << "the window shows the application's icon";
   // A start that goes well leaves the terminal quiet: none of the web engine's
   // set-up reaches it.
   for (const char* setUp : {"qt.webenginecontext", "Init Parameters", "GL Type", "Sandboxing"})
@@ -169,12 +174,15 @@ bool waitFor(const std::function<bool()>& probe, int ms) {
   return probe();
 }
 
-// The first window whose whole title is `title`; "" when none appears in time.
+// The first shown window whose whole title is `title`; "" when none appears
+// in time. Only shown ones: the application keeps a hidden window titled
+// "Quorix" all along, which a dialog of that title must not be taken for.
 std::string waitForWindow(const std::string& title, int ms = 60000) {
   std::string window;
   waitFor(
       [&] {
-        std::string found = xdotool({"search", "--name", QString::fromStdString("^" + title + "$")});
+        std::string found = xdotool(
+            {"search", "--onlyvisible", "--name", QString::fromStdString("^" + title + "$")});
         window = found.substr(0, found.find('\n'));
         return !window.empty();
       },
@@ -253,7 +261,7 @@ TEST(Desktop, OpensEditsAndSavesAMolfileAndTakesTheDocumentOfALaterStart) {
       << xdotool({"getwindowname", QString::fromStdString(window)});
 
   // The bytes on disk are the document the engine makes of the same steps.
-  quorix::editor::Editor expected;
+  quorix::facade::Editor expected;
   ASSERT_EQ(expected.openFile("methane.mol", kMethane, molfile.toStdString(), false), "");
   ASSERT_EQ(expected.runCommand("edit.selectAll"), "");
   expected.editAtomLabel("a1");
@@ -271,6 +279,40 @@ TEST(Desktop, OpensEditsAndSavesAMolfileAndTakesTheDocumentOfALaterStart) {
   EXPECT_TRUE(waitForTitle(window, "Ethane"))
       << xdotool({"getwindowname", QString::fromStdString(window)});
   EXPECT_EQ(app.process.state(), QProcess::Running);
+}
+
+// A crash of the whole application a second after an edit: the next start
+// shows the edited drawing. The session is on the disk through the shell as
+// soon as the autosave writes it, not seconds later with the web view's own
+// storage.
+TEST(Desktop, AKilledApplicationStartsAgainWithItsLastEdit) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  const QString session = home.path() + "/data/com.quorix.desktop/Session.json";
+  {
+    RunningApp app(home.path(), {molfile});
+    ASSERT_TRUE(app.started());
+    const std::string window = waitForWindow("methane");
+    ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+    ASSERT_TRUE(makeTheAtomNitrogen(window))
+        << xdotool({"getwindowname", QString::fromStdString(window)});
+    QThread::msleep(1000);
+    ::kill(static_cast<pid_t>(app.process.processId()), SIGKILL);
+    ASSERT_TRUE(app.process.waitForFinished(5000));
+  }
+  const std::string kept = fileText(session);
+  EXPECT_NE(kept.find(R"("el":"N")"), std::string::npos) << "the edit is on the disk: " << kept;
+
+  RunningApp again(home.path(), {});
+  ASSERT_TRUE(again.started());
+  EXPECT_FALSE(waitForWindow("methane — Edited").empty())
+      << "the drawing did not come back; the window says "
+      << xdotool({"search", "--class", "quorix", "getwindowname"});
+  ::kill(static_cast<pid_t>(again.process.processId()), SIGKILL);
 }
 
 // The structure library in the desktop window: saving a structure writes
@@ -327,6 +369,47 @@ TEST(Desktop, OpensASmilesFileThroughTheChemistryWorker) {
   RunningApp app(home.path(), {smiles});
   ASSERT_TRUE(app.started());
   EXPECT_FALSE(waitForWindow("caffeine").empty()) << "the SMILES file never opened";
+}
+
+// The menus show their shortcuts as text; pressed in the window, Control+N
+// starts a new drawing as File ▸ New does: at once for a drawing without
+// changes, after the question for an edited one (Cancel keeps it).
+TEST(Desktop, ControlNStartsANewDrawing) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  RunningApp app(home.path(), {molfile});
+  ASSERT_TRUE(app.started());
+  const std::string window = waitForWindow("methane");
+  ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+  auto title = [&] { return xdotool({"getwindowname", QString::fromStdString(window)}); };
+  auto focusWindow = [&](const std::string& which) {
+    xdotool({"windowfocus", QString::fromStdString(which)});
+    QThread::msleep(300);
+  };
+
+  // The opened Molfile has no changes: nothing to ask.
+  xdotool({"mousemove", "5", "5"});
+  focusWindow(window);
+  keys({"ctrl+n"});
+  ASSERT_TRUE(waitForTitle(window, "Untitled")) << title();
+
+  // A bond drawn in the new drawing (the bond tool is chosen) is a change.
+  xdotool({"mousemove", "--window", QString::fromStdString(window), "600", "400"});
+  xdotool({"click", "1"});
+  ASSERT_TRUE(waitForTitle(window, "Untitled — Edited")) << title();
+  keys({"ctrl+n"});
+  const std::string question = waitForWindow("Quorix", 20000);
+  ASSERT_FALSE(question.empty()) << "no question about the unsaved changes";
+  focusWindow(question);
+  keys({"Escape"});
+  EXPECT_TRUE(waitFor(
+      [&] { return xdotool({"search", "--onlyvisible", "--name", "^Quorix$"}).empty(); }, 10000))
+      << "the question stays";
+  EXPECT_EQ(title(), "Untitled — Edited") << "Cancel keeps the drawing";
 }
 
 // A figure copied in the window goes onto the system clipboard as a PDF, a
@@ -433,6 +516,10 @@ TEST(Desktop, UpdatesItselfAndTheNewVersionShowsTheSameDrawing) {
   QByteArray said;
   const QString script = QUORIX_PACKAGE_SCRIPT, keyFolder = h + "/keys", installed = h + "/apps/Quorix";
   ASSERT_TRUE(runTool(script, {"bundle", QUORIX_APP_BINARY, installed, "0.3.1", keyFolder}, &said)) << said.data();
+  // The installed copy carries the application's icon files beside its program.
+  for (const char* icon : {"32x32.png", "128x128.png", "128x128@2x.png", "icon.icns", "icon.ico",
+                           "16x16.png", "48x48.png", "256x256.png", "512x512.png", "quorix.svg"})
+    EXPECT_GT(QFileInfo(installed + "/icons/" + icon).size(), 0) << icon;
   ASSERT_TRUE(runTool(script, {"bundle", QUORIX_APP_BINARY, h + "/next/Quorix", "0.3.2", keyFolder}, &said))
       << said.data();
   ASSERT_TRUE(runTool(script, {"archive", h + "/next/Quorix", h + "/out", "0.3.2", keyFolder, feed.url("/updates")},
@@ -498,7 +585,7 @@ TEST(Desktop, UpdatesItselfAndTheNewVersionShowsTheSameDrawing) {
   EXPECT_EQ(text(*found, "page", "tone"), R"("info")");
   EXPECT_EQ(text(*found, "page", "title"), R"("methane — Edited")");
   EXPECT_EQ(text(*found, "page", "edited"), "true");
-  quorix::editor::Editor expected;
+  quorix::facade::Editor expected;
   ASSERT_EQ(expected.openFile("methane.mol", kMethane, molfile.toStdString(), false), "");
   ASSERT_EQ(expected.runCommand("edit.selectAll"), "");
   expected.editAtomLabel("a1");

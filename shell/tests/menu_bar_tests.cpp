@@ -10,9 +10,14 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <QKeyEvent>
+
+#include <map>
 #include <memory>
 
 #include "base/json.h"
+#include "commands/command_table.h"
+#include "facade/editor.h"
 #include "shell_doubles.h"
 
 namespace quorix::shell {
@@ -229,14 +234,34 @@ TEST(MenuBar, ChoosingAnItemSendsItsCommandOrActsInTheShell) {
   EXPECT_EQ(standard, (std::vector<StandardItem>{StandardItem::Copy, StandardItem::CloseWindow}));
 }
 
-// The keys of the menu's shortcuts reach the focused field, and only there:
-// a Control+Z in a text field undoes the field's typing, not the drawing too.
-// Alt is the page's modifier: pressing and releasing it alone must not move
-// the keys that follow to the menu bar.
-TEST(MenuBar, KeysStayWithTheFocusedField) {
+// Records the keys pressed with Control that reach a widget (not the
+// Control key itself).
+class ControlKeys : public QObject {
+ public:
+  std::vector<int> keys;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* press = static_cast<QKeyEvent*>(event);
+      if (press->modifiers() & Qt::ControlModifier && press->key() != Qt::Key_Control)
+        keys.push_back(press->key());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The keys of the menu's shortcuts reach the focused widget, and only there:
+// in the window that is the web view, whose page acts on them (a Control+N
+// starts a new drawing) and leaves a text field the keys it needs (a
+// Control+Z in a field undoes the field's typing, not the drawing too). The
+// menu bar takes none of them, so no command runs twice. Alt is the page's
+// modifier: pressing and releasing it alone must not move the keys that
+// follow to the menu bar.
+TEST(MenuBar, KeysGoToTheFocusedWidgetNotTheMenu) {
   std::vector<std::string> chosen;
   QMainWindow window;
   auto* field = new QLineEdit(&window);
+  ControlKeys reached;
+  field->installEventFilter(&reached);
   window.setCentralWidget(field);
   window.setMenuBar(
       buildMenuBar({[&](const std::string& id) { chosen.push_back(id); }, nullptr}, &window));
@@ -251,6 +276,7 @@ TEST(MenuBar, KeysStayWithTheFocusedField) {
   QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   QTest::keyClick(field, Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(field->text(), "ab");
+  EXPECT_EQ(reached.keys, (std::vector<int>{Qt::Key_Z, Qt::Key_Z, Qt::Key_N}));
   EXPECT_TRUE(chosen.empty());
 
   field->clear();
@@ -261,6 +287,92 @@ TEST(MenuBar, KeysStayWithTheFocusedField) {
   EXPECT_EQ(field->text(), "v");
   EXPECT_EQ(window.menuBar()->activeAction(), nullptr);
   EXPECT_TRUE(chosen.empty());
+}
+
+// A menu accelerator as the page's key handler receives it in the desktop
+// window: Control, with Shift and Alt as written, on the key's place.
+commands::KeyInput pressOf(std::string accelerator) {
+  commands::KeyInput in;
+  in.desktopShell = true;
+  auto take = [&](std::string_view prefix) {
+    if (accelerator.rfind(prefix, 0) != 0) return false;
+    accelerator.erase(0, prefix.size());
+    return true;
+  };
+  in.ctrl = take("CmdOrCtrl+");
+  in.shift = take("Shift+");
+  in.alt = take("Alt+");
+  const std::map<std::string, std::string> punctuation = {
+      {"=", "Equal"}, {"-", "Minus"},       {".", "Period"},
+      {"/", "Slash"}, {"[", "BracketLeft"}, {"]", "BracketRight"}};
+  const char c = accelerator.size() == 1 ? accelerator[0] : '\0';
+  if (c >= 'A' && c <= 'Z') {
+    in.code = "Key" + accelerator;
+    in.key = std::string(1, in.shift ? c : static_cast<char>(c - 'A' + 'a'));
+  } else if (c >= '0' && c <= '9') {
+    in.code = "Digit" + accelerator;
+    in.key = accelerator;
+  } else {
+    auto found = punctuation.find(accelerator);
+    EXPECT_NE(found, punctuation.end()) << "a key the test cannot press: " << accelerator;
+    if (found != punctuation.end()) in.code = found->second;
+    in.key = accelerator;
+  }
+  return in;
+}
+
+void shownShortcuts(const std::vector<MenuEntry>& items, std::vector<const MenuEntry*>& out) {
+  for (const MenuEntry& e : items) {
+    if (e.kind == MenuEntry::Kind::Submenu) shownShortcuts(e.items, out);
+    if (!e.accelerator.empty() &&
+        (e.kind != MenuEntry::Kind::Standard || onThisPlatform(e.standard)))
+      out.push_back(&e);
+  }
+}
+
+// The menus show their shortcuts as text only: each one must act when it is
+// pressed in the window, through the page's key handler, and run the item's
+// command; the clipboard items' keys run the clipboard. In a text field the
+// keys of the edit and copy commands and of the clipboard stay with the
+// field; the others still run.
+TEST(MenuShortcuts, EveryShortcutTheMenusShowActsInTheWindow) {
+  facade::Editor editor;
+  base::Json every = base::Json::array();
+  for (const commands::Command& command : commands::commandRegistry()) every.push(command.id);
+  editor.setRegisteredCommands(base::stringifyJson(every));
+
+  std::vector<const MenuEntry*> shortcuts;
+  for (const Menu& menu : menuBarTable()) shownShortcuts(menu.items, shortcuts);
+  ASSERT_EQ(shortcuts.size(), 32u);
+  const std::map<StandardItem, std::string> clipboard = {
+      {StandardItem::Cut, "cut"}, {StandardItem::Copy, "copy"}, {StandardItem::Paste, "paste"}};
+  for (const MenuEntry* entry : shortcuts) {
+    SCOPED_TRACE(entry->title + " " + entry->accelerator);
+    commands::KeyInput press = pressOf(entry->accelerator);
+    commands::KeyOutcome out = editor.keyDown(press);
+    EXPECT_TRUE(out.consume);
+    bool fieldKeeps;
+    if (entry->kind == MenuEntry::Kind::Standard) {
+      ASSERT_TRUE(clipboard.count(entry->standard));
+      EXPECT_EQ(out.clipboard, clipboard.at(entry->standard));
+      EXPECT_EQ(out.command, "");
+      fieldKeeps = true;
+    } else {
+      EXPECT_EQ(out.command, entry->id);
+      EXPECT_TRUE(out.noteKeyboard) << "a menu report of the same key is dropped";
+      fieldKeeps = entry->id.rfind("edit.", 0) == 0 || entry->id.rfind("copy.", 0) == 0;
+    }
+
+    press.textEntry = true;
+    commands::KeyOutcome inField = editor.keyDown(press);
+    if (fieldKeeps) {
+      EXPECT_FALSE(inField.consume) << "taken from a text field";
+      EXPECT_EQ(inField.command, "");
+      EXPECT_EQ(inField.clipboard, "");
+    } else {
+      EXPECT_EQ(inField.command, entry->id) << "from a text field";
+    }
+  }
 }
 
 TEST(MenuEvents, OnlyIdentifiersWithAnInnerDotGoToThePage) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
@@ -13,8 +18,10 @@
 #include "app/startup.h"
 #include "app_config.h"
 #include "base/json.h"
+#include "file_test_support.h"
 #include "services/close_gate.h"
 #include "services/file_drop.h"
+#include "services/qt_dialogs.h"
 #include "shell_doubles.h"
 
 namespace quorix::services {
@@ -36,12 +43,17 @@ struct ServiceFixture {
   RecordedEvents events;
   RecordingWindow window;
   CloseGate gate{events, dialogs, activity, window, 1};
+  // The user's documents folder is one of the test's own.
+  testing_support::TempFolder home;
+  std::string documents = home.path("Documents");
+  DialogFolders folders{[this] { return documents; }};
   bridge::Dispatcher dispatcher{[](std::function<void()>) {}};
   std::vector<std::pair<std::uint64_t, std::string>> completions;
 
   ServiceFixture() {
+    std::filesystem::create_directories(documents);
     window.gate = &gate;
-    dispatcher.add(serviceCommands({dialogs, grants, window, gate}));
+    dispatcher.add(serviceCommands({dialogs, grants, window, gate, folders}));
     dispatcher.grant(shell::grantedPermissions(config::buildAppConfig({})));
   }
 
@@ -100,10 +112,94 @@ TEST(SaveDialog, StartsWithTheSuggestedNameAndGrantsTheAnswer) {
                                                  {"extensions", Json(Json::Array{"quorix"})}})})}}),
       R"({"ok":true,"value":"/home/x/Ring.quorix"})");
   ASSERT_EQ(f.scripted.saved.size(), 1u);
-  EXPECT_EQ(f.scripted.saved[0].defaultPath, "Ring.quorix");
+  EXPECT_EQ(f.scripted.saved[0].defaultPath, f.documents + "/Ring.quorix")
+      << "the suggested name in the user's documents folder";
   EXPECT_EQ(f.scripted.saved[0].filters[0].name, "Quorix Document");
   EXPECT_TRUE(f.grants.allows("/home/x/Ring.quorix"));
   EXPECT_FALSE(f.grants.allows("/home/x/Other.quorix"));
+}
+
+// Where the dialogs start: never in the process's working folder.
+TEST(DialogFolders, StartBesideTheDrawingElseWhereTheUserLastChoseElseInDocuments) {
+  ServiceFixture f;
+  const std::string work = f.home.path("work"), other = f.home.path("other");
+  std::filesystem::create_directories(work);
+  std::filesystem::create_directories(other);
+  auto open = [&](Json::Object args) {
+    f.ask("open_dialog", std::move(args));
+    return f.scripted.opened.back().folder;
+  };
+  auto save = [&](const std::string& defaultPath) {
+    f.ask("save_dialog", {{"defaultPath", defaultPath}});
+    return f.scripted.saved.back().defaultPath;
+  };
+
+  // Nothing chosen yet and a drawing without a file: the documents folder.
+  EXPECT_EQ(open({}), f.documents);
+  EXPECT_EQ(save("Ring.quorix"), f.documents + "/Ring.quorix");
+  // The drawing's file: its folder, with the name offered.
+  EXPECT_EQ(open({{"defaultPath", work + "/Ring.quorix"}}), work);
+  EXPECT_EQ(save(work + "/Ring.png"), work + "/Ring.png");
+  // A folder that is gone counts as none; a relative path would be the working folder's.
+  EXPECT_EQ(open({{"defaultPath", f.home.path("gone/Ring.quorix")}}), f.documents);
+  EXPECT_EQ(save(f.home.path("gone/Ring.quorix")), f.documents + "/Ring.quorix");
+  EXPECT_EQ(save("work/Ring.quorix"), f.documents + "/Ring.quorix");
+
+  // A file chosen in a dialog (open or save): its folder is the one last used.
+  f.scripted.paths = {other + "/Caffeine.mol"};
+  open({});
+  EXPECT_EQ(open({}), other);
+  EXPECT_EQ(save("Ring.quorix"), other + "/Ring.quorix");
+  EXPECT_EQ(open({{"defaultPath", work + "/Ring.quorix"}}), work) << "the drawing's folder first";
+  f.scripted.paths = {work + "/Ring.svg"};
+  save("Ring.svg");
+  EXPECT_EQ(open({}), work);
+  // A cancelled dialog changes nothing.
+  EXPECT_EQ(open({}), work);
+
+  // Without a documents folder (and with the last one gone): the home folder.
+  std::filesystem::remove_all(work);
+  std::filesystem::remove_all(f.documents);
+  EXPECT_EQ(open({}), QDir::homePath().toStdString());
+}
+
+// The Qt dialogs open in the folder asked for, the save dialog with the name offered.
+TEST(QtFileDialogs, OpenInTheFolderAsked) {
+  testing_support::TempFolder home;
+  const std::string folder = home.path("work");
+  std::filesystem::create_directories(folder);
+  QtDialogs dialogs([]() -> QWidget* { return nullptr; });
+  auto shownDialog = []() -> QFileDialog* {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+        return dialog;
+    return nullptr;
+  };
+
+  bool answered = false;
+  std::optional<std::string> chosen;
+  auto answer = [&](std::optional<std::string> path) {
+    answered = true;
+    chosen = std::move(path);
+  };
+  dialogs.chooseFileToOpen({"Quorix", {}, folder}, answer);
+  QFileDialog* open = shownDialog();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->directory().absolutePath().toStdString(), folder);
+  open->reject();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(chosen, std::nullopt);
+
+  answered = false;
+  dialogs.chooseFileToSave({"Quorix", folder + "/Ring.quorix", {}}, answer);
+  QFileDialog* save = shownDialog();
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->directory().absolutePath().toStdString(), folder);
+  EXPECT_EQ(save->selectedFiles(), QStringList{QString::fromStdString(folder + "/Ring.quorix")});
+  QMetaObject::invokeMethod(save, "accept");
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(chosen, folder + "/Ring.quorix");
+  QApplication::processEvents();
 }
 
 TEST(DialogCommands, AnswerWhenTheUserDoesUnderTheirRequestId) {
@@ -247,7 +343,8 @@ TEST(ServiceCommands, EachNeedsItsCapabilityEntry) {
   const std::set<std::string> granted = shell::grantedPermissions(config::buildAppConfig({}));
   ServiceFixture f;
   std::map<std::string, std::string> needs;
-  for (const bridge::Command& row : serviceCommands({f.dialogs, f.grants, f.window, f.gate})) {
+  for (const bridge::Command& row :
+       serviceCommands({f.dialogs, f.grants, f.window, f.gate, f.folders})) {
     needs[row.name] = row.permission;
     EXPECT_TRUE(granted.count(row.permission)) << row.name << " needs " << row.permission;
   }

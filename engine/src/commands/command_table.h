@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/key_names.h"
+
 namespace quorix::commands {
 
 struct Command {
@@ -29,7 +31,8 @@ const std::array<Command, kCommandCount>& commandRegistry();
 /// The command with this identifier, or nullptr.
 const Command* commandById(std::string_view id);
 
-/// The registry as a JSON array of {"id", "title", "group", "keys", "keywords"}.
-std::string commandTableJson();
+/// The registry as a JSON array of {"id", "title", "group", "keys", "keywords"},
+/// the keys named as `keyboard` names them.
+std::string commandTableJson(Keyboard keyboard = Keyboard::Mac);
 
 }  // namespace quorix::commands

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/json.h"
-#include "editor/editor.h"
+#include "commands/command_target.h"
 #include "editor/hit_test.h"
 #include "model/annotation_edits.h"
 #include "model/arrange.h"
@@ -18,7 +18,6 @@
 
 namespace quorix::commands {
 
-using editor::Editor;
 using editor::Store;
 using editor::Tool;
 
@@ -28,12 +27,12 @@ namespace {
 constexpr double kFitMaxZoom = 1.6;
 constexpr double kFitSelectionMaxZoom = 3;
 
-void setTool(Editor& e, Tool tool) {
+void setTool(CommandTarget& e, Tool tool) {
   e.store().setTool(tool);
 }
 
 // The selection mode first, then the tool.
-void selectWith(Editor& e, editor::SelectMode mode) {
+void selectWith(CommandTarget& e, editor::SelectMode mode) {
   e.store().setOptions([mode](editor::ToolOptions& o) { o.selectMode = mode; });
   setTool(e, Tool::Select);
 }
@@ -43,12 +42,12 @@ void zoomAtCentre(Store& store, double zoom) {
   store.zoomAt({v.w / 2, v.h / 2}, zoom);
 }
 
-void zoomToFit(Editor& e) {
+void zoomToFit(CommandTarget& e) {
   e.fitDrawing(kFitMaxZoom);
 }
 
 // With nothing selected the whole drawing is fitted.
-void zoomToSelection(Editor& e) {
+void zoomToSelection(CommandTarget& e) {
   const editor::AppState& s = e.state();
   std::optional<model::Rect> bounds;
   if (!model::isSelectionEmpty(*s.selection))
@@ -59,7 +58,7 @@ void zoomToSelection(Editor& e) {
     zoomToFit(e);
 }
 
-void togglePanels(Editor& e, bool left, bool right) {
+void togglePanels(CommandTarget& e, bool left, bool right) {
   e.store().setState([&](editor::AppState& s) {
     if (left) s.leftOpen = !s.leftOpen;
     if (right) s.rightOpen = !s.rightOpen;
@@ -67,7 +66,7 @@ void togglePanels(Editor& e, bool left, bool right) {
 }
 
 // Either panel open closes both; both closed opens both.
-void toggleInterface(Editor& e) {
+void toggleInterface(CommandTarget& e) {
   e.store().setState([](editor::AppState& s) {
     bool open = !(s.leftOpen || s.rightOpen);
     s.leftOpen = open;
@@ -86,7 +85,7 @@ model::Selection scopeOf(const editor::AppState& s) {
   return all;
 }
 
-void encloseInBrackets(Editor& e) {
+void encloseInBrackets(CommandTarget& e) {
   const editor::AppState& s = e.state();
   std::optional<model::Rect> b = editor::selectionBounds(*s.doc, *e.currentScene(), scopeOf(s));
   if (!b) {
@@ -102,7 +101,7 @@ void encloseInBrackets(Editor& e) {
   e.store().commit(added.doc, selection);
 }
 
-void arrange(Editor& e, std::string_view kind) {
+void arrange(CommandTarget& e, std::string_view kind) {
   const editor::AppState& s = e.state();
   std::vector<model::ArrangeGroup> groups =
       model::arrangeGroups(*s.doc, scopeOf(s), scene::drawnBounds(*e.currentScene()));
@@ -120,7 +119,8 @@ void arrange(Editor& e, std::string_view kind) {
                        : model::alignGroups(s.doc, groups, model::alignModeFromText(kind)));
 }
 
-void transformScope(Editor& e, const std::function<model::Point(model::Point, model::Point)>& map,
+void transformScope(CommandTarget& e,
+                    const std::function<model::Point(model::Point, model::Point)>& map,
                     bool mirror) {
   const editor::AppState& s = e.state();
   model::Selection scope = scopeOf(s);
@@ -132,7 +132,7 @@ void transformScope(Editor& e, const std::function<model::Point(model::Point, mo
       [&](const model::Point& p) { return map(p, centre); }, mirror));
 }
 
-void rotateScope(Editor& e, double degrees) {
+void rotateScope(CommandTarget& e, double degrees) {
   transformScope(
       e,
       [degrees](model::Point p, model::Point c) {
@@ -141,7 +141,7 @@ void rotateScope(Editor& e, double degrees) {
       false);
 }
 
-void setExplicitHydrogens(Editor& e, bool show) {
+void setExplicitHydrogens(CommandTarget& e, bool show) {
   const editor::AppState& s = e.state();
   model::IdList atoms = model::selectionAtoms(*s.doc, scopeOf(s)).ids();
   if (show) {
@@ -173,54 +173,54 @@ void setExplicitHydrogens(Editor& e, bool show) {
   e.store().commit(hidden);
 }
 
-using Run = void (*)(Editor&);
+using Run = void (*)(CommandTarget&);
 
 // Registry order.
 const std::array<std::pair<std::string_view, Run>, 27> kEngineCommands{{
-    {"edit.undo", [](Editor& e) { e.store().undo(); }},
-    {"edit.redo", [](Editor& e) { e.store().redo(); }},
-    {"edit.delete", [](Editor& e) { e.controller().deleteSelectionOrHover(); }},
+    {"edit.undo", [](CommandTarget& e) { e.store().undo(); }},
+    {"edit.redo", [](CommandTarget& e) { e.store().redo(); }},
+    {"edit.delete", [](CommandTarget& e) { e.controller().deleteSelectionOrHover(); }},
     // The tool switches first so that the selection survives it.
     {"edit.selectAll",
-     [](Editor& e) {
+     [](CommandTarget& e) {
        setTool(e, Tool::Select);
        e.store().setSelection(
            std::make_shared<const model::Selection>(editor::selectionOfAll(*e.state().doc)));
      }},
-    {"edit.deselect", [](Editor& e) { e.store().setSelection(model::emptySelection()); }},
-    {"view.zoomIn", [](Editor& e) { e.store().zoomBy(1.25); }},
-    {"view.zoomOut", [](Editor& e) { e.store().zoomBy(0.8); }},
-    {"view.zoom100", [](Editor& e) { zoomAtCentre(e.store(), 1); }},
+    {"edit.deselect", [](CommandTarget& e) { e.store().setSelection(model::emptySelection()); }},
+    {"view.zoomIn", [](CommandTarget& e) { e.store().zoomBy(1.25); }},
+    {"view.zoomOut", [](CommandTarget& e) { e.store().zoomBy(0.8); }},
+    {"view.zoom100", [](CommandTarget& e) { zoomAtCentre(e.store(), 1); }},
     {"view.fit", zoomToFit},
     {"view.fitSelection", zoomToSelection},
-    {"view.toggleLeft", [](Editor& e) { togglePanels(e, true, false); }},
-    {"view.toggleRight", [](Editor& e) { togglePanels(e, false, true); }},
+    {"view.toggleLeft", [](CommandTarget& e) { togglePanels(e, true, false); }},
+    {"view.toggleRight", [](CommandTarget& e) { togglePanels(e, false, true); }},
     {"view.toggleUI", toggleInterface},
-    {"tool.select", [](Editor& e) { selectWith(e, editor::SelectMode::Marquee); }},
-    {"tool.lasso", [](Editor& e) { selectWith(e, editor::SelectMode::Lasso); }},
-    {"tool.bond", [](Editor& e) { setTool(e, Tool::Bond); }},
-    {"tool.chain", [](Editor& e) { setTool(e, Tool::Chain); }},
-    {"tool.ring", [](Editor& e) { setTool(e, Tool::Ring); }},
-    {"tool.atom", [](Editor& e) { setTool(e, Tool::Atom); }},
-    {"tool.charge", [](Editor& e) { setTool(e, Tool::Charge); }},
-    {"tool.eraser", [](Editor& e) { setTool(e, Tool::Eraser); }},
-    {"tool.arrow", [](Editor& e) { setTool(e, Tool::Arrow); }},
+    {"tool.select", [](CommandTarget& e) { selectWith(e, editor::SelectMode::Marquee); }},
+    {"tool.lasso", [](CommandTarget& e) { selectWith(e, editor::SelectMode::Lasso); }},
+    {"tool.bond", [](CommandTarget& e) { setTool(e, Tool::Bond); }},
+    {"tool.chain", [](CommandTarget& e) { setTool(e, Tool::Chain); }},
+    {"tool.ring", [](CommandTarget& e) { setTool(e, Tool::Ring); }},
+    {"tool.atom", [](CommandTarget& e) { setTool(e, Tool::Atom); }},
+    {"tool.charge", [](CommandTarget& e) { setTool(e, Tool::Charge); }},
+    {"tool.eraser", [](CommandTarget& e) { setTool(e, Tool::Eraser); }},
+    {"tool.arrow", [](CommandTarget& e) { setTool(e, Tool::Arrow); }},
     {"tool.mechanism",
-     [](Editor& e) {
+     [](CommandTarget& e) {
        e.store().setOptions([](editor::ToolOptions& o) { o.arrowKind = model::ArrowKind::Curved; });
        setTool(e, Tool::Arrow);
      }},
-    {"tool.orbital", [](Editor& e) { setTool(e, Tool::Orbital); }},
-    {"tool.bracket", [](Editor& e) { setTool(e, Tool::Bracket); }},
-    {"tool.text", [](Editor& e) { setTool(e, Tool::Text); }},
-    {"tool.hand", [](Editor& e) { setTool(e, Tool::Hand); }},
+    {"tool.orbital", [](CommandTarget& e) { setTool(e, Tool::Orbital); }},
+    {"tool.bracket", [](CommandTarget& e) { setTool(e, Tool::Bracket); }},
+    {"tool.text", [](CommandTarget& e) { setTool(e, Tool::Text); }},
+    {"tool.hand", [](CommandTarget& e) { setTool(e, Tool::Hand); }},
 }};
 
 // Commands the page registers (they belong to its palette and sheets, or to
 // the structure commands that share its runner), run by the engine.
 const std::array<std::pair<std::string_view, Run>, 17> kStructureCommands{{
     {"insert.palette",
-     [](Editor& e) {
+     [](CommandTarget& e) {
        e.store().cancelGesture();
        e.store().setState([](editor::AppState& s) {
          s.paletteOpen = true;
@@ -228,30 +228,32 @@ const std::array<std::pair<std::string_view, Run>, 17> kStructureCommands{{
        });
      }},
     {"structure.bracket", encloseInBrackets},
-    {"arrange.left", [](Editor& e) { arrange(e, "left"); }},
-    {"arrange.center", [](Editor& e) { arrange(e, "center"); }},
-    {"arrange.right", [](Editor& e) { arrange(e, "right"); }},
-    {"arrange.top", [](Editor& e) { arrange(e, "top"); }},
-    {"arrange.middle", [](Editor& e) { arrange(e, "middle"); }},
-    {"arrange.bottom", [](Editor& e) { arrange(e, "bottom"); }},
-    {"arrange.distributeX", [](Editor& e) { arrange(e, "distributeX"); }},
-    {"arrange.distributeY", [](Editor& e) { arrange(e, "distributeY"); }},
+    {"arrange.left", [](CommandTarget& e) { arrange(e, "left"); }},
+    {"arrange.center", [](CommandTarget& e) { arrange(e, "center"); }},
+    {"arrange.right", [](CommandTarget& e) { arrange(e, "right"); }},
+    {"arrange.top", [](CommandTarget& e) { arrange(e, "top"); }},
+    {"arrange.middle", [](CommandTarget& e) { arrange(e, "middle"); }},
+    {"arrange.bottom", [](CommandTarget& e) { arrange(e, "bottom"); }},
+    {"arrange.distributeX", [](CommandTarget& e) { arrange(e, "distributeX"); }},
+    {"arrange.distributeY", [](CommandTarget& e) { arrange(e, "distributeY"); }},
     {"structure.flipH",
-     [](Editor& e) {
+     [](CommandTarget& e) {
        transformScope(e, [](model::Point p, model::Point c) { return model::Point{2 * c.x - p.x, p.y}; },
                       true);
      }},
     {"structure.flipV",
-     [](Editor& e) {
+     [](CommandTarget& e) {
        transformScope(e, [](model::Point p, model::Point c) { return model::Point{p.x, 2 * c.y - p.y}; },
                       true);
      }},
-    {"structure.rotateCW", [](Editor& e) { rotateScope(e, 30); }},
-    {"structure.rotateCCW", [](Editor& e) { rotateScope(e, -30); }},
-    {"structure.addHydrogens", [](Editor& e) { setExplicitHydrogens(e, true); }},
-    {"structure.removeHydrogens", [](Editor& e) { setExplicitHydrogens(e, false); }},
+    {"structure.rotateCW", [](CommandTarget& e) { rotateScope(e, 30); }},
+    {"structure.rotateCCW", [](CommandTarget& e) { rotateScope(e, -30); }},
+    {"structure.addHydrogens", [](CommandTarget& e) { setExplicitHydrogens(e, true); }},
+    {"structure.removeHydrogens", [](CommandTarget& e) { setExplicitHydrogens(e, false); }},
     {"help.shortcuts",
-     [](Editor& e) { e.store().setState([](editor::AppState& s) { s.shortcutsOpen = !s.shortcutsOpen; }); }},
+     [](CommandTarget& e) {
+       e.store().setState([](editor::AppState& s) { s.shortcutsOpen = !s.shortcutsOpen; });
+     }},
 }};
 
 Run findRun(std::string_view id) {
@@ -281,7 +283,7 @@ std::string engineCommandsJson() {
   return base::stringifyJson(out);
 }
 
-std::string runEngineCommand(Editor& editor, std::string_view id) {
+std::string runEngineCommand(CommandTarget& editor, std::string_view id) {
   Run run = findRun(id);
   if (!run) return std::string(kUnknownCommand);
   run(editor);
@@ -297,7 +299,7 @@ const std::vector<std::string_view>& structureCommandIds() {
   return ids;
 }
 
-std::string runStructureCommand(Editor& editor, std::string_view id) {
+std::string runStructureCommand(CommandTarget& editor, std::string_view id) {
   for (const auto& [name, run] : kStructureCommands) {
     if (name != id) continue;
     run(editor);

@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace quorix::editor {
-class Editor;
-}
-
 namespace quorix::commands {
+
+class CommandTarget;
 
 inline constexpr std::string_view kUnknownCommand = "Unknown command.";
 
@@ -26,7 +24,7 @@ std::string engineCommandsJson();
 
 /// Runs one of the engine's commands; answers "" when it ran, else
 /// `kUnknownCommand`.
-std::string runEngineCommand(editor::Editor& editor, std::string_view id);
+std::string runEngineCommand(CommandTarget& editor, std::string_view id);
 
 /// The structure and view commands that change the drawing as a whole
 /// (brackets, arrange, flips, rotations, hydrogens) and the palette's and the
@@ -34,7 +32,7 @@ std::string runEngineCommand(editor::Editor& editor, std::string_view id);
 /// registered only once the page registers them, like the page's own.
 const std::vector<std::string_view>& structureCommandIds();
 /// Runs one of them; answers "" when it ran, else `kUnknownCommand`.
-std::string runStructureCommand(editor::Editor& editor, std::string_view id);
+std::string runStructureCommand(CommandTarget& editor, std::string_view id);
 
 /// The commands that have a run: those the page registers, and always the
 /// engine's own.

@@ -6,16 +6,15 @@
 #include <utility>
 
 #include "base/text.h"
+#include "commands/command_target.h"
 #include "commands/engine_commands.h"
 #include "commands/key_maps.h"
-#include "editor/editor.h"
 #include "model/atom_edits.h"
 #include "model/bond_edits.h"
 
 namespace quorix::commands {
 
 using editor::AppState;
-using editor::Editor;
 using editor::HitKind;
 using editor::Tool;
 
@@ -69,7 +68,7 @@ std::optional<std::string> hovered(const AppState& s, HitKind kind) {
   return s.hover->id;
 }
 
-KeyOutcome escape(Editor& editor) {
+KeyOutcome escape(CommandTarget& editor) {
   editor::Store& store = editor.store();
   const AppState& s = store.state();
   if (s.shortcutsOpen) {
@@ -88,7 +87,7 @@ KeyOutcome escape(Editor& editor) {
   return consumed();
 }
 
-KeyOutcome enter(Editor& editor) {
+KeyOutcome enter(CommandTarget& editor) {
   const AppState& s = editor.state();
   const model::Selection& selection = *s.selection;
   std::optional<std::string> atom = hovered(s, HitKind::Atom);
@@ -108,7 +107,7 @@ KeyOutcome enter(Editor& editor) {
   return {};
 }
 
-KeyOutcome nudge(Editor& editor, const KeyInput& in) {
+KeyOutcome nudge(CommandTarget& editor, const KeyInput& in) {
   const AppState& s = editor.state();
   if (model::isSelectionEmpty(*s.selection)) return {};
   double d = (in.shift ? 10 : 1) / s.view.zoom;
@@ -126,7 +125,7 @@ KeyOutcome nudge(Editor& editor, const KeyInput& in) {
 }
 
 // Quick edits of the atom under the pointer; nothing when the key has none.
-std::optional<KeyOutcome> editHoveredAtom(Editor& editor, const std::string& atom,
+std::optional<KeyOutcome> editHoveredAtom(CommandTarget& editor, const std::string& atom,
                                           std::string_view key) {
   editor::Store& store = editor.store();
   const model::DocumentPtr doc = store.state().doc;
@@ -155,7 +154,7 @@ KeyOutcome pickTool(editor::Store& store, Tool tool, Patch&& patch) {
 
 }  // namespace
 
-KeyOutcome keyDown(Editor& editor, const CommandRuns& commands, const KeyInput& in) {
+KeyOutcome keyDown(CommandTarget& editor, const CommandRuns& commands, const KeyInput& in) {
   editor::Store& store = editor.store();
   const AppState& s = store.state();
   const bool modifier = in.meta || in.ctrl;
@@ -171,12 +170,13 @@ KeyOutcome keyDown(Editor& editor, const CommandRuns& commands, const KeyInput& 
 
   if (modifier) {
     std::string mapKey = modifierMapKey(in.code, in.shift, in.alt);
-    if (in.nativeClipboard && !blocked) {
+    if (in.desktopShell && !blocked) {
       if (mapKey == "KeyC") return {true, "", false, "copy"};
       if (mapKey == "KeyX") return {true, "", false, "cut"};
       if (mapKey == "KeyV") return {true, "", false, "paste"};
     }
     std::string_view command = modifierKeyCommand(mapKey);
+    if (command.empty() && in.desktopShell) command = menuOnlyKeyCommand(mapKey);
     if (command.empty() || !commands.has(command)) return {};
     // A text entry undoes, selects and copies its own text.
     if (in.textEntry && (command.substr(0, 5) == "edit." || command.substr(0, 5) == "copy."))
@@ -261,7 +261,7 @@ KeyOutcome keyDown(Editor& editor, const CommandRuns& commands, const KeyInput& 
   return {};
 }
 
-void keyUp(Editor& editor, const KeyInput& in) {
+void keyUp(CommandTarget& editor, const KeyInput& in) {
   if (isSpace(in)) editor.setSpaceHeld(false);
 }
 

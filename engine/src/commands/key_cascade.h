@@ -20,13 +20,10 @@
 
 #include <string>
 
-namespace quorix::editor {
-class Editor;
-}
-
 namespace quorix::commands {
 
 class CommandRuns;
+class CommandTarget;
 
 struct KeyInput {
   std::string code;  // the physical key: "KeyA", "Digit1", "Space", ...
@@ -38,7 +35,9 @@ struct KeyInput {
   bool repeat = false;
   bool textEntry = false;        // the event's target is a text entry
   bool updateSheetOpen = false;  // the update sheet is showing
-  bool nativeClipboard = false;  // the desktop shell runs the clipboard keys
+  // The page runs in the desktop shell: its clipboard keys run natively, and
+  // the shortcuts its menus show (as text only) act through this handler.
+  bool desktopShell = false;
 };
 
 struct KeyOutcome {
@@ -49,9 +48,9 @@ struct KeyOutcome {
 };
 
 /// One key-down, through the cascade.
-KeyOutcome keyDown(editor::Editor& editor, const CommandRuns& runs, const KeyInput& input);
+KeyOutcome keyDown(CommandTarget& editor, const CommandRuns& runs, const KeyInput& input);
 
 /// One key-up: the space bar released lets the pan key go.
-void keyUp(editor::Editor& editor, const KeyInput& input);
+void keyUp(CommandTarget& editor, const KeyInput& input);
 
 }  // namespace quorix::commands

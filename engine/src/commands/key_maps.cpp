@@ -41,6 +41,10 @@ constexpr std::array<Entry, 30> kModifierKeyMap{{
     {"Slash", "help.shortcuts"},
 }};
 
+constexpr std::array<Entry, 1> kMenuOnlyKeyMap{{
+    {"KeyN", "file.new"},
+}};
+
 constexpr std::array<Entry, 6> kAlignKeyMap{{
     {"KeyA", "arrange.left"},
     {"KeyH", "arrange.center"},
@@ -105,6 +109,10 @@ std::string modifierMapKey(std::string_view code, bool shift, bool alt) {
 
 std::string_view modifierKeyCommand(std::string_view mapKey) {
   return lookUp(kModifierKeyMap, mapKey);
+}
+
+std::string_view menuOnlyKeyCommand(std::string_view mapKey) {
+  return lookUp(kMenuOnlyKeyMap, mapKey);
 }
 
 std::string_view alignKeyCommand(std::string_view code) {

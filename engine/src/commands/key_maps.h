@@ -21,6 +21,11 @@ std::string modifierMapKey(std::string_view code, bool shift, bool alt);
 /// when none (there is no entry for KeyN: New Document is the menu's).
 std::string_view modifierKeyCommand(std::string_view mapKey);
 
+/// The shortcuts that only the menu bar shows (KeyN, New Document). The
+/// desktop window's menus show their shortcuts as text and take no key, so
+/// there the key handler acts on these too; a browser keeps them.
+std::string_view menuOnlyKeyCommand(std::string_view mapKey);
+
 /// Option alone: the align commands (KeyA, KeyH, KeyD, KeyW, KeyV, KeyS).
 std::string_view alignKeyCommand(std::string_view code);
 

@@ -340,6 +340,8 @@ class DomValue {
   bool isNumber() const { return v_ && v_->isNumber(); }
   bool isString() const { return v_ && v_->isString(); }
   bool isArray() const { return v_ && v_->isArray(); }
+  bool isObject() const { return v_ && v_->isObject(); }
+  bool isNull() const { return v_ && v_->isNull(); }
   bool asBool() const { return v_->asBool(); }
   double asNumber() const { return v_->asNumber(); }
   std::string_view asString() const { return v_->asString(); }
@@ -754,19 +756,46 @@ model::OrderedMap<Record> buildMap(std::vector<Record>& records) {
   return builder.build();
 }
 
+// A map of records that is there but holds something else than records:
+// what it held cannot be read (an absent map, or null, holds nothing).
+template <class V>
+bool unreadableMap(const V& map) {
+  return map && !map.isNull() && !map.isObject();
+}
 
 // The document a parsed value stands for; the whole of `normalizeDocument`.
+// With `damage`, a document file is read: a map of atoms, bonds or objects
+// that is not a map of records, or a bond to an atom the file does not hold,
+// would lose what the file holds without a word, so the reading stops with
+// the reason in `damage` (and answers nothing). What the repairs name (a
+// record with an unreadable field, a bond to an atom that was dropped) is
+// still repaired.
 template <class V>
-model::DocumentPtr normalizeValue(const V& src) {
+model::DocumentPtr normalizeValue(const V& src, std::string_view* damage = nullptr) {
+  auto damaged = [&](std::string_view reason) {
+    *damage = reason;
+    return model::DocumentPtr();
+  };
+  if (damage) {
+    if (unreadableMap(src.find("atoms"))) return damaged(kDamagedAtomsMessage);
+    if (unreadableMap(src.find("bonds"))) return damaged(kDamagedBondsMessage);
+    if (unreadableMap(src.find("objects"))) return damaged(kDamagedObjectsMessage);
+  }
   auto atomEntries = src.find("atoms").entries();
   auto bondEntries = src.find("bonds").entries();
   Reading r(atomEntries.size(), bondEntries.size());
 
   r.atoms.reserve(atomEntries.size());
   ElementReader elements;
+  // The atoms the file holds but the reading dropped: bonds to them go too.
+  base::FlatIndex<std::string_view> droppedAtoms;
   for (const auto& e : atomEntries) {
+    if (damage && !V(e.value).isObject()) return damaged(kDamagedAtomsMessage);
     std::optional<Atom> atom = readAtom(e.key, V(e.value), elements);
-    if (!atom) continue;
+    if (!atom) {
+      if (damage) droppedAtoms.insert(e.key, 0);
+      continue;
+    }
     r.atomKeys.insert(e.key, static_cast<std::uint32_t>(r.atoms.size()));
     r.countKey(e.key);
     r.atoms.push_back(std::move(*atom));
@@ -779,12 +808,17 @@ model::DocumentPtr normalizeValue(const V& src) {
   for (const auto& e : bondEntries) {
     static constexpr std::array<std::string_view, 5> kNames = {"a", "b", "order", "stereo",
                                                                "place"};
+    if (damage && !V(e.value).isObject()) return damaged(kDamagedBondsMessage);
     auto [va, vb, order, vstereo, vplace] = membersNamed(V(e.value), kNames);
     std::optional<std::string_view> a = asText(va);
     std::optional<std::string_view> b = asText(vb);
     if (!a || !b || *a == *b) continue;
     const std::uint32_t* ia = r.atomKeys.find(*a);
     const std::uint32_t* ib = r.atomKeys.find(*b);
+    if (damage) {
+      for (auto [end, kept] : {std::pair{*a, ia}, std::pair{*b, ib}})
+        if (!kept && !droppedAtoms.contains(end)) return damaged(kDamagedBondEndMessage);
+    }
     if (!ia || !ib) continue;
     std::uint64_t pair = (std::uint64_t{std::min(*ia, *ib)} << 32) | std::max(*ia, *ib);
     if (!pairs.insert(pair, 0).second) continue;
@@ -804,6 +838,7 @@ model::DocumentPtr normalizeValue(const V& src) {
   }
 
   for (const auto& e : src.find("objects").entries()) {
+    if (damage && !V(e.value).isObject()) return damaged(kDamagedObjectsMessage);
     std::optional<DocObject> object = readObject(e.key, V(e.value), r);
     if (!object) continue;
     r.countKey(e.key);
@@ -873,7 +908,11 @@ DocumentFileRead parseDocumentFile(std::string_view text) {
     result.error = kNewerVersionMessage;
     return result;
   }
-  result.document = normalizeValue(document);
+  // Only an envelope whose document is a record can be damaged; any other
+  // document member reads as an empty drawing.
+  std::string_view damage;
+  result.document = normalizeValue(document, document.isObject() ? &damage : nullptr);
+  if (!result.document) result.error = damage;
   return result;
 }
 

@@ -5,10 +5,12 @@
 // that every exported figure embeds and what the pasteboard carries.
 //
 // The writer lays the text out exactly as the page's JSON.stringify with an
-// indent of one space does. The reader never refuses what it can repair: every
-// number is clamped to its range, unknown values fall back to defaults and
-// dangling references are dropped; only a text that is not a document at all,
-// or one from a newer version, is refused.
+// indent of one space does. The reader repairs what it can: every number is
+// clamped to its range, unknown values fall back to defaults and references
+// to records it dropped are dropped; it refuses a text that is not a
+// document at all, one from a newer version, and a damaged one (maps that do
+// not hold records, a bond to an atom the file does not hold), which would
+// open with parts silently missing.
 
 #include <cmath>
 #include <cstdint>
@@ -27,6 +29,16 @@ inline constexpr std::string_view kDocumentFormat = "quorix-document";
 inline constexpr std::string_view kNotADocumentMessage = "This file is not a Quorix document.";
 inline constexpr std::string_view kNewerVersionMessage =
     "This document was made with a newer version of Quorix.";
+// A document file whose maps do not hold what the format keeps there is
+// refused rather than opened as a drawing with parts missing.
+inline constexpr std::string_view kDamagedAtomsMessage =
+    "This document is damaged, and its atoms can’t be read.";
+inline constexpr std::string_view kDamagedBondsMessage =
+    "This document is damaged, and its bonds can’t be read.";
+inline constexpr std::string_view kDamagedObjectsMessage =
+    "This document is damaged, and its arrows, brackets and other objects can’t be read.";
+inline constexpr std::string_view kDamagedBondEndMessage =
+    "This document is damaged: one of its bonds joins an atom it doesn’t hold.";
 
 /// Largest identifier number a read document keeps; larger ones are given
 /// fresh identifiers so that `seq` (at most this plus one) stays a number the
@@ -69,7 +81,8 @@ struct DocumentFileRead {
   bool ok() const { return document != nullptr; }
 };
 
-/// Reads a document file text; refuses only a non-document or a newer version.
+/// Reads a document file text; refuses a non-document, a newer version and a
+/// damaged document.
 DocumentFileRead parseDocumentFile(std::string_view text);
 
 /// Turns any parsed JSON value into a valid document (never fails).

@@ -1,10 +1,9 @@
 #include "documents/opened_file.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <utility>
 
+#include "base/number_text.h"
 #include "base/text.h"
 #include "documents/document_file.h"
 #include "figures/embedded_document.h"
@@ -46,8 +45,10 @@ DecodeResult fromFigure(const OpenedFile& file, std::string_view extension) {
   return fromDocumentText(*documentText, false);
 }
 
-// The first word of the first line that is neither blank nor a comment.
-std::string firstWord(std::string_view text) {
+// Calls `visit(word)` with the first word of each line that is neither blank
+// nor a comment, in order, until it answers false.
+template <class Visit>
+void forEachFirstWord(std::string_view text, Visit&& visit) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
@@ -62,12 +63,32 @@ std::string firstWord(std::string_view text) {
         if (base::isJsWhitespace(base::decodeUtf8(trimmed, next))) break;
         pos = next;
       }
-      return trimmed.substr(0, pos);
+      if (!visit(trimmed.substr(0, pos))) return;
     }
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
-  return {};
+}
+
+// The first word of the first line that is neither blank nor a comment.
+std::string firstWord(std::string_view text) {
+  std::string first;
+  forEachFirstWord(text, [&](std::string word) {
+    first = std::move(word);
+    return false;
+  });
+  return first;
+}
+
+// The structures of a SMILES file after its first: the later lines (neither
+// blank nor comments) whose first word may be SMILES.
+std::size_t laterStructures(std::string_view text) {
+  std::size_t lines = 0;
+  forEachFirstWord(text, [&](const std::string& word) {
+    if (interchange::looksLikeSmiles(word)) ++lines;
+    return true;
+  });
+  return lines > 0 ? lines - 1 : 0;
 }
 
 bool isMolfileFile(const OpenedFile& file, std::string_view extension) {
@@ -102,19 +123,22 @@ std::optional<LibraryRoute> libraryRoute(const OpenedFile& file) {
     return std::nullopt;
   if (isDocumentText(extension, file.text)) return std::nullopt;
   if (isMolfileFile(file, extension)) {
-    if (interchange::isV3000(file.text)) return LibraryRoute{"molfile", std::string(file.text)};
-    interchange::MolfileReadResult read = interchange::readMolfile(file.text);
-    if (!read.ok()) return std::nullopt;
-    const std::vector<model::Atom>& atoms = read.value->fragment.atoms;
-    bool stacked = atoms.size() > 1 && std::all_of(atoms.begin(), atoms.end(), [&](const model::Atom& a) {
-      return std::abs(a.x - atoms[0].x) <= 1e-6 && std::abs(a.y - atoms[0].y) <= 1e-6;
-    });
-    if (read.value->aromatic || stacked) return LibraryRoute{"molfile", std::string(file.text), true};
-    return std::nullopt;
+    interchange::MolfileReading reading = interchange::molfileReading(file.text);
+    if (!reading.library) return std::nullopt;
+    return LibraryRoute{"molfile", std::string(file.text), reading.ownFallback};
   }
   std::string word = firstWord(file.text);
   if (word.empty() || !interchange::looksLikeSmiles(word)) return std::nullopt;
-  return LibraryRoute{"smiles", std::move(word)};
+  return LibraryRoute{"smiles", std::move(word), false, laterStructures(file.text)};
+}
+
+std::string leftOutNotice(std::string_view name, std::size_t leftOut) {
+  if (leftOut == 0) return {};
+  const std::string others =
+      leftOut == 1 ? std::string("1 other was")
+                   : base::numberToText(static_cast<double>(leftOut)) + " others were";
+  return "Only the first structure in \u201C" + std::string(name) + "\u201D was opened; " + others +
+         " left out.";
 }
 
 DecodeResult decodeOpenedFile(const OpenedFile& file, const model::Style& style) {

@@ -60,6 +60,8 @@ struct LibraryRoute {
   std::string kind;  // "smiles" or "molfile"
   std::string text;
   bool ownReading = false;  // the editor's reader can still read it as it stands
+  // The structures of a SMILES file after the first, which are not opened.
+  std::size_t leftOut = 0;
 };
 
 /// The library's part in opening a file, or nothing when `decodeOpenedFile`
@@ -67,6 +69,10 @@ struct LibraryRoute {
 /// cannot be read at all, whose message it gives). When the library fails on
 /// a V2000 Molfile, `decodeOpenedFile` still reads it as it stands.
 std::optional<LibraryRoute> libraryRoute(const OpenedFile& file);
+
+/// The notice after a SMILES file of several structures opened its first:
+/// "" when there was only the one.
+std::string leftOutNotice(std::string_view name, std::size_t leftOut);
 
 // Path and name helpers ('/' and '.' are ASCII, so byte offsets are safe in UTF-8).
 

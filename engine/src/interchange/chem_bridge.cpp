@@ -254,6 +254,16 @@ model::LabelExpansion applyExpansionJob(const ExpansionJob& job,
   return model::applyExpansionLayout(job.expansion, places);
 }
 
+MolfileWriteResult exportMolfile(const ExpansionJob& job,
+                                 const std::vector<std::optional<std::string>>& answers,
+                                 std::string_view name) {
+  model::LabelExpansion expansion = applyExpansionJob(job, answers);
+  MolfileOptions options;
+  options.name = std::string(name);
+  for (const std::string& id : expansion.unspecified) options.unspecified.insert(id);
+  return writeMolfile(*expansion.doc, expansion.atoms, options);
+}
+
 std::string smilesRecord(const model::DocumentPtr& doc, const model::IdList& atomIds) {
   model::LabelExpansion expansion = model::expandLabels(doc, atomIds);
   if (expansion.atoms.empty()) return {};

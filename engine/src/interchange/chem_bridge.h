@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/molfile.h"
 #include "model/document.h"
 #include "model/geometry.h"
 #include "model/ids.h"
@@ -70,6 +71,13 @@ ExpansionJob expansionJob(const model::DocumentPtr& doc,
 /// acceptably moved there; the plain expansion for the others.
 model::LabelExpansion applyExpansionJob(const ExpansionJob& job,
                                         const std::vector<std::optional<std::string>>& answers);
+
+/// The Molfile of the job's atoms followed by the new ones, labels laid out
+/// as `applyExpansionJob` lays them out, named `name`; the writer's reason
+/// when the structure does not fit a V2000 file.
+MolfileWriteResult exportMolfile(const ExpansionJob& job,
+                                 const std::vector<std::optional<std::string>>& answers,
+                                 std::string_view name);
 
 // --- SMILES and properties ---------------------------------------------------------
 

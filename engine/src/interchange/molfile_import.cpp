@@ -1,5 +1,7 @@
 #include "interchange/molfile_import.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -23,6 +25,19 @@ MolfileImportResult importMolfile(std::string_view text, double bondLength) {
   result.value = MolfileImport{model::normalizeFragment(fragment, bondLength),
                                std::move(read.value->name)};
   return result;
+}
+
+MolfileReading molfileReading(std::string_view text) {
+  if (isV3000(text)) return {true, false};
+  MolfileReadResult read = readMolfile(text);
+  if (!read.ok()) return {};
+  const std::vector<model::Atom>& atoms = read.value->fragment.atoms;
+  bool stacked =
+      atoms.size() > 1 && std::all_of(atoms.begin(), atoms.end(), [&](const model::Atom& a) {
+        return std::abs(a.x - atoms[0].x) <= 1e-6 && std::abs(a.y - atoms[0].y) <= 1e-6;
+      });
+  if (read.value->aromatic || stacked) return {true, true};
+  return {};
 }
 
 }  // namespace quorix::interchange

@@ -29,4 +29,16 @@ inline constexpr std::string_view kEmptyMolfileMessage = "The molfile contains n
 /// the reader's messages, or "The molfile contains no atoms.", on failure.
 MolfileImportResult importMolfile(std::string_view text, double bondLength);
 
+/// Who reads a Molfile that is opened or pasted. The cheminformatics library
+/// reads a V3000 file, and a V2000 file with aromatic bonds (it makes them
+/// alternating single and double bonds) or whose atoms all lie on one point
+/// (it lays them out); for those V2000 files the editor's own reading stands
+/// when the library fails. Every other text is the editor's own to read,
+/// refusals included.
+struct MolfileReading {
+  bool library = false;
+  bool ownFallback = false;
+};
+MolfileReading molfileReading(std::string_view text);
+
 }  // namespace quorix::interchange

@@ -305,12 +305,13 @@ namespace {
 // bond itself: the shortest other path, of at most `maxAtoms` atoms. `Node`
 // names an atom; `forEachNeighbor(node, f)` calls f(node across, bond id)
 // for its neighbours in order (the bond may be null where it cannot be the
-// bond searched round). The list of visits is the queue, and the atoms
-// reached are looked for in it while they are few (a search round one small
-// ring), which allocates nothing; past that, in a set.
-template <class Node, class Neighbors>
+// bond searched round); `allow(node)` tells whether the path may pass
+// through an atom other than the two ends. The list of visits is the queue,
+// and the atoms reached are looked for in it while they are few (a search
+// round one small ring), which allocates nothing; past that, in a set.
+template <class Node, class Neighbors, class Allow>
 bool shortestOtherPath(Node from, Node to, std::string_view bondId, int maxAtoms,
-                       Neighbors&& forEachNeighbor, std::vector<Node>& path) {
+                       Neighbors&& forEachNeighbor, Allow&& allow, std::vector<Node>& path) {
   struct Visit {
     Node atom;
     std::size_t parent;
@@ -335,7 +336,9 @@ bool shortestOtherPath(Node from, Node to, std::string_view bondId, int maxAtoms
     if (current.length >= maxAtoms) continue;
     bool found = false;
     forEachNeighbor(current.atom, [&](Node across, const std::string* bond) {
-      if (found || (bond && *bond == bondId) || !reachFirst(across)) return;
+      if (found || (bond && *bond == bondId) || (across != to && !allow(across)) ||
+          !reachFirst(across))
+        return;
       visits.push_back({across, next, current.length + 1});
       found = across == to;
     });
@@ -354,16 +357,17 @@ bool shortestOtherPath(Node from, Node to, std::string_view bondId, int maxAtoms
 
 }  // namespace
 
-bool AtomGraph::ringThrough(const Bond& bond, int maxAtoms,
-                            std::vector<std::string_view>& ring) const {
+bool AtomGraph::ringThrough(const Bond& bond, int maxAtoms, std::vector<std::string_view>& ring,
+                            const AtomFilter* allow) const {
   ring.clear();
   if (!changes_.empty()) {
     // The walk keeps views of identifiers held by the graph and the bond.
     auto neighbors = [&](std::string_view atom, auto&& visit) {
       for (const Neighbor& n : this->neighbors(atom)) visit(std::string_view(n.atom), &n.bond);
     };
-    return shortestOtherPath(std::string_view(bond.a), std::string_view(bond.b), bond.id,
-                             maxAtoms, neighbors, ring);
+    auto allowed = [&](std::string_view atom) { return !allow || (*allow)(atom); };
+    return shortestOtherPath(std::string_view(bond.a), std::string_view(bond.b), bond.id, maxAtoms,
+                             neighbors, allowed, ring);
   }
   // Untouched since it was built: the search runs on the atoms' indices.
   const Core& core = *core_;
@@ -378,7 +382,10 @@ bool AtomGraph::ringThrough(const Bond& bond, int maxAtoms,
       visit(across, across == from || across == to ? &core.neighbors[k].bond : nullptr);
     }
   };
-  if (!shortestOtherPath(from, to, bond.id, maxAtoms, neighbors, path)) return false;
+  auto allowed = [&](std::uint32_t atom) {
+    return !allow || (*allow)(std::string_view(core.records[atom]->id));
+  };
+  if (!shortestOtherPath(from, to, bond.id, maxAtoms, neighbors, allowed, path)) return false;
   ring.reserve(path.size());
   for (std::uint32_t i : path) ring.emplace_back(core.records[i]->id);
   return true;

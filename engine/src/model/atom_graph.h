@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -129,10 +130,14 @@ class AtomGraph {
   std::span<const Neighbor> neighbors(std::string_view atomId) const;
   /// The atom's state; all zero for an unknown atom.
   AtomState state(std::string_view atomId) const;
+  /// Tells whether a ring search may pass through an atom.
+  using AtomFilter = std::function<bool(std::string_view)>;
   /// The smallest ring through the bond, as `ringPathThroughBond` finds it,
   /// put in `ring` as identifiers that the graph holds (valid while it
-  /// lives); false, with `ring` empty, when there is none.
-  bool ringThrough(const Bond& bond, int maxAtoms, std::vector<std::string_view>& ring) const;
+  /// lives); false, with `ring` empty, when there is none. With `allow`, only
+  /// through atoms it accepts besides the bond's own two.
+  bool ringThrough(const Bond& bond, int maxAtoms, std::vector<std::string_view>& ring,
+                   const AtomFilter* allow = nullptr) const;
   /// Number of atoms.
   std::size_t size() const { return size_; }
   /// True when every bond of the document joins two of its atoms, so that the

@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kMergeFactor = 0.22;
 constexpr double kDegree = kRadiansPerDegree;
+// The largest ring a bond counts as lying in when a ring is fused onto it.
+constexpr int kRingAtoms = 9;
 
 Point atomPoint(const Atom& a) {
   return {a.x, a.y};
@@ -313,6 +315,26 @@ int fusedRingSide(const Document& doc, const std::string& bondId, int n,
   const Atom* atomB = bond ? doc.atoms.find(bond->b) : nullptr;
   if (!atomA || !atomB) return 1;
   Point a = atomPoint(*atomA), b = atomPoint(*atomB);
+  Point mid = midpoint(a, b);
+  Point normal = perpendicular(subPoints(b, a));
+
+  // A bond of a ring on one side only takes the new ring on its other side,
+  // whatever the crowding or the pointer: the crowding counts only atoms
+  // within reach of the new ring's centre, which a small ring folded inside a
+  // larger one does not reach, and a ring folded inside another bridges the
+  // two instead of fusing them. Lone bonds, and bonds between two rings,
+  // follow the rules below.
+  auto ringOnSide = [&](int side) {
+    AtomGraph::AtomFilter onSide = [&](std::string_view id) {
+      const Atom* atom = doc.atoms.find(id);
+      return atom && side * dot(subPoints(atomPoint(*atom), mid), normal) > 1e-6;
+    };
+    std::vector<std::string_view> ring;
+    return atomGraph(doc).ringThrough(*bond, kRingAtoms, ring, &onSide);
+  };
+  bool ringPlus = ringOnSide(1), ringMinus = ringOnSide(-1);
+  if (ringPlus != ringMinus) return ringPlus ? -1 : 1;
+
   double r = mergeRadius(doc);
   double s = ringCircumradius(n, distance(a, b));
 
@@ -338,8 +360,6 @@ int fusedRingSide(const Document& doc, const std::string& bondId, int n,
   double plus = crowding(1), minus = crowding(-1);
   if (std::fabs(plus - minus) > 1e-6) return plus < minus ? 1 : -1;
 
-  Point mid = midpoint(a, b);
-  Point normal = perpendicular(subPoints(b, a));
   if (pointer) {
     double e = dot(subPoints(*pointer, mid), normal);
     if (std::fabs(e) > 1e-6) return e > 0 ? 1 : -1;

@@ -124,7 +124,9 @@ DocumentPtr setBondProps(const DocumentPtr& doc, const IdList& bondIds, const Bo
 DocumentPtr reverseBonds(const DocumentPtr& doc, const IdList& bondIds);
 
 /// The side (+1 or -1) of the bond that a new fused ring of n atoms takes:
-/// the less crowded one, else the pointer's, else away from the substituents.
+/// away from the ring the bond lies in when there is one on one side only;
+/// else the less crowded side, else the pointer's, else away from the
+/// substituents.
 int fusedRingSide(const Document& doc, const std::string& bondId, int n,
                   std::optional<Point> pointer = std::nullopt);
 

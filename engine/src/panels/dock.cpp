@@ -272,7 +272,7 @@ std::string_view bondIconName(const BondOption& bond) {
   return {};
 }
 
-std::string dockJson(const editor::AppState& state) {
+std::string dockJson(const editor::AppState& state, commands::Keyboard keyboard) {
   const ToolOptions& o = state.options;
   const bool placing = state.placing.has_value();
   Json tools = Json::array();
@@ -285,7 +285,7 @@ std::string dockJson(const editor::AppState& state) {
     Json t = Json::object();
     t.add("id", editor::toText(entry->tool));
     t.add("name", entry->name);
-    t.add("tip", std::string(entry->name) + "  " + std::string(entry->key));
+    t.add("tip", std::string(entry->name) + "  " + commands::keyText(entry->key, keyboard));
     t.add("on", current && !placing);
     t.add("pressed", current);
     t.add("picture", toolPicture(entry->tool, o));

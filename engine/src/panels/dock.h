@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/key_names.h"
 #include "editor/app_state.h"
 
 namespace quorix::panels {
@@ -29,7 +30,9 @@ inline constexpr std::array<std::string_view, 10> kQuickElements{"C", "N",  "O",
 /// The icon of a bond order and stereo pair; empty for a pair no icon shows.
 std::string_view bondIconName(const editor::BondOption& bond);
 
-/// The dock view model of the state's tool, options and placing.
-std::string dockJson(const editor::AppState& state);
+/// The dock view model of the state's tool, options and placing; the tools'
+/// keys named as `keyboard` names them.
+std::string dockJson(const editor::AppState& state,
+                     commands::Keyboard keyboard = commands::Keyboard::Mac);
 
 }  // namespace quorix::panels

@@ -226,6 +226,16 @@ Json analysisJson(const editor::AppState& state) {
   bool enabled = scopeSize > 0 && scopeSize <= kPropertiesAtomLimit;
   properties.add("enabled", enabled);
   properties.add("key", countText(scopeSize) + ":" + f->text);
+  // Beyond the limit nothing is asked for, and the panel says why.
+  properties.add(
+      "limitNotice",
+      scopeSize > kPropertiesAtomLimit
+          ? Json("SMILES and properties are worked out for at most " +
+                 countText(kPropertiesAtomLimit) + " atoms; this " +
+                 (selection ? "selection" : "drawing") + " has " +
+                 base::toFixedGrouped(static_cast<double>(scopeSize), 0) + ". " +
+                 (selection ? "Select fewer atoms" : "Select part of it") + " to see them.")
+          : Json());
   Json atoms = Json::array();
   if (enabled && scope)
     for (const std::string& id : *scope) atoms.push(id);

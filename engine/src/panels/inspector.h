@@ -10,7 +10,7 @@
 //                 "composition": [{"el", "percent", "text", "colour"}],
 //                 "repeatNotice", "multipliedNotice", "valenceNotice",
 //                 "partialNotice", "unreadNotice",
-//                 "properties": {"enabled", "key", "atoms"}},
+//                 "properties": {"enabled", "key", "atoms", "limitNotice"}},
 //    "atoms", "bonds", "arrows", "texts", "brackets", "orbitals",
 //    "arrange": {"title", "groups": counted up to 3}, "style": {...}}
 // Mixed values are null. Notices are null or their text; flags are booleans.

@@ -99,11 +99,10 @@ ProblemText updateProblemText(const UpdateProblem& problem, std::string_view blo
             "Quit Quorix and open it again to finish. Your drawing will be there."};
   if (kind == "stale")
     return {"That update is no longer on offer", "Check again to see what the newest version is."};
-  // Any other failure is titled by the step that failed.
+  // Any other failure: an install's, or one of the check, which downloads
+  // the update as its last step.
   if (problem.during == "install")
     return {"The update couldn’t be installed", base::trimJs(problem.detail + " " + n)};
-  if (problem.during == "download")
-    return {"Downloading the update didn’t work", base::trimJs(problem.detail)};
   return {"Checking for updates didn’t work", base::trimJs(problem.detail)};
 }
 

@@ -57,8 +57,8 @@ KeyInput inTextEntry(KeyInput in) {
   in.textEntry = true;
   return in;
 }
-KeyInput withNativeClipboard(KeyInput in) {
-  in.nativeClipboard = true;
+KeyInput inDesktopShell(KeyInput in) {
+  in.desktopShell = true;
   return in;
 }
 KeyInput underUpdateSheet(KeyInput in) {
@@ -96,7 +96,7 @@ model::DocumentPtr drawing() {
 
 // The commands the page registers in these tests beside the engine's own.
 constexpr const char* kPageCommands =
-    R"(["file.save","file.saveAs","edit.duplicate","copy.smiles","copy.png","arrange.left",)"
+    R"(["file.new","file.save","file.saveAs","edit.duplicate","copy.smiles","copy.png","arrange.left",)"
     R"("arrange.distributeX","help.shortcuts","view.toggleTheme"])";
 
 using Prepare = std::function<void(Harness&)>;
@@ -434,8 +434,19 @@ TEST(KeyCascade, CommandShortcuts) {
        shortcut("file.save"), unchanged(Tool::Bond)},
       {"⌘S without a run for save is left alone", Tool::Bond, noSave, meta(key("KeyS", "s")),
        kIgnored, unchanged(Tool::Bond)},
-      {"⌘N has no entry: the menu's", Tool::Bond, nothing, meta(key("KeyN", "n")), kIgnored,
+      {"⌘N in a plain browser is left to the browser", Tool::Bond, nothing, meta(key("KeyN", "n")),
+       kIgnored, unchanged(Tool::Bond)},
+      {"Control+N in the desktop window starts a new document, as its menu shows", Tool::Bond,
+       nothing, inDesktopShell(ctrl(key("KeyN", "n"))), shortcut("file.new"),
        unchanged(Tool::Bond)},
+      {"⌘N in the desktop window too", Tool::Bond, nothing, inDesktopShell(meta(key("KeyN", "n"))),
+       shortcut("file.new"), unchanged(Tool::Bond)},
+      {"Control+N from a text field of the desktop window still runs", Tool::Bond, nothing,
+       inDesktopShell(inTextEntry(ctrl(key("KeyN", "n")))), shortcut("file.new"),
+       unchanged(Tool::Bond)},
+      {"Control+Shift+N is no shortcut", Tool::Bond, nothing,
+       inDesktopShell(shift(ctrl(key("KeyN", "N")))), kIgnored, unchanged(Tool::Bond)},
+
       {"⌘/ opens the shortcuts sheet through its command", Tool::Bond, nothing,
        meta(key("Slash", "/")), shortcut("help.shortcuts"),
        [](Harness& h) { EXPECT_FALSE(h.state().shortcutsOpen); }},
@@ -446,17 +457,16 @@ TEST(KeyCascade, CommandShortcuts) {
 
 TEST(KeyCascade, ClipboardKeysOfTheDesktopShell) {
   runCases({
-      {"⌘C copies", Tool::Select, bothSelected, withNativeClipboard(meta(key("KeyC", "c"))),
+      {"⌘C copies", Tool::Select, bothSelected, inDesktopShell(meta(key("KeyC", "c"))),
        clipboard("copy"), unchanged(Tool::Select)},
-      {"⌘X cuts", Tool::Select, bothSelected, withNativeClipboard(meta(key("KeyX", "x"))),
+      {"⌘X cuts", Tool::Select, bothSelected, inDesktopShell(meta(key("KeyX", "x"))),
        clipboard("cut"), unchanged(Tool::Select)},
-      {"⌘V pastes", Tool::Select, nothing, withNativeClipboard(meta(key("KeyV", "v"))),
+      {"⌘V pastes", Tool::Select, nothing, inDesktopShell(meta(key("KeyV", "v"))),
        clipboard("paste"), unchanged(Tool::Select)},
-      {"⇧⌘C is Copy as PNG", Tool::Select, nothing,
-       withNativeClipboard(shift(meta(key("KeyC", "C")))), shortcut("copy.png"),
-       unchanged(Tool::Select)},
+      {"⇧⌘C is Copy as PNG", Tool::Select, nothing, inDesktopShell(shift(meta(key("KeyC", "C")))),
+       shortcut("copy.png"), unchanged(Tool::Select)},
       {"⌘C in a text field is the field's", Tool::Select, nothing,
-       withNativeClipboard(inTextEntry(meta(key("KeyC", "c")))), kIgnored, unchanged(Tool::Select)},
+       inDesktopShell(inTextEntry(meta(key("KeyC", "c")))), kIgnored, unchanged(Tool::Select)},
       {"in a plain browser ⌘C is left to the copy event", Tool::Select, bothSelected,
        meta(key("KeyC", "c")), kIgnored, unchanged(Tool::Select)},
   });
@@ -502,6 +512,20 @@ TEST(KeyCascade, DeleteAndEnter) {
   const Prepare textSelected = [](Harness& h) { select(h, {{}, {}, {"o1"}}); };
   const Prepare bondSelected = [](Harness& h) { select(h, {{}, {"b1"}, {}}); };
   const Prepare atomSelected = [](Harness& h) { select(h, {{"a2"}, {}, {}}); };
+  using Kind = editor::EditingState::Kind;
+  // The inline editor of that atom or text is open, and nothing else changed.
+  auto editorOpen = [](Kind kind, std::string id) {
+    return [kind, id](Harness& h) {
+      ASSERT_TRUE(h.state().editing) << "no editor opened";
+      EXPECT_EQ(h.state().editing->kind, kind);
+      EXPECT_EQ(h.state().editing->id, id);
+      unchanged(Tool::Select)(h);
+    };
+  };
+  const Check noEditor = [](Harness& h) {
+    EXPECT_FALSE(h.state().editing);
+    unchanged(Tool::Select)(h);
+  };
   runCases({
       {"Backspace deletes the selection", Tool::Select, bothSelected, key("Backspace", "Backspace"),
        kConsumed,
@@ -512,15 +536,21 @@ TEST(KeyCascade, DeleteAndEnter) {
       {"Delete removes the hovered bond", Tool::Select, overB1, key("Delete", "Delete"), kConsumed,
        [](Harness& h) { EXPECT_FALSE(h.doc().bonds.contains("b1")); }},
       {"Enter over an atom opens its label editor", Tool::Select, overA1, key("Enter", "Enter"),
-       kConsumed, unchanged(Tool::Select)},
+       kConsumed, editorOpen(Kind::Atom, "a1")},
+      {"Enter over an atom opens its editor though another atom is selected", Tool::Select,
+       [](Harness& h) {
+         select(h, {{"a2"}, {}, {}});
+         hover(h, HitKind::Atom, "a1");
+       },
+       key("Enter", "Enter"), kConsumed, editorOpen(Kind::Atom, "a1")},
       {"Enter with one atom selected opens its label editor", Tool::Select, atomSelected,
-       key("Enter", "Enter"), kConsumed, unchanged(Tool::Select)},
+       key("Enter", "Enter"), kConsumed, editorOpen(Kind::Atom, "a2")},
       {"Enter with one text selected opens the text editor", Tool::Select, textSelected,
-       key("Enter", "Enter"), kConsumed, unchanged(Tool::Select)},
+       key("Enter", "Enter"), kConsumed, editorOpen(Kind::Text, "o1")},
       {"Enter with a bond selected has nothing to edit", Tool::Select, bondSelected,
-       key("Enter", "Enter"), kIgnored, unchanged(Tool::Select)},
+       key("Enter", "Enter"), kIgnored, noEditor},
       {"Enter with two atoms selected has nothing to edit", Tool::Select, bothSelected,
-       key("Enter", "Enter"), kIgnored, unchanged(Tool::Select)},
+       key("Enter", "Enter"), kIgnored, noEditor},
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "base/json.h"
@@ -270,6 +271,66 @@ TEST(DocumentFile, RefusesOnlyNonDocumentsAndNewerVersions) {
       EXPECT_EQ(read.document->style, model::defaultStyle()) << c.name;
     }
   }
+}
+
+// A file whose maps hold something else than records, or whose bonds join
+// atoms it does not hold, would open with parts of the drawing silently
+// missing: it is refused. What the reader repairs by its own rules (records
+// with unreadable fields, bonds to atoms it dropped) still reads.
+TEST(DocumentFile, RefusesADamagedDocumentAndStillRepairsWhatItCan) {
+  const std::string atoms = R"("atoms":{"a1":{"x":0,"y":0},"a2":{"x":1,"y":0}})";
+  struct Case {
+    const char* name;
+    std::string document;
+    std::string error;  // empty: read, with `atomsRead` atoms and `bondsRead` bonds
+    std::size_t atomsRead = 0;
+    std::size_t bondsRead = 0;
+  } cases[] = {
+      {"atoms a text", R"({"atoms":"zzz"})", std::string(kDamagedAtomsMessage)},
+      {"atoms a list of atoms", R"({"atoms":[{"x":0,"y":0}]})", std::string(kDamagedAtomsMessage)},
+      {"atoms a number", R"({"atoms":3})", std::string(kDamagedAtomsMessage)},
+      {"an atom that is a number", R"({"atoms":{"a1":{"x":0,"y":0},"a2":7}})",
+       std::string(kDamagedAtomsMessage)},
+      {"bonds a text", "{" + atoms + R"(,"bonds":"a1-a2"})", std::string(kDamagedBondsMessage)},
+      {"a bond that is a list", "{" + atoms + R"(,"bonds":{"b3":["a1","a2"]}})",
+       std::string(kDamagedBondsMessage)},
+      {"objects a list", R"({"objects":[{"type":"text","x":0,"y":0,"text":"x"}]})",
+       std::string(kDamagedObjectsMessage)},
+      {"an object that is null", R"({"objects":{"o1":null}})", std::string(kDamagedObjectsMessage)},
+      {"a bond from an atom not in the file",
+       "{" + atoms + R"(,"bonds":{"b3":{"a":"a9","b":"a2"}}})",
+       std::string(kDamagedBondEndMessage)},
+      {"a bond to an atom not in the file", "{" + atoms + R"(,"bonds":{"b3":{"a":"a1","b":"a9"}}})",
+       std::string(kDamagedBondEndMessage)},
+      // Read as the repairs say.
+      {"maps null or absent", R"({"atoms":null,"objects":null})", "", 0, 0},
+      {"empty maps", R"({"atoms":{},"bonds":{},"objects":{}})", "", 0, 0},
+      {"a bond to an atom that was dropped",
+       R"({"atoms":{"a1":{"x":0,"y":0},"a2":{"x":"10","y":0}},"bonds":{"b3":{"a":"a1","b":"a2"}}})",
+       "", 1, 0},
+      {"a bond without its second end", "{" + atoms + R"(,"bonds":{"b3":{"a":"a1"}}})", "", 2, 0},
+      {"a bond between one atom", "{" + atoms + R"(,"bonds":{"b3":{"a":"a1","b":"a1"}}})", "", 2,
+       0},
+      {"an object of an unknown kind", R"({"objects":{"o1":{"type":"picture","x":0,"y":0}}})", "",
+       0, 0},
+      {"a sound bond", "{" + atoms + R"(,"bonds":{"b3":{"a":"a1","b":"a2"}}})", "", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentFileRead read = parseDocumentFile(
+        R"({"format":"quorix-document","version":1,"document":)" + c.document + "}");
+    EXPECT_EQ(read.error, c.error);
+    ASSERT_EQ(read.ok(), c.error.empty());
+    if (!read.ok()) continue;
+    EXPECT_EQ(read.document->atoms.size(), c.atomsRead);
+    EXPECT_EQ(read.document->bonds.size(), c.bondsRead);
+  }
+  // Stored documents of the library and the session are repaired as before:
+  // only an opened file is refused.
+  std::optional<base::Json> stored =
+      base::parseJson(R"({"atoms":"zzz","bonds":{"b3":{"a":"a1","b":"a9"}}})");
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(model::isDocumentEmpty(*normalizeDocument(*stored)));
 }
 
 TEST(DocumentFile, ClampsAndDefaultsAtomFields) {
@@ -609,7 +670,8 @@ namespace {
 // A document file is read off a tape; a library entry, a session and the page
 // clipboard hand `normalizeDocument` a parsed value. Both must give the same
 // document for any file: members of every odd type, out of range, repeated,
-// dangling, escaped or not UTF-8.
+// dangling, escaped or not UTF-8. The file reader gives that document too,
+// unless it refuses the file as damaged.
 TEST(DocumentFile, ReadsEveryFileAsTheParsedValueReads) {
   std::string longText(6000, 'x');
   std::string longLabel(50, 'L');
@@ -665,15 +727,31 @@ TEST(DocumentFile, ReadsEveryFileAsTheParsedValueReads) {
       {"unknown members of every kind",
        R"({"version":7,"deep":[[[[{"a":[{"b":null}]}]]]],"atoms":{"a1":{"x":0,"y":0,"id":"zz","n":[1,{"q":"\n"}]}}})"},
   };
+  // Refused by the file reader as damaged, with the message of the first damage.
+  const std::map<std::string, std::string_view> refused = {
+      {"maps of the wrong kind", kDamagedAtomsMessage},
+      {"atoms of every odd type", kDamagedAtomsMessage},
+      {"bonds dropped and kept", kDamagedBondEndMessage},
+      {"objects with odd members", kDamagedObjectsMessage},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     std::string text =
         R"({"format":"quorix-document","version":1,"document":)" + c.document + "}";
     std::optional<base::Json> value = base::parseJson(text);
-    ASSERT_TRUE(value) << c.name;
-    DocumentFileRead read = parseDocumentFile(text);
-    ASSERT_TRUE(read.ok()) << c.name;
+    std::optional<base::JsonTape> tape = base::parseJsonTape(text);
+    ASSERT_TRUE(value && tape);
     DocumentPtr fromValue = normalizeDocument(*value->find("document"));
-    EXPECT_EQ(serializeDocument(*read.document), serializeDocument(*fromValue)) << c.name;
+    DocumentPtr fromTape = normalizeDocument(tape->root().find("document"));
+    EXPECT_EQ(serializeDocument(*fromTape), serializeDocument(*fromValue));
+    DocumentFileRead read = parseDocumentFile(text);
+    auto refusal = refused.find(c.name);
+    if (refusal != refused.end()) {
+      EXPECT_EQ(read.error, refusal->second);
+      continue;
+    }
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(serializeDocument(*read.document), serializeDocument(*fromValue));
   }
 }
 

@@ -135,6 +135,32 @@ TEST(OpenedFile, TheLibraryReadsSmilesV3000AndMolfilesTheReaderCannotTakeAsTheyS
   }
 }
 
+// A SMILES file opens its first structure; the others are counted, so that
+// the user hears they were left out.
+TEST(OpenedFile, CountsTheStructuresOfASmilesFileThatAreLeftOut) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t leftOut;
+    std::string notice;
+  } cases[] = {
+      {"one structure", "CCO ethanol\n", 0, ""},
+      {"three, with comments and blank lines",
+       "# set\nCCO ethanol\n\n  c1ccccc1 benzene\r\n# done\nCC(=O)O\n", 2,
+       "Only the first structure in \u201Cset.smi\u201D was opened; 2 others were left out."},
+      {"two", "CCO\nCC", 1,
+       "Only the first structure in \u201Cset.smi\u201D was opened; 1 other was left out."},
+      {"a later line that is no SMILES", "CCO\ndone, 1 structure\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<LibraryRoute> route = libraryRoute({"set.smi", c.text, false});
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->leftOut, c.leftOut);
+    EXPECT_EQ(leftOutNotice("set.smi", route->leftOut), c.notice);
+  }
+}
+
 std::string textOf(const model::DocumentPtr& doc) {
   return doc ? serializeDocument(*doc) : "<none>";
 }

@@ -14,6 +14,10 @@
 namespace quorix::editor {
 namespace {
 
+using facade::GridRecord;
+using facade::PointerRecord;
+using facade::ToastRecord;
+using facade::WheelEvent;
 using namespace testing;
 using model::Point;
 

@@ -665,6 +665,45 @@ TEST(PointerController, HoverPreviewsAndTheirCache) {
   EXPECT_FALSE(h.state().ghost);
 }
 
+// Over a bond of a ring, the ring tool previews the very ring a press adds,
+// with the pointer inside the ring or outside it: a pentagon on a bond of
+// cyclohexane lies outside it (hydrindane, nine carbons) both times.
+TEST(PointerController, RingPreviewOverARingBondIsWhatThePressAdds) {
+  Point centre{200, 200};
+  model::DocumentPtr hexagon =
+      model::addRing(model::newDocument(), model::RingTarget::onPoint(centre), 6).doc;
+  const model::Bond* edge = hexagon->bonds.find("b7");
+  ASSERT_TRUE(edge);
+  const model::Atom& a = atomOf(*hexagon, edge->a);
+  const model::Atom& b = atomOf(*hexagon, edge->b);
+  Point mid = model::midpoint({a.x, a.y}, {b.x, b.y});
+  Point out = model::normalize(model::subPoints(mid, centre));
+  for (double offset : {-3.0, 3.0}) {
+    SCOPED_TRACE(offset < 0 ? "pointer inside the ring" : "pointer outside the ring");
+    Point p = model::addPoints(mid, model::scalePoint(out, offset));
+    Harness h(Tool::Ring, hexagon);
+    h.store().setOptions([](ToolOptions& o) {
+      o.ringSize = 5;
+      o.ringAromatic = false;
+    });
+    h.run({move(p.x, p.y)});
+    ASSERT_EQ(h.state().hover, (HitResult{HitKind::Bond, "b7"}));
+    model::DocumentPtr ghost = h.state().ghost;
+    ASSERT_TRUE(ghost);
+    h.run({down(p.x, p.y), up(p.x, p.y)});
+    ASSERT_EQ(h.doc().atoms.size(), 9u);
+    EXPECT_EQ(h.doc().bonds.size(), 10u);
+    ASSERT_EQ(ghost->atoms.size(), h.doc().atoms.size());
+    for (const auto& atom : h.doc().atoms) {
+      const model::Atom& shown = atomOf(*ghost, atom->id);
+      EXPECT_NEAR(shown.x, atom->x, 1e-9) << atom->id;
+      EXPECT_NEAR(shown.y, atom->y, 1e-9) << atom->id;
+      if (!hexagon->atoms.contains(atom->id))
+        EXPECT_GT(model::dot(model::subPoints({atom->x, atom->y}, mid), out), 0) << atom->id;
+    }
+  }
+}
+
 TEST(PointerController, PlacingDropsTheFragmentAndAltKeepsIt) {
   auto fragment = std::make_shared<const model::Fragment>(
       model::Fragment{{atomAt("x1", 0, 0), atomAt("x2", 20, 0)}, {bondOf("y1", "x1", "x2")}, {}});

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "scene/svg.h"
 #include "model/fixtures.h"
 
 namespace quorix::editor::testing {
 
+using facade::Editor;
+using facade::PointerEvent;
 using model::testing::atomAt;
 using model::testing::bondOf;
 using model::testing::documentOf;

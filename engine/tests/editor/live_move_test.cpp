@@ -21,6 +21,9 @@
 namespace quorix::editor {
 namespace {
 
+using facade::kLayerCount;
+using facade::Layer;
+using facade::MovingOffset;
 using namespace testing;
 using model::Point;
 using scene::Primitive;

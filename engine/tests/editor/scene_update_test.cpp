@@ -12,6 +12,8 @@
 namespace quorix::editor {
 namespace {
 
+using facade::Layer;
+using facade::LayerPatch;
 using namespace testing;
 using model::Atom;
 using model::Bond;

@@ -207,17 +207,63 @@ TEST(CleanUp, LaysOutEachMoleculeOfTheScopeOnce) {
   EXPECT_NEAR(length("a1", "a2"), 40, 0.05);
   EXPECT_NEAR(length("a2", "a3"), 40, 0.05);
   EXPECT_EQ(out.atoms.find("a4")->x, 300);
-  // The library's wedge from a2 to a3 (a hash when the fit mirrored it).
+  // The library's wedge from a2 to a3, a hash here: its zigzag bends up
+  // where the drawing's a3 lies below a1 and a2, so the fit mirrors it (raw
+  // cost 1,431 mirrored and turned 180°, against 1,564 unmirrored).
   const model::Bond* wedge = out.bonds.find("b2");
   EXPECT_EQ(wedge->a, "a2");
   EXPECT_EQ(wedge->b, "a3");
-  EXPECT_TRUE(wedge->stereo == model::BondStereo::Wedge || wedge->stereo == model::BondStereo::Hash);
+  EXPECT_EQ(wedge->stereo, model::BondStereo::Hash);
   EXPECT_EQ(out.bonds.find("b1")->stereo, model::BondStereo::None);
 
   // An answer that misses an atom skips its molecule: nothing to clean up.
   CleanUpResult missing = applyCleanUp(doc, all, {answer({{1, {0, 0}}, {2, {1, 0}}}, {}), std::nullopt});
   EXPECT_EQ(missing.molecules, 0);
   EXPECT_EQ(missing.doc, doc);
+}
+
+// The library's stereo bonds replace the drawing's: a wedge stays a wedge
+// when the layout fits on unmirrored, becomes a hash when it fits on
+// mirrored, and any other wedge or hash of the molecule becomes plain.
+TEST(CleanUp, TheLibrarysWedgesTurnWithTheFit) {
+  // a1 - a2 - a3 bending down at a2, which carries a4 below it; a hash on a1-a2.
+  model::Bond hash = bondOf("b1", "a1", "a2");
+  hash.stereo = model::BondStereo::Hash;
+  auto doc = documentOf(
+      {atomAt("a1", 0, 0), atomAt("a2", 40 * std::cos(M_PI / 6), 20),
+       atomAt("a3", 80 * std::cos(M_PI / 6), 0), atomAt("a4", 40 * std::cos(M_PI / 6), 60)},
+      {hash, bondOf("b2", "a2", "a3"), bondOf("b3", "a4", "a2")});
+  std::vector<LayoutJob> jobs = cleanUpJobs(*doc, {});
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_EQ(jobs[0].atoms, (model::IdList{"a1", "a2", "a3", "a4"}));  // maps 1 to 4
+  struct Case {
+    const char* name;
+    double bend;  // the library's y of a2 (and half its y of a4)
+    model::BondStereo expected;
+  } cases[] = {
+      {"the drawing's own shape: unmirrored, a wedge", 0.5, model::BondStereo::Wedge},
+      {"its mirror image: mirrored, a hash", -0.5, model::BondStereo::Hash},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string layout = answer({{1, {0, 0}},
+                                 {2, {0.866025403784, c.bend}},
+                                 {3, {1.73205080757, 0}},
+                                 {4, {0.866025403784, 3 * c.bend}}},
+                                {{0, 1, ""}, {1, 2, ""}, {1, 3, "wedge"}});
+    CleanUpResult result = applyCleanUp(doc, jobs, {layout});
+    ASSERT_EQ(result.molecules, 1);
+    for (const auto& atom : doc->atoms) {
+      const model::Atom* placed = result.doc->atoms.find(atom->id);
+      EXPECT_NEAR(placed->x, atom->x, 1e-6) << atom->id;
+      EXPECT_NEAR(placed->y, atom->y, 1e-6) << atom->id;
+    }
+    const model::Bond* stereo = result.doc->bonds.find("b3");
+    EXPECT_EQ(stereo->a, "a2");  // the library's narrow end
+    EXPECT_EQ(stereo->b, "a4");
+    EXPECT_EQ(stereo->stereo, c.expected);
+    EXPECT_EQ(result.doc->bonds.find("b1")->stereo, model::BondStereo::None);
+  }
 }
 
 TEST(LabelLayout, TheLibraryPlacesNewAtomsAndKeepsTheRest) {

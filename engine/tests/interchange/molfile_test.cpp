@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "interchange/molfile_fixtures.h"
+#include "interchange/molfile_import.h"
+
 namespace quorix::interchange {
 namespace {
 
@@ -467,6 +470,32 @@ TEST(MolfileReader, QuickTests) {
     std::int64_t value;
   } ints[] = {{"  12", 12}, {" -3x", -3}, {"x3", 0}, {"", 0}, {" +7 ", 7}, {"1.9", 1}};
   for (const Int& i : ints) EXPECT_EQ(parseIntOrZero(i.field), i.value) << i.field;
+}
+
+// Opening and pasting hand a Molfile to the library exactly when the
+// editor's own reading would lose something.
+TEST(MolfileReading, TheLibraryReadsV3000AromaticAndStackedFiles) {
+  std::string stacked = testing::kEthanolMolfile;
+  for (const char* place : {"    1.2990    0.7500", "    2.5981    0.0000"})
+    stacked.replace(stacked.find(place), 20, "    0.0000    0.0000");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool library;
+    bool ownFallback;
+  } cases[] = {
+      {"V2000 as the editor writes it", testing::kEthanolMolfile, false, false},
+      {"aromatic bonds", testing::kAromaticBenzeneMolfile, true, true},
+      {"every atom on one point", stacked, true, true},
+      {"V3000", testing::kStackedV3000Molfile, true, false},
+      {"a V2000 file the editor refuses", "x\n\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n", false,
+       false},
+  };
+  for (const Case& c : cases) {
+    MolfileReading reading = molfileReading(c.text);
+    EXPECT_EQ(reading.library, c.library) << c.name;
+    EXPECT_EQ(reading.ownFallback, c.ownFallback) << c.name;
+  }
 }
 
 }  // namespace

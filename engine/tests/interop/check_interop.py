@@ -11,8 +11,16 @@
 3. SMILES we write (labels expanded, through the cheminformatics library as
    the page runs it) are read by RDKit as the same molecules: the same
    canonical isomeric SMILES as RDKit's reading of our Molfile of the
-   drawing, or as a SMILES written by hand where labels are expanded.
-4. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
+   drawing, or as a SMILES written by hand where labels are expanded; for
+   real molecules (stereocentres, E/Z) too, and a wavy bond leaves a double
+   bond's geometry open.
+4. Aromatic Molfiles (bond type 4, V2000 and V3000) that RDKit writes of real
+   molecules open, through the library as the page opens them, as the same
+   molecules, stereocentres and E/Z included.
+5. Clean-up, run as the page runs it on drawings laid out by RDKit, keeps
+   every stereo centre and double-bond geometry: RDKit reads our Molfile of
+   each drawing as the same molecule before and after.
+6. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
    inflated, and the embedded packet parsed as XML; SVG files parse as XML.
 
 Runs with Debian's python3 (python3-rdkit, python3-openbabel).
@@ -30,6 +38,8 @@ from openbabel import openbabel as ob
 from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
+
+from page_files import WASM_DIR, canonical, drawn, page_open, real_molecules, tautomer, without_either
 
 RDLogger.DisableLog("rdApp.*")
 ob.obErrorLog.SetOutputLevel(0)
@@ -411,9 +421,6 @@ def check_svg():
 
 # --- 3. Our SMILES, read by RDKit -------------------------------------------------
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "../../.."))
-WASM_DIR = os.environ.get("QUORIX_WASM_DIR", os.path.join(ROOT, "build/wasm/wasm"))
-
 
 def smiles_documents():
     """(name, atoms, bonds, expected SMILES or None to compare with our Molfile)."""
@@ -452,40 +459,209 @@ def smiles_documents():
                  [{"x": 0, "y": 0, "label": "R1"}, {"x": 40, "y": 0}, {"el": "O", "x": 80, "y": 0}],
                  [(0, 1, 1, "none"), (1, 2, 1, "none")],
                  "*CO"))
+    # trans-But-2-ene with a wavy bond on a carbon of its double bond: geometry unknown.
+    docs.append(("a wavy bond on a double bond",
+                 [{"x": 0, "y": 0}, {"x": 34.6, "y": -20}, {"x": 69.3, "y": 0}, {"x": 103.9, "y": -20}],
+                 [(1, 0, 1, "wavy"), (1, 2, 2, "none"), (2, 3, 1, "none")],
+                 "CC=CC"))
     return docs
 
 
-def canonical(smiles):
-    mol = Chem.MolFromSmiles(smiles)
-    return Chem.MolToSmiles(mol) if mol is not None else None
+def smiles_of(text):
+    mol = Chem.MolFromSmiles(text)
+    return canonical(mol)
+
+
+def opened(texts, suffix):
+    """The page's answers for document or Molfile texts, or None when it did not run."""
+    try:
+        return page_open([{"name": f"file{i}{suffix}", "text": text} for i, text in enumerate(texts)])
+    except RuntimeError as e:
+        check(False, f"the page's chemistry ran: {e}")
+        return None
 
 
 def check_our_smiles():
     docs = smiles_documents()
     texts = [document_text(atoms, bonds) for _, atoms, bonds, _ in docs]
-    run = subprocess.run(["node", os.path.join(os.path.dirname(__file__), "smiles_of_documents.mjs"), WASM_DIR],
-                         input=json.dumps(texts).encode(), capture_output=True)
-    if run.returncode != 0:
-        check(False, f"SMILES: the page's writer ran ({run.stderr.decode()[-400:]})")
+    answers = opened(texts, ".quorix")
+    if answers is None:
         return
-    written = json.loads(run.stdout)
+    written = [answer.get("smiles", "") for answer in answers]
     for (name, atoms, bonds, expected), ours, text in zip(docs, written, texts):
-        got = canonical(ours)
+        got = smiles_of(ours)
         if expected is None:
             block = tool("write-molfile", name, data=text.encode()).decode()
-            mol = Chem.MolFromMolBlock(block)
-            want = Chem.MolToSmiles(mol) if mol is not None else None
+            want = canonical(Chem.MolFromMolBlock(block))
         else:
-            want = canonical(expected)
+            want = smiles_of(expected)
         check(got is not None and got == want, f"SMILES {name}: ours {ours} reads as {got}, want {want}")
     # Stereo was written, not lost.
     check("@" in written[0] and "@" in written[1] and written[0] != written[1],
           f"SMILES: the wedged and hashed centres differ ({written[0]}, {written[1]})")
     check("/" in written[2] or "\\" in written[2], f"SMILES: the double bond keeps its geometry ({written[2]})")
+    check(written[-1] == "CC=CC", f"SMILES: a wavy bond leaves the geometry open ({written[-1]})")
+
+
+# Drug-like molecules of the ChEMBL sample, and NCI molecules whose double
+# bonds the library's writer used to mark both ways.
+SMILES_NCI = {"NCI9", "NCI38", "NCI23", "NCI30"}
+
+
+def check_real_smiles():
+    molecules = real_molecules(names=None, limit=100) + real_molecules(names=SMILES_NCI)
+    blocks = [without_either(Chem.MolToMolBlock(mol)) for _, mol in molecules]
+    answers = opened(blocks, ".mol")
+    if answers is None:
+        return
+    stereo = 0
+    for (name, _), answer in zip(molecules, answers):
+        if "error" in answer or "smilesError" in answer:
+            check(False, f"SMILES of {name}: {answer}")
+            continue
+        want = canonical(drawn(TOOL, answer["document"]))
+        got = smiles_of(answer["smiles"])
+        stereo += "@" in want or "/" in want or "\\" in want
+        check(got == want, f"SMILES of {name}: ours {answer['smiles']} reads as {got}, want {want}")
+    check(stereo >= 30, f"real molecules with stereocentres or E/Z to compare ({stereo})")
+
+
+def check_ring_closures():
+    # Sheets of fused four-membered rings: 60 atoms wide writes ring closures
+    # up to 62, which RDKit reads back; 105 wide would need more than 99, and
+    # the page refuses to write that SMILES.
+    texts = []
+    for width in (60, 105):
+        atoms = [{"x": 40 * (i % width), "y": 40 * (i // width)} for i in range(3 * width)]
+        bonds = [(i, i + 1, 1, "none") for i in range(3 * width) if i % width < width - 1]
+        bonds += [(i, i + width, 1, "none") for i in range(2 * width)]
+        texts.append(document_text(atoms, bonds))
+    answers = opened(texts, ".quorix")
+    if answers is None:
+        return
+    sheet = Chem.MolFromSmiles(answers[0].get("smiles", ""))
+    check(sheet is not None and (sheet.GetNumAtoms(), sheet.GetNumBonds()) == (180, 297),
+          f"a sheet with ring closures up to 62 reads back whole ({answers[0].get('smiles', '')[:80]})")
+    check(answers[1].get("smilesError", "").startswith("This structure has too many rings"),
+          f"a sheet that needs ring closures above 99 is refused ({answers[1]})")
+
+
+# --- 4. Aromatic Molfiles of real molecules, opened ------------------------------------
+
+# Real molecules whose aromatic Molfile needs each ring's hydrogen placed:
+# ring C=O or C=S beside ring N-H, purines, triazoles, tetrazoles, oximes.
+AROMATIC_NCI = {"NCI4", "NCI303", "NCI677", "NCI681", "NCI744", "NCI838"}
+
+
+def aromatic_files():
+    """(name, molecule, Molfile text) of real molecules with aromatic rings:
+    V2000, and for those with stereocentres V3000 and V2000 with the
+    hydrogens of their stereocentres drawn."""
+    files = []
+    for name, mol in real_molecules(limit=100) + real_molecules(names=AROMATIC_NCI):
+        if not any(b.GetIsAromatic() for b in mol.GetBonds()):
+            continue
+        files.append((name, mol, Chem.MolToMolBlock(mol, kekulize=False)))
+        centres = [i for i, _ in Chem.FindMolChiralCenters(mol)]
+        if centres:
+            files.append((name + " V3000", mol, Chem.MolToV3KMolBlock(mol, kekulize=False)))
+            with_h = Chem.AddHs(mol, onlyOnAtoms=centres)
+            rdDepictor.Compute2DCoords(with_h)
+            files.append((name + " with H", with_h, Chem.MolToMolBlock(with_h, kekulize=False)))
+    return files
+
+
+def check_aromatic_molfiles():
+    files = aromatic_files()
+    answers = opened([text for _, _, text in files], ".mol")
+    if answers is None:
+        return
+    kinds = {"stereocentres": 0, "E/Z": 0, "charged": 0, "fused": 0}
+    for (name, mol, text), answer in zip(files, answers):
+        if "error" in answer:
+            check(False, f"aromatic {name} opens: {answer['error']}")
+            continue
+        got = drawn(TOOL, answer["document"])
+        # As drawn from the same coordinates in Kekulé form.
+        want = Chem.MolFromMolBlock(without_either(Chem.MolToMolBlock(mol)), removeHs=True)
+        if Chem.MolFromMolBlock(text) is None:
+            # RDKit itself cannot place the ring N-H of this file: any tautomer it allows will do.
+            check(tautomer(got) == tautomer(want), f"aromatic {name}: {canonical(got)} is no tautomer of {canonical(want)}")
+        else:
+            check(canonical(got) == canonical(want), f"aromatic {name}: opens as {canonical(got)}, want {canonical(want)}")
+        smiles = canonical(want)
+        kinds["stereocentres"] += "@" in smiles
+        kinds["E/Z"] += "/" in smiles or "\\" in smiles
+        kinds["charged"] += "+" in smiles or "-]" in smiles
+        kinds["fused"] += any(mol.GetRingInfo().NumAtomRings(a.GetIdx()) > 1 and a.GetIsAromatic() for a in mol.GetAtoms())
+    check(all(count >= 5 for count in kinds.values()), f"aromatic files of each kind: {kinds}")
+
+
+# --- Clean-up keeps the stereochemistry -----------------------------------------
+
+# Real molecules with several stereo centres, wedges that RDKit puts on ring
+# bonds, and double bonds of both geometries.
+STEREO_SMILES = {
+    "ephedrine": "CN[C@@H](C)[C@H](O)c1ccccc1",
+    "pseudoephedrine": "CN[C@@H](C)[C@@H](O)c1ccccc1",
+    "quinine": "COc1ccc2nccc([C@@H](O)[C@@H]3C[C@@H]4CCN3C[C@@H]4C=C)c2c1",
+    "codeine": "CN1CC[C@]23[C@@H]4[C@H]1CC5=C2C(=C(C=C5)OC)O[C@H]3[C@H](C=C4)O",
+    "morphine": "CN1CC[C@]23[C@@H]4[C@H]1CC5=C2C(=C(C=C5)O)O[C@H]3[C@H](C=C4)O",
+    "strychnine": "O=C1C[C@H]2OCC=C3CN4CC[C@@]56[C@@H]4C[C@H]3[C@H]2[C@H]5N1c1ccccc16",
+    "cholesterol": "C[C@H](CCCC(C)C)[C@H]1CC[C@@H]2[C@@]1(CC[C@H]3[C@H]2CC=C4[C@@]3(CC[C@@H](C4)O)C)C",
+    "testosterone": "C[C@]12CC[C@H]3[C@H]([C@@H]1CC[C@@H]2O)CCC4=CC(=O)CC[C@]34C",
+    "artemisinin": "C[C@@H]1CC[C@H]2[C@H](C(=O)O[C@H]3[C@@]24[C@H]1CC[C@](O3)(OO4)C)C",
+    "beta-D-glucose": "OC[C@H]1O[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O",
+    "penicillin G": "CC1([C@@H](N2[C@H](S1)[C@@H](C2=O)NC(=O)Cc3ccccc3)C(=O)O)C",
+    "oseltamivir": "CCC(CC)O[C@@H]1C=C(C[C@@H]([C@H]1NC(C)=O)N)C(=O)OCC",
+    "menthol": "CC(C)[C@@H]1CC[C@@H](C)C[C@H]1O",
+    "trans-decalin": "C1CC[C@H]2CCCC[C@@H]2C1",
+    "L-threonine": "C[C@@H](O)[C@H](N)C(=O)O",
+    "tamoxifen": "CC/C(=C(\\c1ccccc1)/c1ccc(OCCN(C)C)cc1)/c1ccccc1",
+    "retinol": "CC1=C(C(CCC1)(C)C)/C=C/C(=C/C=C/C(=C/CO)/C)/C",
+    "oleic acid": "CCCCCCCC/C=C\\CCCCCCCC(=O)O",
+    "maleic acid": "OC(=O)/C=C\\C(=O)O",
+    "fumaric acid": "OC(=O)/C=C/C(=O)O",
+}
+
+
+def check_clean_up():
+    """Drawings laid out by RDKit, as they are and mirrored, cleaned up as the
+    page does: RDKit reads our Molfile of each as the same molecule after as
+    before, and before as the SMILES it was drawn from."""
+    cases = []
+    for name, smiles in STEREO_SMILES.items():
+        m = Chem.MolFromSmiles(smiles)
+        rdDepictor.Compute2DCoords(m)
+        Chem.Kekulize(m, clearAromaticFlags=True)
+        block = Chem.MolToMolBlock(m, kekulize=True)
+        for flip in (False, True):
+            cases.append((name + (", mirrored" if flip else ""), smiles, block, flip))
+    run = subprocess.run(["node", os.path.join(os.path.dirname(__file__), "clean_up_documents.mjs"), WASM_DIR],
+                         input=json.dumps([{"molfile": c[2], "flip": c[3]} for c in cases]).encode(),
+                         capture_output=True)
+    if run.returncode != 0:
+        check(False, f"clean-up: the page's code ran ({run.stderr.decode()[-400:]})")
+        return
+    moved = 0
+    for (name, smiles, _, _), (before, after) in zip(cases, json.loads(run.stdout)):
+        seen = []
+        for text in (before, after):
+            mol = Chem.MolFromMolBlock(tool("write-molfile", name, data=text.encode()).decode())
+            seen.append(Chem.MolToSmiles(mol) if mol is not None else None)
+        moved += before != after
+        want = canonical(Chem.MolFromSmiles(smiles))
+        check(seen[0] == want, f"clean-up of {name}: drawn as {seen[0]}, want {want}")
+        check(seen[1] == seen[0], f"clean-up of {name}: {seen[0]} became {seen[1]}")
+    check(moved == len(cases), f"clean-up moved every drawing ({moved} of {len(cases)})")
 
 
 check_our_molfiles()
 check_our_smiles()
+check_real_smiles()
+check_ring_closures()
+check_aromatic_molfiles()
+check_clean_up()
 check_their_molfiles()
 check_damaged_molfiles()
 check_png()

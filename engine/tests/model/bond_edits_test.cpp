@@ -319,6 +319,96 @@ TEST(AddRing, FusedRingSideFollowsCrowdingThenPointerThenSubstituents) {
   EXPECT_EQ(addRing(bare, RingTarget::onBond("zz"), 6).doc, bare);
 }
 
+int hydrogens(const Document& doc) {
+  int h = 0;
+  for (const auto& a : doc.atoms) h += atomState(doc, a->id).h;
+  return h;
+}
+
+// Every ring of 3 to 8 atoms fused onto every bond of a free ring of 3 to 8
+// atoms (and of benzene), clicked outside the bond, just inside it or with no
+// pointer: the new ring shares the bond's two atoms and nothing else and lies
+// wholly outside the old one (so cyclohexane and cyclopentane make
+// hydrindane, C9H16, never norbornane, C7H12).
+TEST(AddRing, FusedOntoARingBondGoesOutsideWhateverThePointer) {
+  struct Host {
+    const char* name;
+    int n;
+    bool aromatic;
+  };
+  std::vector<Host> hosts;
+  for (int n = 3; n <= 8; ++n) hosts.push_back({"saturated", n, false});
+  hosts.push_back({"benzene", 6, true});
+  struct Pointer {
+    const char* name;
+    std::optional<double> outward;  // distance from the bond's middle, outward
+  } pointers[] = {{"outside", 3.0}, {"just inside", -3.0}, {"no pointer", std::nullopt}};
+  for (const Host& host : hosts) {
+    RingAdded drawn = addRing(newDocument(), RingTarget::onPoint({0, 0}), host.n, host.aromatic);
+    std::vector<Point> corners;
+    for (const std::string& id : drawn.atoms) corners.push_back(at(*drawn.doc, id));
+    Point centre = centroid(corners);
+    int hostHydrogens = hydrogens(*drawn.doc);
+    for (const auto& bond : drawn.doc->bonds) {
+      Point mid = midpoint(at(*drawn.doc, bond->a), at(*drawn.doc, bond->b));
+      Point out = normalize(subPoints(mid, centre));
+      for (const Pointer& pointer : pointers) {
+        std::optional<Point> p;
+        if (pointer.outward) p = addPoints(mid, scalePoint(out, *pointer.outward));
+        for (int m = 3; m <= 8; ++m) {
+          SCOPED_TRACE(::testing::Message()
+                       << host.name << " ring of " << host.n << ", bond " << bond->id << ", "
+                       << pointer.name << ": ring of " << m);
+          RingAdded fused = addRing(drawn.doc, RingTarget::onBond(bond->id, p), m);
+          EXPECT_EQ(fused.doc->atoms.size(), static_cast<std::size_t>(host.n + m - 2));
+          EXPECT_EQ(fused.doc->bonds.size(), static_cast<std::size_t>(host.n + m - 1));
+          ASSERT_EQ(fused.atoms.size(), static_cast<std::size_t>(m));
+          for (int k = 2; k < m; ++k)
+            EXPECT_GT(dot(subPoints(at(*fused.doc, fused.atoms[k]), mid), out), 0.5 * kL);
+          // Two hydrogens on each new carbon, one fewer on each shared one.
+          EXPECT_EQ(hydrogens(*fused.doc), hostHydrogens + 2 * (m - 2) - 2);
+        }
+      }
+    }
+  }
+}
+
+// A bond between two rings has rings on both sides and a lone bond none:
+// there the crowding, the pointer and the substituents decide as before.
+TEST(AddRing, ABondBetweenTwoRingsKeepsTheCrowdingAndPointerRules) {
+  DocumentPtr hexagon = addRing(newDocument(), RingTarget::onPoint({0, 0}), 6).doc;
+  const Bond* edge = hexagon->bonds.find("b7");
+  RingAdded decalin = addRing(hexagon, RingTarget::onBond(edge->id), 6);
+  ASSERT_EQ(decalin.doc->atoms.size(), 10u);
+  Point a = at(*decalin.doc, edge->a), b = at(*decalin.doc, edge->b);
+  Point normal = perpendicular(subPoints(b, a));
+  for (int side : {1, -1}) {
+    Point pointer = addPoints(midpoint(a, b), scalePoint(normalize(normal), 3.0 * side));
+    EXPECT_EQ(fusedRingSide(*decalin.doc, edge->id, 5, pointer), side);
+  }
+}
+
+// A substituent leaning over the outside of a ring bond crowds that side
+// more than the old ring's own atoms crowd the inside, yet the new ring goes
+// outside instead of falling onto the old ring (which added nothing at all).
+TEST(AddRing, FusedOntoARingBondUnderASubstituentStillGoesOutside) {
+  RingAdded ring = addRing(newDocument(), RingTarget::onPoint({0, 0}), 6);
+  Point a = at(*ring.doc, ring.atoms[0]), b = at(*ring.doc, ring.atoms[1]);
+  Point mid = midpoint(a, b);
+  Point out = normalize(mid);  // the ring is centred on the origin
+  // From a, square to the bond and outward: 30 degrees off the open direction.
+  Point square = normalize(perpendicular(subPoints(b, a)));
+  if (dot(square, out) < 0) square = scalePoint(square, -1);
+  DocumentPtr doc = addBond(ring.doc, EndRef::ofAtom(ring.atoms[0]),
+                            EndRef::ofPoint(addPoints(a, scalePoint(square, kL))), kDefaultBondKind)
+                        .doc;
+  const Bond* bond = findBond(*doc, ring.atoms[0], ring.atoms[1]);
+  RingAdded fused = addRing(doc, RingTarget::onBond(bond->id, mid), 6);
+  EXPECT_EQ(fused.doc->atoms.size(), 11u);
+  for (std::size_t k = 2; k < fused.atoms.size(); ++k)
+    EXPECT_GT(dot(subPoints(at(*fused.doc, fused.atoms[k]), mid), out), 0.5 * kL);
+}
+
 TEST(AddRing, OnAnAtomSpiroOrHangingOffANewBond) {
   DocumentPtr propane = drawing({{"a1", 0, 0}, {"a2", 40 * kCos30, -20}, {"a3", 80 * kCos30, 0}},
                                 {{"b1", "a1", "a2"}, {"b2", "a2", "a3"}});

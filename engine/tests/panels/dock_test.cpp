@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 
 namespace quorix::panels {
 namespace {
@@ -75,6 +75,16 @@ TEST(Dock, ToolsInOrderWithGapsAndTips) {
             R"("picture":{"ring":6,"aromatic":true}})");
   EXPECT_EQ(toolEntry(dock, "bond").find("on")->asBool(), false);
   EXPECT_TRUE(dock.find("placing")->isNull());
+}
+
+TEST(Dock, NamesTheToolKeysAsTheKeyboardDoes) {
+  facade::Editor editor;
+  auto orbitalTip = [&] {
+    return toolEntry(*base::parseJson(editor.dockJson()), "orbital").find("tip")->asString();
+  };
+  EXPECT_EQ(orbitalTip(), "Orbital  \u21E7O");
+  editor.setKeyboard(commands::Keyboard::Other);
+  EXPECT_EQ(orbitalTip(), "Orbital  Shift+O") << "the dock made for the Mac's keys is not kept";
 }
 
 TEST(Dock, PlacingMarksNoToolOnButKeepsItPressed) {
@@ -257,7 +267,7 @@ TEST(Dock, ChoicesCarryTheirPatchAndPicture) {
 TEST(Dock, EveryPatchIsAcceptedAndTurnsItsChoiceOn) {
   for (Tool tool : {Tool::Select, Tool::Bond, Tool::Ring, Tool::Atom, Tool::Charge, Tool::Orbital,
                     Tool::Bracket, Tool::Arrow}) {
-    editor::Editor editor;
+    facade::Editor editor;
     editor.store().setTool(tool);
     std::size_t count = items(dockOf(editor.state())).size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -273,7 +283,7 @@ TEST(Dock, EveryPatchIsAcceptedAndTurnsItsChoiceOn) {
 }
 
 TEST(Dock, TheEditorRebuildsTheModelWhenTheOptionsChange) {
-  editor::Editor editor;
+  facade::Editor editor;
   std::string first = editor.dockJson();
   EXPECT_EQ(editor.dockJson(), first);
   editor.setOptions(R"({"element":"Fe"})");

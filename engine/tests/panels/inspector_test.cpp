@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 #include "base/text.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "model/atom_edits.h"
 #include "model/edit_fixtures.h"
 
@@ -17,7 +17,7 @@ namespace quorix::panels {
 namespace {
 
 using base::Json;
-using editor::Editor;
+using facade::Editor;
 using model::DocObject;
 using model::DocumentPtr;
 using model::Selection;
@@ -223,6 +223,37 @@ TEST(InspectorAnalysis, PropertiesOnlyUpTo400Atoms) {
   p = *fits.section("analysis").find("properties");
   EXPECT_TRUE(p.find("enabled")->asBool());
   EXPECT_EQ(p.find("atoms")->asArray().size(), 400u);
+}
+
+// Above the limit the panel says why SMILES and properties stay away,
+// instead of waiting for them.
+TEST(InspectorAnalysis, SaysWhyThereAreNoPropertiesAboveTheLimit) {
+  struct Case {
+    const char* name;
+    std::size_t atoms;
+    std::size_t selected;  // the first this many atoms; 0: none
+    Json notice;
+  } cases[] = {
+      {"a drawing at the limit", 400, 0, Json()},
+      {"a drawing above it", 1234, 0,
+       Json("SMILES and properties are worked out for at most 400 atoms; this drawing has 1,234. "
+            "Select part of it to see them.")},
+      {"a selection above it", 1234, 401,
+       Json("SMILES and properties are worked out for at most 400 atoms; this selection has 401. "
+            "Select fewer atoms to see them.")},
+      {"a selection within it", 1234, 12, Json()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selection selection;
+    for (std::size_t i = 0; i < c.selected; ++i) selection.atoms.push_back("c" + std::to_string(i));
+    Panel panel(chain(static_cast<int>(c.atoms)), selection);
+    Json p = *panel.section("analysis").find("properties");
+    const Json* notice = p.find("limitNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice, c.notice);
+    EXPECT_EQ(p.find("enabled")->asBool(), c.notice.isNull());
+  }
 }
 
 // Moving a counted molecule out of its bracket changes what is counted: the

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "editor/editor.h"
+#include "facade/editor.h"
 #include "model/edit_fixtures.h"
 #include "model/label_expansion.h"
 #include "xorshift.h"
@@ -79,7 +79,7 @@ TEST(LayerEntries, MoleculesThenAnnotations) {
 }
 
 TEST(LayerEntries, ClicksSelectAndShiftAdds) {
-  editor::Editor editor;
+  facade::Editor editor;
   editor.store().loadDocument(benzeneAndArrow(), std::nullopt, "Test");
   editor.store().setTool(editor::Tool::Bond);
   EXPECT_EQ(editor.layerStatesJson(), "[false,false,false]");
@@ -467,7 +467,7 @@ TEST(LayerEntries, RandomEditsAgreeWithAFreshCount) {
 // Undo and redo bring back earlier values, whose lists are made again from
 // the list shown last.
 TEST(LayerEntries, UndoAndRedoListWhatTheyBringBack) {
-  editor::Editor editor;
+  facade::Editor editor;
   editor.store().loadDocument(moleculesAndNotes(), std::nullopt, "Test");
   std::vector<std::string> shown;
   auto check = [&](const std::string& step) {

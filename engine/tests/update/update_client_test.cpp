@@ -55,8 +55,8 @@ TEST(UpdateTexts, ProblemTitlesAndBodies) {
        "fresh copy from the website."},
       {"other while installing", {"install", "other", "Disk full."}, "", "The update couldn’t be installed",
        "Disk full. " + N},
-      {"other while downloading is titled by that step", {"download", "other", "No room."}, "",
-       "Downloading the update didn’t work", "No room."},
+      {"other while downloading, a step of the check", {"download", "other", "No room."}, "",
+       "Checking for updates didn’t work", "No room."},
       {"other while checking", {"check", "other", ""}, "", "Checking for updates didn’t work", ""},
       {"an unknown kind", {"check", "weird", "Odd."}, "", "Checking for updates didn’t work", "Odd."},
   };

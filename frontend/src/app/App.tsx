@@ -35,9 +35,10 @@ export function App() {
       <ToolDock />
       <Toast />
       <RescueOffer />
-      <UpdateSheet />
       <PaletteHost />
       <ShortcutsSheet />
+      {/* Last: on the same layer as the palette and the shortcuts sheet, the update sheet lies above them. */}
+      <UpdateSheet />
     </div>
   );
 }

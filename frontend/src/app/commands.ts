@@ -7,11 +7,13 @@
 // registered, so keys of commands nobody runs yet stay with the browser.
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
+import type { PlatformFlags } from '../bridge/platform';
 import type { EditorStore } from '../engine/editor_store';
 import type { Theme } from '../engine/theme_preference';
 import { isTextField } from '../ui/text_field';
 import type { DocumentCommands } from './document_commands';
 import type { FigureCommands } from './figure_commands';
+import { reportError } from './notices';
 
 /** One row of the engine's command table. */
 export interface CommandInfo {
@@ -46,11 +48,34 @@ export interface CommandRunnerOptions {
   clock?: Clock;
   /** The document whose focused element the menu's text commands act on. */
   doc?: Document;
+  /** False for a command that cannot do its work on this platform (see `runsHere`); all run by default. */
+  runsHere?: (id: string) => boolean;
+}
+
+/** What a command needs of the platform beyond the page itself. */
+const platformNeeds: Readonly<Record<string, 'hasNativeFigures' | 'supportsUpdates'>> = {
+  'export.pdf': 'hasNativeFigures',
+  'copy.figure': 'hasNativeFigures',
+  'app.checkForUpdates': 'supportsUpdates',
+};
+
+/**
+ * Whether a command can do its work on this platform: PDF figures need the
+ * desktop shell's figures, updates its update service. Such a command stays
+ * registered (run anyway, it says what it needs) but is not offered.
+ */
+export function runsHere(flags: PlatformFlags): (id: string) => boolean {
+  return (id) => {
+    const need = platformNeeds[id];
+    return need === undefined || flags[need];
+  };
 }
 
 export class CommandRunner {
   /** The registered commands, in the table's order. */
   readonly registry: readonly Command[];
+  /** The registered commands that can do their work here: the ones the palette offers. */
+  readonly offered: readonly Command[];
   private readonly byId: ReadonlyMap<string, Command>;
   private readonly isInstallingUpdate: () => boolean;
   private readonly clock: Clock;
@@ -72,6 +97,8 @@ export class CommandRunner {
       else if (engineIds.has(info.id)) registry.push({ ...info, run: () => this.runInEngine(info.id) });
     }
     this.registry = registry;
+    const runsHere = options.runsHere ?? (() => true);
+    this.offered = registry.filter((command) => runsHere(command.id));
     this.byId = new Map(registry.map((command) => [command.id, command]));
     this.isInstallingUpdate = options.isInstallingUpdate ?? (() => false);
     this.clock = options.clock ?? (() => performance.now());
@@ -133,19 +160,6 @@ export class CommandRunner {
     const failure = this.store.run((editor) => editor.runCommand(id));
     if (failure) throw new Error(failure);
   }
-}
-
-/** Shows an error notice: the prefix, a colon, a space and the reason. */
-export function reportError(store: EditorStore, prefix: string, failure: unknown): void {
-  store.showToast(`${prefix}: ${failureText(failure)}`, 'error');
-}
-
-/** A failure's message, or the failure itself as text when it carries none. */
-export function failureText(failure: unknown): string {
-  if (failure instanceof Error) return failure.message;
-  if (typeof failure === 'object' && failure !== null && typeof (failure as { message?: unknown }).message === 'string')
-    return (failure as { message: string }).message;
-  return String(failure);
 }
 
 /** The commands the page runs itself (the rest run in the engine). */

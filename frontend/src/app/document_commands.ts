@@ -9,7 +9,7 @@ import type { FileFilter, OpenedFile } from '../bridge/files';
 import { fileNameOf } from '../bridge/paths';
 import type { PlatformLayer } from '../bridge/platform_layer';
 import type { EditorStore } from '../engine/editor_store';
-import { failureText, reportError } from './commands';
+import { endNotice, failureText, reportError, showNotice } from './notices';
 
 /** The save dialog's type list. */
 export const documentFilters: FileFilter[] = [{ name: 'Quorix Document', extensions: ['quorix'] }];
@@ -57,14 +57,28 @@ export function openPrefix(name: string): string {
   return `Couldn’t open “${name}”`;
 }
 
+/** What became of a file: the reason it was not opened ("" when it was), and a notice to show once it was ("" for none). */
+export interface OpenOutcome {
+  refused: string;
+  notice: string;
+}
+
 /** Opens files that need the cheminformatics library (SMILES, V3000 and some Molfiles). */
 export interface StructureOpener {
-  /** Null when the file does not need the library; "" when it opened (or the user cancelled); else the reason. */
-  openStructure(file: OpenedFile): Promise<string | null>;
+  /** Null when the file does not need the library; else what became of it (a cancelled reading is neither refused nor noticed). */
+  openStructure(file: OpenedFile): Promise<OpenOutcome | null>;
 }
+
+/** Said when the browser would no longer show its file chooser. */
+export const chooserTooLateNotice = 'The browser shows its file chooser only right after a key press or a click. Choose Open again to pick the file.';
 
 export class DocumentCommands {
   private queue: Promise<unknown> = Promise.resolve();
+  // The error notice of the last file command that failed: the next document
+  // that opens takes it away, so that it is never read as that document's.
+  private fileNotice = 0;
+  /** The drawing (its revision) whose unsaved changes the user agreed to lose for an open that could not show its chooser. */
+  private discardAnswered: number | null = null;
 
   constructor(
     private readonly store: EditorStore,
@@ -81,15 +95,31 @@ export class DocumentCommands {
     });
   }
 
-  /** File ▸ Open…: the open dialog (a file input in a browser). */
+  /**
+   * File ▸ Open…: the open dialog (a file input in a browser). A browser
+   * shows its file chooser only shortly after the key press or click that
+   * asked for it; when the question about unsaved changes, or file commands
+   * asked for before, took longer, the user is told to open again, and the
+   * answer already given holds for that next open while the drawing stays
+   * as it is.
+   */
   open(): Promise<void> {
     return this.oneAtATime(async () => {
-      if ((await this.confirmDiscardChanges()) === 'cancelled') return;
+      const answered = this.discardAnswered;
+      this.discardAnswered = null;
+      const unchanged = answered !== null && answered === this.store.revision('doc');
+      const outcome = unchanged ? 'discarded' : await this.confirmDiscardChanges();
+      if (outcome === 'cancelled') return;
+      if (!this.platform.canPickFile()) {
+        if (outcome === 'discarded') this.discardAnswered = this.store.revision('doc');
+        this.store.showToast(chooserTooLateNotice);
+        return;
+      }
       let file: OpenedFile | null;
       try {
         file = await this.platform.pickAndReadFile(openFilters);
       } catch (failure) {
-        reportError(this.store, 'Couldn’t open the file', failure);
+        this.fileNotice = reportError(this.store, 'Couldn’t open the file', failure);
         return;
       }
       if (file) await this.openDecoded(file);
@@ -154,22 +184,28 @@ export class DocumentCommands {
 
   /** Opens a file that was read; answers whether it opened. A failure leaves the drawing as it was. */
   async openDecoded(file: OpenedFile): Promise<boolean> {
-    const refused = await this.openFile(file);
-    if (refused) reportError(this.store, openPrefix(file.name), refused);
+    const { refused, notice } = await this.openFile(file);
+    if (refused) {
+      this.fileNotice = reportError(this.store, openPrefix(file.name), refused);
+    } else {
+      this.endFileNotice();
+      if (notice) showNotice(this.store, notice, 'info');
+    }
     return !refused;
   }
 
-  /** Opens a file that was read; answers "" or why it cannot be opened. */
-  private async openFile(file: OpenedFile): Promise<string> {
+  /** Opens a file that was read. */
+  private async openFile(file: OpenedFile): Promise<OpenOutcome> {
     if (this.structures) {
       try {
         const opened = await this.structures.openStructure(file);
         if (opened !== null) return opened;
       } catch (failure) {
-        return failureText(failure);
+        return { refused: failureText(failure), notice: '' };
       }
     }
-    return this.store.run((editor) => editor.openFile(file.name, file.text, file.path ?? '', file.picture === true));
+    const refused = this.store.run((editor) => editor.openFile(file.name, file.text, file.path ?? '', file.picture === true));
+    return { refused, notice: '' };
   }
 
   // Opens the first document of a batch, then tells in one notice what became
@@ -178,7 +214,9 @@ export class DocumentCommands {
     const notice = batch ? await this.openFirstOf(batch) : null;
     const texts = [...(notice ? [notice.text] : []), ...problems];
     if (texts.length === 0) return;
-    this.store.showToast(texts.join(' '), notice?.tone === 'error' || problems.length > 0 ? 'error' : 'info');
+    const error = notice?.tone === 'error' || problems.length > 0;
+    const id = showNotice(this.store, texts.join(' '), error ? 'error' : 'info');
+    if (error) this.fileNotice = id;
   }
 
   private async openFirstOf(batch: Batch): Promise<Notice | null> {
@@ -190,10 +228,11 @@ export class DocumentCommands {
     } catch (failure) {
       return { text: `Couldn’t open the file: ${failureText(failure)}`, tone: 'error' };
     }
-    const refused = await this.openFile(file);
+    const { refused, notice } = await this.openFile(file);
     if (refused) return { text: `${openPrefix(file.name)}: ${refused}`, tone: 'error' };
-    if (batch.count > 1) return { text: `Only “${batch.name}” was opened: Quorix opens one file at a time.`, tone: 'info' };
-    return null;
+    this.endFileNotice();
+    const texts = [...(notice ? [notice] : []), ...(batch.count > 1 ? [`Only “${batch.name}” was opened: Quorix opens one file at a time.`] : [])];
+    return texts.length > 0 ? { text: texts.join(' '), tone: 'info' } : null;
   }
 
   /**
@@ -222,7 +261,7 @@ export class DocumentCommands {
       );
     } catch (failure) {
       this.store.run((editor) => editor.dropSave(request.ticket));
-      reportError(this.store, 'Couldn’t save', failure);
+      this.fileNotice = reportError(this.store, 'Couldn’t save', failure);
       return false;
     }
     if (!saved) {
@@ -232,6 +271,11 @@ export class DocumentCommands {
     this.store.run((editor) => editor.finishSave(request.ticket, saved.path ?? '', saved.name));
     this.store.showToast('Saved');
     return true;
+  }
+
+  private endFileNotice(): void {
+    if (this.fileNotice) endNotice(this.store, this.fileNotice);
+    this.fileNotice = 0;
   }
 
   /** Runs a file command once every command asked for before it has finished. */

@@ -4,9 +4,10 @@
 // the platform layer (the desktop shell, or the browser's downloads and
 // clipboard) and the notices are shown.
 import type { PlatformLayer } from '../bridge/platform_layer';
+import { ChemCancelled } from '../chem/bridge';
 import type { EditorStore } from '../engine/editor_store';
 import { isTextField } from '../ui/text_field';
-import { reportError, type Clock } from './commands';
+import { failureText, reportError } from './notices';
 import { exportPng, type ExportBundle } from './figure_raster';
 
 export type ExportFormat = 'pdf' | 'svg' | 'png' | 'mol' | 'smiles';
@@ -24,8 +25,24 @@ export const fragmentMimeType = 'application/x-quorix-fragment';
 /** Copies and pastes closer together than this are one key reported twice. */
 export const clipboardRepeatMs = 300;
 
-/** How a SMILES candidate becomes a structure; none until the cheminformatics bridge provides one. */
-export type SmilesPaste = (smiles: string) => Promise<boolean>;
+/**
+ * What the cheminformatics library does for export, copy and paste (the
+ * page's `Chemistry`). Its failures reject; a cancelled call rejects with
+ * `ChemCancelled`, which ends the command quietly.
+ */
+export interface StructureChemistry {
+  /** The Molfile of the scope, labels laid out by the library, named; null when the scope holds no atom. */
+  molfileOfScope(name: string): Promise<string | null>;
+  /** The isomeric SMILES of the scope; null when the scope holds no atom. */
+  smilesOfScope(): Promise<string | null>;
+  /** Reads a pasted SMILES word and pastes it; false when the library cannot read it. */
+  pasteSmiles(smiles: string): Promise<boolean>;
+  /** Reads a pasted Molfile as opening reads it and pastes it. */
+  pasteMolfile(text: string): Promise<void>;
+}
+
+/** The message when Molfile or SMILES work has no library to do it. */
+const noChemistryMessage = 'The chemistry library is not available.';
 
 const formatNames: Record<ExportFormat, string> = { pdf: 'PDF', svg: 'SVG', png: 'PNG', mol: 'MOL', smiles: 'SMILES' };
 const copyWords: Record<ExportFormat, string> = { pdf: 'figure', svg: 'SVG', png: 'PNG', mol: 'Molfile', smiles: 'SMILES' };
@@ -45,11 +62,13 @@ export function placeholderSentence(unread: readonly string[]): string {
 }
 
 export interface FigureCommandOptions {
-  clock?: Clock;
+  /** A monotonic clock in milliseconds. */
+  clock?: () => number;
   doc?: Document;
   /** True while an update is being installed: the clipboard is left alone. */
   isInstallingUpdate?: () => boolean;
-  smilesPaste?: SmilesPaste;
+  /** The library's part: Molfile and SMILES texts, pasted SMILES and Molfiles. */
+  chemistry?: StructureChemistry;
 }
 
 export class FigureCommands {
@@ -57,7 +76,7 @@ export class FigureCommands {
   readonly exportDefaults: ExportDefaults = { background: 'transparent', scale: 3 };
   private lastCopy = Number.NEGATIVE_INFINITY;
   private lastPaste = Number.NEGATIVE_INFINITY;
-  private readonly clock: Clock;
+  private readonly clock: () => number;
   private readonly doc: Document;
 
   constructor(
@@ -117,24 +136,29 @@ export class FigureCommands {
             'image/png',
           );
         }
-      } else if (format === 'mol') {
-        const text = this.store.run((editor) => editor.exportMolfileText(name));
-        if (!text) {
+      } else {
+        const text = await this.structureText(format, name);
+        if (text === null) {
           this.store.showToast('There are no structures to export.');
           return;
         }
-        saved = await this.platform.saveTextFile(
-          { suggestedName: `${name}.mol`, filters: [{ name: 'MDL Molfile', extensions: ['mol'] }] },
-          text,
-          'chemical/x-mdl-molfile',
-        );
-      } else {
-        return; // SMILES export comes with the cheminformatics bridge
+        saved =
+          format === 'mol'
+            ? await this.platform.saveTextFile(
+                { suggestedName: `${name}.mol`, filters: [{ name: 'MDL Molfile', extensions: ['mol'] }] },
+                text,
+                'chemical/x-mdl-molfile',
+              )
+            : await this.platform.saveTextFile(
+                { suggestedName: `${name}.smi`, filters: [{ name: 'SMILES', extensions: ['smi'] }] },
+                `${text}\t${name}\n`,
+                'text/plain',
+              );
       }
       if (!saved) return;
       this.store.showToast(`Exported ${formatNames[format]}${ofSelection ? ' of the selection' : ''}${this.placeholderNote(format)}`);
     } catch (failure) {
-      reportError(this.store, 'Export failed', failure);
+      if (!(failure instanceof ChemCancelled)) reportError(this.store, 'Export failed', failure);
     }
   }
 
@@ -153,19 +177,17 @@ export class FigureCommands {
         if (!bundle) return;
         if (kind === 'svg') await this.platform.writeClipboardText(this.editor.embedInSvg(bundle.svg, bundle.document));
         else await this.platform.writeClipboardPng(await exportPng(this.editor, bundle, this.exportDefaults.scale, this.doc), bundle.document);
-      } else if (kind === 'mol') {
-        const text = this.store.run((editor) => editor.exportMolfileText(''));
-        if (!text) {
+      } else {
+        const text = await this.structureText(kind, '');
+        if (text === null) {
           this.store.showToast('Select a structure first.');
           return;
         }
         await this.platform.writeClipboardText(text);
-      } else {
-        return;
       }
       this.store.showToast(`Copied ${copyWords[kind]}${this.placeholderNote(kind)}`);
     } catch (failure) {
-      reportError(this.store, 'Couldn’t copy', failure);
+      if (!(failure instanceof ChemCancelled)) reportError(this.store, 'Couldn’t copy', failure);
     }
   }
 
@@ -264,13 +286,38 @@ export class FigureCommands {
       reportError(this.store, 'Couldn’t paste', outcome.error);
       return;
     }
+    if (outcome.kind === 'molfile') {
+      await this.pasteMolfile(outcome.text, outcome.ownFallback);
+      return;
+    }
     if (outcome.kind !== 'smiles') return;
     try {
-      if (this.options.smilesPaste && (await this.options.smilesPaste(outcome.smiles))) return;
+      if (this.options.chemistry && (await this.options.chemistry.pasteSmiles(outcome.text))) return;
     } catch {
       // Not read as SMILES: it becomes a text box.
     }
     this.store.run((editor) => editor.pasteTextBox(text));
+  }
+
+  // A Molfile that opening hands to the library (V3000, aromatic, or without
+  // coordinates) is pasted the same way; a V2000 one as it stands when the
+  // library fails.
+  private async pasteMolfile(text: string, ownFallback: boolean): Promise<void> {
+    try {
+      if (!this.options.chemistry) throw new Error(noChemistryMessage);
+      await this.options.chemistry.pasteMolfile(text);
+    } catch (failure) {
+      if (failure instanceof ChemCancelled) return;
+      const refused = ownFallback ? this.store.run((editor) => editor.pasteMolfile(text)) : failureText(failure);
+      if (refused) reportError(this.store, 'Couldn’t paste', refused);
+    }
+  }
+
+  // The Molfile or SMILES of the scope from the library; null when it holds no atom.
+  private structureText(format: 'mol' | 'smiles', name: string): Promise<string | null> {
+    const chemistry = this.options.chemistry;
+    if (!chemistry) return Promise.reject(new Error(noChemistryMessage));
+    return format === 'mol' ? chemistry.molfileOfScope(name) : chemistry.smilesOfScope();
   }
 
   private placeholderNote(format: ExportFormat): string {

@@ -8,8 +8,11 @@ import { isTextField } from '../ui/text_field';
 import type { CommandRunner } from './commands';
 
 export interface KeyboardOptions {
-  /** The page runs in the desktop shell with its native clipboard commands. */
-  nativeClipboard?: () => boolean;
+  /**
+   * The page runs in the desktop shell: the clipboard keys run its native
+   * commands, and the shortcuts its menus show (as text only) act here.
+   */
+  desktopShell?: () => boolean;
   /** The update sheet is open: keys are ignored. */
   isUpdateSheetOpen?: () => boolean;
   /** Runs a native clipboard action ("copy", "cut" or "paste"). */
@@ -28,7 +31,7 @@ export function keyRecord(event: KeyboardEvent, options: KeyboardOptions = {}): 
     repeat: event.repeat,
     textEntry: isTextField(event.target),
     updateSheetOpen: options.isUpdateSheetOpen?.() ?? false,
-    nativeClipboard: options.nativeClipboard?.() ?? false,
+    desktopShell: options.desktopShell?.() ?? false,
   };
 }
 

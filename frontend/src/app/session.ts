@@ -4,9 +4,17 @@
 // The engine writes and reads the record; here are storage, timers and the
 // page's events.
 //
+// In the desktop shell the record goes to the shell's file instead, which is
+// on the disk as soon as the write answers: browser storage reaches the disk
+// only seconds later, and a crash of the whole application would lose the
+// last edits. Browser storage then holds a record only when the shell could
+// not write one (or from before the shell kept it), and the start restores
+// whichever of the two was written last.
+//
 // After a crash the session is written from the crash boundary, with a mark
 // that the page crashed. The next start then does not reopen that drawing
 // (it may be what made the page crash) but keeps it aside and offers it.
+import type { SessionFile } from '../bridge/session_file';
 import type { EditorStore } from '../engine/editor_store';
 
 export const sessionStorageKey = 'quorix.session.v1';
@@ -35,8 +43,10 @@ export interface SessionStorage {
 export interface SessionOptions {
   /** Milliseconds since 1970. */
   now?: () => number;
-  /** Runs work in a later task (between the pieces of a write); by default when the page is idle. */
+  /** Runs work in a later task (between the pieces of a write); by default when the page is idle, or, with the shell's file, in the next task. */
   later?: (work: () => void) => void;
+  /** The desktop shell's file for the session; none in a browser. */
+  file?: SessionFile | null;
 }
 
 /** Why a write failed, told once until a write succeeds again. */
@@ -45,6 +55,24 @@ export function sessionWriteNotice(failure: unknown): string {
   return full
     ? 'The browser’s storage is full, so this drawing is not kept for the next start. Save it to a file to keep it.'
     : 'The browser does not let Quorix keep this drawing for the next start. Save it to a file to keep it.';
+}
+
+/** When a record was written; a text that is not JSON counts as older than any record. */
+function writtenAt(text: string): number {
+  let record: unknown;
+  try {
+    record = JSON.parse(text);
+  } catch {
+    return -Infinity;
+  }
+  const at = typeof record === 'object' && record !== null ? (record as { at?: unknown }).at : undefined;
+  return typeof at === 'number' && Number.isFinite(at) ? at : 0;
+}
+
+/** Of the record in browser storage and the shell's, the one written last (the shell's on a tie). */
+export function newerSession(stored: string | null, kept: string | null): string | null {
+  if (stored === null || kept === null) return kept ?? stored;
+  return writtenAt(stored) > writtenAt(kept) ? stored : kept;
 }
 
 /**
@@ -57,6 +85,11 @@ function laterWhenIdle(work: () => void): void {
   else setTimeout(work, 0);
 }
 
+/** Runs work in a task of its own, after the tasks already waiting. */
+function nextTask(work: () => void): void {
+  setTimeout(work, 0);
+}
+
 export class SessionKeeper {
   private discarded = false;
   private failing = false;
@@ -64,6 +97,7 @@ export class SessionKeeper {
   private readonly rescueListeners = new Set<() => void>();
   private readonly now: () => number;
   private readonly later: (work: () => void) => void;
+  private readonly file: SessionFile | null;
   /** Counts writes begun: a write in pieces goes on only while it is the last one. */
   private writes = 0;
 
@@ -73,27 +107,32 @@ export class SessionKeeper {
     options: SessionOptions = {},
   ) {
     this.now = options.now ?? (() => Date.now());
-    this.later = options.later ?? laterWhenIdle;
+    this.file = options.file ?? null;
+    // A record bound for the disk goes as soon as the page has handled what
+    // waits: a busy page (at start, say) holds idle callbacks back for up to
+    // two seconds each, and a crash meanwhile would lose the edit.
+    this.later = options.later ?? (this.file ? nextTask : laterWhenIdle);
   }
 
   /**
-   * At start: restores the stored session; true when it held a drawing or a
-   * file. After a crash nothing is restored: the stored drawing is kept aside
-   * and offered (`rescuedSession`).
+   * At start: restores the stored session, or the one the shell kept in its
+   * file (`kept`, read before) when that was written later; true when it held
+   * a drawing or a file. After a crash nothing is restored: the drawing is
+   * kept aside and offered (`rescuedSession`).
    */
-  restore(): boolean {
+  restore(kept: string | null = null): boolean {
     const storage = this.storage;
-    if (!storage) return false;
     try {
-      const text = storage.getItem(sessionStorageKey);
-      if (storage.getItem(crashMarkKey) !== null) {
+      const text = newerSession(storage?.getItem(sessionStorageKey) ?? null, kept);
+      if (storage && storage.getItem(crashMarkKey) !== null) {
         storage.removeItem(crashMarkKey);
         if (text !== null) {
           storage.setItem(rescuedSessionKey, text);
           storage.removeItem(sessionStorageKey);
+          if (kept !== null) void this.file?.remove().catch(() => {});
         }
       }
-      this.rescued = storage.getItem(rescuedSessionKey);
+      this.rescued = storage?.getItem(rescuedSessionKey) ?? null;
       if (text === null || this.rescued === text) return false;
       return this.store.run((editor) => editor.restoreSession(text));
     } catch {
@@ -125,8 +164,8 @@ export class SessionKeeper {
         if (piece) return this.later(step);
         // Storing is a task of its own: the browser copies the whole record.
         this.later(() => {
-          if (write === this.writes && !this.discarded) this.put(pieces.join(''));
-          resolve();
+          if (write === this.writes && !this.discarded) void this.put(pieces.join('')).then(resolve);
+          else resolve();
         });
       };
       this.later(step);
@@ -138,7 +177,7 @@ export class SessionKeeper {
     ++this.writes;
     if (this.discarded) return;
     const text = this.store.editor.sessionRecord(this.now(), false);
-    if (text) this.put(text);
+    if (text) void this.put(text);
   }
 
   /**
@@ -150,7 +189,7 @@ export class SessionKeeper {
     ++this.writes;
     if (this.discarded) return;
     try {
-      this.put(this.store.editor.sessionRecord(this.now(), true));
+      void this.put(this.store.editor.sessionRecord(this.now(), true));
     } catch {
       // The engine is gone; the session of the last change is still stored.
     }
@@ -161,9 +200,11 @@ export class SessionKeeper {
     }
   }
 
-  /** Removes the stored session and stops writing it for the rest of the page's life. */
+  /** Removes the stored session (the shell's too) and stops writing it for the rest of the page's life. */
   discard(): void {
     this.discarded = true;
+    // The shell removes its file after every write asked for before.
+    void this.file?.remove().catch(() => {});
     try {
       this.storage?.removeItem(sessionStorageKey);
     } catch {
@@ -225,8 +266,31 @@ export class SessionKeeper {
     };
   }
 
+  // The shell's file when there is one; browser storage when there is none
+  // or the shell could not write. Resolves once the record is stored.
+  private async put(text: string): Promise<void> {
+    if (this.file) {
+      try {
+        await this.file.write(text);
+      } catch {
+        // Kept in browser storage instead, unless the drawing went meanwhile.
+        if (!this.discarded) this.putInStorage(text);
+        return;
+      }
+      this.failing = false;
+      try {
+        // A record kept in browser storage is older now; it must not win at the next start.
+        this.storage?.removeItem(sessionStorageKey);
+      } catch {
+        // Then the shell's record is the newer one at the next start.
+      }
+      return;
+    }
+    this.putInStorage(text);
+  }
+
   // A refused write is told once, and tried again at the next change.
-  private put(text: string): void {
+  private putInStorage(text: string): void {
     try {
       if (!this.storage) throw new DOMException('No storage', 'SecurityError');
       this.storage.setItem(sessionStorageKey, text);

@@ -7,7 +7,7 @@ import { EditorContext } from '../engine/store_hooks';
 import { canvasMeasure, loadLabelFonts } from '../engine/text_measure';
 import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
-import { CommandRunner, CommandsContext, pageCommands } from './commands';
+import { CommandRunner, CommandsContext, pageCommands, runsHere } from './commands';
 import { detectCompositing, webglRenderer, type Compositing, type ProbeWorker } from './compositing';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
 import { DocumentCommands } from './document_commands';
@@ -61,11 +61,17 @@ export async function startPage(
   let commands: CommandRunner;
   let services: AppServices;
   let chemistry: Chemistry;
+  // The dialogs ask for the drawing's file only once the store exists.
+  const layer = createPlatformLayer(window, platform, { documentPath: () => store.editor.filePath() || null });
+  // The desktop shell's copy of the session is read while the engine loads;
+  // one that cannot be read restores nothing, as a damaged record does.
+  const kept = layer.sessionFile ? layer.sessionFile.read().catch(() => null) : Promise.resolve(null);
   try {
     engine = await loadEngine(engineOptions);
     store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
-    const session = new SessionKeeper(store, pageStorage());
-    const layer = createPlatformLayer(window, platform);
+    // Before anything reads a key hint: the command table names keys so.
+    store.editor.setMacKeyboard(platform.macKeyboard);
+    const session = new SessionKeeper(store, pageStorage(), { file: layer.sessionFile });
     const updates = new UpdateClient({
       supportsUpdates: platform.supportsUpdates,
       native: nativeUpdates(),
@@ -79,7 +85,7 @@ export async function startPage(
       session,
       documents: new DocumentCommands(store, layer, session, chemistry),
       figures: new FigureCommands(store, layer, {
-        smilesPaste: (smiles) => chemistry.pasteSmiles(smiles),
+        chemistry,
         isInstallingUpdate: () => updates.isInstallingUpdate(),
       }),
       updates,
@@ -87,14 +93,15 @@ export async function startPage(
     commands = new CommandRunner(store, {
       pageCommands: {
         ...pageCommands(store, services.documents, services.figures),
-        ...chemistryCommands(chemistry),
+        ...chemistryCommands(chemistry, services.figures),
         'app.checkForUpdates': () => updates.checkForUpdatesCommand(),
       },
       isInstallingUpdate: () => updates.isInstallingUpdate(),
+      runsHere: runsHere(platform),
     });
-    chemistry.run((s) => s.setPaletteCommands(JSON.stringify(commands.registry.map((command) => command.id))));
+    chemistry.run((s) => s.setPaletteCommands(JSON.stringify(commands.offered.map((command) => command.id))));
     // The first frame already shows the restored drawing.
-    if (session.restore()) store.run((editor) => editor.setTool('select'));
+    if (session.restore(await kept)) store.run((editor) => editor.setTool('select'));
     void chemistry.loadLibrary();
   } catch (error) {
     console.error('Quorix could not start its engine', error);

@@ -57,7 +57,7 @@ export function installAppWiring(win: Window, parts: WiringParts): () => void {
   removals.push(
     installKeyboard(win, store, commands, {
       isUpdateSheetOpen: () => updates?.isUpdateSheetOpen() ?? false,
-      nativeClipboard: () => platform.flags.isDesktop,
+      desktopShell: () => platform.flags.isDesktop,
       runClipboard: (action) => void figures.runClipboard(action as 'copy' | 'cut' | 'paste'),
     }),
   );

@@ -4,6 +4,8 @@ export interface PlatformFlags {
   readonly isDesktop: boolean;
   /** The desktop shell on a Mac with the full desktop feature set, or a Mac browser. */
   readonly isMac: boolean;
+  /** The system is a Mac's, whatever the shell offers: keys are named with its glyphs (⇧⌘S), elsewhere in words (Ctrl+Shift+S). */
+  readonly macKeyboard: boolean;
   /** PDF figures, vector copy, native PNG copy with the document, native paste. */
   readonly hasNativeFigures: boolean;
   readonly supportsUpdates: boolean;
@@ -35,7 +37,7 @@ export function detectPlatform(win: PlatformSource): PlatformFlags {
   // clipboard offers them on any system.
   const supportsUpdates = isDesktop && (shell?.capabilities ?? []).includes('updates');
   const hasNativeFigures = isDesktop && (isMac || figureCapabilities.every((feature) => (shell?.capabilities ?? []).includes(feature)));
-  return { isDesktop, isMac, hasNativeFigures, supportsUpdates };
+  return { isDesktop, isMac, macKeyboard: onMac, hasNativeFigures, supportsUpdates };
 }
 
 export type PlatformMark = 'mac-app' | 'app' | 'web';

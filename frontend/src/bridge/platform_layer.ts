@@ -5,8 +5,9 @@
 import { browserPickFile, downloadBlob } from './browser_files';
 import { openDownloadPage } from './download';
 import { pictureExtensions, type FileFilter, type OpenedFile, type SavedFile, type SaveRequest } from './files';
-import { fileExtension, fileNameOf } from './paths';
+import { fileExtension, fileNameOf, folderOf } from './paths';
 import { platform, type PlatformFlags } from './platform';
+import { shellSessionFile, type SessionFile } from './session_file';
 import { invokeNative, listenNative } from './shell';
 
 export const libraryStorageKey = 'quorix.library.v1';
@@ -34,9 +35,17 @@ export type CloseHandler = () => Promise<boolean>;
 
 export interface PlatformLayer {
   readonly flags: PlatformFlags;
+  /** Where the desktop shell keeps the session; null in a browser. */
+  readonly sessionFile: SessionFile | null;
   readFileAtPath(path: string): Promise<OpenedFile>;
   /** The chosen file, read; null when the dialog was cancelled. */
   pickAndReadFile(filters: FileFilter[]): Promise<OpenedFile | null>;
+  /**
+   * Whether the open dialog can be shown now. A browser shows its file
+   * chooser only within a few seconds of a key press or a click (the page's
+   * user activation); later it ignores the request without a word.
+   */
+  canPickFile(): boolean;
   /** Writes (desktop) or downloads (browser) base64 bytes; null when the dialog was cancelled. */
   saveBinaryFile(request: SaveRequest, base64: string, type: string): Promise<SavedFile | null>;
   /** Puts a PNG on the clipboard; in the desktop shell with the document it shows. */
@@ -76,12 +85,19 @@ export interface PlatformLayer {
   setWindowTitle(title: string): void;
 }
 
-/** The question of the unsaved-changes prompt. */
-export function saveChangesQuestion(name: string): string {
-  return `Do you want to save the changes you made to “${name}”?`;
+export interface PlatformOptions {
+  /** The file the drawing is attached to, null for none: the file dialogs start in its folder. */
+  documentPath?: () => string | null;
 }
-export const saveChangesExplanation = 'Your changes will be lost if you don’t save them.';
-export const browserDiscardHint = 'Press OK to discard them, or Cancel to go back.';
+
+/**
+ * The browser's unsaved-changes box. It has only OK and Cancel, so it asks
+ * what OK does (discard) rather than whether to save, which the desktop
+ * shell's dialog asks with a button for each answer.
+ */
+export function discardChangesQuestion(name: string): string {
+  return `Discard the changes you made to “${name}”?\n\nThey haven’t been saved. To keep them, go back and save the drawing first.\n\nPress OK to discard them, or Cancel to go back.`;
+}
 
 /** The bytes of a base64 text (the browser's decoder). */
 export function base64ToBytes(base64: string): Uint8Array<ArrayBuffer> {
@@ -96,8 +112,9 @@ function isTextList(value: unknown): value is string[] {
 }
 
 /** The platform layer of a window, for the platform its flags describe. */
-export function createPlatformLayer(win: Window, flags: PlatformFlags = platform): PlatformLayer {
+export function createPlatformLayer(win: Window, flags: PlatformFlags = platform, options: PlatformOptions = {}): PlatformLayer {
   const doc = win.document;
+  const documentPath = () => options.documentPath?.() || null;
   let unsavedCheck: (() => boolean) | null = null;
   let nativeTitle: string | null = null;
 
@@ -112,8 +129,10 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
 
   const chooseSavePath = async (request: SaveRequest): Promise<string | null> => {
     if (request.path) return request.path;
+    // Beside the drawing's file when it has one; the shell chooses otherwise.
+    const folder = folderOf(documentPath() ?? '');
     const chosen = await invokeNative<unknown>('save_dialog', {
-      defaultPath: request.suggestedName,
+      defaultPath: folder ? `${folder}/${request.suggestedName}` : request.suggestedName,
       filters: request.filters,
     });
     return typeof chosen === 'string' ? chosen : null;
@@ -123,6 +142,7 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
 
   const layer: PlatformLayer = {
     flags,
+    sessionFile: shellSessionFile(flags),
     readFileAtPath,
     chooseSavePath,
 
@@ -131,8 +151,16 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
         const accept = [...new Set(filters.flatMap((filter) => filter.extensions.map((extension) => `.${extension}`)))].join(',');
         return browserPickFile(doc, accept);
       }
-      const chosen = await invokeNative<unknown>('open_dialog', { filters });
+      const near = documentPath();
+      const chosen = await invokeNative<unknown>('open_dialog', near ? { filters, defaultPath: near } : { filters });
       return typeof chosen === 'string' ? readFileAtPath(chosen) : null;
+    },
+
+    canPickFile() {
+      if (flags.isDesktop) return true;
+      // A browser that cannot tell is trusted to show it.
+      const activation: UserActivation | undefined = win.navigator.userActivation;
+      return activation?.isActive ?? true;
     },
 
     async saveTextFile(request, text, type = 'text/plain') {
@@ -204,8 +232,7 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
 
     async askToSaveChanges(name) {
       if (!flags.isDesktop) {
-        const text = `${saveChangesQuestion(name)}\n\n${saveChangesExplanation}\n\n${browserDiscardHint}`;
-        return browserConfirm(text) ? 'discard' : 'cancel';
+        return browserConfirm(discardChangesQuestion(name)) ? 'discard' : 'cancel';
       }
       try {
         // The shell answers the button that was pressed.

@@ -1,8 +1,10 @@
 import { useFields } from '../engine/store_hooks';
+import { useKeyText } from '../ui/key_text';
 
 /** The welcome hint over an empty drawing. */
 export function EmptyCanvasHint() {
   const store = useFields(['doc', 'ghost', 'editing', 'gesture']);
+  const keys = useKeyText();
   if (!store.editor.showEmptyHint()) return null;
   return (
     <div class="empty">
@@ -21,7 +23,7 @@ export function EmptyCanvasHint() {
           <kbd class="kbd">C</kbd> Chain
         </span>
         <span>
-          <kbd class="kbd">⌘</kbd>
+          <kbd class="kbd">{keys('⌘')}</kbd>
           <kbd class="kbd">K</kbd> Name or SMILES
         </span>
       </div>

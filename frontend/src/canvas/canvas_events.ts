@@ -1,8 +1,9 @@
 // The canvas's event wiring: pointer, wheel, pinch, space key and size, each
-// turned into one engine call. Positions are taken relative to the canvas's
-// top-left corner.
+// turned into one engine call, and the clipboard's checks. Positions are
+// taken relative to the canvas's top-left corner.
 import type { PointerEventRecord } from '@quorix-wasm/quorix_engine.js';
 import type { EditorStore } from '../engine/editor_store';
+import { isTextField } from '../ui/text_field';
 import { watchPanKey } from './pan_key';
 
 /** WebKit's pinch gesture events (Chromium sends Control+wheel instead). */
@@ -159,6 +160,15 @@ export function installCanvasEvents(
     { passive: false },
   );
   listen<GestureEventLike>(surface, 'gestureend', (event) => event.preventDefault(), { passive: false });
+
+  // The web view asks these before it offers Cut, Copy and Paste (its edit
+  // menu, the desktop window's Edit items): prevented, they are offered with
+  // no text selected too, so that the copy, cut and paste events reach the
+  // drawing. A text field keeps its own answer.
+  const offerClipboard = (event: Event) => {
+    if (!isTextField(document.activeElement)) event.preventDefault();
+  };
+  for (const type of ['beforecopy', 'beforecut', 'beforepaste']) listen(document, type, offerClipboard);
 
   const measure = (width: number, height: number) => {
     store.run((editor) => editor.resize(width, height));

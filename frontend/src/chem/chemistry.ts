@@ -165,22 +165,32 @@ export class Chemistry {
 
   /**
    * Opens a file through the library when it needs it: answers null when it
-   * does not (the engine reads it alone), "" when it opened or the user
-   * cancelled, else the reason it cannot be opened.
+   * does not (the engine reads it alone), else the reason it cannot be opened
+   * ("" when it opened or the user cancelled) and the notice to show once it
+   * opened ("" for none).
    */
-  async openStructure(file: OpenedFile): Promise<string | null> {
+  async openStructure(file: OpenedFile): Promise<{ refused: string; notice: string } | null> {
     const request = this.structures.openRequest(file.name, file.text, file.picture === true);
     if (!request) return null;
-    const { kind, text, ownReading } = JSON.parse(request) as { kind: string; text: string; ownReading: boolean };
+    const { kind, text, ownReading, refusal, notice } = JSON.parse(request) as {
+      kind: string;
+      text: string;
+      ownReading: boolean;
+      refusal: string;
+      notice: string;
+    };
     try {
       const record = await this.withWork((signal) =>
         this.bridge.call<object>(kind === 'smiles' ? 'smilesToRecord' : 'molfileToRecord', [text], { signal, channel: 'open' }),
       );
-      return this.run((s) => s.openRecord(file.name, kind, JSON.stringify(record)));
+      const refused = this.run((s) => s.openRecord(file.name, kind, JSON.stringify(record)));
+      return { refused, notice: refused ? '' : notice };
     } catch (failure) {
-      if (failure instanceof ChemCancelled) return '';
+      if (failure instanceof ChemCancelled) return { refused: '', notice: '' };
       // A V2000 Molfile is read as it stands when the library fails.
       if (ownReading) return null;
+      // The library refused the text itself (not its own start).
+      if (refusal && failure instanceof ChemFailure && failure.kind === 'chemistry') return { refused: refusal, notice: '' };
       throw failure;
     }
   }
@@ -225,40 +235,6 @@ export class Chemistry {
     }
   }
 
-  /** Export SMILES…: one line, the SMILES, a tab, the drawing's name. */
-  async exportSmiles(): Promise<void> {
-    const info = this.smilesScope();
-    if (info.empty) return this.store.showToast('There is nothing to export yet.');
-    if (!info.record) return this.store.showToast('There are no structures to export.');
-    try {
-      const smiles = await this.withWork((signal) => this.bridge.call<string>('recordToSmiles', [info.record], { signal, channel: 'smiles-out' }));
-      const saved = await this.platform.saveTextFile(
-        { path: null, suggestedName: `${info.name}.smi`, filters: [{ name: 'SMILES', extensions: ['smi'] }] },
-        `${smiles}\t${info.name}\n`,
-        'text/plain',
-      );
-      if (saved) this.store.showToast(`Exported SMILES${info.scopeAll ? '' : ' of the selection'}${info.note}`);
-    } catch (failure) {
-      if (failure instanceof ChemCancelled) return;
-      this.store.showToast(`Export failed: ${failure instanceof Error ? failure.message : String(failure)}`, 'error');
-    }
-  }
-
-  /** Copy as SMILES. */
-  async copySmiles(): Promise<void> {
-    const info = this.smilesScope();
-    if (info.empty) return;
-    if (!info.record) return this.store.showToast('Select a structure first.');
-    try {
-      const smiles = await this.withWork((signal) => this.bridge.call<string>('recordToSmiles', [info.record], { signal, channel: 'smiles-out' }));
-      await this.platform.writeClipboardText(smiles);
-      this.store.showToast(`Copied SMILES${info.note}`);
-    } catch (failure) {
-      if (failure instanceof ChemCancelled) return;
-      this.store.showToast(`Couldn’t copy: ${failure instanceof Error ? failure.message : String(failure)}`, 'error');
-    }
-  }
-
   /** Reads a SMILES (once) and places the structure in the free canvas area, selected. */
   async placeSmiles(smiles: string): Promise<void> {
     if ((await this.parseSmiles(smiles)) === 'ready') this.run((s) => s.placeSmiles(smiles));
@@ -290,11 +266,48 @@ export class Chemistry {
     return this.run((s) => s.pasteSmiles(smiles));
   }
 
-  /** The isomeric SMILES of the scope (labels expanded); "" when it holds no atom. */
-  async smilesOfScope(): Promise<string> {
-    const info = this.smilesScope();
-    if (!info.record) return '';
-    return this.bridge.call<string>('recordToSmiles', [info.record], { channel: 'smiles-out' });
+  /**
+   * The isomeric SMILES of the scope (labels expanded); null when it holds no
+   * atom. A caller that passes a signal cancels by it (a preview); without
+   * one, a newer request cancels this one (the export and copy commands).
+   */
+  async smilesOfScope(signal?: AbortSignal): Promise<string | null> {
+    const record = this.run((s) => s.smilesRecord());
+    if (!record) return null;
+    const channel = signal ? undefined : 'smiles-out';
+    return this.withWork((work) => this.bridge.call<string>('recordToSmiles', [record], { signal: work, channel }), false, signal);
+  }
+
+  /**
+   * The Molfile of the scope as it is now, named `name`, its expanded labels
+   * laid out by the library (the plain expansion stands where the library
+   * cannot); null when the scope holds no atom. Rejects with the writer's
+   * reason when the structure does not fit a Molfile.
+   */
+  async molfileOfScope(name: string, signal?: AbortSignal): Promise<string | null> {
+    const begun = JSON.parse(this.run((s) => s.beginMolfileExport())) as { ticket: number; records: string[] };
+    if (!begun.ticket) return null;
+    let answers: (string | null)[];
+    try {
+      answers = await this.withWork((work) => Promise.all(begun.records.map((record) => this.layout(record, work, false))), false, signal);
+    } catch (failure) {
+      this.run((s) => s.dropJob(begun.ticket));
+      throw failure;
+    }
+    const written = JSON.parse(this.run((s) => s.finishMolfileExport(begun.ticket, name, JSON.stringify(answers)))) as { text?: string; error?: string };
+    if (written.text === undefined) throw new Error(written.error ?? 'The molfile could not be written.');
+    return written.text;
+  }
+
+  /**
+   * A pasted Molfile read by the library, as opening reads it (V3000,
+   * aromatic bonds, atoms without coordinates), and pasted at the paste
+   * point. Rejects with the library's or the reader's reason.
+   */
+  async pasteMolfile(text: string): Promise<void> {
+    const record = await this.withWork((signal) => this.bridge.call<object>('molfileToRecord', [text], { signal }));
+    const refused = this.run((s) => s.pasteRecord(JSON.stringify(record)));
+    if (refused) throw new Error(refused);
   }
 
   /** Molecular properties of the scope; null when there is no atom or the library refuses. */
@@ -368,10 +381,6 @@ export class Chemistry {
 
   // --- Helpers -----------------------------------------------------------------------
 
-  private smilesScope(): { record: string; name: string; scopeAll: boolean; empty: boolean; note: string } {
-    return JSON.parse(this.run((s) => s.smilesExport())) as { record: string; name: string; scopeAll: boolean; empty: boolean; note: string };
-  }
-
   // One molecule laid out; a refusal of the library skips that molecule.
   // Clean-up passes on a failed load; label expansion keeps its fan layout.
   private async layout(record: string, signal: AbortSignal, loadFails: boolean): Promise<string | null> {
@@ -385,18 +394,23 @@ export class Chemistry {
 
   /**
    * Runs work that waits for the library under a signal that the user's
-   * cancel aborts, and, when `tiedToDocument`, any change of the drawing.
+   * cancel aborts, and the caller's own signal, and, when `tiedToDocument`,
+   * any change of the drawing.
    */
-  private async withWork<T>(work: (signal: AbortSignal) => Promise<T>, tiedToDocument = false): Promise<T> {
+  private async withWork<T>(work: (signal: AbortSignal) => Promise<T>, tiedToDocument = false, outer?: AbortSignal): Promise<T> {
     const controller = new AbortController();
     this.work.add(controller);
     const unsubscribe = tiedToDocument ? this.store.subscribe(['doc'], () => controller.abort()) : () => {};
+    const abort = () => controller.abort();
+    if (outer?.aborted) controller.abort();
+    outer?.addEventListener('abort', abort, { once: true });
     try {
       const result = await work(controller.signal);
       if (controller.signal.aborted) throw new ChemCancelled();
       return result;
     } finally {
       unsubscribe();
+      outer?.removeEventListener('abort', abort);
       this.work.delete(controller);
     }
   }
@@ -408,11 +422,18 @@ export class Chemistry {
   }
 }
 
+/** The export and copy commands, which the chemistry lends SMILES. */
+export interface ExportCommands {
+  exportAs(format: 'smiles'): Promise<void>;
+  copyAs(kind: 'smiles'): Promise<void>;
+}
+
 /**
  * The commands of the chemistry: those that wait for the library, the
  * library's, and the structure, palette and sheet commands the engine runs.
+ * SMILES export and copy run as the other formats do, through `figures`.
  */
-export function chemistryCommands(chemistry: Chemistry): Record<string, () => unknown> {
+export function chemistryCommands(chemistry: Chemistry, figures: ExportCommands): Record<string, () => unknown> {
   const engineRun: Record<string, () => unknown> = {};
   for (const id of JSON.parse(chemistry.structures.commandIds()) as string[]) {
     engineRun[id] = () => {
@@ -424,8 +445,8 @@ export function chemistryCommands(chemistry: Chemistry): Record<string, () => un
     ...engineRun,
     'structure.cleanUp': () => chemistry.cleanUp(),
     'structure.expandLabels': () => chemistry.expandLabels(),
-    'export.smiles': () => chemistry.exportSmiles(),
-    'copy.smiles': () => chemistry.copySmiles(),
+    'export.smiles': () => figures.exportAs('smiles'),
+    'copy.smiles': () => figures.copyAs('smiles'),
     'library.save': () => chemistry.saveToLibrary(),
   };
 }

@@ -3,6 +3,8 @@
 // or reads SMILES and Molfile text, and answers records, texts or numbers.
 // Plain JavaScript, so that the worker, the tests and the interop check run
 // the very same code. `ocl` is the library's module (OpenChemLib).
+import { resolveDelocalizedBonds } from './kekule.js';
+import { SmilesWriteError, writeIsomericSmiles } from './smiles_writer.js';
 
 /** A failure of the library itself, as opposed to one in loading it. */
 export class ChemistryError extends Error {}
@@ -38,12 +40,17 @@ export function moleculeFromRecord(ocl, record) {
     if (a.map) mol.setAtomMapNo(i, a.map, false);
     if (a.keep) mol.setAtomMarker(i, true);
   }
+  // A wavy bond on an atom of a double bond leaves that bond's geometry open.
+  const wavy = new Set();
+  for (const b of bonds) {
+    if (b.order === 1 && b.stereo === 'wavy') wavy.add(b.a).add(b.b);
+  }
   for (const b of bonds) {
     const i = mol.addBond(b.a, b.b);
     let type = b.order === 3 ? Molecule.cBondTypeTriple : b.order === 2 ? Molecule.cBondTypeDouble : Molecule.cBondTypeSingle;
     if (b.order === 1 && b.stereo === 'wedge') type = Molecule.cBondTypeUp;
     if (b.order === 1 && b.stereo === 'hash') type = Molecule.cBondTypeDown;
-    if (b.order === 2 && b.either) type = Molecule.cBondTypeCross;
+    if (b.order === 2 && (b.either || wavy.has(b.a) || wavy.has(b.b))) type = Molecule.cBondTypeCross;
     mol.setBondType(i, type);
   }
   // Stereo centres are perceived from the coordinates and wedges when a call
@@ -99,6 +106,7 @@ function guarded(work) {
     return work();
   } catch (thrown) {
     if (thrown instanceof ChemistryError) throw thrown;
+    if (thrown instanceof SmilesWriteError) throw new ChemistryError(thrown.message);
     throw new ChemistryError(toolkitMessage(thrown));
   }
 }
@@ -115,21 +123,26 @@ export function smilesToRecord(ocl, text) {
 }
 
 /**
- * Reads a Molfile (V2000 or V3000) into a record. A molecule whose atoms all
- * lie on one point (a file written without coordinates) is laid out afresh.
+ * Reads a Molfile (V2000 or V3000) into a record, aromatic bonds made into
+ * alternating single and double bonds. A molecule whose atoms all lie on one
+ * point (a file written without coordinates) is laid out afresh.
  */
 export function molfileToRecord(ocl, text) {
   return guarded(() => {
     const mol = ocl.Molecule.fromMolfile(text);
     if (mol.getAllAtoms() === 0) throw new ChemistryError('The molfile contains no atoms.');
+    resolveDelocalizedBonds(ocl, mol);
     if (stacked(mol)) mol.inventCoordinates();
     return recordFromMolecule(ocl, mol);
   });
 }
 
-/** Isomeric SMILES of a record; atoms that are no element are written "*". */
+/**
+ * Isomeric SMILES of a record that other programs read as drawn (see
+ * smiles_writer.js); atoms that are no element are written "*".
+ */
 export function recordToSmiles(ocl, record) {
-  return guarded(() => moleculeFromRecord(ocl, record).toIsomericSmiles().replaceAll('[?]', '*'));
+  return guarded(() => writeIsomericSmiles(ocl, moleculeFromRecord(ocl, record)).replaceAll('[?]', '*'));
 }
 
 /**
@@ -140,6 +153,13 @@ export function recordToSmiles(ocl, record) {
 export function layoutRecord(ocl, record) {
   return guarded(() => {
     const mol = moleculeFromRecord(ocl, record);
+    // The layout draws stereo centres and double bonds as configured only
+    // when their configuration was read from the old drawing first; otherwise
+    // it draws them at random and the old wedges end up on new geometry. Only
+    // wedges and double bonds carry a configuration, and reading it takes
+    // long on large molecules, so a drawing without them skips it.
+    const configured = (record.bonds ?? []).some((b) => b.order === 2 || (b.order === 1 && (b.stereo === 'wedge' || b.stereo === 'hash')));
+    if (configured) mol.ensureHelperArrays(ocl.Molecule.cHelperParities);
     const keep = (record.atoms ?? []).some((a) => a.keep);
     mol.inventCoordinates(keep ? { keepMarkedAtomCoordinates: true, keepHydrogens: true } : { keepHydrogens: true });
     return recordFromMolecule(ocl, mol);
@@ -150,7 +170,7 @@ export function layoutRecord(ocl, record) {
 export function recordProperties(ocl, record) {
   return guarded(() => {
     const mol = moleculeFromRecord(ocl, record);
-    const smiles = mol.toIsomericSmiles().replaceAll('[?]', '*');
+    const smiles = writeIsomericSmiles(ocl, mol).replaceAll('[?]', '*');
     if ((record.atoms ?? []).some((a) => !a.el)) {
       return { smiles, logP: NaN, tpsa: NaN, donors: NaN, acceptors: NaN, rotatableBonds: NaN, stereoCenters: NaN };
     }

@@ -111,8 +111,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     textEntry: boolean;
     /** The update sheet is showing: no key has any effect. */
     updateSheetOpen: boolean;
-    /** The desktop shell runs the clipboard keys (⌘C, ⌘X, ⌘V). */
-    nativeClipboard: boolean;
+    /** The page runs in the desktop shell: it runs the clipboard keys natively, and the keys its menus show act here. */
+    desktopShell: boolean;
   }
 
   /** What the page does after the engine took a key-down. */
@@ -189,6 +189,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     undo(): void;
     redo(): void;
     cancel(): boolean;
+    /** Before an install: the gesture and the inline editor are cancelled, placing ends, the palette and the shortcuts sheet close. */
+    clearForInstall(): void;
     nudgeSelection(dx: number, dy: number): void;
     deleteSelectionOrHover(): void;
     clearGhost(): void;
@@ -235,7 +237,12 @@ declare module '@quorix-wasm/quorix_engine.js' {
     toast(): ToastRecord;
     measureChanged(): void;
 
-    /** The command registry: a JSON array of {id, title, group, keys, keywords}. */
+    /** Names keys as a Mac does (glyphs, the default) or as other systems do ("Ctrl+Shift+S"). */
+    setMacKeyboard(mac: boolean): void;
+    macKeyboard(): boolean;
+    /** A text written with the Mac's key glyphs, as the keyboard names its keys. */
+    keyText(macText: string): string;
+    /** The command registry: a JSON array of {id, title, group, keys, keywords}, keys named as the keyboard names them. */
     commandTable(): string;
     /** The ids of the commands the engine runs itself: a JSON array. */
     engineCommands(): string;
@@ -314,6 +321,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     newDocument(): void;
     /** The drawing's file name as shown (no extension). */
     fileName(): string;
+    /** The file the drawing is attached to; "" for none. */
+    filePath(): string;
     /**
      * Opens a file's text (a document file, a figure with its document, a Molfile);
      * answers "" or the reason it cannot be opened (nothing changed then).
@@ -348,8 +357,6 @@ declare module '@quorix-wasm/quorix_engine.js' {
     exportBundle(white: boolean, title: string, figure: boolean): string;
     /** The scope's export picture as JSON {svg, width, height} on a clear background; "" when nothing would be drawn. */
     exportPreview(): string;
-    /** The Molfile of the scope's atoms, readable labels expanded; "" when the scope holds no atom. */
-    exportMolfileText(name: string): string;
     /** True when the drawing has no atoms and no objects. */
     isDocumentEmpty(): boolean;
     /** True when something is selected. */
@@ -366,6 +373,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     pasteDocumentText(text: string): boolean;
     /** Adds a pasted text as a text box (at most 5,000 UTF-16 units). */
     pasteTextBox(text: string): void;
+    /** Pastes a V2000 Molfile as the editor's own reader reads it; "" or the reader's reason. */
+    pasteMolfile(text: string): string;
     /** Inserts a copy of the selection beside it (its width and 1.2 bond lengths to the right) and selects it. */
     duplicateSelection(): void;
     /** The pixel size of a raster of a picture at a scale, capped at 8,192 pixels per side. */
@@ -379,7 +388,7 @@ declare module '@quorix-wasm/quorix_engine.js' {
     delete(): void;
   }
 
-  /** A small picture of a structure (engine/src/editor/structures.h). */
+  /** A small picture of a structure (engine/src/facade/structures.h). */
   export interface ThumbnailRecord {
     shown: boolean;
     /** SVG elements without an enclosing svg element. */
@@ -416,6 +425,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     renameLibraryItem(id: string, text: string): string;
     deleteLibraryItem(id: string): string;
     placeLibraryItem(id: string): boolean;
+    /** Inserts a saved structure at the centre of the view, selected (the palette's choice). */
+    insertLibraryItem(id: string): boolean;
     /** Opens a saved structure's name for editing (the library's "renaming"); false for an unknown id. */
     startRenaming(id: string): boolean;
     /** Starts placing a read template on the canvas's next click; "" or the error notice for an unread SMILES. */
@@ -444,7 +455,14 @@ declare module '@quorix-wasm/quorix_engine.js' {
     beginExpandLabels(): string;
     finishExpandLabels(ticket: number, answersJson: string): string;
     dropJob(ticket: number): void;
-    smilesExport(): string;
+    /** {ticket, records} of the scope's label layout for a Molfile export; ticket 0 when the scope holds no atom. */
+    beginMolfileExport(): string;
+    /** {text} or {error}: the Molfile of the scope as the export began, labels laid out by the answers. */
+    finishMolfileExport(ticket: number, name: string, answersJson: string): string;
+    /** The record of the scope for its SMILES, labels expanded; "" when the scope holds no atom. */
+    smilesRecord(): string;
+    /** Pastes a structure the library read from pasted text; "" or the reason. */
+    pasteRecord(record: string): string;
     propertiesRecord(): string;
     openRequest(name: string, text: string, picture: boolean): string;
     openRecord(name: string, kind: string, record: string): string;
@@ -460,11 +478,16 @@ declare module '@quorix-wasm/quorix_engine.js' {
     fragment: string;
   }
 
-  /** "done", "none", "smiles" (the candidate in `smiles`) or "error" (the message in `error`). */
+  /**
+   * "done", "none", "smiles" or "molfile" (for the library to read, the text in `text`;
+   * `ownFallback`: the editor's own reading of the Molfile stands if the library fails)
+   * or "error" (the message in `error`).
+   */
   export interface PasteOutcomeRecord {
     kind: string;
-    smiles: string;
+    text: string;
     error: string;
+    ownFallback: boolean;
   }
 
   export interface RasterSizeRecord {

@@ -83,7 +83,7 @@ export function InsertPalette({ chemistry }: { chemistry: Chemistry }) {
     }
     if (entry.kind === 'saved' && entry.id) {
       const item = entry.id;
-      chemistry.run((s) => s.placeLibraryItem(item));
+      chemistry.run((s) => s.insertLibraryItem(item));
       return;
     }
     const smiles = entry.smiles;
@@ -141,7 +141,7 @@ export function InsertPalette({ chemistry }: { chemistry: Chemistry }) {
                 <div>{entry.title}</div>
                 <div>{entry.kind === 'smiles' ? <Summary entry={entry} /> : entry.subtitle}</div>
               </div>
-              {entry.kind === 'smiles' ? <span class="kbd">↵</span> : null}
+              {entry.kind === 'smiles' ? <span class="kbd">{store.editor.keyText('↵')}</span> : null}
               {entry.kind === 'command' && entry.keys ? <span class="palette-keys">{entry.keys}</span> : null}
             </button>
           ))}

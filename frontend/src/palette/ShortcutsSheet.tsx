@@ -3,6 +3,7 @@
 import { useChemistry } from '../chem/context';
 import { useFields } from '../engine/store_hooks';
 import { IconButton } from '../ui/controls';
+import { useKeyText } from '../ui/key_text';
 import { Icon } from '../ui/Icon';
 
 export interface ShortcutGroup {
@@ -11,7 +12,8 @@ export interface ShortcutGroup {
 }
 
 // Key texts keep their spacing: two spaces between alternatives, three in
-// "L   B"; the minus is U+2212.
+// "L   B"; the minus is U+2212. They are written with the Mac's key glyphs,
+// and shown as the keyboard names its keys.
 export const shortcutGroups: readonly ShortcutGroup[] = [
   {
     title: 'Tools',
@@ -81,6 +83,7 @@ export const shortcutGroups: readonly ShortcutGroup[] = [
 export function ShortcutsSheet() {
   useFields(['shortcutsOpen']);
   const chemistry = useChemistry();
+  const keyText = useKeyText();
   if (!chemistry?.structures.shortcutsOpen()) return null;
   const close = () => chemistry.run((s) => s.setShortcutsOpen(false));
   return (
@@ -99,7 +102,10 @@ export function ShortcutsSheet() {
             <section key={group.title}>
               <h3>{group.title}</h3>
               <dl>
-                {group.rows.map(([keys, meaning]) => [<dt key={`k${keys}${meaning}`}>{keys}</dt>, <dd key={`m${keys}${meaning}`}>{meaning}</dd>])}
+                {group.rows.map(([keys, meaning]) => [
+                  <dt key={`k${keys}${meaning}`}>{keyText(keys)}</dt>,
+                  <dd key={`m${keys}${meaning}`}>{keyText(meaning)}</dd>,
+                ])}
               </dl>
             </section>
           ))}

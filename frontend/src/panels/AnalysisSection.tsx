@@ -70,7 +70,12 @@ export function AnalysisSection({ store, analysis }: { store: EditorStore; analy
         </>
       )}
       {analysis.repeatNotice && <Notice>{analysis.repeatNotice}</Notice>}
-      <SmilesAndProperties state={propertiesState} editor={state} multiplied={analysis.multipliedNotice ?? false} />
+      <SmilesAndProperties
+        state={propertiesState}
+        editor={state}
+        multiplied={analysis.multipliedNotice ?? false}
+        limitNotice={properties?.limitNotice ?? null}
+      />
       {analysis.valenceNotice && <Notice warn>{analysis.valenceNotice}</Notice>}
       {analysis.partialNotice && <Notice>Placeholder labels such as R or X are left out of the formula and masses.</Notice>}
       {analysis.unreadNotice && <Notice warn>{analysis.unreadNotice}</Notice>}
@@ -102,10 +107,13 @@ function SmilesAndProperties({
   state,
   editor,
   multiplied,
+  limitNotice,
 }: {
   state: PropertiesState;
   editor: EditorStore['editor'];
   multiplied: boolean;
+  /** Set when the scope is too large for the properties to be asked for. */
+  limitNotice: string | null;
 }) {
   const commands = useCommands();
   const rows = useMemo<PropertyRows | null>(
@@ -120,12 +128,13 @@ function SmilesAndProperties({
         {smiles !== null ? (
           <code title={smiles}>{smiles}</code>
         ) : (
-          <code>{state.status === 'failed' ? '\u2013' : '\u2026'}</code>
+          <code>{state.status === 'failed' || limitNotice !== null ? '\u2013' : '\u2026'}</code>
         )}
-        <IconButton tip="Copy SMILES  ⌥⌘C" onClick={() => commands.run('copy.smiles')}>
+        <IconButton tip={editor.keyText('Copy SMILES  ⌥⌘C')} onClick={() => commands.run('copy.smiles')}>
           <Icon name="copy" size={16} />
         </IconButton>
       </div>
+      {limitNotice !== null && <Notice>{limitNotice}</Notice>}
       {state.status === 'failed' && (
         <Notice warn>The SMILES and properties couldn’t be computed for this structure. The next change tries again.</Notice>
       )}

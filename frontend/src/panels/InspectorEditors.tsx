@@ -8,6 +8,7 @@ import { PeriodicTablePicker } from '../ui/PeriodicTablePicker';
 import { Popover } from '../ui/Popover';
 import { IconButton, SegmentedControl, ToggleSwitch, type SegmentOption } from '../ui/controls';
 import { joinClasses } from '../ui/join_classes';
+import { useKeyText } from '../ui/key_text';
 import { PanelSection, PropertyRow } from '../ui/layout';
 import { Notice } from './AnalysisSection';
 import {
@@ -366,33 +367,34 @@ const alignButtons = [
 
 export function ArrangeSection({ title, groups }: { title: string; groups: number }) {
   const commands = useCommands();
+  const keys = useKeyText();
   return (
     <PanelSection title={title}>
       <div class="align">
         {alignButtons.map(([mode, icon, tip]) => (
-          <IconButton key={mode} tip={tip} disabled={groups < 2} onClick={() => commands.run(`arrange.${mode}`)}>
+          <IconButton key={mode} tip={keys(tip)} disabled={groups < 2} onClick={() => commands.run(`arrange.${mode}`)}>
             <Icon name={icon} />
           </IconButton>
         ))}
         <span class="align-gap" />
-        <IconButton tip="Distribute across  ⌃⌥H" disabled={groups < 3} onClick={() => commands.run('arrange.distributeX')}>
+        <IconButton tip={keys('Distribute across  ⌃⌥H')} disabled={groups < 3} onClick={() => commands.run('arrange.distributeX')}>
           <Icon name="distributeX" />
         </IconButton>
-        <IconButton tip="Distribute down  ⌃⌥V" disabled={groups < 3} onClick={() => commands.run('arrange.distributeY')}>
+        <IconButton tip={keys('Distribute down  ⌃⌥V')} disabled={groups < 3} onClick={() => commands.run('arrange.distributeY')}>
           <Icon name="distributeY" />
         </IconButton>
       </div>
       <div class="arrange">
-        <IconButton tip="Flip horizontal  ⇧⌘H" onClick={() => commands.run('structure.flipH')}>
+        <IconButton tip={keys('Flip horizontal  ⇧⌘H')} onClick={() => commands.run('structure.flipH')}>
           <Icon name="flipH" />
         </IconButton>
-        <IconButton tip="Flip vertical  ⇧⌘J" onClick={() => commands.run('structure.flipV')}>
+        <IconButton tip={keys('Flip vertical  ⇧⌘J')} onClick={() => commands.run('structure.flipV')}>
           <Icon name="flipV" />
         </IconButton>
-        <IconButton tip="Rotate −30°  ⌘[" onClick={() => commands.run('structure.rotateCCW')}>
+        <IconButton tip={keys('Rotate −30°  ⌘[')} onClick={() => commands.run('structure.rotateCCW')}>
           <Icon name="rotateCCW" />
         </IconButton>
-        <IconButton tip="Rotate +30°  ⌘]" onClick={() => commands.run('structure.rotateCW')}>
+        <IconButton tip={keys('Rotate +30°  ⌘]')} onClick={() => commands.run('structure.rotateCW')}>
           <Icon name="rotateCW" />
         </IconButton>
         <button type="button" class="button grow" onClick={() => commands.run('structure.cleanUp')}>

@@ -6,6 +6,7 @@ import { FormulaText, type FormulaRecord } from '../ui/FormulaText';
 import { Icon } from '../ui/Icon';
 import { RingIcon } from '../ui/RingIcon';
 import { joinClasses } from '../ui/join_classes';
+import { useKeyText, useThisMachine } from '../ui/key_text';
 import { usePlacingDrag } from '../canvas/placing_drag';
 import { initiallyOpen, LibraryContext, type LibraryCatalogue, type LibraryTemplate, type SavedLibrary, type SavedStructure } from './library';
 
@@ -121,6 +122,7 @@ export function LibraryBrowser() {
   // The tiles show what is being placed.
   useFields(['placing']);
   const catalogue = useContext(LibraryContext);
+  const keys = useKeyText();
   const [query, setQuery] = useState('');
   const [open, setOpen] = useState<ReadonlySet<string>>(initiallyOpen);
   const toggle = (key: string) => {
@@ -165,7 +167,7 @@ export function LibraryBrowser() {
         saved.length + templates.length === 0 ? (
           <div class="panel-empty">
             <p>No match in the library.</p>
-            <p>Press ⌘K to insert anything by SMILES.</p>
+            <p>Press {keys('⌘K')} to insert anything by SMILES.</p>
           </div>
         ) : (
           <div class="template-grid">
@@ -237,13 +239,15 @@ const saveTileFields = ['doc', 'selection'] as const;
 /** Saves the selection, or the whole drawing, as a new structure. */
 function SaveTile({ catalogue, wide }: { catalogue: LibraryCatalogue; wide: boolean }) {
   const store = useFieldsAfterPaint(saveTileFields);
+  const keys = useKeyText();
+  const thisMachine = useThisMachine();
   const empty = store.editor.isDocumentEmpty();
   return (
     <button
       type="button"
       class={joinClasses('template save-tile', wide && 'wide')}
       disabled={empty}
-      data-tip="Save to Library  ⌥⌘L"
+      data-tip={keys('Save to Library  ⌥⌘L')}
       data-shows={shownRevisions(store, saveTileFields)}
       onClick={() => catalogue.saveSelection()}
     >
@@ -251,7 +255,7 @@ function SaveTile({ catalogue, wide }: { catalogue: LibraryCatalogue; wide: bool
         <Icon name="plus" size={18} />
       </span>
       <span class="save-tile-title">{empty ? 'Nothing to save yet' : store.editor.hasSelection() ? 'Save selection' : 'Save drawing'}</span>
-      {wide && <span class="save-tile-note">Keep what you draw often, with a name. It stays on this Mac, ready to place with a click.</span>}
+      {wide && <span class="save-tile-note">Keep what you draw often, with a name. It stays on {thisMachine}, ready to place with a click.</span>}
     </button>
   );
 }

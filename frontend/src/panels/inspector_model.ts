@@ -31,7 +31,8 @@ export interface AnalysisModel {
   valenceNotice?: string | null;
   partialNotice?: boolean;
   unreadNotice?: string | null;
-  properties?: { enabled: boolean; key: string; atoms: string[] };
+  /** `limitNotice`: why nothing is computed for a scope above the atom limit; null otherwise. */
+  properties?: { enabled: boolean; key: string; atoms: string[]; limitNotice: string | null };
 }
 
 export interface AtomsModel {

@@ -5,6 +5,7 @@ import { useCommands } from '../app/commands';
 import type { Background, ExportFormat } from '../app/figure_commands';
 import { placeholderSentence } from '../app/figure_commands';
 import { useServices } from '../app/services';
+import { useChemistry } from '../chem/context';
 import { useFields } from '../engine/store_hooks';
 import { SegmentedControl, type SegmentOption } from './controls';
 import { Icon } from './Icon';
@@ -22,6 +23,7 @@ export function ExportPopover({ onDone }: { onDone: () => void }) {
   const store = useFields(['doc', 'selection']);
   const commands = useCommands();
   const { platform, figures } = useServices();
+  const chemistry = useChemistry();
   const pdf = platform.flags.hasNativeFigures;
   // SMILES comes with the cheminformatics bridge: offered once it runs the export.
   const smiles = commands.command('export.smiles') !== undefined;
@@ -45,10 +47,20 @@ export function ExportPopover({ onDone }: { onDone: () => void }) {
 
   useEffect(() => {
     setText('');
-    if (figure || !hasAtoms) return;
-    // Made now, from the drawing as it is; only Molfiles are made here.
-    if (format === 'mol') setText(editor.exportMolfileText(''));
-  }, [format, doc, selection]);
+    if (figure || !hasAtoms || !chemistry) return;
+    // Asked for the drawing as it is now; an answer is shown only while the
+    // format and the drawing are still those it was asked for (this effect's
+    // cleanup cancels it otherwise). A failure leaves the text empty.
+    const asked = new AbortController();
+    const made = format === 'mol' ? chemistry.molfileOfScope('', asked.signal) : chemistry.smilesOfScope(asked.signal);
+    made.then(
+      (answer) => {
+        if (!asked.signal.aborted) setText(answer ?? '');
+      },
+      () => undefined,
+    );
+    return () => asked.abort();
+  }, [format, doc, selection, chemistry]);
 
   const unread = useMemo(() => (figure || empty ? [] : (JSON.parse(editor.unreadLabels()) as string[])), [figure, empty, doc, selection]);
 

@@ -1,6 +1,7 @@
 import { useFields } from '../engine/store_hooks';
 import { chooseTool, readDock, type DockTool } from './dock_model';
 import { joinClasses } from './join_classes';
+import { useKeyText } from './key_text';
 import { ToolIcon } from './ToolIcon';
 import { ToolOptionsBar } from './ToolOptionsBar';
 
@@ -10,6 +11,7 @@ import { ToolOptionsBar } from './ToolOptionsBar';
  */
 export function ToolDock() {
   const store = useFields(['tool', 'options', 'placing']);
+  const keys = useKeyText();
   const dock = readDock(store.editor);
   if (dock.tools.length === 0) return null;
   return (
@@ -19,7 +21,7 @@ export function ToolDock() {
           <span>
             Click to place <b>{dock.placing}</b>
           </span>
-          <span class="hint-dim">⌥ click to keep placing · Esc to cancel</span>
+          <span class="hint-dim">{keys('⌥ click to keep placing · Esc to cancel')}</span>
         </div>
       ) : (
         // Keyed by tool: a new tool gets a new strip (its entrance plays, its popover starts closed).

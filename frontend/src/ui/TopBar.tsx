@@ -10,6 +10,7 @@ import { IconButton } from './controls';
 import { ExportPopover } from './ExportPopover';
 import { Icon } from './Icon';
 import { joinClasses } from './join_classes';
+import { useKeyText } from './key_text';
 import { Popover } from './Popover';
 import { tipAttributes } from './tooltip';
 import { UpdatePill } from '../updates/UpdatePill';
@@ -21,6 +22,7 @@ export function TopBar() {
   const store = useFields(['fileName', 'doc', 'savedDoc', 'theme', 'leftOpen', 'rightOpen']);
   const commands = useCommands();
   const { platform } = useServices();
+  const keys = useKeyText();
   const [exportOpen, setExportOpen] = useState(false);
   const closeExport = useCallback(() => setExportOpen(false), []);
   const editor = store.editor;
@@ -31,7 +33,7 @@ export function TopBar() {
       <div class="topbar-side" {...dragRegion}>
         {platform.flags.isMac && platform.flags.isDesktop && <div class="traffic-space" {...dragRegion} />}
         <IconButton
-          tip="Layers & library  ⌥⌘1"
+          tip={keys('Layers & library  ⌥⌘1')}
           tipSide="bottom"
           active={editor.leftOpen()}
           onClick={() => commands.run('view.toggleLeft')}
@@ -55,11 +57,11 @@ export function TopBar() {
         <button type="button" class="palette-button" onClick={() => commands.run('insert.palette')}>
           <Icon name="search" size={15} />
           <span>Insert by name or SMILES</span>
-          <span class="kbd">⌘K</span>
+          <span class="kbd">{keys('⌘K')}</span>
         </button>
         <ZoomMenu />
         <IconButton
-          tip={dark ? 'Light appearance  ⇧⌘L' : 'Dark appearance  ⇧⌘L'}
+          tip={keys(dark ? 'Light appearance  ⇧⌘L' : 'Dark appearance  ⇧⌘L')}
           tipSide="bottom"
           onClick={() => store.setTheme(dark ? 'light' : 'dark')}
         >
@@ -74,7 +76,7 @@ export function TopBar() {
           </Popover>
         </div>
         <IconButton
-          tip="Inspector  ⌥⌘2"
+          tip={keys('Inspector  ⌥⌘2')}
           tipSide="bottom"
           active={editor.rightOpen()}
           onClick={() => commands.run('view.toggleRight')}
@@ -98,6 +100,7 @@ const zoomRows = [
 export function ZoomMenu() {
   const store = useFields(['view']);
   const commands = useCommands();
+  const keys = useKeyText();
   const [open, setOpen] = useState(false);
   const close = useCallback(() => setOpen(false), []);
   const percent = Math.round(store.editor.view().zoom * 100);
@@ -122,7 +125,7 @@ export function ZoomMenu() {
               }}
             >
               <span>{row.title}</span>
-              <span class="menu-keys">{row.keys}</span>
+              <span class="menu-keys">{keys(row.keys)}</span>
             </button>
           ),
         )}

@@ -199,10 +199,7 @@ export class UpdateClient {
   async installReadyUpdate(): Promise<void> {
     if (this.state.status !== 'ready' || !this.state.offer) return;
     const store = this.host.store;
-    store.run((editor) => {
-      editor.cancel();
-      editor.cancelEditing();
-    });
+    store.run((editor) => editor.clearForInstall());
     this.setState({ status: 'installing', open: true, problem: null });
     try {
       const session = store.editor.sessionRecord(this.now(), false);

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "app/app_icon.h"
 #include "app/app_page.h"
 #include "app/app_scheme.h"
 #include "app/app_window.h"
@@ -83,6 +84,7 @@ std::unique_ptr<RunningApp> buildApplication(ShellBuilder& builder, const config
   QApplication::setApplicationName(QString::fromStdString(identity.productName));
   QApplication::setApplicationVersion(QString::fromStdString(identity.version));
   QApplication::setDesktopFileName(QString::fromStdString(identity.identifier));
+  QApplication::setWindowIcon(applicationIcon());
   if (builder.applicationReady) {
     if (std::optional<int> exitCode = builder.applicationReady()) throw StartEnded{*exitCode};
   }

@@ -36,7 +36,8 @@ DesktopHost::DesktopHost(open::PendingOpen& pending,
         return dataFolder_ + "/Granted Files.json";
       }),
       inbox_(pending, grants_, events_),
-      closeGate_(std::make_unique<services::CloseGate>(events_, tracked_, activity_, window_)) {}
+      closeGate_(std::make_unique<services::CloseGate>(events_, tracked_, activity_, window_)),
+      session_([this] { return dataFolderOrProblem(); }) {}
 
 DesktopHost::~DesktopHost() {
   if (drops_ && qApp) qApp->removeEventFilter(drops_.get());
@@ -47,14 +48,17 @@ void DesktopHost::configure(const config::Identity& identity, const std::string&
   dataFolder_ = dataFolder;
 }
 
+files::DataFolder DesktopHost::dataFolderOrProblem() const {
+  if (dataFolder_.empty()) return files::DataFolder{std::nullopt, "the home folder is unknown"};
+  return files::DataFolder{dataFolder_, {}};
+}
+
 std::vector<bridge::Command> DesktopHost::commands() {
   std::vector<bridge::Command> rows =
-      files::fileCommands({grants_, [this] {
-                             if (dataFolder_.empty())
-                               return files::DataFolder{std::nullopt, "the home folder is unknown"};
-                             return files::DataFolder{dataFolder_, {}};
-                           }});
-  for (bridge::Command& row : services::serviceCommands({tracked_, grants_, window_, *closeGate_}))
+      files::fileCommands({grants_, [this] { return dataFolderOrProblem(); }});
+  for (bridge::Command& row : session_.commands()) rows.push_back(std::move(row));
+  for (bridge::Command& row :
+       services::serviceCommands({tracked_, grants_, window_, *closeGate_, folders_}))
     rows.push_back(std::move(row));
   for (bridge::Command& row : figure::figureCommands()) rows.push_back(std::move(row));
   rows.push_back(inbox_.takeCommand());
@@ -66,6 +70,10 @@ void DesktopHost::bindWindow(AppWindow& window, bridge::BridgeObject& bridge, bo
   window_.bind(&window);
   events_.bind(&bridge);
   window.closeGate = [this] { return closeGate_->allowClose(); };
+  // The last session written before the application quits reaches the disk
+  // while the application still exists to answer it.
+  if (qApp)
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [this] { session_.finish(); });
   if (dropsEnabled && qApp) {
     drops_ = std::make_unique<services::FileDropFilter>(
         &window, [this](std::vector<std::string> paths) { droppedFiles(std::move(paths)); });

@@ -14,10 +14,12 @@
 #include "bridge/dispatcher.h"
 #include "bridge/events.h"
 #include "files/path_grants.h"
+#include "files/session_file.h"
 #include "open/document_inbox.h"
 #include "open/pending_open.h"
 #include "open/single_instance.h"
 #include "services/close_gate.h"
+#include "services/dialog_folders.h"
 #include "services/dialogs.h"
 #include "services/file_drop.h"
 
@@ -42,8 +44,8 @@ class DesktopHost {
   /// folder and the About item).
   void configure(const config::Identity& identity, const std::string& dataFolder);
 
-  /// The file commands, the platform services, `take_pending_open` and
-  /// `take_open_problems`.
+  /// The file commands, the session's file, the platform services,
+  /// `take_pending_open` and `take_open_problems`.
   std::vector<bridge::Command> commands();
 
   /// Binds the built window: its events, its close gate and, when the
@@ -69,6 +71,7 @@ class DesktopHost {
  private:
   void droppedFiles(std::vector<std::string> paths);
   void showAbout();
+  files::DataFolder dataFolderOrProblem() const;
 
   config::Identity identity_;
   std::string dataFolder_;
@@ -76,12 +79,15 @@ class DesktopHost {
   services::DialogActivity activity_;
   services::TrackedDialogs tracked_;
   files::PathGrants grants_;
+  services::DialogFolders folders_;
   bridge::EventChannel events_;
   WindowLink window_;
   open::DocumentInbox inbox_;
   std::unique_ptr<services::CloseGate> closeGate_;
   std::unique_ptr<services::FileDropFilter> drops_;
   std::unique_ptr<open::InstanceServer> instance_;
+  // Last: its destruction waits for the session's writes under way.
+  files::SessionFile session_;
 };
 
 }  // namespace quorix::shell

@@ -1,6 +1,8 @@
 #include "app/self_test.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMetaObject>
 
 #include <unistd.h>
@@ -46,6 +48,10 @@ bridge::Outcome SelfTest::writeReport(const std::string& pageReport) {
   }
   report.add("consoleErrors", std::move(errors));
   report.add("pid", static_cast<double>(getpid()));
+  base::Json iconSizes = base::Json::array();
+  for (const QSize& size : QGuiApplication::windowIcon().availableSizes())
+    iconSizes.push(static_cast<double>(size.width()));
+  report.add("windowIconSizes", std::move(iconSizes));
 
   std::ofstream out(reportPath_, std::ios::binary | std::ios::trunc);
   out << base::stringifyJson(report, 2) << '\n';

@@ -19,11 +19,12 @@ struct FileFilter {
 struct OpenDialogRequest {
   std::string title;
   std::vector<FileFilter> filters;
+  std::string folder;  // the folder the dialog starts in
 };
 
 struct SaveDialogRequest {
   std::string title;
-  std::string defaultPath;  // a file name or a path the dialog starts with
+  std::string defaultPath;  // the path the dialog starts with: its folder and the name offered
   std::vector<FileFilter> filters;
 };
 

@@ -1,6 +1,7 @@
 #include "services/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -45,6 +46,7 @@ void QtDialogs::chooseFileToOpen(const OpenDialogRequest& request, PathAnswer do
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
   if (!request.filters.empty()) dialog->setNameFilters(nameFilters(request.filters));
+  if (!request.folder.empty()) dialog->setDirectory(qt(request.folder));
   showFileDialog(dialog, std::move(done));
 }
 
@@ -58,7 +60,11 @@ void QtDialogs::chooseFileToSave(const SaveDialogRequest& request, PathAnswer do
     if (!request.filters.front().extensions.empty())
       dialog->setDefaultSuffix(qt(request.filters.front().extensions.front()));
   }
-  if (!request.defaultPath.empty()) dialog->selectFile(qt(request.defaultPath));
+  if (!request.defaultPath.empty()) {
+    const QFileInfo start(qt(request.defaultPath));
+    if (!start.isRelative()) dialog->setDirectory(start.absolutePath());
+    dialog->selectFile(start.fileName());
+  }
   showFileDialog(dialog, std::move(done));
 }
 

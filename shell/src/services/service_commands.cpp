@@ -65,14 +65,16 @@ Outcome badKind(const char* command) {
       command, "kind", "expected \"info\", \"warning\" or \"error\""));
 }
 
-// A chosen path is the user's grant; the answer is the path or null.
-DialogService::PathAnswer grantAndReply(files::PathGrants& grants, Reply reply) {
-  return [&grants, reply](std::optional<std::string> path) {
+// A chosen path is the user's grant, and the next dialog starts in its
+// folder; the answer is the path or null.
+DialogService::PathAnswer grantAndReply(std::shared_ptr<ServiceHost> host, Reply reply) {
+  return [host, reply](std::optional<std::string> path) {
     if (!path) {
       reply(Outcome::success());
       return;
     }
-    grants.grant({*path});
+    host->grants.grant({*path});
+    host->folders.chose(*path);
     reply(Outcome::success(*path));
   };
 }
@@ -95,16 +97,21 @@ std::vector<Command> serviceCommands(ServiceHost host) {
   auto h = std::make_shared<ServiceHost>(host);
   std::vector<Command> rows;
 
+  // `defaultPath`: a path in the folder to start in (the drawing's file).
   rows.push_back({"open_dialog",
-                  {{"title", ArgumentType::Text, true}, {"filters", ArgumentType::List, true}},
+                  {{"title", ArgumentType::Text, true},
+                   {"filters", ArgumentType::List, true},
+                   {"defaultPath", ArgumentType::Text, true}},
                   Execution::Later,
                   nullptr,
                   [h](const Arguments& a, Reply reply) {
-                    OpenDialogRequest request{titleOf(a), {}};
+                    OpenDialogRequest request{titleOf(a), {}, {}};
                     if (std::optional<std::string> problem = readFilters(a, request.filters))
                       return reply(Outcome::failure(
                           bridge::invalidArgumentMessage("open_dialog", "filters", *problem)));
-                    h->dialogs.chooseFileToOpen(request, grantAndReply(h->grants, reply));
+                    request.folder =
+                        h->folders.openFolder(a.optionalText("defaultPath").value_or(""));
+                    h->dialogs.chooseFileToOpen(request, grantAndReply(h, reply));
                   },
                   "plugin:dialog|open"});
 
@@ -116,11 +123,13 @@ std::vector<Command> serviceCommands(ServiceHost host) {
        Execution::Later,
        nullptr,
        [h](const Arguments& a, Reply reply) {
-         SaveDialogRequest request{titleOf(a), a.optionalText("defaultPath").value_or(""), {}};
+         // `defaultPath`: the name to offer, in the folder to start in when it has one.
+         SaveDialogRequest request{
+             titleOf(a), h->folders.savePath(a.optionalText("defaultPath").value_or("")), {}};
          if (std::optional<std::string> problem = readFilters(a, request.filters))
            return reply(Outcome::failure(
                bridge::invalidArgumentMessage("save_dialog", "filters", *problem)));
-         h->dialogs.chooseFileToSave(request, grantAndReply(h->grants, reply));
+         h->dialogs.chooseFileToSave(request, grantAndReply(h, reply));
        },
        "plugin:dialog|save"});
 

@@ -5,6 +5,7 @@
 #include "bridge/dispatcher.h"
 #include "files/path_grants.h"
 #include "services/close_gate.h"
+#include "services/dialog_folders.h"
 #include "services/dialogs.h"
 #include "services/window_control.h"
 
@@ -12,7 +13,8 @@
 // same calling convention as the application's own: dialogs, the window's
 // title, close requests and the clipboard's text. Each names the capability
 // entry that the configuration must grant. Paths the user chooses in a dialog
-// are granted to the file commands.
+// are granted to the file commands, and the dialogs start where `DialogFolders`
+// says.
 namespace quorix::services {
 
 struct ServiceHost {
@@ -20,6 +22,7 @@ struct ServiceHost {
   files::PathGrants& grants;
   WindowControl& window;
   CloseGate& closeGate;
+  DialogFolders& folders;
 };
 
 std::vector<bridge::Command> serviceCommands(ServiceHost host);

@@ -7,10 +7,14 @@
 
 #include "editor/editor_fixtures.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 namespace {
 
-using namespace testing;
+using editor::HitKind;
+using editor::HitResult;
+using editor::Tool;
+
+using namespace editor::testing;
 using model::Point;
 
 // The atoms the preview adds, in order.
@@ -119,4 +123,4 @@ TEST(HoverFollowsTheView, NotDuringAGestureNorOutsideTheCanvasNorWhileEditing) {
 }
 
 }  // namespace
-}  // namespace quorix::editor
+}  // namespace quorix::facade

@@ -1,4 +1,4 @@
-#include "editor/structures.h"
+#include "facade/structures.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,11 +9,11 @@
 #include "commands/command_table.h"
 #include "commands/engine_commands.h"
 #include "documents/opened_file.h"
+#include "facade/editor.h"
 #include "interchange/molfile.h"
 #include "interchange/molfile_import.h"
 #include "interchange/smiles_text.h"
 #include "interchange/structure_record.h"
-#include "editor/editor.h"
 #include "model/atom_graph.h"
 #include "model/formula.h"
 #include "model/fragments.h"
@@ -21,7 +21,10 @@
 #include "scene/scene.h"
 #include "scene/svg.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
+
+using editor::Placing;
+using editor::Tool;
 
 namespace {
 
@@ -134,13 +137,17 @@ ThumbnailRecord Structures::smilesThumbnail(std::string_view smiles, bool dark) 
 bool Structures::placeSmiles(std::string_view smiles) {
   auto it = smiles_.find(std::string(smiles));
   if (it == smiles_.end() || !it->second.fragment) return false;
+  insertAtCentre(it->second.fragment);
+  return true;
+}
+
+void Structures::insertAtCentre(const model::FragmentPtr& fragment) {
   Store& store = editor_.store();
   model::DocumentPtr doc = store.state().doc;
-  model::FragmentPtr fragment = model::normalizeFragment(it->second.fragment, doc->style.bondLength);
-  model::FragmentInsertion inserted = model::insertFragment(doc, *fragment, store.visibleCentre());
+  model::FragmentPtr scaled = model::normalizeFragment(fragment, doc->style.bondLength);
+  model::FragmentInsertion inserted = model::insertFragment(doc, *scaled, store.visibleCentre());
   store.setTool(Tool::Select);
   store.commit(inserted.doc, std::make_shared<const model::Selection>(inserted.added));
-  return true;
 }
 
 bool Structures::pasteSmiles(std::string_view smiles) {
@@ -315,12 +322,21 @@ std::string Structures::deleteLibraryItem(std::string_view id) {
 }
 
 bool Structures::placeLibraryItem(std::string_view id) {
-  for (const documents::LibraryItem& item : items_) {
-    if (item.id != id) continue;
-    startPlacing(item.fragment, item.name);
-    return true;
-  }
-  return false;
+  const documents::LibraryItem* item = libraryItem(id);
+  if (item) startPlacing(item->fragment, item->name);
+  return item != nullptr;
+}
+
+bool Structures::insertLibraryItem(std::string_view id) {
+  const documents::LibraryItem* item = libraryItem(id);
+  if (item) insertAtCentre(item->fragment);
+  return item != nullptr;
+}
+
+const documents::LibraryItem* Structures::libraryItem(std::string_view id) const {
+  for (const documents::LibraryItem& item : items_)
+    if (item.id == id) return &item;
+  return nullptr;
 }
 
 bool Structures::startRenaming(std::string_view id) {
@@ -478,7 +494,7 @@ std::string Structures::paletteJson(std::string_view query) const {
     row.add("id", id);
     row.add("title", c->title);
     row.add("subtitle", c->group);
-    row.add("keys", c->keys);
+    row.add("keys", editor_.keyText(c->keys));
     entries.push(std::move(row));
   };
   auto addTemplate = [&](const panels::Template& t) {
@@ -675,23 +691,61 @@ void Structures::dropJob(double ticket) {
   jobs_.erase(ticket);
 }
 
-std::string Structures::smilesExport() {
+model::IdList Structures::scopeAtoms() const {
+  return model::selectionAtoms(*editor_.state().doc, scope()).ids();
+}
+
+std::string Structures::beginMolfileExport() {
   editor_.store().finishEditing();
-  const AppState& s = editor_.state();
-  bool scopeAll = isEmptySelection(*s.selection);
-  model::IdList atoms;
-  if (scopeAll) {
-    for (const auto& a : s.doc->atoms) atoms.push_back(a->id);
-  } else {
-    atoms = model::selectionAtoms(*s.doc, *s.selection).ids();
-  }
+  model::IdList atoms = scopeAtoms();
   base::Json out = base::Json::object();
-  out.add("record", atoms.empty() ? std::string() : interchange::smilesRecord(s.doc, atoms));
-  out.add("name", s.fileName.empty() ? std::string("Untitled") : s.fileName);
-  out.add("scopeAll", scopeAll);
-  out.add("empty", model::isDocumentEmpty(*s.doc));
-  out.add("note", atoms.empty() ? std::string() : interchange::placeholderNote(*s.doc, atoms));
+  if (atoms.empty()) {
+    out.add("ticket", 0);
+    out.add("records", base::Json::array());
+    return base::stringifyJson(out);
+  }
+  Job job;
+  job.doc = editor_.state().doc;
+  job.expansion = interchange::expansionJob(job.doc, atoms);
+  out.add("records", recordsJson(job.expansion->records));
+  double ticket = ++jobCounter_;
+  jobs_.emplace(ticket, std::move(job));
+  out.add("ticket", ticket);
   return base::stringifyJson(out);
+}
+
+std::string Structures::finishMolfileExport(double ticket, std::string_view name,
+                                            std::string_view answersJson) {
+  auto it = jobs_.find(ticket);
+  base::Json out = base::Json::object();
+  if (it == jobs_.end() || !it->second.expansion) {
+    out.add("error", "The export was cancelled.");
+    return base::stringifyJson(out);
+  }
+  Job job = std::move(it->second);
+  jobs_.erase(it);
+  // The export is of the drawing as it was when it began, changed since or not.
+  interchange::MolfileWriteResult written =
+      interchange::exportMolfile(*job.expansion, readAnswers(answersJson), name);
+  if (written.ok())
+    out.add("text", written.value->text);
+  else
+    out.add("error", written.error);
+  return base::stringifyJson(out);
+}
+
+std::string Structures::smilesRecord() {
+  editor_.store().finishEditing();
+  model::IdList atoms = scopeAtoms();
+  return atoms.empty() ? std::string() : interchange::smilesRecord(editor_.state().doc, atoms);
+}
+
+std::string Structures::pasteRecord(std::string_view record) {
+  interchange::FragmentResult read = interchange::fragmentFromRecord(
+      record, editor_.state().doc->style.bondLength, interchange::kEmptyMolfileMessage);
+  if (!read.fragment) return read.error;
+  editor_.pasteFragment(read.fragment);
+  return "";
 }
 
 std::string Structures::propertiesRecord() {
@@ -712,6 +766,11 @@ std::string Structures::openRequest(std::string_view name, std::string_view text
   out.add("kind", route->kind);
   out.add("text", route->text);
   out.add("ownReading", route->ownReading);
+  // A word the library cannot read as SMILES makes no file the editor reads;
+  // the library's own words say nothing to the user.
+  out.add("refusal", route->kind == "smiles" ? std::string(documents::kUnreadableFormatMessage)
+                                             : std::string());
+  out.add("notice", documents::leftOutNotice(name, route->leftOut));
   return base::stringifyJson(out);
 }
 
@@ -730,4 +789,4 @@ std::string Structures::openRecord(std::string_view name, std::string_view kind,
   return "";
 }
 
-}  // namespace quorix::editor
+}  // namespace quorix::facade

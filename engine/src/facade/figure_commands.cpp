@@ -6,8 +6,8 @@
 #include "base/number_text.h"
 #include "base/text.h"
 #include "documents/document_file.h"
-#include "editor/editor.h"
 #include "editor/hit_test.h"
+#include "facade/editor.h"
 #include "figures/embedded_document.h"
 #include "interchange/molfile.h"
 #include "interchange/molfile_import.h"
@@ -18,7 +18,13 @@
 #include "model/fragments.h"
 #include "model/label_expansion.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
+
+using editor::LastPointer;
+using editor::selectionBounds;
+using editor::selectionOfAll;
+using editor::Tool;
+
 namespace {
 
 /// Longest text a paste turns into a text box, in UTF-16 units.
@@ -35,11 +41,9 @@ model::IdList scopeAtomIds(const model::Document& doc, const std::optional<model
 }
 
 // The Molfile of the given atoms with their readable labels expanded.
-std::string expandedMolfile(const model::DocumentPtr& doc, const model::IdList& atoms,
-                            std::string_view name) {
+std::string expandedMolfile(const model::DocumentPtr& doc, const model::IdList& atoms) {
   model::LabelExpansion expansion = model::expandLabels(doc, atoms);
   interchange::MolfileOptions options;
-  options.name = std::string(name);
   for (const std::string& id : expansion.unspecified) options.unspecified.insert(id);
   interchange::MolfileWriteResult written =
       interchange::writeMolfile(*expansion.doc, expansion.atoms, options);
@@ -133,13 +137,6 @@ std::string Editor::exportPreview() {
   return out;
 }
 
-std::string Editor::exportMolfileText(std::string_view name) {
-  finishEditing();
-  model::IdList atoms = scopeAtomIds(*state().doc, exportSelection());
-  if (atoms.empty()) return {};
-  return expandedMolfile(state().doc, atoms, name);
-}
-
 bool Editor::isDocumentEmpty() const {
   return model::isDocumentEmpty(*state().doc);
 }
@@ -172,7 +169,7 @@ ClipboardPayload Editor::copySelection() {
     model::IdList ids;
     ids.reserve(fragment->atoms.size());
     for (const model::Atom& atom : fragment->atoms) ids.push_back(atom.id);
-    payload.text = expandedMolfile(doc, ids, "");
+    payload.text = expandedMolfile(doc, ids);
   } else {
     for (const model::DocObject& object : fragment->objects) {
       const auto* text = object.as<model::TextObject>();
@@ -234,16 +231,24 @@ PasteOutcome Editor::pasteText(std::string_view text, std::string_view fragmentJ
   std::string trimmed = base::trimJs(text);
   if (trimmed.empty()) return {"none", {}, {}};
   if (interchange::looksLikeMolfile(text)) {
-    interchange::MolfileImportResult read =
-        interchange::importMolfile(text, state().doc->style.bondLength);
-    if (!read.ok()) return {"error", {}, read.error};
-    pasteFragment(read.value->fragment);
+    interchange::MolfileReading reading = interchange::molfileReading(text);
+    if (reading.library) return {"molfile", std::string(text), {}, reading.ownFallback};
+    std::string refused = pasteMolfile(text);
+    if (!refused.empty()) return {"error", {}, refused};
     return {"done", {}, {}};
   }
   if (!hasWhiteSpace(trimmed) && interchange::looksLikeSmiles(trimmed))
     return {"smiles", trimmed, {}};
   pasteTextBox(text);
   return {"done", {}, {}};
+}
+
+std::string Editor::pasteMolfile(std::string_view text) {
+  interchange::MolfileImportResult read =
+      interchange::importMolfile(text, state().doc->style.bondLength);
+  if (!read.ok()) return read.error;
+  pasteFragment(read.value->fragment);
+  return "";
 }
 
 void Editor::duplicateSelection() {
@@ -264,4 +269,4 @@ figures::RasterSize Editor::rasterSize(double width, double height, double scale
   return figures::rasterSize(width, height, scale);
 }
 
-}  // namespace quorix::editor
+}  // namespace quorix::facade

@@ -1,9 +1,9 @@
 // Notices shown through the editor: the page runs their timers.
 #include <gtest/gtest.h>
 
-#include "editor/editor.h"
+#include "facade/editor.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 namespace {
 
 TEST(EditorNotices, ShowingAnswersTheTimerAndOnlyTheLatestTimerClears) {
@@ -26,4 +26,4 @@ TEST(EditorNotices, ShowingAnswersTheTimerAndOnlyTheLatestTimerClears) {
 }
 
 }  // namespace
-}  // namespace quorix::editor
+}  // namespace quorix::facade

@@ -1,4 +1,4 @@
-#include "editor/structures.h"
+#include "facade/structures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,13 @@
 #include "base/json.h"
 #include "documents/document_file.h"
 #include "editor/editor_fixtures.h"
+#include "model/fragments.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 namespace {
 
+namespace testing = editor::testing;
+using editor::Tool;
 using testing::Harness;
 
 // What the library answers for ethanol (C-C-O), in its units.
@@ -58,8 +61,7 @@ TEST(SmilesCache, ThumbnailsPerThemeAndPlacing) {
   ASSERT_TRUE(light.shown);
   EXPECT_NE(light.markup.find("#16161B"), std::string::npos);
   EXPECT_NE(dark.markup.find("#EDEDF2"), std::string::npos);
-  // A margin of 6 on every side of the drawing's bounds.
-  EXPECT_GT(light.width, 12);
+  EXPECT_EQ(light.viewBox, dark.viewBox);
   EXPECT_FALSE(s.smilesThumbnail("C1CC", false).shown);
 
   EXPECT_FALSE(s.placeSmiles("unread"));
@@ -67,6 +69,24 @@ TEST(SmilesCache, ThumbnailsPerThemeAndPlacing) {
   EXPECT_EQ(h.doc().atoms.size(), 3u);
   EXPECT_EQ(h.selection().atoms.size(), 3u);
   EXPECT_EQ(h.state().tool, Tool::Select);
+}
+
+TEST(SmilesCache, AThumbnailIsTheDrawingWithAMarginOf6) {
+  // A rectangle of four carbons, 80 by 40 units: its lines reach half a line
+  // width (1.7) beyond the atoms, so the drawing spans 81.7 by 41.7 from
+  // (-40.85, -20.85), centred on (0, 0) as the thumbnail places it.
+  auto rectangle = model::testing::documentOf(
+      {testing::atomAt("a1", 100, 100), testing::atomAt("a2", 180, 100),
+       testing::atomAt("a3", 180, 140), testing::atomAt("a4", 100, 140)},
+      {testing::bondOf("b1", "a1", "a2"), testing::bondOf("b2", "a2", "a3"),
+       testing::bondOf("b3", "a3", "a4"), testing::bondOf("b4", "a4", "a1")});
+  model::FragmentPtr fragment = model::extractFragment(*rectangle, selectionOfAll(*rectangle));
+  ThumbnailRecord thumb = thumbnailOf(*fragment, false, nullptr);
+  ASSERT_TRUE(thumb.shown);
+  EXPECT_EQ(thumb.viewBox, "-46.9 -26.9 93.7 53.7");
+  EXPECT_DOUBLE_EQ(thumb.width, 93.7);
+  EXPECT_DOUBLE_EQ(thumb.height, 53.7);
+  EXPECT_FALSE(thumbnailOf(model::Fragment{}, false, nullptr).shown);
 }
 
 // The properties describe what the inspector analyses: the selected atoms,
@@ -128,6 +148,14 @@ TEST(Palette, SuggestionsSearchAndSmiles) {
   // A template's name is a name, not a SMILES reading.
   s.putSmilesRecord("Benzene", kEthanol);
   EXPECT_EQ(keys(s.paletteJson("Benzene"))[0], "t:Benzene");
+
+  // A command's keys, as the keyboard names them.
+  auto fitKeys = [&] {
+    return json(s.paletteJson("zoom fit")).find("entries")->asArray()[0].find("keys")->asString();
+  };
+  EXPECT_EQ(fitKeys(), "\u23181");
+  h.editor.setKeyboard(commands::Keyboard::Other);
+  EXPECT_EQ(fitKeys(), "Ctrl+1");
 }
 
 TEST(Library, SaveRenameDeleteAndTheirNotices) {
@@ -255,6 +283,35 @@ TEST(Library, PlacingEndsWithoutAddingAndNamesWhatIsPlaced) {
   EXPECT_EQ(h.state().tool, Tool::Bond);
 }
 
+// Chosen in the insert palette, a saved structure goes in at once, as a
+// template or a SMILES does: at the centre of the view, selected, with the
+// select tool, as one undo entry; a tile's click places it instead.
+TEST(Library, PaletteChoiceInsertsAtTheCentreOfTheView) {
+  Harness h(Tool::Bond, model::testing::ringDocument(6));
+  Structures s(h.editor);
+  s.libraryLoaded("", false);
+  std::string id = json(s.saveSelectionToLibrary(1000, 0.5)).find("id")->asString();
+  h.store().setState([](AppState& st) { st.view = View{-80, 40, 2}; });
+  const std::size_t before = h.state().past.size();
+
+  EXPECT_FALSE(s.insertLibraryItem("nope"));
+  EXPECT_EQ(h.state().past.size(), before);
+  ASSERT_TRUE(s.insertLibraryItem(id));
+  EXPECT_FALSE(h.state().placing);
+  EXPECT_EQ(h.state().tool, Tool::Select);
+  EXPECT_EQ(h.doc().atoms.size(), 12u);
+  ASSERT_EQ(h.selection().atoms.size(), 6u);
+  EXPECT_EQ(h.state().past.size(), before + 1);
+  Point centre;
+  for (const std::string& atom : h.selection().atoms) {
+    centre.x += testing::atomOf(h.doc(), atom).x / 6;
+    centre.y += testing::atomOf(h.doc(), atom).y / 6;
+  }
+  Point middle = h.store().visibleCentre();
+  EXPECT_NEAR(centre.x, middle.x, 1e-6);
+  EXPECT_NEAR(centre.y, middle.y, 1e-6);
+}
+
 TEST(Library, RenamingStartsOnlyForAKnownItem) {
   Harness h(Tool::Select, model::testing::ringDocument(6));
   Structures s(h.editor);
@@ -292,6 +349,64 @@ TEST(Jobs, AnAnswerForAnOlderDrawingIsDropped) {
   EXPECT_EQ(s.finishCleanUp(again.find("ticket")->asNumber(), answer), R"({"notice":"Cleaned up 1 structure","tone":"info"})");
   EXPECT_NEAR(h.doc().atoms.find("a2")->x - h.doc().atoms.find("a1")->x, 40, 1e-6);
   EXPECT_EQ(s.finishCleanUp(again.find("ticket")->asNumber(), answer), R"({"dropped":true})");
+}
+
+// A Molfile export writes the drawing of the moment it began, its labels
+// laid out where the library answered, or says why it cannot be written.
+TEST(Jobs, MolfileExportOfTheScope) {
+  model::Atom methoxy = testing::atomAt("a2", 40, 0);
+  methoxy.label = "OMe";
+  Harness h(Tool::Select, model::testing::documentOf({testing::atomAt("a1", 0, 0), methoxy},
+                                                     {testing::bondOf("b3", "a1", "a2")}));
+  Structures s(h.editor);
+  base::Json begun = json(s.beginMolfileExport());
+  double ticket = begun.find("ticket")->asNumber();
+  ASSERT_EQ(begun.find("records")->asArray().size(), 1u);
+  h.store().commit(model::testing::moveAtom(h.state().doc, "a1", -400, 0));
+  base::Json written = json(s.finishMolfileExport(ticket, "Ether", "[null]"));
+  const std::string& text = written.find("text")->asString();
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Ether");
+  // C, O and the expanded methyl, a1 where it was when the export began.
+  EXPECT_NE(text.find("  3  2  0  0  0  0  0  0  0  0999 V2000"), std::string::npos);
+  EXPECT_NE(text.find("    0.0000    0.0000    0.0000 C "), std::string::npos);
+  EXPECT_EQ(json(s.finishMolfileExport(ticket, "Ether", "[null]")).find("error")->asString(),
+            "The export was cancelled.");
+
+  // Only an arrow selected: no atom to write.
+  h.store().commit(model::editDocument(h.state().doc,
+                                       [](model::DocumentDraft& d) {
+                                         d.putObject(model::DocObject{"o9", model::ArrowObject{}});
+                                       }),
+                   std::make_shared<const model::Selection>(model::Selection{{}, {}, {"o9"}}));
+  EXPECT_EQ(json(s.beginMolfileExport()).find("ticket")->asNumber(), 0);
+
+  std::vector<model::Atom> chain;
+  std::vector<model::Bond> bonds;
+  for (int i = 0; i < 1000; ++i) {
+    chain.push_back(testing::atomAt("a" + std::to_string(i), i * 35, (i % 2) * 20));
+    if (i > 0)
+      bonds.push_back(testing::bondOf("b" + std::to_string(i), "a" + std::to_string(i - 1),
+                                      "a" + std::to_string(i)));
+  }
+  Harness large(Tool::Select, model::testing::documentOf(chain, bonds));
+  Structures big(large.editor);
+  double bigTicket = json(big.beginMolfileExport()).find("ticket")->asNumber();
+  EXPECT_EQ(json(big.finishMolfileExport(bigTicket, "", "[]")).find("error")->asString(),
+            "A V2000 molfile holds at most 999 atoms and 999 bonds; this structure has 1000 atoms "
+            "and 999 "
+            "bonds.");
+}
+
+TEST(Jobs, APastedStructureFromTheLibraryIsSelectedWherePastesGo) {
+  Harness h;
+  Structures s(h.editor);
+  EXPECT_EQ(s.pasteRecord(kEthanol), "");
+  EXPECT_EQ(h.doc().atoms.size(), 3u);
+  EXPECT_EQ(h.selection().atoms.size(), 3u);
+  EXPECT_EQ(h.state().tool, Tool::Select);
+  EXPECT_EQ(s.pasteRecord(R"({"atoms":[]})"), "The molfile contains no atoms.");
+  EXPECT_EQ(s.pasteRecord("zz"), "The structure from the chemistry library could not be read.");
+  EXPECT_EQ(h.doc().atoms.size(), 3u);
 }
 
 TEST(Jobs, LabelExpansionNotices) {
@@ -339,4 +454,4 @@ TEST(Jobs, LabelExpansionNotices) {
 }
 
 }  // namespace
-}  // namespace quorix::editor
+}  // namespace quorix::facade

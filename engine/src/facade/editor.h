@@ -37,8 +37,10 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_target.h"
 #include "commands/engine_commands.h"
 #include "commands/key_cascade.h"
+#include "commands/key_names.h"
 #include "documents/session_record.h"
 #include "editor/app_state.h"
 #include "editor/canvas.h"
@@ -53,7 +55,28 @@ namespace quorix::panels {
 struct SelectedIds;
 }
 
-namespace quorix::editor {
+namespace quorix::facade {
+
+// The editor's core, which the facade wires together and hands out.
+using editor::AppState;
+using editor::ClickCounter;
+using editor::Controller;
+using editor::DocumentPtr;
+using editor::InlineEditorRecord;
+using editor::Insets;
+using editor::MarkupPtr;
+using editor::MoveSplit;
+using editor::Point;
+using editor::PointerInput;
+using editor::SceneCache;
+using editor::SceneMarkupPtr;
+using editor::ScenePtr;
+using editor::SelectionPtr;
+using editor::Store;
+using editor::TextBoxSize;
+using editor::Theme;
+using editor::ToastTimer;
+using editor::View;
 
 /// A pointer event as the page reads it.
 struct PointerEvent {
@@ -143,12 +166,15 @@ struct ClipboardPayload {
 };
 
 /// What became of a pasted text: pasted ("done"), nothing to paste
-/// ("none"), a SMILES candidate for the page's reader ("smiles", in
-/// `smiles`), or a failure ("error", in `error`).
+/// ("none"), a SMILES candidate or a Molfile for the library to read
+/// ("smiles" or "molfile", in `text`; `ownFallback` when the editor's own
+/// reading of the Molfile stands if the library fails), or a failure
+/// ("error", in `error`).
 struct PasteOutcome {
   std::string kind;
-  std::string smiles;
+  std::string text;
   std::string error;
+  bool ownFallback = false;
 };
 
 struct SaveRequest {
@@ -163,7 +189,7 @@ inline constexpr std::size_t kLayerCount = 9;
 std::string_view toText(Layer layer);
 std::optional<Layer> parseLayer(std::string_view text);
 
-class Editor {
+class Editor : public commands::CommandTarget {
  public:
   /// An editor over one empty document; without a measure, labels are
   /// measured with the fallback width.
@@ -190,7 +216,7 @@ class Editor {
   /// zoom 1.25 at most.
   void resize(double width, double height);
   /// The pan key went down or up (only the cursor reads it).
-  void setSpaceHeld(bool held);
+  void setSpaceHeld(bool held) override;
 
   // --- Commands --------------------------------------------------------------------
 
@@ -208,6 +234,10 @@ class Editor {
   void redo();
   /// Escape: cancels a gesture; answers whether there was one to cancel.
   bool cancel();
+  /// An update is about to be installed: the gesture is cancelled, the inline
+  /// editor closed without applying it, placing ends and the insert palette
+  /// and the shortcuts sheet close, so that nothing waits on the user.
+  void clearForInstall();
   /// Moves the selection by (dx, dy) document units, one undo entry.
   void nudgeSelection(double dx, double dy);
   /// Deletes the selection, or with nothing selected the hovered item.
@@ -217,7 +247,7 @@ class Editor {
   /// Zooms about the centre of the canvas.
   void zoomBy(double factor);
   /// Fits the whole drawing into the free canvas area, at `maxZoom` at most.
-  void fitDrawing(double maxZoom = 1.6);
+  void fitDrawing(double maxZoom = 1.6) override;
   /// Shows a notice (tone "error", anything else "info"); the page starts a
   /// timer of the answered `ms` and then calls `expireToast` with the id.
   ToastTimer showToast(std::string text, std::string_view tone);
@@ -313,6 +343,12 @@ class Editor {
 
   // --- Command table, keyboard and tool dock ----------------------------------------------
 
+  /// How the user's keyboard names keys (the Mac's glyphs until told otherwise):
+  /// the command table, the palette, the dock and `keyText` name them so.
+  void setKeyboard(commands::Keyboard keyboard);
+  commands::Keyboard keyboard() const { return keyboard_; }
+  /// A text written with the Mac's key glyphs, as the keyboard names the keys.
+  std::string keyText(std::string_view macText) const;
   /// The command registry as a JSON array of {"id", "title", "group", "keys",
   /// "keywords"}, in registry order.
   std::string commandTable() const;
@@ -347,6 +383,8 @@ class Editor {
   void newDocument();
   /// The drawing's file name as the user sees it (no extension).
   std::string fileName() const { return state().fileName; }
+  /// The file the drawing is attached to; "" for none.
+  std::string filePath() const { return state().filePath.value_or(""); }
   /// Opens a file as its name and text say (a document file, a figure that
   /// carries a document, a Molfile); answers "" or the reason it cannot be
   /// opened, and then nothing has changed. A document file stays attached to
@@ -430,9 +468,6 @@ class Editor {
   /// {svg, width, height} of the scope's export picture on a clear
   /// background; "" when nothing would be drawn.
   std::string exportPreview();
-  /// The Molfile of the scope's atoms with readable labels expanded ("" when
-  /// the scope holds no atom); `name` is its first line.
-  std::string exportMolfileText(std::string_view name);
   /// True when the drawing has no atoms and no objects.
   bool isDocumentEmpty() const;
   /// True when something is selected.
@@ -448,8 +483,13 @@ class Editor {
   ClipboardPayload copySelection();
   /// What a pasted text is, by the first rule that applies: a figure's
   /// embedded document, the page clipboard's fragment, the last copied
-  /// payload, a Molfile, a SMILES candidate (left to the page) or a text box.
+  /// payload, a Molfile (left to the page when the library reads it, as it
+  /// does when the file is opened), a SMILES candidate (left to the page) or
+  /// a text box.
   PasteOutcome pasteText(std::string_view text, std::string_view fragmentJson);
+  /// Pastes a V2000 Molfile as the editor's own reader reads it; answers ""
+  /// or the reader's reason.
+  std::string pasteMolfile(std::string_view text);
   /// Pastes a document file text as a fragment at the paste point; false when
   /// it is not a document or holds nothing.
   bool pasteDocumentText(std::string_view text);
@@ -467,12 +507,12 @@ class Editor {
 
   // --- Engine-side access (other engine parts and tests) -------------------------------------
 
-  Store& store() { return store_; }
+  Store& store() override { return store_; }
   const Store& store() const { return store_; }
-  const AppState& state() const { return store_.state(); }
-  Controller& controller() { return controller_; }
+  const AppState& state() const override { return store_.state(); }
+  Controller& controller() override { return controller_; }
   const SceneCache& scenes() const { return scenes_; }
-  ScenePtr currentScene() const;
+  ScenePtr currentScene() const override;
   /// The layer's revision and markup (the markup stays valid until the next call).
   double layerRevision(Layer layer);
   const std::string& layerMarkup(Layer layer);
@@ -552,6 +592,7 @@ class Editor {
 
   // Command table, keyboard and tool dock.
   commands::CommandRuns commandRuns_;
+  commands::Keyboard keyboard_ = commands::Keyboard::Mac;
   std::string dock_;
   std::array<std::uint64_t, 3> dockKey_{};
   std::string inspector_;
@@ -574,4 +615,4 @@ class Editor {
   std::uint64_t seenViewport_ = 0;
 };
 
-}  // namespace quorix::editor
+}  // namespace quorix::facade

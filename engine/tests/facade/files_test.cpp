@@ -8,12 +8,14 @@
 #include "editor/editor_fixtures.h"
 #include "interchange/molfile_fixtures.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 namespace {
+
+using editor::Tool;
 
 using interchange::testing::kEthanolMolfile;
 
-using namespace testing;
+using namespace editor::testing;
 using model::testing::moveAtom;
 
 // A document file text as reading it gives it back (the fixtures' documents
@@ -107,6 +109,11 @@ TEST(OpenFile, AFileThatCannotBeOpenedChangesNothing) {
   EXPECT_EQ(h.editor.openFile("new.quorix", R"({"format":"quorix-document","version":3,"document":{}})",
                               "/w/new.quorix", false),
             "This document was made with a newer version of Quorix.");
+  EXPECT_EQ(
+      h.editor.openFile("damaged.quorix",
+                        R"({"format":"quorix-document","version":1,"document":{"atoms":"zzz"}})",
+                        "/w/damaged.quorix", false),
+      "This document is damaged, and its atoms can’t be read.");
   EXPECT_EQ(h.state().doc, doc);
   EXPECT_EQ(h.store().revisions(), revisions);
 }
@@ -281,4 +288,4 @@ TEST(SessionRecord, AHandedOverSessionReplacesOnlyAnUntouchedStartNoOlderThanIt)
 }
 
 }  // namespace
-}  // namespace quorix::editor
+}  // namespace quorix::facade

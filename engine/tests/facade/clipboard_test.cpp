@@ -11,11 +11,17 @@
 #include "figures/embedded_document.h"
 #include "interchange/molfile_fixtures.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 namespace {
 
-using namespace testing;
+using editor::selectionBounds;
+using editor::selectionOfAll;
+using editor::Tool;
+
+using namespace editor::testing;
+using interchange::testing::kAromaticBenzeneMolfile;
 using interchange::testing::kEthanolMolfile;
+using interchange::testing::kStackedV3000Molfile;
 
 void selectAll(Harness& h) {
   h.store().setSelection(std::make_shared<const model::Selection>(selectionOfAll(h.doc())));
@@ -80,6 +86,8 @@ TEST(Paste, TextsByTheFirstRuleThatApplies) {
       {"spaces only", "  \n ", "none", 0, 0},
       {"an SVG figure of this program", svg, "done", 3, 0},
       {"a Molfile", kEthanolMolfile, "done", 3, 0},
+      {"an aromatic Molfile, for the library", kAromaticBenzeneMolfile, "molfile", 0, 0},
+      {"a V3000 Molfile, for the library", kStackedV3000Molfile, "molfile", 0, 0},
       {"a SMILES word", " c1ccccc1 ", "smiles", 0, 0},
       {"prose", "two words", "done", 0, 1},
   };
@@ -91,7 +99,25 @@ TEST(Paste, TextsByTheFirstRuleThatApplies) {
     EXPECT_EQ(h.doc().objects.size(), c.objects) << c.name;
   }
   Harness h(Tool::Bond);
-  EXPECT_EQ(h.editor.pasteText(" c1ccccc1 ", "").smiles, "c1ccccc1");
+  EXPECT_EQ(h.editor.pasteText(" c1ccccc1 ", "").text, "c1ccccc1");
+}
+
+// What opening reads through the library is pasted through it too; when the
+// library fails, a V2000 file is pasted as the editor's own reader reads it.
+TEST(Paste, MolfilesTheLibraryReadsGoToThePageWithTheirFallback) {
+  Harness h(Tool::Bond);
+  PasteOutcome aromatic = h.editor.pasteText(kAromaticBenzeneMolfile, "");
+  EXPECT_EQ(aromatic.text, kAromaticBenzeneMolfile);
+  EXPECT_TRUE(aromatic.ownFallback);
+  EXPECT_FALSE(h.editor.pasteText(kStackedV3000Molfile, "").ownFallback);
+  EXPECT_TRUE(h.doc().atoms.empty());
+
+  EXPECT_EQ(h.editor.pasteMolfile(kAromaticBenzeneMolfile), "");
+  EXPECT_EQ(h.doc().atoms.size(), 6u);
+  for (const auto& bond : h.doc().bonds) EXPECT_EQ(bond->order, 1);
+  EXPECT_EQ(h.selection().atoms.size(), 6u);
+  EXPECT_EQ(h.editor.pasteMolfile(kStackedV3000Molfile), "V3000 molfiles need conversion first.");
+  EXPECT_EQ(h.doc().atoms.size(), 6u);
 }
 
 TEST(Paste, TheLastCopiedTextPastesItsFragmentWithLabelsAndTexts) {
@@ -154,4 +180,4 @@ TEST(Duplicate, CopyGoesTheSelectionWidthPlus1Point2BondLengthsToTheRight) {
 }
 
 }  // namespace
-}  // namespace quorix::editor
+}  // namespace quorix::facade

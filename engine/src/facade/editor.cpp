@@ -1,4 +1,4 @@
-#include "editor/editor.h"
+#include "facade/editor.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +19,33 @@
 #include "documents/session_record.h"
 #include "model/attachments.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
+
+using editor::BondOption;
+using editor::deriveAtomGraph;
+using editor::Field;
+using editor::fieldName;
+using editor::Gesture;
+using editor::ghostMarkup;
+using editor::gridTile;
+using editor::kFieldCount;
+using editor::LastPointer;
+using editor::MarksGeometry;
+using editor::mergeSelections;
+using editor::MoveGesture;
+using editor::MovePart;
+using editor::PanGesture;
+using editor::parseSelectMode;
+using editor::parseTheme;
+using editor::parseTool;
+using editor::Rect;
+using editor::SceneMarkup;
+using editor::selectionHalosMarkup;
+using editor::Tone;
+using editor::Tool;
+using editor::ToolOptions;
+using editor::Viewport;
+
 namespace {
 
 constexpr std::array<std::string_view, kLayerCount> kLayerNames{
@@ -296,6 +322,16 @@ void Editor::redo() {
 bool Editor::cancel() {
   return controller_.cancelInteraction();
 }
+void Editor::clearForInstall() {
+  cancel();
+  cancelEditing();
+  store_.setState([](AppState& s) {
+    s.placing.reset();
+    s.ghost = nullptr;
+    s.paletteOpen = false;
+    s.shortcutsOpen = false;
+  });
+}
 void Editor::nudgeSelection(double dx, double dy) {
   controller_.nudgeSelection(dx, dy);
 }
@@ -320,8 +356,17 @@ void Editor::expireToast(double id) {
 
 // --- Command table, keyboard and tool dock ------------------------------------------------
 
+void Editor::setKeyboard(commands::Keyboard keyboard) {
+  keyboard_ = keyboard;
+  dock_.clear();
+}
+
+std::string Editor::keyText(std::string_view macText) const {
+  return commands::keyText(macText, keyboard_);
+}
+
 std::string Editor::commandTable() const {
-  return commands::commandTableJson();
+  return commands::commandTableJson(keyboard_);
 }
 
 std::string Editor::engineCommands() const {
@@ -353,7 +398,7 @@ std::string Editor::dockJson() {
                                    store_.revision(Field::Options),
                                    store_.revision(Field::PlacingField)};
   if (dock_.empty() || key != dockKey_) {
-    dock_ = panels::dockJson(state());
+    dock_ = panels::dockJson(state(), keyboard_);
     dockKey_ = key;
   }
   return dock_;
@@ -959,4 +1004,4 @@ bool Editor::restoreHandoffSession(std::string_view text) {
   return true;
 }
 
-}  // namespace quorix::editor
+}  // namespace quorix::facade

@@ -20,7 +20,7 @@
 #include "model/document.h"
 #include "scene/text_measure.h"
 
-namespace quorix::editor {
+namespace quorix::facade {
 
 class Editor;
 
@@ -89,6 +89,9 @@ class Structures {
   std::string deleteLibraryItem(std::string_view id);
   /// Starts placing the item where the user clicks; false for an unknown id.
   bool placeLibraryItem(std::string_view id);
+  /// Inserts the item at the centre of the free canvas area, selected, with
+  /// the select tool (the palette's choice); false for an unknown id.
+  bool insertLibraryItem(std::string_view id);
   /// Opens the name of a saved structure for editing (`renaming`); false for
   /// an unknown id.
   bool startRenaming(std::string_view id);
@@ -150,13 +153,27 @@ class Structures {
   std::string finishExpandLabels(double ticket, std::string_view answersJson);
   /// Forgets a job (its answer failed or was cancelled).
   void dropJob(double ticket);
-  /// SMILES export of the scope: {"record", "name", "scopeAll", "note"};
-  /// "record" empty when the scope holds no atom.
-  std::string smilesExport();
+  /// Molfile export of the scope (the selected atoms and the ends of selected
+  /// bonds, or every atom): {"ticket", "records"} of its label layout, ticket
+  /// 0 when the scope holds no atom.
+  std::string beginMolfileExport();
+  /// The Molfile of the scope as it was when the export began, labels laid
+  /// out by the answers (JSON list of records or null; the plain expansion
+  /// where null): {"text"} or {"error"} with the writer's reason.
+  std::string finishMolfileExport(double ticket, std::string_view name,
+                                  std::string_view answersJson);
+  /// The record of the scope for its SMILES, labels expanded; "" when the
+  /// scope holds no atom.
+  std::string smilesRecord();
+  /// Pastes a structure the library read from pasted text at the paste
+  /// point; answers "" or the reason.
+  std::string pasteRecord(std::string_view record);
   /// A record for the molecular properties of the scope ("" for no atom).
   std::string propertiesRecord();
   /// What an opened file needs of the library: "" for nothing, else
-  /// {"kind": "smiles" | "molfile", "text"}.
+  /// {"kind": "smiles" | "molfile", "text", "ownReading", "refusal" (the
+  /// reason to give when the library refuses the text; "" to give the
+  /// library's own), "notice" (to show once it opened; "" for none)}.
   std::string openRequest(std::string_view name, std::string_view text, bool picture) const;
   /// Opens the structure the library read for a file as a new drawing named
   /// after the file; answers "" or the reason.
@@ -168,7 +185,7 @@ class Structures {
     std::optional<ThumbnailRecord> thumbs[2];
   };
   struct Job {
-    model::DocumentPtr doc;
+    model::DocumentPtr doc;  // the drawing when the job began
     std::vector<interchange::LayoutJob> cleanUp;
     std::optional<interchange::ExpansionJob> expansion;
     model::IdList candidates;
@@ -177,8 +194,15 @@ class Structures {
   void changed() { ++revision_; }
   // Cancels an open gesture and places the fragment on the next click.
   void startPlacing(const model::FragmentPtr& fragment, std::string_view name);
+  // Inserts the fragment, scaled to the drawing's bond length, at the centre
+  // of the free canvas area, selected, with the select tool.
+  void insertAtCentre(const model::FragmentPtr& fragment);
+  // The saved structure with that id, or null.
+  const documents::LibraryItem* libraryItem(std::string_view id) const;
   std::string write();
   model::Selection scope() const;
+  // The atoms of the scope: the selected ones and the ends of selected bonds, or every atom.
+  model::IdList scopeAtoms() const;
 
   Editor& editor_;
   std::uint64_t revision_ = 1;
@@ -193,4 +217,4 @@ class Structures {
   double jobCounter_ = 0;
 };
 
-}  // namespace quorix::editor
+}  // namespace quorix::facade

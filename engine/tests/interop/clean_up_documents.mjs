@@ -1,0 +1,28 @@
+// Cleans up drawings the way the page does: the engine writes each molecule's
+// structure record and fits the answer onto the drawing, and the
+// cheminformatics library's side of the worker (frontend/src/chem/ocl_core.js)
+// lays the molecule out. Reads a JSON list of {molfile, flip} on standard
+// input (flip: mirror the drawing left to right first) and prints the JSON
+// list of [document before, document after] file texts.
+//
+//   node clean_up_documents.mjs WASM_DIR < drawings.json
+import { readFileSync } from 'node:fs';
+import { OCL, core, engine } from './page_code.mjs';
+
+const editor = new engine.Editor('light', undefined);
+const structures = new engine.Structures(editor);
+const out = [];
+for (const { molfile, flip } of JSON.parse(readFileSync(0, 'utf8'))) {
+  const refused = editor.openFile('drawing.mol', molfile, '', false);
+  if (refused) throw new Error(refused);
+  if (flip) structures.runCommand('structure.flipH');
+  const before = editor.documentText();
+  const { ticket, records } = JSON.parse(structures.beginCleanUp());
+  const answers = records.map((record) => JSON.stringify(core.layoutRecord(OCL, JSON.parse(record))));
+  const { notice } = JSON.parse(structures.finishCleanUp(ticket, JSON.stringify(answers)));
+  if (!notice?.startsWith('Cleaned up')) throw new Error(`no clean-up: ${notice}`);
+  out.push([before, editor.documentText()]);
+}
+structures.delete();
+editor.delete();
+process.stdout.write(JSON.stringify(out));

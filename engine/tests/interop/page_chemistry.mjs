@@ -1,0 +1,51 @@
+// Opens files the way the page does and writes the SMILES of what opened:
+// the engine decides what the cheminformatics library must read, the
+// library's side of the worker (frontend/src/chem/ocl_core.js) reads it, and
+// the engine makes the drawing; the SMILES is written as Export SMILES writes
+// it (labels expanded by the engine, the text by ocl_core.js). Reads a JSON
+// list of files {name, text} on standard input and prints, for each, the
+// JSON object {document, smiles} or {error}, with {smilesError} when only
+// the SMILES failed.
+//
+//   node page_chemistry.mjs WASM_DIR < files.json
+import { readFileSync } from 'node:fs';
+import { OCL, core, engine } from './page_code.mjs';
+
+const editor = new engine.Editor('light', undefined);
+const structures = new engine.Structures(editor);
+
+// Chemistry.openStructure, then DocumentCommands' own reading.
+function open({ name, text }) {
+  const request = structures.openRequest(name, text, false);
+  if (request) {
+    const { kind, text: handed, ownReading } = JSON.parse(request);
+    let record = null;
+    try {
+      record = kind === 'smiles' ? core.smilesToRecord(OCL, handed) : core.molfileToRecord(OCL, handed);
+    } catch (failure) {
+      if (!ownReading) return failure.message;
+    }
+    if (record) return structures.openRecord(name, kind, JSON.stringify(record));
+  }
+  return editor.openFile(name, text, '', false);
+}
+
+const out = [];
+for (const file of JSON.parse(readFileSync(0, 'utf8'))) {
+  const refused = open(file);
+  if (refused) {
+    out.push({ error: refused });
+    continue;
+  }
+  const answer = { document: editor.documentText() };
+  const record = structures.smilesRecord();
+  try {
+    answer.smiles = record ? core.recordToSmiles(OCL, JSON.parse(record)) : '';
+  } catch (failure) {
+    answer.smilesError = failure.message;
+  }
+  out.push(answer);
+}
+structures.delete();
+editor.delete();
+process.stdout.write(JSON.stringify(out));

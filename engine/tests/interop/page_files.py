@@ -1,0 +1,78 @@
+"""Real molecules through the page's chemistry, for the interop check and the
+bridge benchmark (bench/chem/bridge_vs_rdkit.py).
+
+Molecules come from RDKit's data files (Debian's rdkit-data): a random sample
+of 100 ChEMBL structures and the NCI set. Files are written by RDKit as a
+chemist would receive them (2-D coordinates, wedges); they are opened the
+way the page opens them (page_chemistry.mjs), and what opened is compared
+with RDKit's own reading through the Molfile our engine writes of it.
+"""
+import csv
+import json
+import os
+import re
+import subprocess
+
+from rdkit import Chem
+from rdkit.Chem import rdDepictor
+from rdkit.Chem.MolStandardize import rdMolStandardize
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "../../.."))
+WASM_DIR = os.environ.get("QUORIX_WASM_DIR", os.path.join(ROOT, "build/wasm/wasm"))
+CHEMBL = "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/chembl24_structs_randomtestSample_100.csv"
+NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi"
+
+
+def real_molecules(limit=None, names=None):
+    """(name, RDKit molecule) of the ChEMBL sample, then of the NCI set: only
+    those RDKit reads with two atoms or more, at most `limit`, or those named."""
+    rows = [(row["chemblid"], row["smiles"]) for row in csv.DictReader(open(CHEMBL))]
+    with open(NCI) as f:
+        rows += [("NCI" + line.split()[1], line.split()[0]) for line in f if line.strip()]
+    out = []
+    for name, smiles in rows:
+        if names is not None and name not in names:
+            continue
+        mol = Chem.MolFromSmiles(smiles)
+        if mol is None or mol.GetNumAtoms() < 2:
+            continue
+        rdDepictor.Compute2DCoords(mol)
+        out.append((name, mol))
+        if limit and len(out) == limit:
+            break
+    return out
+
+
+def page_open(files):
+    """Each file {name, text} opened as the page opens it: {document, smiles}
+    (or {smilesError}), or {error}."""
+    run = subprocess.run(["node", os.path.join(HERE, "page_chemistry.mjs"), WASM_DIR],
+                         input=json.dumps(files).encode(), capture_output=True)
+    if run.returncode != 0:
+        raise RuntimeError(f"page_chemistry.mjs failed: {run.stderr.decode()[-600:]}")
+    return json.loads(run.stdout)
+
+
+def without_either(block):
+    """The Molfile as the editor draws it: a double bond of either geometry
+    (stereo code 3) shows the geometry of its coordinates."""
+    return re.sub(r"^([ \d]{3}[ \d]{3}  2)  3", r"\1  0", block, flags=re.M)
+
+
+def canonical(mol):
+    return Chem.MolToSmiles(mol) if mol is not None else None
+
+
+def tautomer(mol):
+    """The canonical SMILES of RDKit's canonical tautomer: an aromatic Molfile
+    holds no hydrogen counts, so where a ring N-H goes is the reader's choice."""
+    return Chem.MolToSmiles(rdMolStandardize.TautomerEnumerator().Canonicalize(mol)) if mol is not None else None
+
+
+def drawn(tool, document):
+    """RDKit's reading of the Molfile our engine writes of an opened drawing."""
+    run = subprocess.run([tool, "write-molfile", "drawing"], input=document.encode(), capture_output=True)
+    if run.returncode != 0:
+        return None
+    return Chem.MolFromMolBlock(run.stdout.decode())
