@@ -176,7 +176,8 @@ bench-formats: native
 	/usr/bin/python3 bench/compare_molfiles.py $(BUILD)/native/bench/quorix_bench
 
 # The page in Chromium: pointer moves and document loads to the painted frame,
-# and the page's start in fresh browsers.
+# drags, clicks and palette keys to the presented frame, and the page's start
+# in fresh browsers.
 bench-page: page
 	node bench/page/page_bench.mjs
 

@@ -17,6 +17,7 @@
 //                     of 1,000 saved structures, key to painted frame
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { libraryText } from '../shared/drawings.mjs';
 import { chromium, frontend, option, repo, vitePreview } from '../shared/tools.mjs';
 
 const preview = await vitePreview();
@@ -158,21 +159,11 @@ async function pointerWhileWorking(browser, url) {
 
 async function paletteKeys(browser, url) {
   const { page } = await openPage(browser, url);
-  await page.evaluate(() => {
-    const { chemistry } = window.quorixTest;
-    // A library of 1,000 saved copies of one ring, by many names.
-    const doc = { version: 1, atoms: {}, bonds: {}, objects: {}, seq: 13 };
-    for (let i = 0; i < 6; i++) {
-      const a = Math.PI / 3 * i;
-      doc.atoms[`a${i + 1}`] = { id: `a${i + 1}`, x: 40 * Math.cos(a), y: 40 * Math.sin(a), el: 'C', charge: 0 };
-      doc.bonds[`b${i + 7}`] = { id: `b${i + 7}`, a: `a${i + 1}`, b: `a${((i + 1) % 6) + 1}`, order: 1 + (i % 2), stereo: 'none' };
-    }
-    const words = ['benzoate', 'ring', 'acid', 'ester', 'phenyl', 'amide', 'nitrile', 'ketone'];
-    const structures = [];
-    for (let i = 0; i < 1000; i++) structures.push({ id: `s${i}`, name: `${words[i % 8]} ${words[(i * 3) % 8]} ${i}`, saved: i, document: doc });
-    chemistry.run((s) => s.libraryLoaded(JSON.stringify({ format: 'quorix-library', version: 1, structures }), true));
+  // A library of 1,000 saved copies of one ring, by many names.
+  await page.evaluate((library) => {
+    window.quorixTest.chemistry.run((s) => s.libraryLoaded(library, true));
     window.quorixTest.commands.run('insert.palette');
-  });
+  }, libraryText(1000));
   await page.waitForSelector('.palette-input input');
   const out = [];
   for (let round = 0; round < 3; round++) {

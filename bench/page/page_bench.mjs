@@ -84,6 +84,26 @@
 //                   commits, a few milliseconds apart, until one draws a bond
 //                   in the document (the same fresh browser as above)
 //
+//   present.*       to the frame on the screen rather than the page's painted
+//                   frame, with both panels open, each three ways in one run
+//                   (.shipped: the page as it ships, which finds out by itself
+//                   that this headless Chromium composites in software; .blur:
+//                   the panels' backdrop blur forced on, as on a GPU; .noBlur:
+//                   every backdrop filter off): Chromium's EventLatency of the
+//                   event in a trace of the page (from the event's creation to
+//                   the presentation of the frame that shows it), the end of
+//                   the second frame after the event as the page sees it, and
+//                   the compositor's draws (Display::DrawAndSwap)
+//   present.drag.N  (N = 37: imatinib, laid out by RDKit; 884: the peptides) a
+//                   drag step with the whole drawing selected; then a steady
+//                   drag of 120 moves, as fast as the page takes them, for the
+//                   interval between the frames presented
+//   present.click.N a click of the bond tool on an atom (the release, which
+//                   draws the bond)
+//   present.palette.key  a key typed into the insert palette ("benzoic acid",
+//                   letter by letter) over the 115 templates and a library of
+//                   1,000 saved structures, imatinib on the canvas
+//
 // The inspector's and the layer list's workloads also note when the panels
 // caught up with the event (they redraw after the canvas's frame has been
 // painted): "panels→painted" runs from the event to the painted frame that
@@ -95,8 +115,8 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
-import { drawingText } from '../shared/drawings.mjs';
-import { peptideText } from '../shared/peptides.mjs';
+import { drawingText, libraryText } from '../shared/drawings.mjs';
+import { moleculeText, peptideText } from '../shared/peptides.mjs';
 import { startTrace } from '../shared/trace.mjs';
 import { chromium, frontend, option, repo, vitePreview } from '../shared/tools.mjs';
 
@@ -151,6 +171,14 @@ const goals = {
   'page.layers.scroll': 50,
   'page.start.frame': 150,
   'page.start.click': 400,
+};
+// Of the page as shipped, to the presented frame, on a machine that composites in software.
+const presentGoals = {
+  'present.drag.37': 25,
+  'present.drag.884': 25,
+  'present.click.37': 33,
+  'present.click.884': 33,
+  'present.palette.key': 33,
 };
 const chromiumOptions = {
   executablePath: process.env.QUORIX_CHROMIUM ?? '/usr/bin/chromium',
@@ -224,9 +252,26 @@ function instrument() {
      * Waits for the next handled event of this type; `result` then resolves
      * with its sample. With `panels`, the sample also waits for the panels to
      * show the state the event left (their painted frame: `panelsPainted`).
+     * With `presented`, the event's handling is marked in the page's trace
+     * ("presented.event") and the sample notes the end of the second frame
+     * after the event (`secondFrame`); it resolves once a third frame has
+     * begun, when the event's frame has been drawn on the screen.
      */
-    arm(type, panels = false) {
-      bench.result = new Promise((resolve) => bench.waiting.push({ type, resolve, panels }));
+    arm(type, panels = false, presented = false) {
+      bench.result = new Promise((resolve) => bench.waiting.push({ type, resolve, panels, presented }));
+    },
+    /** Resolves with the time the `count`th frame from now has been painted. */
+    afterFrames(count) {
+      return new Promise((resolve) => {
+        const frame = (left) =>
+          requestAnimationFrame(() => {
+            if (left > 1) return frame(left - 1);
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => resolve(performance.now());
+            channel.port2.postMessage(0);
+          });
+        frame(count);
+      });
     },
     /** True when every view drawn after the paint shows the store's current revisions. */
     panelsCaughtUp() {
@@ -249,12 +294,7 @@ function instrument() {
     /** Resolves with the time the frame after `condition` first holds has been painted. */
     whenPainted(condition) {
       return new Promise((resolve) => {
-        const painted = () =>
-          requestAnimationFrame(() => {
-            const channel = new MessageChannel();
-            channel.port1.onmessage = () => resolve(performance.now());
-            channel.port2.postMessage(0);
-          });
+        const painted = () => resolve(bench.afterFrames(1));
         if (condition()) return painted();
         const observer = new MutationObserver(() => {
           if (!condition()) return;
@@ -274,16 +314,10 @@ function instrument() {
       sample.end = performance.now();
       sample.engine = bench.engineMs - sample.engine0;
       sample.markup = bench.markupChars - sample.markup0;
-      return new Promise((resolve) => {
-        requestAnimationFrame(() => {
-          const channel = new MessageChannel();
-          channel.port1.onmessage = () => {
-            sample.painted = performance.now();
-            performance.measure(name, { start: sample.start, end: sample.painted });
-            resolve(sample);
-          };
-          channel.port2.postMessage(0);
-        });
+      return bench.afterFrames(1).then((painted) => {
+        sample.painted = painted;
+        performance.measure(name, { start: sample.start, end: sample.painted });
+        return sample;
       });
     },
   };
@@ -294,6 +328,7 @@ function instrument() {
       type,
       (event) => {
         bench.current = { type, stamp: event.timeStamp, start: performance.now(), engine0: bench.engineMs, markup0: bench.markupChars };
+        if (bench.waiting.some((w) => w.type === type && w.presented)) performance.mark('presented.event');
       },
       { capture: true },
     );
@@ -305,9 +340,12 @@ function instrument() {
       const waiter = i >= 0 ? bench.waiting.splice(i, 1)[0] : null;
       const done = bench.finish(sample, type);
       const panels = waiter?.panels ? bench.whenPainted(() => bench.panelsCaughtUp()) : null;
+      const second = waiter?.presented ? bench.afterFrames(2) : null;
+      const settled = waiter?.presented ? bench.afterFrames(3) : null;
       if (waiter)
-        Promise.all([done, panels]).then(([finished, panelsPainted]) => {
+        Promise.all([done, panels, second, settled]).then(([finished, panelsPainted, secondFrame]) => {
           if (panelsPainted !== null) finished.panelsPainted = panelsPainted;
+          if (secondFrame !== null) finished.secondFrame = secondFrame;
           waiter.resolve(finished);
         });
     });
@@ -331,8 +369,12 @@ async function waitForPage(page, ready, timeoutMs = 30_000) {
   }
 }
 
-/** `clean`: the page starts with an empty canvas, restoring no earlier page's autosaved drawing. */
-async function openPage(context, url, { clean = false } = {}) {
+/**
+ * `clean`: the page starts with an empty canvas, restoring no earlier page's
+ * autosaved drawing; `compositing`: the page draws as if composited so
+ * ("gpu": every backdrop blur on), whatever it finds out by itself.
+ */
+async function openPage(context, url, { clean = false, compositing = null } = {}) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
@@ -341,6 +383,7 @@ async function openPage(context, url, { clean = false } = {}) {
   });
   await page.addInitScript(instrument);
   if (clean) await page.addInitScript(() => localStorage.removeItem('quorix.session.v1'));
+  if (compositing) await page.addInitScript((forced) => (window.quorixTest.compositing = forced), compositing);
   await page.goto(url);
   await waitForPage(page, () => !!document.querySelector('html[data-engine] .canvas'));
   await page.evaluate(() => window.quorixBench.wrapEngine());
@@ -417,11 +460,17 @@ async function dragPartWorkload(page) {
   return dragSelection(page);
 }
 
-async function dragSelection(page, from) {
-  from ??= await screenOf(page, 0);
-  const step = (i) => ({ x: from.x + 8 + 40 * Math.sin(i / 6) + (i % 50) * 0.5, y: from.y + 8 + 30 * Math.cos(i / 6) });
-  // Warm-up drags, unmeasured: the engine's code is compiled to its fast tier
-  // once it has run for a while.
+/** The pointer's path of a drag from `from`: its `i`th step, wandering around a few tens of pixels away. */
+function dragPath(from) {
+  return (i) => ({ x: from.x + 8 + 40 * Math.sin(i / 6) + (i % 50) * 0.5, y: from.y + 8 + 30 * Math.cos(i / 6) });
+}
+
+/**
+ * Drags from `from` along `dragPath` a few times, undoing each, unmeasured:
+ * the engine's code is compiled to its fast tier once it has run for a while.
+ */
+async function warmUpDrags(page, from) {
+  const step = dragPath(from);
   for (let round = 0; round < warmRounds; round++) {
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();
@@ -429,12 +478,22 @@ async function dragSelection(page, from) {
     await page.mouse.up();
     await page.evaluate(() => window.quorixTest.store.run((editor) => editor.undo()));
   }
+}
+
+async function refuseNoDrag(page) {
+  if (!(await page.evaluate(() => window.quorixTest.store.editor.isGestureActive() && window.quorixTest.store.revision('gesture') > 0)))
+    throw new Error('The press started no drag.');
+}
+
+async function dragSelection(page, from) {
+  from ??= await screenOf(page, 0);
+  const step = dragPath(from);
+  await warmUpDrags(page, from);
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   const out = [];
   for (let i = 1; i <= samples; i++) out.push(await timedMove(page, step(i).x, step(i).y));
-  if (!(await page.evaluate(() => window.quorixTest.store.editor.isGestureActive() && window.quorixTest.store.revision('gesture') > 0)))
-    throw new Error('The press started no drag.');
+  await refuseNoDrag(page);
   await page.mouse.up();
   return out;
 }
@@ -1000,6 +1059,238 @@ function anchorDragWorkload(atoms) {
   };
 }
 
+// --- What the user sees: from the event to its frame on the screen ------------------
+
+// The figures above end when the page's frame has been painted; the browser's
+// compositor then still draws that frame, and where it composites in
+// software the panels' backdrop blur is drawn again on the processor for each
+// frame. These end when the frame is presented: Chromium's EventLatency of
+// the event (from the event's creation to the presentation of the frame that
+// shows it), with both panels open, the page drawn three ways in one run.
+
+/** Imatinib, a 37-atom drug molecule. */
+const imatinib = 'Cc1ccc(NC(=O)c2ccc(CN3CCN(C)CC3)cc2)cc1Nc1nccc(-c2cccnc2)n1';
+
+/**
+ * The three ways the page is drawn: as shipped (it finds out by itself how
+ * the browser composites; this headless Chromium does it in software), with
+ * its backdrop blur forced on (as on a GPU), and with every backdrop filter
+ * off by a stylesheet added to the page.
+ */
+const looks = [
+  ['shipped', {}],
+  ['blur', { compositing: 'gpu' }],
+  ['noBlur', { style: '* { -webkit-backdrop-filter: none !important; backdrop-filter: none !important; }' }],
+];
+
+const presentCategories = ['benchmark', 'input', 'viz', 'blink.user_timing'];
+const presentSamples = Math.max(10, Math.round(samples / 2));
+// Moves of a steady drag, one after the other as fast as the page takes them, for the frames' pace.
+const burstMoves = 120;
+
+/** Both side panels open, whatever the session the page restored had chosen. */
+async function openBothPanels(page) {
+  await page.evaluate(() =>
+    window.quorixTest.store.run((editor) => {
+      if (!editor.leftOpen()) editor.runCommand('view.toggleLeft');
+      if (!editor.rightOpen()) editor.runCommand('view.toggleRight');
+    }),
+  );
+  await waitForPage(page, () => !!document.querySelector('.panel-left') && !!document.querySelector('.panel-right'));
+}
+
+/** How the page draws its panels: the compositing it found (or was given) and the left panel's backdrop filter. */
+async function panelLook(page) {
+  await waitForPage(page, () => document.documentElement.dataset.compositing !== undefined);
+  return page.evaluate(() => ({
+    compositing: document.documentElement.dataset.compositing,
+    backdrop: getComputedStyle(document.querySelector('.panel-left')).backdropFilter,
+  }));
+}
+
+/** Moves the pointer and answers the sample of the move, once its frame is on the screen. */
+async function presentedMove(page, p) {
+  await page.evaluate(() => window.quorixBench.arm('pointermove', false, true));
+  await page.mouse.move(p.x, p.y);
+  return page.evaluate(() => window.quorixBench.result);
+}
+
+function presentedDragWorkload(drawing) {
+  return async (page, trace) => {
+    await load(page, drawing());
+    await selectAll(page);
+    const from = await middleAtom(page);
+    const step = dragPath(from);
+    await warmUpDrags(page, from);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await trace();
+    const out = [];
+    for (let i = 1; i <= presentSamples; i++) out.push(await presentedMove(page, step(i)));
+    // A steady drag, as a hand makes it: the pace of the frames that reach the screen.
+    await page.evaluate(() => performance.mark('presented.burst'));
+    for (let i = 1; i <= burstMoves; i++) await page.mouse.move(step(presentSamples + i).x, step(presentSamples + i).y);
+    await page.evaluate(() => window.quorixBench.afterFrames(3).then(() => performance.mark('presented.burst')));
+    await refuseNoDrag(page);
+    await page.mouse.up();
+    return out;
+  };
+}
+
+function presentedClickWorkload(drawing) {
+  return async (page, trace) => {
+    await load(page, drawing());
+    await bondTool(page);
+    const points = await visibleAtoms(page);
+    await clickBonds(page, warmRounds * 5, points, 1000);
+    const bonds = () => page.evaluate(() => Object.keys(JSON.parse(window.quorixTest.store.editor.documentText()).document.bonds).length);
+    const before = await bonds();
+    await trace();
+    const out = [];
+    for (let i = 0; i < presentSamples; i++) {
+      const p = points[(i * 7919) % points.length];
+      await page.mouse.move(p.x + 0.5, p.y + 0.5);
+      await page.mouse.down();
+      await page.evaluate(() => window.quorixBench.arm('pointerup', false, true));
+      await page.mouse.up();
+      out.push(await page.evaluate(() => window.quorixBench.result));
+    }
+    const drawn = (await bonds()) - before;
+    if (drawn !== presentSamples) throw new Error(`${presentSamples} clicks drew ${drawn} bonds.`);
+    return out;
+  };
+}
+
+/** Keys typed into the insert palette over the templates and a library of 1,000 saved structures. */
+async function presentedPaletteWorkload(page, trace) {
+  await load(page, moleculeText('imatinib', imatinib));
+  await page.evaluate((library) => {
+    window.quorixTest.chemistry.run((s) => s.libraryLoaded(library, true));
+    window.quorixTest.commands.run('insert.palette');
+  }, libraryText(1000));
+  await waitForPage(page, () => document.activeElement?.matches('.palette-input input'));
+  const clear = async () => {
+    await page.evaluate(() => {
+      const input = document.querySelector('.palette-input input');
+      input.value = '';
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await page.waitForTimeout(300);
+  };
+  const words = 'benzoic acid';
+  for (let round = 0; round < warmRounds; round++) {
+    await clear();
+    await page.keyboard.type(words);
+  }
+  await trace();
+  const out = [];
+  while (out.length < presentSamples) {
+    await clear();
+    for (const key of words.slice(0, presentSamples - out.length)) {
+      await page.evaluate(() => window.quorixBench.arm('keydown', false, true));
+      await page.keyboard.type(key);
+      out.push(await page.evaluate(() => window.quorixBench.result));
+    }
+  }
+  const listed = await page.evaluate(() => document.querySelectorAll('.palette-item').length);
+  if (listed === 0) throw new Error('The palette lists nothing for the words typed.');
+  return out;
+}
+
+/** The spans of the trace's EventLatency events: the event's type, its creation and its frame's presentation (µs). */
+function eventLatencies(events) {
+  const begun = new Map();
+  const spans = [];
+  for (const e of events.filter((x) => x.name === 'EventLatency').sort((a, b) => a.ts - b.ts)) {
+    const id = `${e.pid}:${JSON.stringify(e.id2 ?? e.id)}`;
+    if (e.ph === 'b') begun.set(id, e);
+    else if (e.ph === 'e' && begun.has(id)) {
+      const b = begun.get(id);
+      begun.delete(id);
+      spans.push({ type: b.args?.event_latency?.event_type, begin: b.ts, end: e.ts });
+    }
+  }
+  return spans;
+}
+
+/** The trace's user-timing marks of that name, in order (µs). */
+function marksOf(events, name) {
+  return events
+    .filter((e) => e.name === name && String(e.cat).includes('blink.user_timing'))
+    .map((e) => e.ts)
+    .sort((a, b) => a - b);
+}
+
+/**
+ * The presented frames of each sample, from the trace: the EventLatency of
+ * the sample's event (the last one of its type created before the page handled
+ * it, and after the page handled the one before); the compositor's draws
+ * (Display::DrawAndSwap) while the samples ran; and, for a drag, the intervals
+ * between the draws' ends during the steady drag.
+ */
+function presentedFrames(events, type) {
+  const types = { pointermove: ['MOUSE_DRAGGED'], pointerup: ['MOUSE_RELEASED'], keydown: ['KEY_PRESSED'] }[type];
+  const spans = eventLatencies(events).filter((span) => types.includes(span.type));
+  const handled = marksOf(events, 'presented.event');
+  const latencies = handled.map((at, i) => {
+    const after = i > 0 ? handled[i - 1] : -Infinity;
+    const own = spans.filter((span) => span.begin <= at && span.begin > after).pop();
+    return own ? (own.end - own.begin) / 1000 : NaN;
+  });
+  const draws = events.filter((e) => e.name === 'Display::DrawAndSwap' && e.ph === 'X').sort((a, b) => a.ts - b.ts);
+  const [burstStart, burstEnd] = marksOf(events, 'presented.burst');
+  const sampled = draws.filter((e) => e.ts >= handled[0] && e.ts < (burstStart ?? Infinity));
+  const intervals = [];
+  if (burstEnd !== undefined) {
+    const ends = draws.filter((e) => e.ts >= burstStart && e.ts + e.dur <= burstEnd).map((e) => e.ts + e.dur);
+    for (let i = 1; i < ends.length; i++) intervals.push((ends[i] - ends[i - 1]) / 1000);
+  }
+  return { latencies, draws: sampled.map((e) => e.dur / 1000), intervals };
+}
+
+function summarisePresented(name, look, drawn, raw, events) {
+  const { latencies, draws, intervals } = presentedFrames(events, raw[0]?.type);
+  const stats = (values) => {
+    const v = values.filter(Number.isFinite);
+    return { median: quantile(v, 0.5), p95: quantile(v, 0.95), max: quantile(v, 1) };
+  };
+  const goal = look === 'shipped' ? presentGoals[name] : undefined;
+  return {
+    name: `${name}.${look}`,
+    look,
+    ...drawn,
+    samples: raw.length,
+    goalMs: goal,
+    presented: stats(latencies),
+    missing: latencies.filter((v) => !Number.isFinite(v)).length,
+    secondFrame: stats(raw.map((s) => s.secondFrame - s.stamp)),
+    painted: stats(raw.map((s) => s.painted - s.stamp)),
+    draw: stats(draws),
+    frameInterval: intervals.length ? stats(intervals) : null,
+    withinGoal: goal === undefined ? null : latencies.filter((v) => v <= goal).length,
+  };
+}
+
+function printPresented(rows) {
+  const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
+  const cell = (s, width = 21) => (s ? `${f(s.median)} / ${f(s.p95)} / ${f(s.max)}` : '-').padEnd(width);
+  console.log(
+    `\nTo the presented frame (Chromium's EventLatency: from the event's creation to the frame shown), both panels open;` +
+      `\nms, median / p95 / max. Looks: shipped (the page's own choice; compositing found, left panel's backdrop filter),` +
+      `\nblur (forced on, as on a GPU), noBlur (every backdrop filter off)\n`,
+  );
+  console.log('workload                       n   compositing  event→presented       second frame          painted               compositor draw       frame interval (drag)  within goal');
+  for (const r of rows) {
+    const goal = r.goalMs === undefined ? '' : `${r.withinGoal}/${r.samples} ≤ ${r.goalMs} ms`;
+    const missing = r.missing ? ` (${r.missing} without a presented frame)` : '';
+    console.log(
+      `${r.name.padEnd(28)} ${String(r.samples).padStart(3)}   ${String(r.compositing).padEnd(11)}  ${cell(r.presented)} ${cell(r.secondFrame)} ${cell(r.painted)} ${cell(r.draw)} ${cell(r.frameInterval, 22)} ${goal}${missing}`,
+    );
+  }
+  const looked = new Set(rows.map((r) => `${r.look}: ${r.compositing}, ${r.backdrop}`));
+  console.log(`\n${[...looked].join('\n')}`);
+}
+
 // --- Start-up: navigation to the frame and to a canvas that takes a click ------------
 
 // Installed before the page starts. Times are performance.now(), which counts
@@ -1271,6 +1562,7 @@ const context = await chromium.launchPersistentContext(profile, chromiumOptions)
 const browserVersion = context.browser()?.version() ?? '';
 const rows = [];
 const startRows = [];
+const presentedRows = [];
 let memory = null;
 const problems = [];
 try {
@@ -1313,6 +1605,35 @@ try {
     for (const other of [opened, ...others]) problems.push(...other.problems);
     await opened.page.close();
   }
+  const drug = () => moleculeText('imatinib', imatinib);
+  const peptides = () => peptideText(884);
+  const presentedWorkloads = [
+    ['present.drag.37', presentedDragWorkload(drug)],
+    ['present.drag.884', presentedDragWorkload(peptides)],
+    ['present.click.37', presentedClickWorkload(drug)],
+    ['present.click.884', presentedClickWorkload(peptides)],
+    ['present.palette.key', presentedPaletteWorkload],
+  ];
+  for (const [name, workload] of presentedWorkloads) {
+    for (const [look, { compositing, style }] of looks) {
+      if (!chosen(`${name}.${look}`)) continue;
+      console.error(`running ${name}.${look}`);
+      const opened = await openPage(context, url, { clean: true, compositing });
+      if (style) await opened.page.addStyleTag({ content: style });
+      await openBothPanels(opened.page);
+      const drawn = await panelLook(opened.page);
+      // The workload starts the trace once it has warmed up.
+      let stop = null;
+      const trace = async () => {
+        stop = await startTrace(opened.page, traceDir ? [...new Set([...traceCategories, ...presentCategories])] : presentCategories);
+      };
+      const raw = await workload(opened.page, trace);
+      const events = await stop(traceDir ? path.join(traceDir, `${name}.${look}.json`) : undefined);
+      presentedRows.push(summarisePresented(name, look, drawn, raw, events));
+      problems.push(...opened.problems);
+      await opened.page.close();
+    }
+  }
   if (chosen('page.memory.16525')) {
     console.error('running page.memory.16525');
     const opened = await openPage(context, url);
@@ -1333,10 +1654,11 @@ try {
   await server.close();
 }
 print(rows);
+if (presentedRows.length) printPresented(presentedRows);
 if (memory) printMemory(memory);
 if (startRows.length) printStart(startRows);
 mkdirSync(path.dirname(outFile), { recursive: true });
-writeFileSync(outFile, JSON.stringify({ chromium: browserVersion, viewport, rows: [...rows, ...startRows], memory }, null, 1) + '\n');
+writeFileSync(outFile, JSON.stringify({ chromium: browserVersion, viewport, rows: [...rows, ...presentedRows, ...startRows], memory }, null, 1) + '\n');
 console.log(`\nwritten: ${path.relative(repo, outFile)}`);
 if (problems.length) {
   console.error(problems.join('\n'));

@@ -82,6 +82,11 @@ def document(target):
             break
         mols.append(mol)
         total += mol.GetNumAtoms()
+    return document_of(mols)
+
+
+def document_of(mols):
+    """The document file of molecules laid out by RDKit, set on shelves."""
     atoms = {}
     bonds = {}
     seq = 0

@@ -43,3 +43,20 @@ export function drawingText(count, perRow, shift = 0) {
     },
   });
 }
+
+/**
+ * A structure library of `count` saved copies of one benzene ring under many
+ * names (eight words in pairs, and a number), as the library file's text.
+ */
+export function libraryText(count) {
+  const doc = { version: 1, atoms: {}, bonds: {}, objects: {}, seq: 13 };
+  for (let i = 0; i < 6; i++) {
+    const a = (Math.PI / 3) * i;
+    doc.atoms[`a${i + 1}`] = { id: `a${i + 1}`, x: 40 * Math.cos(a), y: 40 * Math.sin(a), el: 'C', charge: 0 };
+    doc.bonds[`b${i + 7}`] = { id: `b${i + 7}`, a: `a${i + 1}`, b: `a${((i + 1) % 6) + 1}`, order: 1 + (i % 2), stereo: 'none' };
+  }
+  const words = ['benzoate', 'ring', 'acid', 'ester', 'phenyl', 'amide', 'nitrile', 'ketone'];
+  const structures = [];
+  for (let i = 0; i < count; i++) structures.push({ id: `s${i}`, name: `${words[i % 8]} ${words[(i * 3) % 8]} ${i}`, saved: i, document: doc });
+  return JSON.stringify({ format: 'quorix-library', version: 1, structures });
+}

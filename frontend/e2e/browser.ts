@@ -1,4 +1,5 @@
 import { chromium, type Browser, type Page } from 'playwright-core';
+import type { Compositing } from '../src/app/compositing';
 import { afterAll, afterEach, beforeAll, expect, inject } from 'vitest';
 
 export { chromiumArgs, chromiumPath, serveBuiltPage } from './launch';
@@ -27,11 +28,17 @@ export interface EditorPage {
   origins: Set<string>;
 }
 
+/** What the test hook tells the page before it starts. */
+export interface TestHookPresets {
+  /** The page draws as if composited so, whatever it finds out by itself. */
+  compositing?: Compositing;
+}
+
 /**
  * Opens the page in a fresh profile with the test hook in place and waits
  * until the editor is drawn.
  */
-export async function openEditor(browser: Browser, url: string): Promise<EditorPage> {
+export async function openEditor(browser: Browser, url: string, presets: TestHookPresets = {}): Promise<EditorPage> {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
   const page = await context.newPage();
   const problems: string[] = [];
@@ -45,9 +52,9 @@ export async function openEditor(browser: Browser, url: string): Promise<EditorP
   });
   const origins = new Set<string>();
   page.on('request', (request) => origins.add(new URL(request.url()).origin));
-  await page.addInitScript(() => {
-    window.quorixTest = {};
-  });
+  await page.addInitScript((hook) => {
+    window.quorixTest = { ...hook };
+  }, presets);
   await page.goto(url);
   await page.waitForSelector('html[data-engine] .canvas', { timeout: 30_000 });
   return { page, close: () => context.close(), problems, origins };
@@ -59,7 +66,7 @@ export async function openEditor(browser: Browser, url: string): Promise<EditorP
  * problems found to be none. `open` opens a fresh editor page; `current` is
  * the one the running test opened.
  */
-export function useEditorPages(): { open: () => Promise<EditorPage>; current: () => EditorPage | null } {
+export function useEditorPages(): { open: (presets?: TestHookPresets) => Promise<EditorPage>; current: () => EditorPage | null } {
   let browser: Browser;
   let closeBrowser: (() => Promise<void>) | undefined;
   let opened: EditorPage | null = null;
@@ -77,7 +84,7 @@ export function useEditorPages(): { open: () => Promise<EditorPage>; current: ()
     expect(problems).toEqual([]);
   });
   return {
-    open: async () => (opened = await openEditor(browser, pageUrl())),
+    open: async (presets?: TestHookPresets) => (opened = await openEditor(browser, pageUrl(), presets)),
     current: () => opened,
   };
 }

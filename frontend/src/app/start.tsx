@@ -8,6 +8,7 @@ import { canvasMeasure, loadLabelFonts } from '../engine/text_measure';
 import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
 import { CommandRunner, CommandsContext, pageCommands, runsHere } from './commands';
+import { detectCompositing, webglRenderer, type Compositing, type ProbeWorker } from './compositing';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
 import { DocumentCommands } from './document_commands';
 import { ChemBridge } from '../chem/bridge';
@@ -24,7 +25,15 @@ import { nativeUpdates } from '../updates/update_native';
 declare global {
   interface Window {
     /** Put on the window by the end-to-end tests and benchmarks before the page starts; the page fills it in. */
-    quorixTest?: { store?: EditorStore; engine?: Engine; commands?: CommandRunner; services?: AppServices; chemistry?: Chemistry };
+    quorixTest?: {
+      store?: EditorStore;
+      engine?: Engine;
+      commands?: CommandRunner;
+      services?: AppServices;
+      chemistry?: Chemistry;
+      /** Set by them to draw the page as if composited so, whatever the browser does. */
+      compositing?: Compositing;
+    };
   }
 }
 
@@ -40,6 +49,13 @@ export async function startPage(
 ): Promise<Engine | null> {
   document.documentElement.dataset['platform'] = platformMark(platform);
   document.documentElement.dataset['theme'] = readTheme(pageStorage());
+  // Until the answer comes the surfaces keep their backdrop blur.
+  void detectCompositing({
+    forced: window.quorixTest?.compositing,
+    startWorker: () =>
+      new Worker(new URL('./compositing_probe.ts', import.meta.url), { type: 'module', name: 'compositing' }) as unknown as ProbeWorker,
+    probeHere: () => webglRenderer(document.createElement('canvas')),
+  }).then((compositing) => (document.documentElement.dataset['compositing'] = compositing));
   let engine: Engine;
   let store: EditorStore;
   let commands: CommandRunner;
