@@ -53,6 +53,13 @@ describe('keys in a browser on Linux', () => {
     for (const shown of ['Shift+O', 'Enter', 'Ctrl+Z  Ctrl+Shift+Z', 'Backspace', 'Alt+A  Alt+H  Alt+D', 'Ctrl+Alt+H  Ctrl+Alt+V', 'Ctrl+[  Ctrl+]', 'Alt drag', 'Pinch or Ctrl scroll'])
       expect(keys).toContain(shown);
     expect(await sheet.locator('dd').allTextContents()).toContain('Nudge (Shift for 10×)');
+    // Named keys are wider than glyphs: the key column keeps a pair of them on one line.
+    const lines = await sheet.evaluate((element) =>
+      Object.fromEntries(
+        Array.from(element.querySelectorAll('dt'), (dt) => [dt.textContent, Math.round(dt.getBoundingClientRect().height)]),
+      ),
+    );
+    for (const long of ['Pinch or Ctrl scroll', 'Ctrl+Z  Ctrl+Shift+Z', 'Alt+A  Alt+H  Alt+D']) expect(lines[long], long).toBe(lines['Enter']);
     expect(await glyphsShown(page)).toEqual([]);
     await page.keyboard.press('Escape');
 

@@ -80,7 +80,7 @@ TEST(SmilesCache, AThumbnailIsTheDrawingWithAMarginOf6) {
        testing::atomAt("a3", 180, 140), testing::atomAt("a4", 100, 140)},
       {testing::bondOf("b1", "a1", "a2"), testing::bondOf("b2", "a2", "a3"),
        testing::bondOf("b3", "a3", "a4"), testing::bondOf("b4", "a4", "a1")});
-  model::FragmentPtr fragment = model::extractFragment(*rectangle, selectionOfAll(*rectangle));
+  model::FragmentPtr fragment = model::extractFragment(*rectangle, editor::selectionOfAll(*rectangle));
   ThumbnailRecord thumb = thumbnailOf(*fragment, false, nullptr);
   ASSERT_TRUE(thumb.shown);
   EXPECT_EQ(thumb.viewBox, "-46.9 -26.9 93.7 53.7");

@@ -49,6 +49,8 @@ export async function startPage(
 ): Promise<Engine | null> {
   document.documentElement.dataset['platform'] = platformMark(platform);
   document.documentElement.dataset['theme'] = readTheme(pageStorage());
+  // Key names are longer than the Mac's glyphs: the shortcuts sheet widens its key column for them.
+  document.documentElement.dataset['keys'] = platform.macKeyboard ? 'mac' : 'names';
   // Until the answer comes the surfaces keep their backdrop blur.
   void detectCompositing({
     forced: window.quorixTest?.compositing,
