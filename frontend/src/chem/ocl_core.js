@@ -137,12 +137,17 @@ export function molfileToRecord(ocl, text) {
   });
 }
 
+// The isomeric SMILES of a molecule, atoms that are no element written "*".
+function smilesOf(ocl, mol) {
+  return writeIsomericSmiles(ocl, mol).replaceAll('[?]', '*');
+}
+
 /**
  * Isomeric SMILES of a record that other programs read as drawn (see
  * smiles_writer.js); atoms that are no element are written "*".
  */
 export function recordToSmiles(ocl, record) {
-  return guarded(() => writeIsomericSmiles(ocl, moleculeFromRecord(ocl, record)).replaceAll('[?]', '*'));
+  return guarded(() => smilesOf(ocl, moleculeFromRecord(ocl, record)));
 }
 
 /**
@@ -170,7 +175,7 @@ export function layoutRecord(ocl, record) {
 export function recordProperties(ocl, record) {
   return guarded(() => {
     const mol = moleculeFromRecord(ocl, record);
-    const smiles = writeIsomericSmiles(ocl, mol).replaceAll('[?]', '*');
+    const smiles = smilesOf(ocl, mol);
     if ((record.atoms ?? []).some((a) => !a.el)) {
       return { smiles, logP: NaN, tpsa: NaN, donors: NaN, acceptors: NaN, rotatableBonds: NaN, stereoCenters: NaN };
     }

@@ -90,6 +90,17 @@ bool writeAll(int fd, std::string_view bytes, int& error) {
 
 }  // namespace
 
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string displayName(std::string_view path) {
   std::vector<std::string_view> parts = components(path);
   std::string_view name = path;

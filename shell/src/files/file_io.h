@@ -20,6 +20,13 @@ inline constexpr std::uint64_t kMaxReadBytes = 64ull * 1024 * 1024;
 /// every invalid UTF-8 sequence replaced by U+FFFD.
 std::string displayName(std::string_view path);
 
+/// The folder a path names its file in: "/" for a file in the root, "." for
+/// a bare name.
+std::string folderOf(const std::string& path);
+
+/// The part of a path after its last "/" (the whole path when it has none).
+std::string fileNameOf(const std::string& path);
+
 /// A system error as messages show it: "No such file or directory (os error 2)".
 std::string systemError(int error);
 

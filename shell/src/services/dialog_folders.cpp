@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/file_io.h"
+
 namespace quorix::services {
 
 namespace {
@@ -21,15 +23,8 @@ bool isFolder(const std::string& path) {
 
 // The folder part of an absolute path; "" for a bare name or a relative path
 // (which would be taken from the working folder).
-std::string folderOf(const std::string& path) {
-  if (path.empty() || path.front() != '/') return "";
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string absoluteFolderOf(const std::string& path) {
+  return !path.empty() && path.front() == '/' ? files::folderOf(path) : std::string();
 }
 
 }  // namespace
@@ -38,20 +33,20 @@ DialogFolders::DialogFolders(std::function<std::string()> documents)
     : documents_(documents ? std::move(documents) : desktopDocumentsFolder) {}
 
 std::string DialogFolders::openFolder(const std::string& near) const {
-  if (std::string folder = folderOf(near); isFolder(folder)) return folder;
+  if (std::string folder = absoluteFolderOf(near); isFolder(folder)) return folder;
   if (isFolder(lastFolder_)) return lastFolder_;
   if (std::string documents = documents_(); isFolder(documents)) return documents;
   return QDir::homePath().toStdString();
 }
 
 std::string DialogFolders::savePath(const std::string& suggested) const {
-  if (isFolder(folderOf(suggested))) return suggested;
+  if (isFolder(absoluteFolderOf(suggested))) return suggested;
   const std::string folder = openFolder("");
-  return (folder == "/" ? "" : folder) + "/" + nameOf(suggested);
+  return (folder == "/" ? "" : folder) + "/" + files::fileNameOf(suggested);
 }
 
 void DialogFolders::chose(const std::string& path) {
-  if (std::string folder = folderOf(path); !folder.empty()) lastFolder_ = folder;
+  if (std::string folder = absoluteFolderOf(path); !folder.empty()) lastFolder_ = folder;
 }
 
 }  // namespace quorix::services

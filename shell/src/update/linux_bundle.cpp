@@ -19,18 +19,10 @@ extern char** environ;
 
 namespace quorix::update {
 
+using files::fileNameOf;
+using files::folderOf;
+
 namespace {
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Waits for the process, then starts the new copy; refuses to start a second
 // copy beside one that is still running.

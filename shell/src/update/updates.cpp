@@ -20,6 +20,8 @@
 
 namespace quorix::update {
 
+using files::folderOf;
+
 namespace {
 
 constexpr std::uint64_t kDefaultMaxUnpacked = 1024ull * 1024 * 1024;
@@ -61,12 +63,6 @@ bool hasComponent(const std::string& path, std::string_view name) {
   for (const auto& part : std::filesystem::path(path))
     if (part.string() == name) return true;
   return false;
-}
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool isWhiteSpaceOnly(const std::string& text) {
