@@ -1,14 +1,14 @@
 // The application services of a test page: the platform layer of the test's
 // window (a plain browser unless a fake shell is installed), the document
 // commands and a session kept in a storage of the test's own.
-import { FigureCommands } from '../src/app/figure_commands';
+import { FigureCommands } from '../src/services/figure_commands';
 import { createPlatformLayer } from '../src/bridge/platform_layer';
 import { detectPlatform } from '../src/bridge/platform';
-import { DocumentCommands } from '../src/app/document_commands';
-import type { AppServices } from '../src/app/services';
-import { SessionKeeper, type SessionStorage } from '../src/app/session';
+import { DocumentCommands } from '../src/services/document_commands';
+import type { AppServices } from '../src/services/services';
+import { SessionKeeper, type SessionStorage } from '../src/services/session';
 import type { EditorStore } from '../src/engine/editor_store';
-import { UpdateClient, type UpdateNative } from '../src/updates/update_client';
+import { UpdateClient, type UpdateNative } from '../src/services/update_client';
 
 /** Browser storage in memory; `full` makes every write fail as a full quota does. */
 export class MemoryStorage implements SessionStorage {

@@ -4,7 +4,7 @@
 // cancelled; and the real library behind it, with the real engine.
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import * as OCL from 'openchemlib';
-import { FigureCommands } from '../src/app/figure_commands';
+import { FigureCommands } from '../src/services/figure_commands';
 import type { PlatformLayer } from '../src/bridge/platform_layer';
 import { ChemBridge, ChemCancelled, ChemFailure, inProcessWorker } from '../src/chem/bridge';
 import { Chemistry } from '../src/chem/chemistry';

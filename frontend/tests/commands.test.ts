@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { CommandRunner, runsHere, type CommandRunnerOptions } from '../src/app/commands';
+import { CommandRunner, runsHere, type CommandRunnerOptions } from '../src/services/commands';
 import { detectPlatform } from '../src/bridge/platform';
 import { installKeyboard } from '../src/app/keyboard';
 import { EditorStore } from '../src/engine/editor_store';

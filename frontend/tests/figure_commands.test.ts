@@ -2,7 +2,7 @@
 // Export, copy and paste over the real engine, in a browser and over a fake
 // desktop shell that draws PDF figures and keeps the clipboard.
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { FigureCommands, placeholderSentence, quoteList } from '../src/app/figure_commands';
+import { FigureCommands, placeholderSentence, quoteList } from '../src/services/figure_commands';
 import { createPlatformLayer } from '../src/bridge/platform_layer';
 import { detectPlatform } from '../src/bridge/platform';
 import { resetShellConnection } from '../src/bridge/shell';
@@ -13,8 +13,8 @@ import { installFakeShell, removeFakeShell, type FakeBridge } from './fake_shell
 import { ethanolMolfile } from './molfiles';
 
 // No canvas draws pictures here: every raster fails, as it may in a real page.
-vi.mock('../src/app/figure_raster', async (original) => ({
-  ...(await original<typeof import('../src/app/figure_raster')>()),
+vi.mock('../src/services/figure_raster', async (original) => ({
+  ...(await original<typeof import('../src/services/figure_raster')>()),
   exportPng: () => Promise.reject(new Error('Could not render the image.')),
 }));
 

@@ -9,7 +9,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as OCL from 'openchemlib';
 import { ChemBridge, inProcessWorker } from '../src/chem/bridge';
 import { Chemistry } from '../src/chem/chemistry';
-import { ChemistryCatalogue } from '../src/chem/library_catalogue';
+import { ChemistryCatalogue } from '../src/panels/library_catalogue';
 import { createHandler } from '../src/chem/protocol';
 import { createPlatformLayer, libraryStorageKey } from '../src/bridge/platform_layer';
 import { detectPlatform } from '../src/bridge/platform';

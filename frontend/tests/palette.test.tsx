@@ -5,7 +5,7 @@
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
 import * as OCL from 'openchemlib';
-import { CommandRunner, CommandsContext } from '../src/app/commands';
+import { CommandRunner, CommandsContext } from '../src/services/commands';
 import { createPlatformLayer } from '../src/bridge/platform_layer';
 import { detectPlatform } from '../src/bridge/platform';
 import { ChemBridge, inProcessWorker } from '../src/chem/bridge';

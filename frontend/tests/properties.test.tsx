@@ -5,7 +5,7 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { CommandRunner, CommandsContext } from '../src/app/commands';
+import { CommandRunner, CommandsContext } from '../src/services/commands';
 import type { EditorStore } from '../src/engine/editor_store';
 import { EditorContext } from '../src/engine/store_hooks';
 import { AnalysisSection } from '../src/panels/AnalysisSection';

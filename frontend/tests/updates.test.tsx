@@ -4,11 +4,11 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { ServicesContext } from '../src/app/services';
+import { ServicesContext } from '../src/services/services';
 import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
 import { EditorContext } from '../src/engine/store_hooks';
-import { UpdateClient, automaticKey, type UpdateNative, type UpdateOffer } from '../src/updates/update_client';
+import { UpdateClient, automaticKey, type UpdateNative, type UpdateOffer } from '../src/services/update_client';
 import { UpdatePill } from '../src/updates/UpdatePill';
 import { UpdateSheet } from '../src/updates/UpdateSheet';
 import { MemoryStorage, servicesFor } from './app_fixture';

@@ -2,7 +2,7 @@
 // The application's wiring with the real engine: the desktop shell's events
 // reach the commands, and everything goes when the wiring is removed.
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { CommandRunner, pageCommands } from '../src/app/commands';
+import { CommandRunner, pageCommands } from '../src/services/commands';
 import { installAppWiring } from '../src/app/wiring';
 import { resetShellConnection } from '../src/bridge/shell';
 import { EditorStore } from '../src/engine/editor_store';

@@ -10,7 +10,7 @@ import { UpdateSheet } from '../updates/UpdateSheet';
 import { useChemistryWiring } from '../chem/wiring';
 import { PaletteHost } from '../palette/InsertPalette';
 import { ShortcutsSheet } from '../palette/ShortcutsSheet';
-import { useServices } from './services';
+import { useServices } from '../services/services';
 import { useAppWiring } from './wiring';
 
 /** The application root: every region of the window, in stacking order. */

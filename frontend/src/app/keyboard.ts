@@ -4,8 +4,8 @@
 // when told, and runs the command the engine names through the runner.
 import type { KeyInputRecord } from '@quorix-wasm/quorix_engine.js';
 import type { EditorStore } from '../engine/editor_store';
-import { isTextField } from '../ui/text_field';
-import type { CommandRunner } from './commands';
+import { isTextField } from '../services/text_field';
+import type { CommandRunner } from '../services/commands';
 
 export interface KeyboardOptions {
   /**

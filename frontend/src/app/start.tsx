@@ -7,19 +7,19 @@ import { EditorContext } from '../engine/store_hooks';
 import { canvasMeasure, loadLabelFonts } from '../engine/text_measure';
 import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
-import { CommandRunner, CommandsContext, pageCommands, runsHere } from './commands';
+import { CommandRunner, CommandsContext, pageCommands, runsHere } from '../services/commands';
 import { detectCompositing, webglRenderer, type Compositing, type ProbeWorker } from './compositing';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
-import { DocumentCommands } from './document_commands';
+import { DocumentCommands } from '../services/document_commands';
 import { ChemBridge } from '../chem/bridge';
 import { Chemistry, chemistryCommands } from '../chem/chemistry';
 import { ChemistryContext } from '../chem/context';
 import { PropertiesContext } from '../panels/properties';
-import { ChemistryCatalogue } from '../chem/library_catalogue';
-import { FigureCommands } from './figure_commands';
-import { ServicesContext, type AppServices } from './services';
-import { SessionKeeper } from './session';
-import { UpdateClient } from '../updates/update_client';
+import { ChemistryCatalogue } from '../panels/library_catalogue';
+import { FigureCommands } from '../services/figure_commands';
+import { ServicesContext, type AppServices } from '../services/services';
+import { SessionKeeper } from '../services/session';
+import { UpdateClient } from '../services/update_client';
 import { nativeUpdates } from '../updates/update_native';
 
 declare global {

@@ -4,14 +4,14 @@ import { useLayoutEffect } from 'preact/hooks';
 import type { PlatformLayer, Unsubscribe } from '../bridge/platform_layer';
 import type { EditorStore } from '../engine/editor_store';
 import { useEditorStore } from '../engine/store_hooks';
-import { isTextField } from '../ui/text_field';
-import { useCommands, type CommandRunner } from './commands';
-import type { DocumentCommands } from './document_commands';
-import type { FigureCommands } from './figure_commands';
+import { isTextField } from '../services/text_field';
+import { useCommands, type CommandRunner } from '../services/commands';
+import type { DocumentCommands } from '../services/document_commands';
+import type { FigureCommands } from '../services/figure_commands';
 import { installKeyboard } from './keyboard';
-import { useServices } from './services';
-import type { SessionKeeper } from './session';
-import type { UpdateClient } from '../updates/update_client';
+import { useServices } from '../services/services';
+import type { SessionKeeper } from '../services/session';
+import type { UpdateClient } from '../services/update_client';
 
 /**
  * Installs the wiring for as long as the calling component is mounted: at

@@ -3,7 +3,7 @@
 // taken relative to the canvas's top-left corner.
 import type { PointerEventRecord } from '@quorix-wasm/quorix_engine.js';
 import type { EditorStore } from '../engine/editor_store';
-import { isTextField } from '../ui/text_field';
+import { isTextField } from '../services/text_field';
 import { watchPanKey } from './pan_key';
 
 /** WebKit's pinch gesture events (Chromium sends Control+wheel instead). */

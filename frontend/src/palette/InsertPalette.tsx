@@ -3,7 +3,7 @@
 // this view shows it, keeps the highlighted row, and waits for the SMILES.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { useCommands } from '../app/commands';
+import { useCommands } from '../services/commands';
 import type { Chemistry } from '../chem/chemistry';
 import { useChemistry, useSmilesState, useStructuresRevision, type ThumbContent } from '../chem/context';
 import { useFields } from '../engine/store_hooks';

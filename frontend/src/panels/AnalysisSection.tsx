@@ -1,5 +1,5 @@
 import { useMemo } from 'preact/hooks';
-import { useCommands } from '../app/commands';
+import { useCommands } from '../services/commands';
 import type { EditorStore } from '../engine/editor_store';
 import { FormulaText } from '../ui/FormulaText';
 import { Icon } from '../ui/Icon';

@@ -1,6 +1,6 @@
 import type { JSX } from 'preact';
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
-import { useCommands } from '../app/commands';
+import { useCommands } from '../services/commands';
 import type { EditorStore } from '../engine/editor_store';
 import { Icon } from '../ui/Icon';
 import { finishFieldKey, NumberField } from '../ui/NumberField';

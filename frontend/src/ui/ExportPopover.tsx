@@ -1,10 +1,10 @@
 // The export popover: a preview of what an export would write, the figure's
 // background and PNG size, and the Copy and Export buttons.
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import { useCommands } from '../app/commands';
-import type { Background, ExportFormat } from '../app/figure_commands';
-import { placeholderSentence } from '../app/figure_commands';
-import { useServices } from '../app/services';
+import { useCommands } from '../services/commands';
+import type { Background, ExportFormat } from '../services/figure_commands';
+import { placeholderSentence } from '../services/figure_commands';
+import { useServices } from '../services/services';
 import { useChemistry } from '../chem/context';
 import { useFields } from '../engine/store_hooks';
 import { SegmentedControl, type SegmentOption } from './controls';

@@ -1,5 +1,5 @@
 import { useEffect, useReducer } from 'preact/hooks';
-import { useServices } from '../app/services';
+import { useServices } from '../services/services';
 
 /**
  * After a crash the drawing that was open is not reopened by itself (it may

@@ -2,8 +2,8 @@
 // its edited state, the insert palette's button, the zoom menu, the
 // appearance switch and the Export button with its popover.
 import { useCallback, useState } from 'preact/hooks';
-import { useCommands } from '../app/commands';
-import { useServices } from '../app/services';
+import { useCommands } from '../services/commands';
+import { useServices } from '../services/services';
 import { useFields } from '../engine/store_hooks';
 import { AppLogo } from './AppLogo';
 import { IconButton } from './controls';

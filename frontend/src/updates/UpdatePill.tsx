@@ -1,4 +1,4 @@
-import { useServices } from '../app/services';
+import { useServices } from '../services/services';
 import { useEditorStore } from '../engine/store_hooks';
 import { tipAttributes } from '../ui/tooltip';
 import { useUpdateState } from './use_update_state';

@@ -1,11 +1,11 @@
 import '../styles/updates.css';
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { useServices } from '../app/services';
+import { useServices } from '../services/services';
 import { useEditorStore } from '../engine/store_hooks';
 import { AppLogo } from '../ui/AppLogo';
 import { ToggleSwitch } from '../ui/controls';
 import { joinClasses } from '../ui/join_classes';
-import type { UpdateClient } from './update_client';
+import type { UpdateClient } from '../services/update_client';
 import { useUpdateState } from './use_update_state';
 
 type SheetAction = 'close' | 'install' | 'download-page' | 'retry' | 'check' | 'none';

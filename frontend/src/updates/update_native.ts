@@ -1,6 +1,6 @@
 // The shell's update commands through the bridge.
 import { invokeNative, listenNative } from '../bridge/shell';
-import type { Blocker, Handoff, UpdateNative, UpdateOffer, UpdateProgress } from './update_client';
+import type { Blocker, Handoff, UpdateNative, UpdateOffer, UpdateProgress } from '../services/update_client';
 
 export function nativeUpdates(): UpdateNative {
   return {

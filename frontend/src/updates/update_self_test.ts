@@ -7,7 +7,7 @@
 // title and the drawing; the shell writes the report and quits.
 import { invokeNative } from '../bridge/shell';
 import type { EditorStore } from '../engine/editor_store';
-import type { UpdateClient } from './update_client';
+import type { UpdateClient } from '../services/update_client';
 
 const waitLimitMs = 60_000;
 

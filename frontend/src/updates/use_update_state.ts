@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { UpdateClient, UpdateState } from './update_client';
+import type { UpdateClient, UpdateState } from '../services/update_client';
 
 /** The update store's state, re-rendering the caller on every change. */
 export function useUpdateState(client: UpdateClient): UpdateState {

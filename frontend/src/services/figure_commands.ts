@@ -6,7 +6,7 @@
 import type { PlatformLayer } from '../bridge/platform_layer';
 import { ChemCancelled } from '../chem/bridge';
 import type { EditorStore } from '../engine/editor_store';
-import { isTextField } from '../ui/text_field';
+import { isTextField } from './text_field';
 import { failureText, reportError } from './notices';
 import { exportPng, type ExportBundle } from './figure_raster';
 

@@ -10,7 +10,7 @@ import { useContext } from 'preact/hooks';
 import type { PlatformFlags } from '../bridge/platform';
 import type { EditorStore } from '../engine/editor_store';
 import type { Theme } from '../engine/theme_preference';
-import { isTextField } from '../ui/text_field';
+import { isTextField } from './text_field';
 import type { DocumentCommands } from './document_commands';
 import type { FigureCommands } from './figure_commands';
 import { reportError } from './notices';

@@ -4,7 +4,7 @@
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
 import type { PlatformLayer } from '../bridge/platform_layer';
-import type { UpdateClient } from '../updates/update_client';
+import type { UpdateClient } from './update_client';
 import type { DocumentCommands } from './document_commands';
 import type { FigureCommands } from './figure_commands';
 import type { SessionKeeper } from './session';

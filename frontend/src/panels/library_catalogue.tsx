@@ -4,11 +4,11 @@
 import type { ComponentChildren } from 'preact';
 import { useMemo } from 'preact/hooks';
 import { useFields } from '../engine/store_hooks';
-import { LibraryContext, type LibraryCatalogue, type LibraryTemplate, type SavedStructure, type TemplateGroup } from '../panels/library';
+import { LibraryContext, type LibraryCatalogue, type LibraryTemplate, type SavedStructure, type TemplateGroup } from './library';
 import { StructureThumb } from '../palette/StructureThumb';
 import { TemplateThumb } from '../palette/InsertPalette';
-import type { Chemistry } from './chemistry';
-import { useStructuresRevision } from './context';
+import type { Chemistry } from '../chem/chemistry';
+import { useStructuresRevision } from '../chem/context';
 
 interface CatalogueTemplate extends LibraryTemplate {
   smiles: string;
