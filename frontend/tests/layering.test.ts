@@ -48,7 +48,7 @@ function namedModules(text: string): Named[] {
     .importedFiles.map((file) => ({ specifier: file.fileName, line: lineOf(file.pos) }));
   // A worker's module is named by a URL rather than an import, and bundled all the same.
   for (const match of text.matchAll(/new\s+URL\(\s*(['"])([^'"]+)\1\s*,\s*import\.meta\.url\s*\)/g))
-    named.push({ specifier: match[2], line: lineOf(match.index ?? 0) });
+    if (match[2]) named.push({ specifier: match[2], line: lineOf(match.index ?? 0) });
   return named.sort((a, b) => a.line - b.line);
 }
 
