@@ -17,10 +17,14 @@
 4. Aromatic Molfiles (bond type 4, V2000 and V3000) that RDKit writes of real
    molecules open, through the library as the page opens them, as the same
    molecules, stereocentres and E/Z included.
-5. Clean-up, run as the page runs it on drawings laid out by RDKit, keeps
+5. Double bonds that a Molfile leaves open ("either", stereo 3), in files
+   RDKit writes of real molecules (Kekulé and aromatic V2000, V3000) and in
+   files of other programs, open without a geometry: RDKit reads our
+   Molfile and our SMILES of each drawing as it reads the file.
+6. Clean-up, run as the page runs it on drawings laid out by RDKit, keeps
    every stereo centre and double-bond geometry: RDKit reads our Molfile of
    each drawing as the same molecule before and after.
-6. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
+7. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
    inflated, and the embedded packet parsed as XML; SVG files parse as XML.
 
 Runs with Debian's python3 (python3-rdkit, python3-openbabel).
@@ -39,7 +43,8 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import WASM_DIR, canonical, drawn, page_open, real_molecules, tautomer, without_either
+from page_files import (WASM_DIR, canonical, drawn, geometries, has_either, other_program_files, page_open,
+                        real_molecules, tautomer, without_either)
 
 RDLogger.DisableLog("rdApp.*")
 ob.obErrorLog.SetOutputLevel(0)
@@ -597,6 +602,45 @@ def check_aromatic_molfiles():
     check(all(count >= 5 for count in kinds.values()), f"aromatic files of each kind: {kinds}")
 
 
+# --- Double bonds left open --------------------------------------------------------
+
+def either_files():
+    """(name, Molfile text) of files with a double bond marked "either": RDKit's
+    files of real molecules (Kekulé V2000; aromatic V2000 and V3000, which the
+    library reads, where they have aromatic rings) and other programs' files."""
+    files = []
+    for name, mol in real_molecules(limit=300):
+        block = Chem.MolToMolBlock(mol)
+        if not has_either(block):
+            continue
+        files.append((name, block))
+        if any(b.GetIsAromatic() for b in mol.GetBonds()):
+            files.append((name + " aromatic", Chem.MolToMolBlock(mol, kekulize=False)))
+            files.append((name + " V3000", Chem.MolToV3KMolBlock(mol, kekulize=False)))
+    return files + [(name, text) for name, text in other_program_files() if has_either(text)]
+
+
+def check_either_bonds():
+    files = either_files()
+    answers = opened([text for _, text in files], ".mol")
+    if answers is None:
+        return
+    library = 0
+    for (name, text), answer in zip(files, answers):
+        if "error" in answer or "smilesError" in answer:
+            check(False, f"{name} with an either double bond opens: {answer}")
+            continue
+        library += "aromatic" in name or "V3000" in name
+        want = Chem.MolFromMolBlock(text)
+        for what, got in (("Molfile", drawn(TOOL, answer["document"])),
+                          ("SMILES", Chem.MolFromSmiles(answer["smiles"]))):
+            same = canonical(got) == canonical(want) or (
+                tautomer(got) == tautomer(want) and geometries(got) == geometries(want))
+            check(same, f"{name}: RDKit reads our {what} as {canonical(got)}, the file as {canonical(want)}")
+    check(len(files) >= 40 and library >= 10, f"files with either double bonds to open ({len(files)}, {library} "
+          "through the library)")
+
+
 # --- Clean-up keeps the stereochemistry -----------------------------------------
 
 # Real molecules with several stereo centres, wedges that RDKit puts on ring
@@ -661,6 +705,7 @@ check_our_smiles()
 check_real_smiles()
 check_ring_closures()
 check_aromatic_molfiles()
+check_either_bonds()
 check_clean_up()
 check_their_molfiles()
 check_damaged_molfiles()
