@@ -55,7 +55,7 @@ def main():
             refused += 1
             continue
         got = drawn(TOOL, answer["document"])
-        want = Chem.MolFromMolBlock(without_either(Chem.MolToMolBlock(mol)))
+        want = Chem.MolFromMolBlock(Chem.MolToMolBlock(mol))
         if got is None or CalcMolFormula(got) != CalcMolFormula(want):
             formula += 1
         elif canonical(got) != canonical(want):

@@ -587,8 +587,8 @@ def check_aromatic_molfiles():
             check(False, f"aromatic {name} opens: {answer['error']}")
             continue
         got = drawn(TOOL, answer["document"])
-        # As drawn from the same coordinates in Kekulé form.
-        want = Chem.MolFromMolBlock(without_either(Chem.MolToMolBlock(mol)), removeHs=True)
+        # RDKit's reading of the same molecule in Kekulé form, double bonds left open included.
+        want = Chem.MolFromMolBlock(Chem.MolToMolBlock(mol), removeHs=True)
         if Chem.MolFromMolBlock(text) is None:
             # RDKit itself cannot place the ring N-H of this file: any tautomer it allows will do.
             check(tautomer(got) == tautomer(want), f"aromatic {name}: {canonical(got)} is no tautomer of {canonical(want)}")
@@ -605,33 +605,35 @@ def check_aromatic_molfiles():
 # --- Double bonds left open --------------------------------------------------------
 
 def either_files():
-    """(name, Molfile text) of files with a double bond marked "either": RDKit's
-    files of real molecules (Kekulé V2000; aromatic V2000 and V3000, which the
-    library reads, where they have aromatic rings) and other programs' files."""
+    """(name, Molfile text, the Molfile RDKit reads as wanted) of files with a
+    double bond marked "either": RDKit's files of real molecules (Kekulé
+    V2000; aromatic V2000 and V3000, which the library reads, where they have
+    aromatic rings; compared with the Kekulé file, as RDKit cannot read a few
+    of its aromatic ones) and other programs' files."""
     files = []
     for name, mol in real_molecules(limit=300):
         block = Chem.MolToMolBlock(mol)
         if not has_either(block):
             continue
-        files.append((name, block))
+        files.append((name, block, block))
         if any(b.GetIsAromatic() for b in mol.GetBonds()):
-            files.append((name + " aromatic", Chem.MolToMolBlock(mol, kekulize=False)))
-            files.append((name + " V3000", Chem.MolToV3KMolBlock(mol, kekulize=False)))
-    return files + [(name, text) for name, text in other_program_files() if has_either(text)]
+            files.append((name + " aromatic", Chem.MolToMolBlock(mol, kekulize=False), block))
+            files.append((name + " V3000", Chem.MolToV3KMolBlock(mol, kekulize=False), block))
+    return files + [(name, text, text) for name, text in other_program_files() if has_either(text)]
 
 
 def check_either_bonds():
     files = either_files()
-    answers = opened([text for _, text in files], ".mol")
+    answers = opened([text for _, text, _ in files], ".mol")
     if answers is None:
         return
     library = 0
-    for (name, text), answer in zip(files, answers):
+    for (name, _, reference), answer in zip(files, answers):
         if "error" in answer or "smilesError" in answer:
             check(False, f"{name} with an either double bond opens: {answer}")
             continue
         library += "aromatic" in name or "V3000" in name
-        want = Chem.MolFromMolBlock(text)
+        want = Chem.MolFromMolBlock(reference)
         for what, got in (("Molfile", drawn(TOOL, answer["document"])),
                           ("SMILES", Chem.MolFromSmiles(answer["smiles"]))):
             same = canonical(got) == canonical(want) or (
@@ -639,6 +641,11 @@ def check_either_bonds():
             check(same, f"{name}: RDKit reads our {what} as {canonical(got)}, the file as {canonical(want)}")
     check(len(files) >= 40 and library >= 10, f"files with either double bonds to open ({len(files)}, {library} "
           "through the library)")
+    # SMILES without marks keep the drawing's convention: a drawn double bond
+    # has the geometry drawn.
+    answers = page_open([{"name": "plain.smi", "text": "CCC=CC\n"}])
+    check(geometries(drawn(TOOL, answers[0].get("document", ""))) == 1,
+          f"a double bond of SMILES without marks is drawn with a geometry ({answers[0]})")
 
 
 # --- Clean-up keeps the stereochemistry -----------------------------------------
