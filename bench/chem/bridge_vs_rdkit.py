@@ -18,6 +18,12 @@ data files (see engine/tests/interop/page_files.py) it counts:
 - those of the drawings whose SMILES has a double-bond geometry, with a wavy
   bond put on a carbon of each double bond outside rings: SMILES that RDKit reads as another molecule than our
   Molfile of the drawing (where the wavy bond leaves the geometry open);
+- double bonds that a Molfile marks "either" (stereo 3) read as a geometry:
+  in RDKit's Molfiles of the molecules (Kekulé, and aromatic where they have
+  aromatic rings) and in the 2-D files of other programs in RDKit's data
+  folder, the double bonds to which RDKit's reading of our Molfile, and of
+  our SMILES, of the opened drawing gives an E or Z that its reading of the
+  file does not;
 - sheets of fused rings 20 to 140 atoms wide: SMILES that RDKit cannot read
   back whole, and SMILES refused.
 """
@@ -30,7 +36,8 @@ from rdkit import Chem, RDLogger, rdBase
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import ROOT, canonical, drawn, page_open, real_molecules, tautomer, without_either  # noqa: E402
+from page_files import (ROOT, canonical, drawn, geometries, has_either, other_program_files, page_open,  # noqa: E402
+                        real_molecules, tautomer, without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
 
@@ -48,7 +55,7 @@ def main():
             refused += 1
             continue
         got = drawn(TOOL, answer["document"])
-        want = Chem.MolFromMolBlock(without_either(Chem.MolToMolBlock(mol)))
+        want = Chem.MolFromMolBlock(Chem.MolToMolBlock(mol))
         if got is None or CalcMolFormula(got) != CalcMolFormula(want):
             formula += 1
         elif canonical(got) != canonical(want):
@@ -89,6 +96,32 @@ def main():
     differ = sum(canonical(Chem.MolFromSmiles(answer.get("smiles", ""))) != canonical(drawn(TOOL, answer["document"]))
                  for answer in answers)
     print(f"wavy bonds on double bonds: {len(wavy)} drawings; SMILES read by RDKit as another molecule {differ}")
+
+    either = []
+    for name, mol in molecules:
+        if has_either(Chem.MolToMolBlock(mol)):
+            either.append(("molecules", Chem.MolToMolBlock(mol)))
+            if any(b.GetIsAromatic() for b in mol.GetBonds()):
+                either.append(("molecules", Chem.MolToMolBlock(mol, kekulize=False)))
+    others = other_program_files()
+    either += [("other programs", text) for _, text in others if has_either(text)]
+    answers = page_open([{"name": f"either{i}.mol", "text": text} for i, (_, text) in enumerate(either)])
+    for source, total in (("molecules", len(molecules)), ("other programs", len(others))):
+        files = bonds = molfile = smiles = 0
+        for (kind, text), answer in zip(either, answers):
+            if kind != source:
+                continue
+            files += 1
+            RDLogger.DisableLog("rdApp.*")  # RDKit cannot kekulize a few of its own aromatic files
+            want = geometries(Chem.MolFromMolBlock(text))
+            RDLogger.EnableLog("rdApp.warning")
+            bonds += len([line for line in text.splitlines() if has_either(line)])
+            if "error" in answer:
+                continue
+            molfile += max(0, (geometries(drawn(TOOL, answer["document"])) or 0) - (want or 0))
+            smiles += max(0, (geometries(Chem.MolFromSmiles(answer.get("smiles", ""))) or 0) - (want or 0))
+        print(f'"either" bonds read as a geometry, {source} ({total}): {files} Molfiles with {bonds} such bonds; '
+              f"in our Molfile {molfile}, in our SMILES {smiles}")
 
     sheets = [sheet(width) for width in range(20, 150, 10)]
     answers = page_open([{"name": f"sheet{i}.quorix", "text": text} for i, text in enumerate(sheets)])

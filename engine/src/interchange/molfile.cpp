@@ -7,6 +7,7 @@
 #include "base/number_text.h"
 #include "base/text.h"
 #include "chemistry/elements.h"
+#include "interchange/open_geometry.h"
 
 namespace quorix::interchange {
 
@@ -543,6 +544,7 @@ MolfileReadResult readMolfile(std::string_view text) {
   }
 
   PairSet pairs(static_cast<std::size_t>(bondCount));
+  std::unordered_set<std::string> either;
   std::size_t firstBond = counts + 1 + static_cast<std::size_t>(atomCount);
   read.fragment.bonds.reserve(static_cast<std::size_t>(bondCount));
   for (std::int64_t i = 0; i < bondCount; ++i) {
@@ -570,6 +572,9 @@ MolfileReadResult readMolfile(std::string_view text) {
     bond.b = numberedId("m", b);
     bond.order = type == 2 ? 2 : type == 3 ? 3 : 1;
     if (type == 4) read.aromatic = true;
+    // Stereo 3 on a double bond leaves its geometry open; read as a plain
+    // double bond it would take the geometry of its coordinates.
+    if (type == 2 && stereo == 3) either.insert(bond.id);
     if (bond.order == 1) {
       bond.stereo = stereo == 1   ? model::BondStereo::Wedge
                     : stereo == 6 ? model::BondStereo::Hash
@@ -577,6 +582,7 @@ MolfileReadResult readMolfile(std::string_view text) {
                                   : model::BondStereo::None;
     }
   }
+  markOpenGeometry(read.fragment, either);
 
   bool chargesReset = false;
   for (std::size_t li = firstBond + static_cast<std::size_t>(bondCount); li < lines.size(); ++li) {

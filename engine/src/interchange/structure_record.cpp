@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/number_text.h"
 #include "chemistry/elements.h"
+#include "interchange/open_geometry.h"
 
 namespace quorix::interchange {
 
@@ -130,6 +131,7 @@ RecordReadResult readStructureRecord(std::string_view text) {
   std::set<std::pair<std::size_t, std::size_t>> pairs;
   double total = 0;
   std::size_t measured = 0;
+  std::unordered_set<std::string> either;
   if (bonds) {
     for (const base::Json& entry : bonds->asArray()) {
       if (!entry.isObject()) continue;
@@ -151,12 +153,15 @@ RecordReadResult readStructureRecord(std::string_view text) {
         if (stereo->asString() == "hash") bond.stereo = model::BondStereo::Hash;
         if (stereo->asString() == "wavy") bond.stereo = model::BondStereo::Wavy;
       }
+      const base::Json* open = entry.find("either");
+      if (bond.order == 2 && open && open->isBool() && open->asBool()) either.insert(bond.id);
       const model::Atom& pa = read.fragment.atoms[ia];
       const model::Atom& pb = read.fragment.atoms[ib];
       total += std::hypot(pa.x - pb.x, pa.y - pb.y);
       ++measured;
     }
   }
+  markOpenGeometry(read.fragment, either);
   if (measured > 0 && total / static_cast<double>(measured) > 0)
     read.meanBondLength = total / static_cast<double>(measured);
   result.value = std::move(read);

@@ -15,9 +15,10 @@
 // atom that is no element (a label that stands for nothing the library knows).
 // Coordinates are in bond lengths with y pointing down, as in the drawing.
 // A wedge or hash starts at its narrow end "a". "either": a double bond whose
-// geometry means neither cis nor trans. "map": the atom's number from 1, so
-// that atoms can be matched again after the library reordered them. "keep":
-// the layout must leave the atom where it is.
+// geometry means neither cis nor trans (read back as a wavy bond beside it).
+// "map": the atom's number from 1, so that atoms can be matched again after
+// the library reordered them. "keep": the layout must leave the atom where it
+// is.
 
 #include <optional>
 #include <string>

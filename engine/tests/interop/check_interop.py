@@ -17,10 +17,14 @@
 4. Aromatic Molfiles (bond type 4, V2000 and V3000) that RDKit writes of real
    molecules open, through the library as the page opens them, as the same
    molecules, stereocentres and E/Z included.
-5. Clean-up, run as the page runs it on drawings laid out by RDKit, keeps
+5. Double bonds that a Molfile leaves open ("either", stereo 3), in files
+   RDKit writes of real molecules (Kekulé and aromatic V2000, V3000) and in
+   files of other programs, open without a geometry: RDKit reads our
+   Molfile and our SMILES of each drawing as it reads the file.
+6. Clean-up, run as the page runs it on drawings laid out by RDKit, keeps
    every stereo centre and double-bond geometry: RDKit reads our Molfile of
    each drawing as the same molecule before and after.
-6. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
+7. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
    inflated, and the embedded packet parsed as XML; SVG files parse as XML.
 
 Runs with Debian's python3 (python3-rdkit, python3-openbabel).
@@ -39,7 +43,8 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import WASM_DIR, canonical, drawn, page_open, real_molecules, tautomer, without_either
+from page_files import (WASM_DIR, canonical, drawn, geometries, has_either, other_program_files, page_open,
+                        real_molecules, tautomer, without_either)
 
 RDLogger.DisableLog("rdApp.*")
 ob.obErrorLog.SetOutputLevel(0)
@@ -582,8 +587,8 @@ def check_aromatic_molfiles():
             check(False, f"aromatic {name} opens: {answer['error']}")
             continue
         got = drawn(TOOL, answer["document"])
-        # As drawn from the same coordinates in Kekulé form.
-        want = Chem.MolFromMolBlock(without_either(Chem.MolToMolBlock(mol)), removeHs=True)
+        # RDKit's reading of the same molecule in Kekulé form, double bonds left open included.
+        want = Chem.MolFromMolBlock(Chem.MolToMolBlock(mol), removeHs=True)
         if Chem.MolFromMolBlock(text) is None:
             # RDKit itself cannot place the ring N-H of this file: any tautomer it allows will do.
             check(tautomer(got) == tautomer(want), f"aromatic {name}: {canonical(got)} is no tautomer of {canonical(want)}")
@@ -595,6 +600,52 @@ def check_aromatic_molfiles():
         kinds["charged"] += "+" in smiles or "-]" in smiles
         kinds["fused"] += any(mol.GetRingInfo().NumAtomRings(a.GetIdx()) > 1 and a.GetIsAromatic() for a in mol.GetAtoms())
     check(all(count >= 5 for count in kinds.values()), f"aromatic files of each kind: {kinds}")
+
+
+# --- Double bonds left open --------------------------------------------------------
+
+def either_files():
+    """(name, Molfile text, the Molfile RDKit reads as wanted) of files with a
+    double bond marked "either": RDKit's files of real molecules (Kekulé
+    V2000; aromatic V2000 and V3000, which the library reads, where they have
+    aromatic rings; compared with the Kekulé file, as RDKit cannot read a few
+    of its aromatic ones) and other programs' files."""
+    files = []
+    for name, mol in real_molecules(limit=300):
+        block = Chem.MolToMolBlock(mol)
+        if not has_either(block):
+            continue
+        files.append((name, block, block))
+        if any(b.GetIsAromatic() for b in mol.GetBonds()):
+            files.append((name + " aromatic", Chem.MolToMolBlock(mol, kekulize=False), block))
+            files.append((name + " V3000", Chem.MolToV3KMolBlock(mol, kekulize=False), block))
+    return files + [(name, text, text) for name, text in other_program_files() if has_either(text)]
+
+
+def check_either_bonds():
+    files = either_files()
+    answers = opened([text for _, text, _ in files], ".mol")
+    if answers is None:
+        return
+    library = 0
+    for (name, _, reference), answer in zip(files, answers):
+        if "error" in answer or "smilesError" in answer:
+            check(False, f"{name} with an either double bond opens: {answer}")
+            continue
+        library += "aromatic" in name or "V3000" in name
+        want = Chem.MolFromMolBlock(reference)
+        for what, got in (("Molfile", drawn(TOOL, answer["document"])),
+                          ("SMILES", Chem.MolFromSmiles(answer["smiles"]))):
+            same = canonical(got) == canonical(want) or (
+                tautomer(got) == tautomer(want) and geometries(got) == geometries(want))
+            check(same, f"{name}: RDKit reads our {what} as {canonical(got)}, the file as {canonical(want)}")
+    check(len(files) >= 40 and library >= 10, f"files with either double bonds to open ({len(files)}, {library} "
+          "through the library)")
+    # SMILES without marks keep the drawing's convention: a drawn double bond
+    # has the geometry drawn.
+    answers = page_open([{"name": "plain.smi", "text": "CCC=CC\n"}])
+    check(geometries(drawn(TOOL, answers[0].get("document", ""))) == 1,
+          f"a double bond of SMILES without marks is drawn with a geometry ({answers[0]})")
 
 
 # --- Clean-up keeps the stereochemistry -----------------------------------------
@@ -661,6 +712,7 @@ check_our_smiles()
 check_real_smiles()
 check_ring_closures()
 check_aromatic_molfiles()
+check_either_bonds()
 check_clean_up()
 check_their_molfiles()
 check_damaged_molfiles()

@@ -60,6 +60,41 @@ def without_either(block):
     return re.sub(r"^([ \d]{3}[ \d]{3}  2)  3", r"\1  0", block, flags=re.M)
 
 
+# 2-D Molfiles written by other programs, from RDKit's data folder.
+OTHER_FILES = [
+    "/usr/share/RDKit/Data/NCI/first_200.props.sdf",
+    "/usr/share/RDKit/Projects/DbCLI/testData/pubchem.200.sdf",
+    "/usr/share/RDKit/Contrib/FreeWilson/data/CHEMBL2321810_scaffold.mol",
+]
+
+
+def other_program_files():
+    """(name, Molfile text) of every record of the 2-D files other programs wrote."""
+    out = []
+    for path in OTHER_FILES:
+        with open(path) as f:
+            records = f.read().split("$$$$\n")
+        for i, text in enumerate(records):
+            if "M  END" in text:
+                out.append((f"{os.path.basename(path)}#{i + 1}", text))
+    return out
+
+
+def has_either(block):
+    """True when a double bond of the Molfile is marked "either" (stereo 3)."""
+    return re.search(r"^[ \d]{3}[ \d]{3}  2  3", block, flags=re.M) is not None
+
+
+def geometries(mol):
+    """How many double bonds of RDKit's reading have a geometry (E or Z)."""
+    if mol is None:
+        return None
+    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
+    return sum(b.GetStereo() in (Chem.BondStereo.STEREOE, Chem.BondStereo.STEREOZ,
+                                 Chem.BondStereo.STEREOCIS, Chem.BondStereo.STEREOTRANS)
+               for b in mol.GetBonds())
+
+
 def canonical(mol):
     return Chem.MolToSmiles(mol) if mol is not None else None
 

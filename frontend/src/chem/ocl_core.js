@@ -133,7 +133,13 @@ export function molfileToRecord(ocl, text) {
     if (mol.getAllAtoms() === 0) throw new ChemistryError('The molfile contains no atoms.');
     resolveDelocalizedBonds(ocl, mol);
     if (stacked(mol)) mol.inventCoordinates();
-    return recordFromMolecule(ocl, mol);
+    const record = recordFromMolecule(ocl, mol);
+    // The file's "either" double bonds (stereo 3, CFG=2): the engine draws
+    // them open instead of with the geometry of their coordinates.
+    record.bonds.forEach((bond, j) => {
+      if (bond.order === 2 && mol.getBondType(j) === ocl.Molecule.cBondTypeCross) bond.either = true;
+    });
+    return record;
   });
 }
 
