@@ -19,7 +19,12 @@ data files (see engine/tests/interop/page_files.py) it counts:
   bond put on a carbon of each double bond outside rings: SMILES that RDKit reads as another molecule than our
   Molfile of the drawing (where the wavy bond leaves the geometry open);
 - sheets of fused rings 20 to 140 atoms wide: SMILES that RDKit cannot read
-  back whole, and SMILES refused.
+  back whole, and SMILES refused;
+- explicit hydrogens shown and hidden that change a configuration: drawings
+  opened from the Kekulé Molfiles that RDKit reads as another molecule after
+  Show Explicit Hydrogens, and after Show then Hide; and RDKit's own drawings
+  with every hydrogen drawn (its wedges often on a hydrogen) that RDKit reads
+  as another molecule after Hide Explicit Hydrogens.
 """
 import json
 import logging
@@ -30,7 +35,8 @@ from rdkit import Chem, RDLogger, rdBase
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import ROOT, canonical, drawn, page_open, real_molecules, tautomer, without_either  # noqa: E402
+from page_files import (ROOT, canonical, drawn, page_open, real_molecules, tautomer,  # noqa: E402
+                        with_drawn_hydrogens, with_hydrogens, without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
 
@@ -62,6 +68,7 @@ def main():
 
     answers = page_open([{"name": f"{name}.mol", "text": without_either(Chem.MolToMolBlock(mol))}
                          for name, mol in molecules])
+    opened = answers
     differ = conflicts = failed = 0
     # RDKit's warnings, caught as it reads each SMILES.
     warnings = []
@@ -102,6 +109,27 @@ def main():
         unreadable += read is None or read.GetNumAtoms() != atoms
     print(f"ring closures: {len(sheets)} sheets of fused rings; SMILES RDKit cannot read back whole {unreadable}, "
           f"refused {refused}")
+
+    count_hydrogens(molecules, opened)
+
+
+def count_hydrogens(molecules, answers):
+    """Show and Hide Explicit Hydrogens over whole drawings, read by RDKit."""
+    stereo = shown = hidden = drawn_h = drawn_hidden = 0
+    for (name, mol), answer in zip(molecules, answers):
+        if "error" in answer:
+            continue
+        before = canonical(drawn(TOOL, answer["document"]))
+        stereo += "@" in (before or "") or "/" in (before or "") or "\\" in (before or "")
+        shown += canonical(with_hydrogens(TOOL, "show", answer["document"])) != before
+        hidden += canonical(with_hydrogens(TOOL, "show-hide", answer["document"])) != before
+        block = without_either(with_drawn_hydrogens(mol))
+        want = canonical(Chem.MolFromMolBlock(block))
+        drawn_h += 1
+        drawn_hidden += canonical(with_hydrogens(TOOL, "hide", block)) != want
+    print(f"explicit hydrogens: {len(molecules)} drawings ({stereo} with a configuration); read by RDKit as "
+          f"another molecule after Show {shown}, after Show then Hide {hidden}; "
+          f"RDKit's drawings with every hydrogen drawn: {drawn_h}, another molecule after Hide {drawn_hidden}")
 
 
 def with_wavy_bonds(document):

@@ -20,7 +20,13 @@
 5. Clean-up, run as the page runs it on drawings laid out by RDKit, keeps
    every stereo centre and double-bond geometry: RDKit reads our Molfile of
    each drawing as the same molecule before and after.
-6. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
+6. Show and Hide Explicit Hydrogens keep every stereocentre and double-bond
+   geometry of real molecules laid out by RDKit, with the wedges RDKit puts,
+   with a wedge moved in turn to each single bond of every centre (ring
+   bonds, bonds to another centre), mirrored, and with every hydrogen drawn
+   by RDKit (its wedge often on the hydrogen): RDKit reads our Molfile the
+   same before and after.
+7. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
    inflated, and the embedded packet parsed as XML; SVG files parse as XML.
 
 Runs with Debian's python3 (python3-rdkit, python3-openbabel).
@@ -39,7 +45,8 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import WASM_DIR, canonical, drawn, page_open, real_molecules, tautomer, without_either
+from page_files import (WASM_DIR, canonical, drawn, page_open, real_molecules, tautomer, with_drawn_hydrogens,
+                        with_hydrogens, without_either)
 
 RDLogger.DisableLog("rdApp.*")
 ob.obErrorLog.SetOutputLevel(0)
@@ -656,7 +663,114 @@ def check_clean_up():
     check(moved == len(cases), f"clean-up moved every drawing ({moved} of {len(cases)})")
 
 
+HYDROGEN_SMILES = {
+    "L-alanine": "C[C@H](N)C(=O)O",
+    "L-threonine": "C[C@@H](O)[C@H](N)C(=O)O",
+    "trans-decalin": "C1CC[C@H]2CCCC[C@@H]2C1",
+    "cis-decalin": "C1CC[C@H]2CCCC[C@H]2C1",
+    "ephedrine": "CN[C@@H](C)[C@H](O)c1ccccc1",
+    "quinine": "COc1ccc2nccc([C@@H](O)[C@@H]3C[C@@H]4CCN3C[C@@H]4C=C)c2c1",
+    "trans-2-methylcyclohexanol": "C[C@@H]1CCCC[C@H]1O",
+    "menthol": "CC(C)[C@@H]1CC[C@@H](C)C[C@H]1O",
+    "glucose": "OC[C@H]1OC(O)[C@H](O)[C@@H](O)[C@@H]1O",
+    "cholesterol": "CC(C)CCC[C@@H](C)[C@H]1CC[C@H]2[C@@H]3CC=C4C[C@@H](O)CC[C@]4(C)[C@H]3CC[C@]12C",
+    "ibuprofen": "CC(C)Cc1ccc(cc1)[C@@H](C)C(=O)O",
+    "crotonic acid": "C/C=C/C(=O)O",
+    "oleic acid": "CCCCCCCC/C=C\\CCCCCCCC(=O)O",
+}
+
+
+def stereo_variants(name, smiles):
+    """(name, Kekulé Molfile) of the molecule laid out by RDKit: with RDKit's
+    wedges; with one wedge or hash per centre, put on the k-th single bond of
+    every centre (its narrow end at the centre); the same mirrored."""
+    mol = Chem.MolFromSmiles(smiles)
+    rdDepictor.Compute2DCoords(mol)
+    Chem.Kekulize(mol, clearAromaticFlags=True)
+    want = canonical(mol)
+    block = Chem.MolToMolBlock(mol, kekulize=True)
+    out = [(name, block)]
+    centres = [a.GetIdx() for a in mol.GetAtoms() if a.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED]
+    lines = block.split("\n")
+    counts = lines[3]
+    natoms, nbonds = int(counts[:3]), int(counts[3:6])
+    bond_lines = list(range(4 + natoms, 4 + natoms + nbonds))
+    for k in range(4):
+        new = list(lines)
+        for i in bond_lines:
+            new[i] = new[i][:9] + "  0" + new[i][12:]
+        placed = True
+        for centre in centres:
+            single = [i for i in bond_lines
+                      if int(new[i][6:9]) == 1 and centre + 1 in (int(new[i][:3]), int(new[i][3:6]))
+                      and int(new[i][9:12]) == 0]
+            if not single:
+                placed = False
+                break
+            i = single[k % len(single)]
+            a, b = int(new[i][:3]), int(new[i][3:6])
+            if a != centre + 1:
+                a, b = b, a
+            for code in (1, 6):
+                new[i] = f"{a:3d}{b:3d}" + new[i][6:9] + f"{code:3d}" + new[i][12:]
+                read = Chem.MolFromMolBlock("\n".join(new))
+                if read is not None and stereo_of(read, centre) == stereo_of(mol, centre):
+                    break
+        if placed and canonical(Chem.MolFromMolBlock("\n".join(new))) == want:
+            out.append((f"{name}, wedge on bond {k + 1} of each centre", "\n".join(new)))
+    mirrored = []
+    for label, text in out:
+        rows = text.split("\n")
+        for i in range(4, 4 + natoms):
+            x = float(rows[i][:10])
+            rows[i] = f"{-x:10.4f}" + rows[i][10:]
+        mirrored.append((label + ", mirrored", "\n".join(rows)))
+    return out + mirrored
+
+
+def stereo_of(mol, atom):
+    """The CIP label RDKit gives an atom (or its chiral tag when it gives none)."""
+    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
+    a = mol.GetAtomWithIdx(atom)
+    return a.GetProp("_CIPCode") if a.HasProp("_CIPCode") else str(a.GetChiralTag())
+
+
+def check_hydrogens():
+    """Show and Hide Explicit Hydrogens over whole drawings keep every
+    configuration as RDKit reads our Molfile."""
+    wedges_on_h = 0
+    for name, smiles in HYDROGEN_SMILES.items():
+        want = canonical(Chem.MolFromSmiles(smiles))
+        for label, block in stereo_variants(name, smiles):
+            before = canonical(Chem.MolFromMolBlock(block))
+            if not label.endswith("mirrored"):
+                check(before == want, f"hydrogens, {label}: RDKit's drawing reads {before}, want {want}")
+            for mode in ("show", "show-hide"):
+                got = canonical(with_hydrogens(TOOL, mode, block))
+                check(got == before, f"hydrogens, {label}: {mode} turned {before} into {got}")
+        mol = Chem.MolFromSmiles(smiles)
+        rdDepictor.Compute2DCoords(mol)
+        block = without_either(with_drawn_hydrogens(mol))
+        wedges_on_h += any(line[9:12] in ("  1", "  6") and "H" in atom_symbols(block, line)
+                           for line in bond_block(block))
+        got = canonical(with_hydrogens(TOOL, "hide", block))
+        check(got == want, f"hydrogens, {name} with its hydrogens drawn: hide turned {want} into {got}")
+    check(wedges_on_h >= 5, f"hydrogens: RDKit's drawings put a wedge on a hydrogen ({wedges_on_h})")
+
+
+def bond_block(block):
+    lines = block.split("\n")
+    natoms, nbonds = int(lines[3][:3]), int(lines[3][3:6])
+    return lines[4 + natoms:4 + natoms + nbonds]
+
+
+def atom_symbols(block, bond_line):
+    lines = block.split("\n")
+    return [lines[3 + int(bond_line[k:k + 3])][31:34].strip() for k in (0, 3)]
+
+
 check_our_molfiles()
+check_hydrogens()
 check_our_smiles()
 check_real_smiles()
 check_ring_closures()

@@ -6,6 +6,8 @@
 //   interop_tool embed-png DOC PPU    < PNG            > PNG with the document
 //   interop_tool embed-svg DOC        < SVG            > SVG with the document
 //   interop_tool extract              < any file       > the embedded document
+//   interop_tool hydrogens MODE       < document file or Molfile > Molfile after
+//                                       MODE show, hide or show-hide of every atom's hydrogens
 //
 // Exit status 1 with the message on standard error when the engine refuses.
 #include <cstdio>
@@ -22,6 +24,9 @@
 #include "figures/embedded_document.h"
 #include "figures/zlib_inflater.h"
 #include "interchange/molfile.h"
+#include "interchange/molfile_import.h"
+#include "model/atom_edits.h"
+#include "model/fragments.h"
 
 namespace {
 
@@ -103,6 +108,37 @@ int extract() {
   return 0;
 }
 
+// The explicit-hydrogen commands with nothing selected, on a drawing or on a
+// Molfile opened as the editor opens one.
+int hydrogens(const std::string& mode) {
+  std::string text = readAll(std::cin);
+  quorix::model::DocumentPtr doc;
+  if (quorix::interchange::looksLikeMolfile(text)) {
+    auto imported = quorix::interchange::importMolfile(text, 40);
+    if (!imported.ok()) return fail(imported.error);
+    doc = quorix::model::insertFragment(quorix::model::newDocument(), *imported.value->fragment,
+                                        {0, 0})
+              .doc;
+  } else {
+    auto read = quorix::documents::parseDocumentFile(text);
+    if (!read.ok()) return fail(read.error);
+    doc = read.document;
+  }
+  auto allAtoms = [](const quorix::model::Document& d) {
+    quorix::model::IdList ids;
+    for (const auto& atom : d.atoms) ids.push_back(atom->id);
+    return ids;
+  };
+  if (mode == "show" || mode == "show-hide")
+    doc = quorix::model::showHydrogens(doc, allAtoms(*doc)).doc;
+  if (mode == "hide" || mode == "show-hide")
+    doc = quorix::model::hideHydrogens(doc, allAtoms(*doc));
+  auto written = quorix::interchange::writeMolfile(*doc, quorix::interchange::MolfileOptions{});
+  if (!written.ok()) return fail(written.error);
+  std::cout << written.value->text;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +149,8 @@ int main(int argc, char** argv) {
   if (verb == "embed-png" && argc == 4) return embedPng(argv[2], argv[3]);
   if (verb == "embed-svg" && argc == 3) return embedSvg(argv[2]);
   if (verb == "extract" && argc == 2) return extract();
+  if (verb == "hydrogens" && argc == 3) return hydrogens(argv[2]);
   return fail(
       "usage: interop_tool write-molfile NAME | read-molfile | embed-png DOC PPU | "
-      "embed-svg DOC | extract");
+      "embed-svg DOC | extract | hydrogens show|hide|show-hide");
 }

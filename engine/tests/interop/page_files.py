@@ -76,3 +76,21 @@ def drawn(tool, document):
     if run.returncode != 0:
         return None
     return Chem.MolFromMolBlock(run.stdout.decode())
+
+
+def with_hydrogens(tool, mode, text):
+    """RDKit's reading of our Molfile of a drawing (document file or Molfile
+    text) after Show or Hide Explicit Hydrogens over the whole drawing (mode
+    "show", "hide" or "show-hide")."""
+    run = subprocess.run([tool, "hydrogens", mode], input=text.encode(), capture_output=True)
+    if run.returncode != 0:
+        return None
+    return Chem.MolFromMolBlock(run.stdout.decode())
+
+
+def with_drawn_hydrogens(mol):
+    """RDKit's Molfile of the molecule with its hydrogens drawn as atoms, laid
+    out and wedged by RDKit (which often puts a centre's wedge on its H)."""
+    mol = Chem.AddHs(mol, addCoords=True)
+    Chem.Kekulize(mol, clearAromaticFlags=True)
+    return Chem.MolToMolBlock(mol, kekulize=True)
