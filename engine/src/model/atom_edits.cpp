@@ -642,16 +642,20 @@ std::optional<Placement> placementKeeping(const Centre& c, double distance) {
   }
   std::stable_sort(gaps.begin(), gaps.end(),
                    [](const auto& x, const auto& y) { return x.first > y.first + 1e-9; });
-  for (const auto& [size, bisector] : gaps) {
-    for (int mark : {0, -1, 1}) {
-      spokes.push_back({"", fromAngle(bisector, distance), mark});
-      bool kept = keeps(before, drawnHandedness(spokes));
-      spokes.pop_back();
-      if (kept)
-        return Placement{bisector, mark == 0  ? BondStereo::None
-                                   : mark > 0 ? BondStereo::Wedge
-                                              : BondStereo::Hash};
+  // An unambiguous drawing first, even where the one before was not.
+  for (bool certain : {true, false}) {
+    for (const auto& [size, bisector] : gaps) {
+      for (int mark : {0, -1, 1}) {
+        spokes.push_back({"", fromAngle(bisector, distance), mark});
+        Handedness after = drawnHandedness(spokes);
+        spokes.pop_back();
+        if (after.sign == before.sign && (after.certain || !certain))
+          return Placement{bisector, mark == 0  ? BondStereo::None
+                                     : mark > 0 ? BondStereo::Wedge
+                                                : BondStereo::Hash};
+      }
     }
+    if (before.certain) break;
   }
   return std::nullopt;
 }
@@ -708,7 +712,11 @@ std::optional<std::vector<Bond>> marksKeeping(const Document& doc, const Centre&
       if (b.stereo != original[free[i]].stereo) score += 100 + penalty[i];
     }
     if (best && score >= bestScore) continue;
-    if (!keeps(before, drawnHandedness(spokesOf(after, "")))) continue;
+    Handedness reading = drawnHandedness(spokesOf(after, ""));
+    if (!keeps(before, reading)) continue;
+    // An unambiguous drawing first, even where the one before was not.
+    if (!reading.certain) score += 10000;
+    if (best && score >= bestScore) continue;
     std::vector<Bond> changed;
     for (std::size_t i : free)
       if (!(after.bonds[i] == original[i])) changed.push_back(after.bonds[i]);
