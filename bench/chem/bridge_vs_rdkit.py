@@ -36,7 +36,7 @@ from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
 from page_files import (ROOT, canonical, drawn, page_open, real_molecules, tautomer,  # noqa: E402
-                        with_drawn_hydrogens, with_hydrogens, without_either)
+                        drawn_hydrogens, hydrogens_molfiles, with_drawn_hydrogens, without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
 
@@ -114,22 +114,33 @@ def main():
 
 
 def count_hydrogens(molecules, answers):
-    """Show and Hide Explicit Hydrogens over whole drawings, read by RDKit."""
-    stereo = shown = hidden = drawn_h = drawn_hidden = 0
-    for (name, mol), answer in zip(molecules, answers):
-        if "error" in answer:
-            continue
-        before = canonical(drawn(TOOL, answer["document"]))
-        stereo += "@" in (before or "") or "/" in (before or "") or "\\" in (before or "")
-        shown += canonical(with_hydrogens(TOOL, "show", answer["document"])) != before
-        hidden += canonical(with_hydrogens(TOOL, "show-hide", answer["document"])) != before
-        block = without_either(with_drawn_hydrogens(mol))
-        want = canonical(Chem.MolFromMolBlock(block))
-        drawn_h += 1
-        drawn_hidden += canonical(with_hydrogens(TOOL, "hide", block)) != want
-    print(f"explicit hydrogens: {len(molecules)} drawings ({stereo} with a configuration); read by RDKit as "
-          f"another molecule after Show {shown}, after Show then Hide {hidden}; "
-          f"RDKit's drawings with every hydrogen drawn: {drawn_h}, another molecule after Hide {drawn_hidden}")
+    """Show and Hide Explicit Hydrogens over whole drawings, read by RDKit; and
+    the hydrogens that the commands leave alone because no drawing of them
+    would keep their centre."""
+    def read(block):
+        return canonical(Chem.MolFromMolBlock(block)) if block else "refused"
+
+    opened = [(mol, answer["document"]) for (_, mol), answer in zip(molecules, answers) if "error" not in answer]
+    documents = [document for _, document in opened]
+    before = [read(block) for block in hydrogens_molfiles(TOOL, "none", documents)]
+    stereo = sum("@" in (b or "") or "/" in (b or "") or "\\" in (b or "") for b in before)
+    shown_blocks = hydrogens_molfiles(TOOL, "show", documents)
+    shown = sum(read(block) != b for block, b in zip(shown_blocks, before))
+    left_implicit = 0
+    for block in shown_blocks:
+        mol = Chem.MolFromMolBlock(block, removeHs=False) if block else None
+        left_implicit += sum(a.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED and a.GetNumImplicitHs() > 0
+                             for a in mol.GetAtoms()) if mol is not None else 0
+    hidden = sum(read(block) != b for block, b in zip(hydrogens_molfiles(TOOL, "show-hide", documents), before))
+    with_h = [without_either(with_drawn_hydrogens(mol)) for mol, _ in opened]
+    hidden_blocks = hydrogens_molfiles(TOOL, "hide", with_h)
+    drawn_hidden = sum(read(block) != canonical(Chem.MolFromMolBlock(text))
+                       for block, text in zip(hidden_blocks, with_h))
+    left_drawn = sum(drawn_hydrogens(block) for block in hidden_blocks if block)
+    print(f"explicit hydrogens: {len(documents)} drawings ({stereo} with a configuration); read by RDKit as "
+          f"another molecule after Show {shown}, after Show then Hide {hidden}, stereocentres whose "
+          f"hydrogen was left implicit {left_implicit}; RDKit's drawings with every hydrogen drawn: another "
+          f"molecule after Hide {drawn_hidden}, hydrogens left drawn {left_drawn}")
 
 
 def with_wavy_bonds(document):

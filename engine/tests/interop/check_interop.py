@@ -684,78 +684,71 @@ def stereo_variants(name, smiles):
     """(name, Kekulé Molfile) of the molecule laid out by RDKit: with RDKit's
     wedges; with one wedge or hash per centre, put on the k-th single bond of
     every centre (its narrow end at the centre); the same mirrored."""
+    want = canonical(Chem.MolFromSmiles(smiles))
     mol = Chem.MolFromSmiles(smiles)
     rdDepictor.Compute2DCoords(mol)
     Chem.Kekulize(mol, clearAromaticFlags=True)
-    want = canonical(mol)
     block = Chem.MolToMolBlock(mol, kekulize=True)
     out = [(name, block)]
-    centres = [a.GetIdx() for a in mol.GetAtoms() if a.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED]
+    centres = [a.GetIdx() + 1 for a in mol.GetAtoms() if a.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED]
     lines = block.split("\n")
-    counts = lines[3]
-    natoms, nbonds = int(counts[:3]), int(counts[3:6])
-    bond_lines = list(range(4 + natoms, 4 + natoms + nbonds))
-    for k in range(4):
-        new = list(lines)
-        for i in bond_lines:
-            new[i] = new[i][:9] + "  0" + new[i][12:]
-        placed = True
+    natoms, nbonds = int(lines[3][:3]), int(lines[3][3:6])
+    rows = range(4 + natoms, 4 + natoms + nbonds)
+    plain = [line[:9] + "  0" + line[12:] for line in lines[4 + natoms:4 + natoms + nbonds]]
+    for k in range(4 if centres else 0):
+        chosen = {}  # bond row -> the centre it is drawn from
         for centre in centres:
-            single = [i for i in bond_lines
-                      if int(new[i][6:9]) == 1 and centre + 1 in (int(new[i][:3]), int(new[i][3:6]))
-                      and int(new[i][9:12]) == 0]
-            if not single:
-                placed = False
+            single = [i for i, line in enumerate(plain) if line[6:9] == "  1" and i not in chosen
+                      and centre in (int(line[:3]), int(line[3:6]))]
+            if single:
+                chosen[single[k % len(single)]] = centre
+        # The wedge or hash of each centre, whichever gives the molecule.
+        for mask in range(2 ** len(chosen)):
+            new = lines[:4 + natoms] + list(plain) + lines[4 + natoms + nbonds:]
+            for bit, (i, centre) in enumerate(chosen.items()):
+                a, b = int(plain[i][:3]), int(plain[i][3:6])
+                if a != centre:
+                    a, b = b, a
+                code = 6 if mask >> bit & 1 else 1
+                new[rows[i]] = f"{a:3d}{b:3d}" + plain[i][6:9] + f"{code:3d}" + plain[i][12:]
+            if canonical(Chem.MolFromMolBlock("\n".join(new))) == want:
+                out.append((f"{name}, wedge on bond {k + 1} of each centre", "\n".join(new)))
                 break
-            i = single[k % len(single)]
-            a, b = int(new[i][:3]), int(new[i][3:6])
-            if a != centre + 1:
-                a, b = b, a
-            for code in (1, 6):
-                new[i] = f"{a:3d}{b:3d}" + new[i][6:9] + f"{code:3d}" + new[i][12:]
-                read = Chem.MolFromMolBlock("\n".join(new))
-                if read is not None and stereo_of(read, centre) == stereo_of(mol, centre):
-                    break
-        if placed and canonical(Chem.MolFromMolBlock("\n".join(new))) == want:
-            out.append((f"{name}, wedge on bond {k + 1} of each centre", "\n".join(new)))
     mirrored = []
     for label, text in out:
-        rows = text.split("\n")
+        rows_m = text.split("\n")
         for i in range(4, 4 + natoms):
-            x = float(rows[i][:10])
-            rows[i] = f"{-x:10.4f}" + rows[i][10:]
-        mirrored.append((label + ", mirrored", "\n".join(rows)))
+            rows_m[i] = f"{-float(rows_m[i][:10]):10.4f}" + rows_m[i][10:]
+        mirrored.append((label + ", mirrored", "\n".join(rows_m)))
     return out + mirrored
-
-
-def stereo_of(mol, atom):
-    """The CIP label RDKit gives an atom (or its chiral tag when it gives none)."""
-    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
-    a = mol.GetAtomWithIdx(atom)
-    return a.GetProp("_CIPCode") if a.HasProp("_CIPCode") else str(a.GetChiralTag())
 
 
 def check_hydrogens():
     """Show and Hide Explicit Hydrogens over whole drawings keep every
     configuration as RDKit reads our Molfile."""
-    wedges_on_h = 0
+    variants = []  # (label, Molfile, what RDKit reads of it)
     for name, smiles in HYDROGEN_SMILES.items():
         want = canonical(Chem.MolFromSmiles(smiles))
         for label, block in stereo_variants(name, smiles):
             before = canonical(Chem.MolFromMolBlock(block))
             if not label.endswith("mirrored"):
                 check(before == want, f"hydrogens, {label}: RDKit's drawing reads {before}, want {want}")
-            for mode in ("show", "show-hide"):
-                got = canonical(with_hydrogens(TOOL, mode, block))
-                check(got == before, f"hydrogens, {label}: {mode} turned {before} into {got}")
+            variants.append((label, block, before))
+    for mode in ("show", "show-hide"):
+        for (label, _, before), got in zip(variants, with_hydrogens(TOOL, mode, [v[1] for v in variants])):
+            check(canonical(got) == before, f"hydrogens, {label}: {mode} turned {before} into {canonical(got)}")
+
+    drawn_h = []
+    for name, smiles in HYDROGEN_SMILES.items():
         mol = Chem.MolFromSmiles(smiles)
         rdDepictor.Compute2DCoords(mol)
-        block = without_either(with_drawn_hydrogens(mol))
-        wedges_on_h += any(line[9:12] in ("  1", "  6") and "H" in atom_symbols(block, line)
-                           for line in bond_block(block))
-        got = canonical(with_hydrogens(TOOL, "hide", block))
-        check(got == want, f"hydrogens, {name} with its hydrogens drawn: hide turned {want} into {got}")
+        drawn_h.append((name, without_either(with_drawn_hydrogens(mol)), canonical(mol)))
+    wedges_on_h = sum(any(line[9:12] in ("  1", "  6") and "H" in atom_symbols(block, line)
+                          for line in bond_block(block)) for _, block, _ in drawn_h)
     check(wedges_on_h >= 5, f"hydrogens: RDKit's drawings put a wedge on a hydrogen ({wedges_on_h})")
+    for (name, _, want), got in zip(drawn_h, with_hydrogens(TOOL, "hide", [v[1] for v in drawn_h])):
+        check(canonical(got) == want,
+              f"hydrogens, {name} with its hydrogens drawn: hide turned {want} into {canonical(got)}")
 
 
 def bond_block(block):

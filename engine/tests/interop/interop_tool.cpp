@@ -7,7 +7,8 @@
 //   interop_tool embed-svg DOC        < SVG            > SVG with the document
 //   interop_tool extract              < any file       > the embedded document
 //   interop_tool hydrogens MODE       < document file or Molfile > Molfile after
-//                                       MODE show, hide or show-hide of every atom's hydrogens
+//                                       MODE none, show, hide or show-hide of every atom's hydrogens;
+//                                       several records separated by "$$$$" lines likewise
 //
 // Exit status 1 with the message on standard error when the engine refuses.
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "base/number_text.h"
@@ -109,19 +111,19 @@ int extract() {
 }
 
 // The explicit-hydrogen commands with nothing selected, on a drawing or on a
-// Molfile opened as the editor opens one.
-int hydrogens(const std::string& mode) {
-  std::string text = readAll(std::cin);
+// Molfile opened as the editor opens one: the Molfile after them, or an
+// error. Empty when the text is refused.
+std::string withHydrogens(const std::string& mode, const std::string& text) {
   quorix::model::DocumentPtr doc;
   if (quorix::interchange::looksLikeMolfile(text)) {
     auto imported = quorix::interchange::importMolfile(text, 40);
-    if (!imported.ok()) return fail(imported.error);
+    if (!imported.ok()) return {};
     doc = quorix::model::insertFragment(quorix::model::newDocument(), *imported.value->fragment,
                                         {0, 0})
               .doc;
   } else {
     auto read = quorix::documents::parseDocumentFile(text);
-    if (!read.ok()) return fail(read.error);
+    if (!read.ok()) return {};
     doc = read.document;
   }
   auto allAtoms = [](const quorix::model::Document& d) {
@@ -134,8 +136,30 @@ int hydrogens(const std::string& mode) {
   if (mode == "hide" || mode == "show-hide")
     doc = quorix::model::hideHydrogens(doc, allAtoms(*doc));
   auto written = quorix::interchange::writeMolfile(*doc, quorix::interchange::MolfileOptions{});
-  if (!written.ok()) return fail(written.error);
-  std::cout << written.value->text;
+  return written.ok() ? written.value->text : std::string();
+}
+
+// Records separated by "$$$$" lines, as in an SD file, answered in the same
+// form (an empty record for a refused one); a lone record is answered alone.
+int hydrogens(const std::string& mode) {
+  if (mode != "none" && mode != "show" && mode != "hide" && mode != "show-hide")
+    return fail("unknown mode " + mode);
+  std::string text = readAll(std::cin);
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find("$$$$\n", start);
+    if (end == std::string::npos) break;
+    records.push_back(text.substr(start, end - start));
+    start = end + 5;
+  }
+  if (records.empty()) {
+    std::string out = withHydrogens(mode, text);
+    if (out.empty()) return fail("refused");
+    std::cout << out;
+    return 0;
+  }
+  for (const std::string& record : records) std::cout << withHydrogens(mode, record) << "$$$$\n";
   return 0;
 }
 
@@ -152,5 +176,5 @@ int main(int argc, char** argv) {
   if (verb == "hydrogens" && argc == 3) return hydrogens(argv[2]);
   return fail(
       "usage: interop_tool write-molfile NAME | read-molfile | embed-png DOC PPU | "
-      "embed-svg DOC | extract | hydrogens show|hide|show-hide");
+      "embed-svg DOC | extract | hydrogens none|show|hide|show-hide");
 }

@@ -541,9 +541,7 @@ TEST(HideHydrogens, CentreKeepsItsConfiguration) {
     EXPECT_FALSE(hidden->bonds.find("bh"));
     for (const std::string& id : {"b1", "b2", "b3"}) {
       const Bond* b = hidden->bonds.find(id);
-      BondStereo want = id == c.movedTo ? c.moved
-                        : id == c.markedBond ? c.mark
-                                             : BondStereo::None;
+      BondStereo want = id == c.movedTo ? c.moved : id == c.markedBond ? c.mark : BondStereo::None;
       EXPECT_EQ(b->stereo, want) << id;
       if (b->stereo != BondStereo::None) EXPECT_EQ(b->a, "c") << id;
     }
