@@ -578,10 +578,8 @@ int markSeenFrom(const Bond& bond, const std::string& centre) {
 }
 
 // A centre whose configuration the drawing gives: a heavy atom with three
-// drawn neighbours that are not hydrogen besides the one hydrogen that an
-// edit shows or hides. `bonds` are its bonds in bond order, as they stand.
-// Nothing when a wavy bond leaves the centre open or a second hydrogen makes
-// it no centre at all.
+// neighbours besides the one hydrogen that an edit shows or hides. `bonds`
+// are its bonds in bond order, as they stand.
 struct Centre {
   std::string id;
   Point at;
@@ -589,6 +587,7 @@ struct Centre {
   std::vector<Point> neighbours;  // the far atom of each bond
 };
 
+// Nothing when a wavy bond leaves the centre open.
 template <class Atoms>
 std::optional<Centre> centreOf(const Atom& atom, const std::vector<const Bond*>& bonds,
                                Atoms&& atomOf) {

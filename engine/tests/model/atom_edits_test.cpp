@@ -432,21 +432,19 @@ TEST(HideHydrogens, RemovesOnlyPlainTerminalHydrogens) {
 // L-alanine's alpha carbon, and optionally its hydrogen h at `hAngle`.
 DocumentPtr drawnCentre(std::optional<double> hAngle = std::nullopt) {
   auto at = [](double degreesFromX, double length) {
-    return std::pair{length * std::cos(degreesFromX * kRadiansPerDegree),
-                     length * std::sin(degreesFromX * kRadiansPerDegree)};
+    return fromAngle(degreesFromX * kRadiansPerDegree, length);
   };
-  auto [x1, y1] = at(-90, 40);
-  auto [x2, y2] = at(30, 40);
-  auto [x3, y3] = at(150, 40);
-  DocumentPtr doc = drawing({{"c", 0, 0}, {"n1", x1, y1}, {"n2", x2, y2}, {"n3", x3, y3, "N"}},
-                            {{"b1", "c", "n1"}, {"b2", "c", "n2"}, {"b3", "c", "n3"}});
+  Point p1 = at(-90, 40), p2 = at(30, 40), p3 = at(150, 40);
+  DocumentPtr doc =
+      drawing({{"c", 0, 0}, {"n1", p1.x, p1.y}, {"n2", p2.x, p2.y}, {"n3", p3.x, p3.y, "N"}},
+              {{"b1", "c", "n1"}, {"b2", "c", "n2"}, {"b3", "c", "n3"}});
   if (!hAngle) return doc;
-  auto [hx, hy] = at(*hAngle, 0.72 * 40);
+  Point ph = at(*hAngle, 0.72 * 40);
   return editDocument(doc, [&](DocumentDraft& d) {
     Atom h;
     h.id = "h";
-    h.x = hx;
-    h.y = hy;
+    h.x = ph.x;
+    h.y = ph.y;
     h.el = "H";
     d.putAtom(h);
     Bond b;
