@@ -25,7 +25,12 @@ data files (see engine/tests/interop/page_files.py) it counts:
   our SMILES, of the opened drawing gives an E or Z that its reading of the
   file does not;
 - sheets of fused rings 20 to 140 atoms wide: SMILES that RDKit cannot read
-  back whole, and SMILES refused.
+  back whole, and SMILES refused;
+- explicit hydrogens shown and hidden that change a configuration: drawings
+  opened from the Kekulé Molfiles that RDKit reads as another molecule after
+  Show Explicit Hydrogens, and after Show then Hide; and RDKit's own drawings
+  with every hydrogen drawn (its wedges often on a hydrogen) that RDKit reads
+  as another molecule after Hide Explicit Hydrogens.
 """
 import json
 import logging
@@ -36,8 +41,9 @@ from rdkit import Chem, RDLogger, rdBase
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import (ROOT, canonical, drawn, geometries, has_either, other_program_files, page_open,  # noqa: E402
-                        real_molecules, tautomer, without_either)
+from page_files import (ROOT, canonical, drawn, drawn_hydrogens, geometries, has_either,  # noqa: E402
+                        hydrogens_molfiles, other_program_files, page_open, real_molecules, tautomer,
+                        with_drawn_hydrogens, without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
 
@@ -69,6 +75,7 @@ def main():
 
     answers = page_open([{"name": f"{name}.mol", "text": without_either(Chem.MolToMolBlock(mol))}
                          for name, mol in molecules])
+    opened = answers
     differ = conflicts = failed = 0
     # RDKit's warnings, caught as it reads each SMILES.
     warnings = []
@@ -135,6 +142,38 @@ def main():
         unreadable += read is None or read.GetNumAtoms() != atoms
     print(f"ring closures: {len(sheets)} sheets of fused rings; SMILES RDKit cannot read back whole {unreadable}, "
           f"refused {refused}")
+
+    count_hydrogens(molecules, opened)
+
+
+def count_hydrogens(molecules, answers):
+    """Show and Hide Explicit Hydrogens over whole drawings, read by RDKit; and
+    the hydrogens that the commands leave alone because no drawing of them
+    would keep their centre."""
+    def read(block):
+        return canonical(Chem.MolFromMolBlock(block)) if block else "refused"
+
+    opened = [(mol, answer["document"]) for (_, mol), answer in zip(molecules, answers) if "error" not in answer]
+    documents = [document for _, document in opened]
+    before = [read(block) for block in hydrogens_molfiles(TOOL, "none", documents)]
+    stereo = sum("@" in (b or "") or "/" in (b or "") or "\\" in (b or "") for b in before)
+    shown_blocks = hydrogens_molfiles(TOOL, "show", documents)
+    shown = sum(read(block) != b for block, b in zip(shown_blocks, before))
+    left_implicit = 0
+    for block in shown_blocks:
+        mol = Chem.MolFromMolBlock(block, removeHs=False) if block else None
+        left_implicit += sum(a.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED and a.GetNumImplicitHs() > 0
+                             for a in mol.GetAtoms()) if mol is not None else 0
+    hidden = sum(read(block) != b for block, b in zip(hydrogens_molfiles(TOOL, "show-hide", documents), before))
+    with_h = [without_either(with_drawn_hydrogens(mol)) for mol, _ in opened]
+    hidden_blocks = hydrogens_molfiles(TOOL, "hide", with_h)
+    drawn_hidden = sum(read(block) != canonical(Chem.MolFromMolBlock(text))
+                       for block, text in zip(hidden_blocks, with_h))
+    left_drawn = sum(drawn_hydrogens(block) for block in hidden_blocks if block)
+    print(f"explicit hydrogens: {len(documents)} drawings ({stereo} with a configuration); read by RDKit as "
+          f"another molecule after Show {shown}, after Show then Hide {hidden}, stereocentres whose "
+          f"hydrogen was left implicit {left_implicit}; RDKit's drawings with every hydrogen drawn: another "
+          f"molecule after Hide {drawn_hidden}, hydrogens left drawn {left_drawn}")
 
 
 def with_wavy_bonds(document):

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/number_text.h"
+#include "model/drawn_stereo.h"
 #include "model/edit_steps.h"
 #include "model/repeat.h"
 
@@ -565,6 +566,167 @@ std::optional<Point> selectionCenter(const Document& doc, const Selection& selec
 
 // --- Hydrogens --------------------------------------------------------------
 
+namespace {
+
+bool isPlainHydrogen(const Atom& a) {
+  return a.el == "H" && !a.label && a.charge == 0 && !a.isotope;
+}
+
+int markSeenFrom(const Bond& bond, const std::string& centre) {
+  if (bond.order != 1 || bond.a != centre) return 0;
+  return bond.stereo == BondStereo::Wedge ? 1 : bond.stereo == BondStereo::Hash ? -1 : 0;
+}
+
+// A centre whose configuration the drawing gives: a heavy atom with three
+// neighbours besides the one hydrogen that an edit shows or hides. `bonds`
+// are its bonds in bond order, as they stand.
+struct Centre {
+  std::string id;
+  Point at;
+  std::vector<Bond> bonds;
+  std::vector<Point> neighbours;  // the far atom of each bond
+};
+
+// Nothing when a wavy bond leaves the centre open.
+template <class Atoms>
+std::optional<Centre> centreOf(const Atom& atom, const std::vector<const Bond*>& bonds,
+                               Atoms&& atomOf) {
+  Centre c{atom.id, atomPoint(atom), {}, {}};
+  for (const Bond* b : bonds) {
+    if (b->a == atom.id && b->stereo == BondStereo::Wavy) return std::nullopt;
+    const Atom* other = atomOf(b->a == atom.id ? b->b : b->a);
+    if (!other) return std::nullopt;
+    c.bonds.push_back(*b);
+    c.neighbours.push_back(atomPoint(*other));
+  }
+  return c;
+}
+
+// The spokes of the centre with one neighbour standing for its hydrogen ("").
+std::vector<Spoke> spokesOf(const Centre& c, const std::string& hydrogen) {
+  std::vector<Spoke> out;
+  for (std::size_t i = 0; i < c.bonds.size(); ++i) {
+    const Bond& b = c.bonds[i];
+    const std::string& other = b.a == c.id ? b.b : b.a;
+    out.push_back({other == hydrogen ? std::string() : other, subPoints(c.neighbours[i], c.at),
+                   markSeenFrom(b, c.id)});
+  }
+  return out;
+}
+
+// A reading after the edit keeps the one before when the decisive sign is the
+// same, and it is as unambiguous as it was.
+bool keeps(const Handedness& before, const Handedness& after) {
+  return after.sign == before.sign && (after.certain || !before.certain);
+}
+
+struct Placement {
+  double direction = 0;
+  BondStereo stereo = BondStereo::None;
+};
+
+// Where a centre's shown hydrogen goes so that the centre reads as before:
+// the widest gap with a plain bond when that keeps it, else a wedge or hash
+// on the hydrogen's bond, else the next gap. Nothing when no gap keeps it.
+std::optional<Placement> placementKeeping(const Centre& c, double distance) {
+  std::vector<Spoke> spokes = spokesOf(c, "");
+  Handedness before = drawnHandedness(spokes);
+  std::vector<double> angles;
+  for (const Spoke& s : spokes) angles.push_back(wrapAngle(angleOf(s.at)));
+  std::sort(angles.begin(), angles.end());
+  std::vector<std::pair<double, double>> gaps;  // size, bisector; in sorted order
+  for (std::size_t i = 0; i < angles.size(); ++i) {
+    double next = i + 1 < angles.size() ? angles[i + 1] : angles[0] + kTau;
+    gaps.emplace_back(next - angles[i], wrapAngle(angles[i] + (next - angles[i]) / 2));
+  }
+  std::stable_sort(gaps.begin(), gaps.end(),
+                   [](const auto& x, const auto& y) { return x.first > y.first + 1e-9; });
+  // An unambiguous drawing first, even where the one before was not.
+  for (bool certain : {true, false}) {
+    for (const auto& [size, bisector] : gaps) {
+      for (int mark : {0, -1, 1}) {
+        spokes.push_back({"", fromAngle(bisector, distance), mark});
+        Handedness after = drawnHandedness(spokes);
+        spokes.pop_back();
+        if (after.sign == before.sign && (after.certain || !certain))
+          return Placement{bisector, mark == 0  ? BondStereo::None
+                                     : mark > 0 ? BondStereo::Wedge
+                                                : BondStereo::Hash};
+      }
+    }
+    if (before.certain) break;
+  }
+  return std::nullopt;
+}
+
+// The marks on a centre's other bonds that keep its reading once its
+// hydrogen is hidden, changing as few bonds as it can and putting a new mark
+// preferably on a bond out of rings to an atom without marks of its own.
+// Nothing when no marks keep it.
+std::optional<std::vector<Bond>> marksKeeping(const Document& doc, const Centre& c,
+                                              const std::string& hydrogen, const DocumentDraft& d) {
+  Handedness before = drawnHandedness(spokesOf(c, hydrogen));
+  if (before.sign == 0) return std::vector<Bond>{};
+  Centre after = c;
+  after.bonds.clear();
+  after.neighbours.clear();
+  std::vector<std::size_t> free;  // bonds of `after` whose mark may change
+  std::vector<int> penalty;
+  for (std::size_t i = 0; i < c.bonds.size(); ++i) {
+    const Bond& b = c.bonds[i];
+    if (b.a == hydrogen || b.b == hydrogen) continue;
+    after.bonds.push_back(b);
+    after.neighbours.push_back(c.neighbours[i]);
+    bool markable = b.order == 1 && (b.stereo == BondStereo::None || markSeenFrom(b, c.id) != 0);
+    if (!markable) continue;
+    const std::string& other = b.a == c.id ? b.b : b.a;
+    int p = ringPathThroughBond(doc, b.id) ? 2 : 0;
+    for (const Neighbor& n : neighborsOf(doc, other)) {
+      const Bond* ob = d.bond(n.bond);
+      if (ob && markSeenFrom(*ob, other) != 0) p += 4;
+    }
+    free.push_back(after.bonds.size() - 1);
+    penalty.push_back(p);
+  }
+  std::vector<Bond> original = after.bonds;
+  auto withMark = [&](Bond b, int mark) {
+    if (mark != 0 && b.a != c.id) std::swap(b.a, b.b);
+    b.stereo = mark > 0 ? BondStereo::Wedge : mark < 0 ? BondStereo::Hash : BondStereo::None;
+    return b;
+  };
+  int combinations = 1;
+  for (std::size_t i = 0; i < free.size(); ++i) combinations *= 3;
+  std::optional<std::vector<Bond>> best;
+  int bestScore = 0;
+  for (int k = 0; k < combinations; ++k) {
+    int rest = k;
+    int score = 0;
+    for (std::size_t i = 0; i < free.size(); ++i) {
+      int mark = rest % 3 == 0 ? markSeenFrom(original[free[i]], c.id) : 0;
+      if (rest % 3 == 1) mark = 1;
+      if (rest % 3 == 2) mark = -1;
+      rest /= 3;
+      Bond& b = after.bonds[free[i]];
+      b = withMark(original[free[i]], mark);
+      if (b.stereo != original[free[i]].stereo) score += 100 + penalty[i];
+    }
+    if (best && score >= bestScore) continue;
+    Handedness reading = drawnHandedness(spokesOf(after, ""));
+    if (!keeps(before, reading)) continue;
+    // An unambiguous drawing first, even where the one before was not.
+    if (!reading.certain) score += 10000;
+    if (best && score >= bestScore) continue;
+    std::vector<Bond> changed;
+    for (std::size_t i : free)
+      if (!(after.bonds[i] == original[i])) changed.push_back(after.bonds[i]);
+    best = std::move(changed);
+    bestScore = score;
+  }
+  return best;
+}
+
+}  // namespace
+
 HydrogensShown showHydrogens(const DocumentPtr& doc, const IdList& atoms) {
   // Each hydrogen is placed as if added by its own edit, so that the next one
   // sees those before it. Only the atom, its neighbours and theirs decide a
@@ -587,16 +749,43 @@ HydrogensShown showHydrogens(const DocumentPtr& doc, const IdList& atoms) {
     return out;
   };
 
+  // A centre drawn with wedges or hashes and one implicit hydrogen: its
+  // hydrogen must not turn the configuration round.
+  auto stereoCentre = [&](const Atom& atom) -> std::optional<Centre> {
+    auto around = neighbours(atom.id);
+    if (around.size() != 3) return std::nullopt;
+    std::vector<const Bond*> bonds;
+    bool marked = false;
+    for (auto [other, bond] : around) {
+      if (isPlainHydrogen(*other)) return std::nullopt;
+      marked = marked || markSeenFrom(*bond, atom.id) != 0;
+      bonds.push_back(bond);
+    }
+    if (!marked) return std::nullopt;
+    auto c = centreOf(atom, bonds, [&](const std::string& id) { return doc->atoms.find(id); });
+    // A drawing that gives no configuration is left to the usual placement.
+    if (c && drawnHandedness(spokesOf(*c, "")).sign == 0) return std::nullopt;
+    return c;
+  };
+
   result.doc = editDocument(doc, [&](DocumentDraft& d) {
     for (const std::string& id : toSet(atoms)) {
       const Atom* atom = doc->atoms.find(id);
       if (!atom || atom->el == "H") continue;
       int count = atomState(*doc, id).h;
       Point p = atomPoint(*atom);
+      std::optional<Centre> centre = count == 1 ? stereoCentre(*atom) : std::nullopt;
       for (int i = 0; i < count; ++i) {
         auto around = neighbours(id);
         double direction = -90 * kRadiansPerDegree;
-        if (around.size() == 1) {
+        BondStereo stereo = BondStereo::None;
+        if (centre) {
+          std::optional<Placement> kept = placementKeeping(*centre, kHydrogenDistance * bondLength);
+          // No place keeps the configuration: the hydrogen stays implicit.
+          if (!kept) break;
+          direction = kept->direction;
+          stereo = kept->stereo;
+        } else if (around.size() == 1) {
           // The one-neighbour rule looks two bonds deep: hand it just that.
           const Atom* neighbour = around.front().first;
           const Bond* bond = around.front().second;
@@ -626,6 +815,7 @@ HydrogensShown showHydrogens(const DocumentPtr& doc, const IdList& atoms) {
         h.bond.id = d.nextId('b');
         h.bond.a = id;
         h.bond.b = h.atom.id;
+        h.bond.stereo = stereo;
         d.putAtom(h.atom);
         d.putBond(h.bond);
         result.added.push_back(h.atom.id);
@@ -640,13 +830,40 @@ DocumentPtr hideHydrogens(const DocumentPtr& doc, const IdList& atoms) {
   return editDocument(doc, [&](DocumentDraft& d) {
     for (const std::string& id : toSet(atoms)) {
       const Atom* a = doc->atoms.find(id);
-      if (!a || a->el != "H" || a->label || a->charge != 0 || a->isotope) continue;
+      if (!a || !isPlainHydrogen(*a)) continue;
       const auto& around = neighborsOf(*doc, id);
       if (around.size() != 1) continue;
-      const Bond* bond = doc->bonds.find(around.front().bond);
+      const Bond* bond = d.bond(around.front().bond);
       const Atom* neighbour = doc->atoms.find(around.front().atom);
-      if (bond->order != 1 || bond->stereo != BondStereo::None || neighbour->el == "H") continue;
-      d.removeBond(bond->id);
+      if (!bond || bond->order != 1 || neighbour->el == "H") continue;
+      // A wedge or hash from the neighbour is the neighbour's configuration,
+      // which moves to its other bonds below; other marks stay with the
+      // hydrogen.
+      bool marked = markSeenFrom(*bond, neighbour->id) != 0;
+      if (bond->stereo != BondStereo::None && !marked) continue;
+
+      // The bonds of the neighbour as they stand now (an earlier hydrogen of
+      // this edit may be gone, a mark may have moved).
+      std::vector<const Bond*> bonds;
+      bool otherHydrogen = atomState(*doc, neighbour->id).h > 0;
+      for (const Neighbor& n : neighborsOf(*doc, neighbour->id)) {
+        const Bond* b = d.bond(n.bond);
+        if (!b) continue;
+        bonds.push_back(b);
+        const Atom* other = d.atom(n.atom);
+        if (n.atom != id && other && isPlainHydrogen(*other)) otherHydrogen = true;
+      }
+      std::optional<Centre> centre;
+      if (bonds.size() == 4 && !otherHydrogen)
+        centre = centreOf(*neighbour, bonds, [&](const std::string& aid) { return d.atom(aid); });
+      if (centre) {
+        std::optional<std::vector<Bond>> marks = marksKeeping(*doc, *centre, id, d);
+        // No marks on the other bonds keep the configuration: the hydrogen
+        // stays.
+        if (!marks) continue;
+        for (const Bond& b : *marks) d.putBond(b);
+      }
+      d.removeBond(around.front().bond);
       d.removeAtom(id);
     }
   });

@@ -24,7 +24,13 @@
 6. Clean-up, run as the page runs it on drawings laid out by RDKit, keeps
    every stereo centre and double-bond geometry: RDKit reads our Molfile of
    each drawing as the same molecule before and after.
-7. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
+7. Show and Hide Explicit Hydrogens keep every stereocentre and double-bond
+   geometry of real molecules laid out by RDKit, with the wedges RDKit puts,
+   with a wedge moved in turn to each single bond of every centre (ring
+   bonds, bonds to another centre), mirrored, and with every hydrogen drawn
+   by RDKit (its wedge often on the hydrogen): RDKit reads our Molfile the
+   same before and after.
+8. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
    inflated, and the embedded packet parsed as XML; SVG files parse as XML.
 
 Runs with Debian's python3 (python3-rdkit, python3-openbabel).
@@ -44,7 +50,7 @@ from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
 from page_files import (WASM_DIR, canonical, drawn, geometries, has_either, other_program_files, page_open,
-                        real_molecules, tautomer, without_either)
+                        real_molecules, tautomer, with_drawn_hydrogens, with_hydrogens, without_either)
 
 RDLogger.DisableLog("rdApp.*")
 ob.obErrorLog.SetOutputLevel(0)
@@ -707,7 +713,107 @@ def check_clean_up():
     check(moved == len(cases), f"clean-up moved every drawing ({moved} of {len(cases)})")
 
 
+HYDROGEN_SMILES = {
+    "L-alanine": "C[C@H](N)C(=O)O",
+    "L-threonine": "C[C@@H](O)[C@H](N)C(=O)O",
+    "trans-decalin": "C1CC[C@H]2CCCC[C@@H]2C1",
+    "cis-decalin": "C1CC[C@H]2CCCC[C@H]2C1",
+    "ephedrine": "CN[C@@H](C)[C@H](O)c1ccccc1",
+    "quinine": "COc1ccc2nccc([C@@H](O)[C@@H]3C[C@@H]4CCN3C[C@@H]4C=C)c2c1",
+    "trans-2-methylcyclohexanol": "C[C@@H]1CCCC[C@H]1O",
+    "menthol": "CC(C)[C@@H]1CC[C@@H](C)C[C@H]1O",
+    "glucose": "OC[C@H]1OC(O)[C@H](O)[C@@H](O)[C@@H]1O",
+    "cholesterol": "CC(C)CCC[C@@H](C)[C@H]1CC[C@H]2[C@@H]3CC=C4C[C@@H](O)CC[C@]4(C)[C@H]3CC[C@]12C",
+    "ibuprofen": "CC(C)Cc1ccc(cc1)[C@@H](C)C(=O)O",
+    "crotonic acid": "C/C=C/C(=O)O",
+    "oleic acid": "CCCCCCCC/C=C\\CCCCCCCC(=O)O",
+}
+
+
+def stereo_variants(name, smiles):
+    """(name, Kekulé Molfile) of the molecule laid out by RDKit: with RDKit's
+    wedges; with one wedge or hash per centre, put on the k-th single bond of
+    every centre (its narrow end at the centre); the same mirrored."""
+    want = canonical(Chem.MolFromSmiles(smiles))
+    mol = Chem.MolFromSmiles(smiles)
+    rdDepictor.Compute2DCoords(mol)
+    Chem.Kekulize(mol, clearAromaticFlags=True)
+    block = Chem.MolToMolBlock(mol, kekulize=True)
+    out = [(name, block)]
+    centres = [a.GetIdx() + 1 for a in mol.GetAtoms() if a.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED]
+    lines = block.split("\n")
+    natoms, nbonds = int(lines[3][:3]), int(lines[3][3:6])
+    rows = range(4 + natoms, 4 + natoms + nbonds)
+    plain = [line[:9] + "  0" + line[12:] for line in lines[4 + natoms:4 + natoms + nbonds]]
+    for k in range(4 if centres else 0):
+        chosen = {}  # bond row -> the centre it is drawn from
+        for centre in centres:
+            single = [i for i, line in enumerate(plain) if line[6:9] == "  1" and i not in chosen
+                      and centre in (int(line[:3]), int(line[3:6]))]
+            if single:
+                chosen[single[k % len(single)]] = centre
+        # The wedge or hash of each centre, whichever gives the molecule.
+        for mask in range(2 ** len(chosen)):
+            new = lines[:4 + natoms] + list(plain) + lines[4 + natoms + nbonds:]
+            for bit, (i, centre) in enumerate(chosen.items()):
+                a, b = int(plain[i][:3]), int(plain[i][3:6])
+                if a != centre:
+                    a, b = b, a
+                code = 6 if mask >> bit & 1 else 1
+                new[rows[i]] = f"{a:3d}{b:3d}" + plain[i][6:9] + f"{code:3d}" + plain[i][12:]
+            if canonical(Chem.MolFromMolBlock("\n".join(new))) == want:
+                out.append((f"{name}, wedge on bond {k + 1} of each centre", "\n".join(new)))
+                break
+    mirrored = []
+    for label, text in out:
+        rows_m = text.split("\n")
+        for i in range(4, 4 + natoms):
+            rows_m[i] = f"{-float(rows_m[i][:10]):10.4f}" + rows_m[i][10:]
+        mirrored.append((label + ", mirrored", "\n".join(rows_m)))
+    return out + mirrored
+
+
+def check_hydrogens():
+    """Show and Hide Explicit Hydrogens over whole drawings keep every
+    configuration as RDKit reads our Molfile."""
+    variants = []  # (label, Molfile, what RDKit reads of it)
+    for name, smiles in HYDROGEN_SMILES.items():
+        want = canonical(Chem.MolFromSmiles(smiles))
+        for label, block in stereo_variants(name, smiles):
+            before = canonical(Chem.MolFromMolBlock(block))
+            if not label.endswith("mirrored"):
+                check(before == want, f"hydrogens, {label}: RDKit's drawing reads {before}, want {want}")
+            variants.append((label, block, before))
+    for mode in ("show", "show-hide"):
+        for (label, _, before), got in zip(variants, with_hydrogens(TOOL, mode, [v[1] for v in variants])):
+            check(canonical(got) == before, f"hydrogens, {label}: {mode} turned {before} into {canonical(got)}")
+
+    drawn_h = []
+    for name, smiles in HYDROGEN_SMILES.items():
+        mol = Chem.MolFromSmiles(smiles)
+        rdDepictor.Compute2DCoords(mol)
+        drawn_h.append((name, without_either(with_drawn_hydrogens(mol)), canonical(mol)))
+    wedges_on_h = sum(any(line[9:12] in ("  1", "  6") and "H" in atom_symbols(block, line)
+                          for line in bond_block(block)) for _, block, _ in drawn_h)
+    check(wedges_on_h >= 5, f"hydrogens: RDKit's drawings put a wedge on a hydrogen ({wedges_on_h})")
+    for (name, _, want), got in zip(drawn_h, with_hydrogens(TOOL, "hide", [v[1] for v in drawn_h])):
+        check(canonical(got) == want,
+              f"hydrogens, {name} with its hydrogens drawn: hide turned {want} into {canonical(got)}")
+
+
+def bond_block(block):
+    lines = block.split("\n")
+    natoms, nbonds = int(lines[3][:3]), int(lines[3][3:6])
+    return lines[4 + natoms:4 + natoms + nbonds]
+
+
+def atom_symbols(block, bond_line):
+    lines = block.split("\n")
+    return [lines[3 + int(bond_line[k:k + 3])][31:34].strip() for k in (0, 3)]
+
+
 check_our_molfiles()
+check_hydrogens()
 check_our_smiles()
 check_real_smiles()
 check_ring_closures()

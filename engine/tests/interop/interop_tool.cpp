@@ -6,6 +6,9 @@
 //   interop_tool embed-png DOC PPU    < PNG            > PNG with the document
 //   interop_tool embed-svg DOC        < SVG            > SVG with the document
 //   interop_tool extract              < any file       > the embedded document
+//   interop_tool hydrogens MODE       < document file or Molfile > Molfile after
+//                                       MODE none, show, hide or show-hide of every atom's hydrogens;
+//                                       several records separated by "$$$$" lines likewise
 //
 // Exit status 1 with the message on standard error when the engine refuses.
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "base/number_text.h"
@@ -22,6 +26,9 @@
 #include "figures/embedded_document.h"
 #include "figures/zlib_inflater.h"
 #include "interchange/molfile.h"
+#include "interchange/molfile_import.h"
+#include "model/atom_edits.h"
+#include "model/fragments.h"
 
 namespace {
 
@@ -103,6 +110,59 @@ int extract() {
   return 0;
 }
 
+// The explicit-hydrogen commands with nothing selected, on a drawing or on a
+// Molfile opened as the editor opens one: the Molfile after them, or an
+// error. Empty when the text is refused.
+std::string withHydrogens(const std::string& mode, const std::string& text) {
+  quorix::model::DocumentPtr doc;
+  if (quorix::interchange::looksLikeMolfile(text)) {
+    auto imported = quorix::interchange::importMolfile(text, 40);
+    if (!imported.ok()) return {};
+    doc = quorix::model::insertFragment(quorix::model::newDocument(), *imported.value->fragment,
+                                        {0, 0})
+              .doc;
+  } else {
+    auto read = quorix::documents::parseDocumentFile(text);
+    if (!read.ok()) return {};
+    doc = read.document;
+  }
+  auto allAtoms = [](const quorix::model::Document& d) {
+    quorix::model::IdList ids;
+    for (const auto& atom : d.atoms) ids.push_back(atom->id);
+    return ids;
+  };
+  if (mode == "show" || mode == "show-hide")
+    doc = quorix::model::showHydrogens(doc, allAtoms(*doc)).doc;
+  if (mode == "hide" || mode == "show-hide")
+    doc = quorix::model::hideHydrogens(doc, allAtoms(*doc));
+  auto written = quorix::interchange::writeMolfile(*doc, quorix::interchange::MolfileOptions{});
+  return written.ok() ? written.value->text : std::string();
+}
+
+// Records separated by "$$$$" lines, as in an SD file, answered in the same
+// form (an empty record for a refused one); a lone record is answered alone.
+int hydrogens(const std::string& mode) {
+  if (mode != "none" && mode != "show" && mode != "hide" && mode != "show-hide")
+    return fail("unknown mode " + mode);
+  std::string text = readAll(std::cin);
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find("$$$$\n", start);
+    if (end == std::string::npos) break;
+    records.push_back(text.substr(start, end - start));
+    start = end + 5;
+  }
+  if (records.empty()) {
+    std::string out = withHydrogens(mode, text);
+    if (out.empty()) return fail("refused");
+    std::cout << out;
+    return 0;
+  }
+  for (const std::string& record : records) std::cout << withHydrogens(mode, record) << "$$$$\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +173,8 @@ int main(int argc, char** argv) {
   if (verb == "embed-png" && argc == 4) return embedPng(argv[2], argv[3]);
   if (verb == "embed-svg" && argc == 3) return embedSvg(argv[2]);
   if (verb == "extract" && argc == 2) return extract();
+  if (verb == "hydrogens" && argc == 3) return hydrogens(argv[2]);
   return fail(
       "usage: interop_tool write-molfile NAME | read-molfile | embed-png DOC PPU | "
-      "embed-svg DOC | extract");
+      "embed-svg DOC | extract | hydrogens none|show|hide|show-hide");
 }

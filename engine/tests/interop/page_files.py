@@ -111,3 +111,33 @@ def drawn(tool, document):
     if run.returncode != 0:
         return None
     return Chem.MolFromMolBlock(run.stdout.decode())
+
+
+def with_hydrogens(tool, mode, texts):
+    """RDKit's readings of our Molfiles of drawings (document files or
+    Molfile texts) after Show or Hide Explicit Hydrogens over each whole
+    drawing (mode "show", "hide" or "show-hide"; "none" for the drawing as it is)."""
+    return [Chem.MolFromMolBlock(block) if block else None for block in hydrogens_molfiles(tool, mode, texts)]
+
+
+def hydrogens_molfiles(tool, mode, texts):
+    """Our Molfiles of the drawings after the hydrogen command ("" where refused)."""
+    data = "".join(text + ("" if text.endswith("\n") else "\n") + "$$$$\n" for text in texts)
+    run = subprocess.run([tool, "hydrogens", mode], input=data.encode(), capture_output=True, check=True)
+    return run.stdout.decode().split("$$$$\n")[:len(texts)]
+
+
+def drawn_hydrogens(block):
+    """The number of "H" atoms (no isotope) of a V2000 Molfile."""
+    lines = block.split("\n")
+    isotopes = {int(line[7 + 8 * i:10 + 8 * i]) for line in lines if line.startswith("M  ISO")
+                for i in range(int(line[6:9]))}
+    return sum(lines[4 + i][31:34].strip() == "H" and i + 1 not in isotopes for i in range(int(lines[3][:3])))
+
+
+def with_drawn_hydrogens(mol):
+    """RDKit's Molfile of the molecule with its hydrogens drawn as atoms, laid
+    out and wedged by RDKit (which often puts a centre's wedge on its H)."""
+    mol = Chem.AddHs(mol, addCoords=True)
+    Chem.Kekulize(mol, clearAromaticFlags=True)
+    return Chem.MolToMolBlock(mol, kekulize=True)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "model/edit_fixtures.h"
 
@@ -423,6 +425,135 @@ TEST(HideHydrogens, RemovesOnlyPlainTerminalHydrogens) {
   DocumentPtr hidden = hideHydrogens(doc, {"h1", "d", "h2", "h3"});
   EXPECT_EQ(atomIds(*hidden), (std::vector<std::string>{"c", "d", "h2", "h3"}));
   EXPECT_EQ(hideHydrogens(doc, {"d", "h2", "h3"}), doc);
+}
+
+// A centre c with three neighbours at -90, 30 and 150 degrees (n1, n2, n3;
+// bonds b1 to b3 in that order, each drawn from c), as layouts draw
+// L-alanine's alpha carbon, and optionally its hydrogen h at `hAngle`.
+DocumentPtr drawnCentre(std::optional<double> hAngle = std::nullopt) {
+  auto at = [](double degreesFromX, double length) {
+    return fromAngle(degreesFromX * kRadiansPerDegree, length);
+  };
+  Point p1 = at(-90, 40), p2 = at(30, 40), p3 = at(150, 40);
+  DocumentPtr doc =
+      drawing({{"c", 0, 0}, {"n1", p1.x, p1.y}, {"n2", p2.x, p2.y}, {"n3", p3.x, p3.y, "N"}},
+              {{"b1", "c", "n1"}, {"b2", "c", "n2"}, {"b3", "c", "n3"}});
+  if (!hAngle) return doc;
+  Point ph = at(*hAngle, 0.72 * 40);
+  return editDocument(doc, [&](DocumentDraft& d) {
+    Atom h;
+    h.id = "h";
+    h.x = ph.x;
+    h.y = ph.y;
+    h.el = "H";
+    d.putAtom(h);
+    Bond b;
+    b.id = "bh";
+    b.a = "c";
+    b.b = "h";
+    d.putBond(b);
+  });
+}
+
+DocumentPtr withStereo(const DocumentPtr& doc, const std::string& bond, BondStereo stereo) {
+  return withBond(doc, bond, [&](Bond& b) { b.stereo = stereo; });
+}
+
+double degreesOf(const Atom& a) {
+  return std::round(degrees(std::atan2(a.y, a.x)));
+}
+
+TEST(ShowHydrogens, MarkedCentreKeepsItsConfiguration) {
+  // The widest gap (all three are equal, the first is taken) lies between the
+  // two plain bonds; a plain hydrogen there turns a first-wedge reading of
+  // the centre round. The hydrogen goes next to the marked bond instead, with
+  // the opposite mark, as a chemist draws it.
+  struct Case {
+    const char* name;
+    std::string markedBond;
+    BondStereo mark;
+    double hydrogenAngle;
+    BondStereo hydrogenMark;
+  };
+  const Case cases[] = {
+      {"wedge on the neighbour across the widest gap", "b3", BondStereo::Wedge, 90,
+       BondStereo::Hash},
+      {"hash on the neighbour across the widest gap", "b3", BondStereo::Hash, 90,
+       BondStereo::Wedge},
+      {"wedge beside the widest gap", "b1", BondStereo::Wedge, -30, BondStereo::Hash},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentPtr doc = withStereo(drawnCentre(), c.markedBond, c.mark);
+    HydrogensShown shown = showHydrogens(doc, {"c"});
+    ASSERT_EQ(shown.added.size(), 1u);
+    const Atom* h = shown.doc->atoms.find(shown.added[0]);
+    EXPECT_EQ(degreesOf(*h), c.hydrogenAngle);
+    EXPECT_NEAR(std::hypot(h->x, h->y), 0.72 * 40, 1e-9);
+    const Bond* bond = findBond(*shown.doc, "c", h->id);
+    EXPECT_EQ(bond->a, "c");  // the narrow end at the centre
+    EXPECT_EQ(bond->stereo, c.hydrogenMark);
+    EXPECT_EQ(shown.doc->bonds.find(c.markedBond)->stereo, c.mark);
+  }
+}
+
+TEST(ShowHydrogens, PlainHydrogenWhereThePlainBondsStillSurroundTheCentre) {
+  // Wedge at 0 degrees, plain bonds at 90 and 210: the widest gap (210 to
+  // 360) puts the hydrogen at 285, where the three plain bonds surround the
+  // centre and every reading agrees; it stays plain.
+  DocumentPtr doc = drawing({{"c", 0, 0}, {"n1", 40, 0}, {"n2", 0, 40}, {"n3", -34.64, -20}},
+                            {{"b1", "c", "n1"}, {"b2", "c", "n2"}, {"b3", "c", "n3"}});
+  doc = withStereo(doc, "b1", BondStereo::Wedge);
+  HydrogensShown shown = showHydrogens(doc, {"c"});
+  ASSERT_EQ(shown.added.size(), 1u);
+  const Atom* h = shown.doc->atoms.find(shown.added[0]);
+  EXPECT_EQ(degreesOf(*h), -75);
+  EXPECT_EQ(findBond(*shown.doc, "c", h->id)->stereo, BondStereo::None);
+}
+
+TEST(HideHydrogens, CentreKeepsItsConfiguration) {
+  struct Case {
+    const char* name;
+    double hydrogenAngle;
+    std::string markedBond;  // "bh": the hydrogen's own bond
+    BondStereo mark;
+    std::string movedTo;
+    BondStereo moved;
+  };
+  const Case cases[] = {
+      // The hydrogen in front: the neighbour across from it goes behind.
+      {"wedge on the hydrogen", 90, "bh", BondStereo::Wedge, "b1", BondStereo::Hash},
+      {"hash on the hydrogen", 90, "bh", BondStereo::Hash, "b1", BondStereo::Wedge},
+      // A plain hydrogen between the two plain heavy bonds: without it the
+      // wedge reads the other way, so it becomes a hash.
+      {"plain hydrogen between the plain bonds", -30, "b3", BondStereo::Wedge, "b3",
+       BondStereo::Hash},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentPtr doc = withStereo(drawnCentre(c.hydrogenAngle), c.markedBond, c.mark);
+    // Stored from the far atom: the mark must turn the bond round.
+    doc = withBond(doc, "b1", [](Bond& b) { std::swap(b.a, b.b); });
+    DocumentPtr hidden = hideHydrogens(doc, {"h"});
+    EXPECT_FALSE(hidden->atoms.find("h"));
+    EXPECT_FALSE(hidden->bonds.find("bh"));
+    for (const std::string& id : {"b1", "b2", "b3"}) {
+      const Bond* b = hidden->bonds.find(id);
+      BondStereo want = id == c.movedTo ? c.moved : id == c.markedBond ? c.mark : BondStereo::None;
+      EXPECT_EQ(b->stereo, want) << id;
+      if (b->stereo != BondStereo::None) EXPECT_EQ(b->a, "c") << id;
+    }
+  }
+}
+
+TEST(HideHydrogens, HydrogenKeepsMarksThatAreNotItsCentres) {
+  // A wavy bond leaves the centre open and a wedge drawn from the hydrogen
+  // says nothing of the centre: both hydrogens stay.
+  DocumentPtr wavy = withStereo(drawnCentre(90), "bh", BondStereo::Wavy);
+  EXPECT_EQ(hideHydrogens(wavy, {"h"}), wavy);
+  DocumentPtr fromH = withBond(withStereo(drawnCentre(90), "bh", BondStereo::Wedge), "bh",
+                               [](Bond& b) { std::swap(b.a, b.b); });
+  EXPECT_EQ(hideHydrogens(fromH, {"h"}), fromH);
 }
 
 }  // namespace
