@@ -19,7 +19,11 @@ data files (see engine/tests/interop/page_files.py) it counts:
   bond put on a carbon of each double bond outside rings: SMILES that RDKit reads as another molecule than our
   Molfile of the drawing (where the wavy bond leaves the geometry open);
 - sheets of fused rings 20 to 140 atoms wide: SMILES that RDKit cannot read
-  back whole, and SMILES refused.
+  back whole, and SMILES refused;
+- SMILES opened as files (a table of malformed texts beside well-formed
+  neighbours, the real SMILES, and each real SMILES cut short at a fixed
+  random point): malformed SMILES (those RDKit refuses) read as a molecule,
+  and well-formed ones refused.
 """
 import json
 import logging
@@ -30,7 +34,8 @@ from rdkit import Chem, RDLogger, rdBase
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import ROOT, canonical, drawn, page_open, real_molecules, tautomer, without_either  # noqa: E402
+from page_files import (ROOT, SMILES_TABLE, canonical, drawn, page_open, real_molecules, real_smiles,  # noqa: E402
+                        smiles_verdicts, tautomer, truncations, without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
 
@@ -102,6 +107,17 @@ def main():
         unreadable += read is None or read.GetNumAtoms() != atoms
     print(f"ring closures: {len(sheets)} sheets of fused rings; SMILES RDKit cannot read back whole {unreadable}, "
           f"refused {refused}")
+
+    real = [text for _, text in real_smiles(limit=count)]
+    groups = [("table of malformed SMILES and their neighbours", SMILES_TABLE), ("real SMILES", real),
+              ("real SMILES cut short", truncations(real))]
+    for title, texts in groups:
+        verdicts = smiles_verdicts(texts)
+        malformed = sum(not theirs for _, theirs, _ in verdicts)
+        accepted = sum(not theirs and "error" not in answer for _, theirs, answer in verdicts)
+        refused = sum(theirs and "error" in answer for _, theirs, answer in verdicts)
+        print(f"SMILES files, {title}: {len(texts)}, {malformed} malformed (RDKit refuses them); "
+              f"malformed SMILES accepted {accepted}, well-formed refused {refused}")
 
 
 def with_wavy_bonds(document):
