@@ -112,8 +112,12 @@ DecodeResult fromStructure(const OpenedFile& file, std::string_view extension,
   }
   std::string word = firstWord(file.text);
   if (word.empty() || !interchange::looksLikeSmiles(word)) return failure(kUnreadableFormatMessage);
+  // A SMILES file says what is wrong with its SMILES; in any other file the
+  // first word is as likely prose ("Hello") as a broken structure.
   std::string malformed = interchange::checkSmiles(word).error;
-  if (!malformed.empty()) return failure(malformed);
+  if (!malformed.empty())
+    return failure(extension == "smi" || extension == "smiles" ? std::string_view(malformed)
+                                                               : kUnreadableFormatMessage);
   return failure(kSmilesNeedsLibraryMessage);
 }
 

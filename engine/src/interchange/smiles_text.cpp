@@ -18,10 +18,18 @@ bool inSmilesAlphabet(char c) {
   return std::string_view("@+-[]()\\/%=#$:.~*").find(c) != std::string_view::npos;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isBondSymbol(char c) { return std::string_view("-=#$:/\\~").find(c) != std::string_view::npos; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isUpper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool isLower(char c) {
+  return c >= 'a' && c <= 'z';
+}
+bool isBondSymbol(char c) {
+  return std::string_view("-=#$:/\\~").find(c) != std::string_view::npos;
+}
 
 struct SmilesAtom {
   int z = 0;  // 0 for "*"
@@ -36,13 +44,15 @@ struct SmilesBond {
   char symbol = 0;  // 0 when written without one
 };
 
-std::string quoted(std::string_view text) { return "\u201C" + std::string(text) + "\u201D"; }
+std::string quoted(std::string_view text) {
+  return "\u201C" + std::string(text) + "\u201D";
+}
 
 // Atomic numbers of the aromatic symbols: outside brackets only the organic
 // subset, inside also selenium, arsenic and tellurium.
 int aromaticNumber(std::string_view symbol, bool bracket) {
-  static const std::pair<std::string_view, int> organic[] = {
-      {"b", 5}, {"c", 6}, {"n", 7}, {"o", 8}, {"p", 15}, {"s", 16}};
+  static const std::pair<std::string_view, int> organic[] = {{"b", 5}, {"c", 6},  {"n", 7},
+                                                             {"o", 8}, {"p", 15}, {"s", 16}};
   static const std::pair<std::string_view, int> extra[] = {{"se", 34}, {"as", 33}, {"te", 52}};
   for (const auto& [s, z] : organic)
     if (s == symbol) return z;
@@ -54,8 +64,8 @@ int aromaticNumber(std::string_view symbol, bool bracket) {
 
 int organicNumber(std::string_view symbol) {
   static const std::pair<std::string_view, int> organic[] = {
-      {"B", 5},   {"C", 6},   {"N", 7},  {"O", 8},  {"P", 15},
-      {"S", 16},  {"F", 9},   {"Cl", 17}, {"Br", 35}, {"I", 53}};
+      {"B", 5},  {"C", 6}, {"N", 7},   {"O", 8},   {"P", 15},
+      {"S", 16}, {"F", 9}, {"Cl", 17}, {"Br", 35}, {"I", 53}};
   for (const auto& [s, z] : organic)
     if (s == symbol) return z;
   return 0;
@@ -102,8 +112,7 @@ class Reader {
     }
     if (bond_) return "The SMILES ends with a bond symbol that has no atom after it.";
     if (!branches_.empty()) return "The SMILES opens a parenthesis that is never closed.";
-    if (!rings_.empty())
-      return "The SMILES leaves ring bond " + rings_.begin()->first + " open.";
+    if (!rings_.empty()) return "The SMILES leaves ring bond " + rings_.begin()->first + " open.";
     if (dotted_) return "The SMILES ends with a " + quoted(".") + " that has nothing after it.";
     return {};
   }
@@ -448,7 +457,8 @@ SmilesCheck checkSmiles(std::string_view text) {
   const std::vector<SmilesAtom>& atoms = reader.atoms;
   const std::vector<SmilesBond>& bonds = reader.bonds;
   int n = static_cast<int>(atoms.size());
-  bool anyAromatic = std::any_of(atoms.begin(), atoms.end(), [](const SmilesAtom& a) { return a.aromatic; });
+  bool anyAromatic =
+      std::any_of(atoms.begin(), atoms.end(), [](const SmilesAtom& a) { return a.aromatic; });
   if (!anyAromatic) return out;
 
   std::vector<bool> bridge = bridges(n, bonds);
@@ -460,8 +470,8 @@ SmilesCheck checkSmiles(std::string_view text) {
   std::vector<int> used(n, 0);
   for (std::size_t j = 0; j < bonds.size(); ++j) {
     const SmilesBond& b = bonds[j];
-    aromaticBond[j] = b.symbol == ':' || (b.symbol == 0 && atoms[b.a].aromatic &&
-                                          atoms[b.b].aromatic && !bridge[j]);
+    aromaticBond[j] = b.symbol == ':' ||
+                      (b.symbol == 0 && atoms[b.a].aromatic && atoms[b.b].aromatic && !bridge[j]);
     if (!bridge[j]) inRing[b.a] = inRing[b.b] = true;
     int order = aromaticBond[j] ? 1 : bondOrder(b.symbol);
     used[b.a] += order;
