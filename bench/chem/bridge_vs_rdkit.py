@@ -26,6 +26,10 @@ data files (see engine/tests/interop/page_files.py) it counts:
   file does not;
 - sheets of fused rings 20 to 140 atoms wide: SMILES that RDKit cannot read
   back whole, and SMILES refused;
+- SMILES opened as files (a table of malformed texts beside well-formed
+  neighbours, the real SMILES, and each real SMILES cut short at a fixed
+  random point): malformed SMILES (those RDKit refuses) read as a molecule,
+  and well-formed ones refused;
 - explicit hydrogens shown and hidden that change a configuration: drawings
   opened from the Kekulé Molfiles that RDKit reads as another molecule after
   Show Explicit Hydrogens, and after Show then Hide; and RDKit's own drawings
@@ -41,9 +45,9 @@ from rdkit import Chem, RDLogger, rdBase
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import (ROOT, canonical, drawn, drawn_hydrogens, geometries, has_either,  # noqa: E402
-                        hydrogens_molfiles, other_program_files, page_open, real_molecules, tautomer,
-                        with_drawn_hydrogens, without_either)
+from page_files import (ROOT, SMILES_TABLE, canonical, drawn, drawn_hydrogens, geometries, has_either,  # noqa: E402
+                        hydrogens_molfiles, other_program_files, page_open, real_molecules, real_smiles,
+                        smiles_verdicts, tautomer, truncations, with_drawn_hydrogens, without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
 
@@ -143,6 +147,16 @@ def main():
     print(f"ring closures: {len(sheets)} sheets of fused rings; SMILES RDKit cannot read back whole {unreadable}, "
           f"refused {refused}")
 
+    real = [text for _, text in real_smiles(limit=count)]
+    groups = [("table of malformed SMILES and their neighbours", SMILES_TABLE), ("real SMILES", real),
+              ("real SMILES cut short", truncations(real))]
+    for title, texts in groups:
+        verdicts = smiles_verdicts(texts)
+        malformed = sum(not theirs for _, theirs, _ in verdicts)
+        accepted = sum(not theirs and "error" not in answer for _, theirs, answer in verdicts)
+        refused = sum(theirs and "error" in answer for _, theirs, answer in verdicts)
+        print(f"SMILES files, {title}: {len(texts)}, {malformed} malformed (RDKit refuses them); "
+              f"malformed SMILES accepted {accepted}, well-formed refused {refused}")
     count_hydrogens(molecules, opened)
 
 

@@ -154,3 +154,11 @@ save("opened_file", "molfile", b"\x01" + open(os.path.join(HERE, "corpus", "molf
 save("opened_file", "smiles", b"\x03# caffeine\nCN1C=NC2=C1C(=O)N(C(=O)N2C)C caffeine\n")
 save("opened_file", "svg", b"\x05" + svg.encode())
 save("opened_file", "picture", b"\x0f" + DOC_TEXT.encode())
+
+# SMILES texts: well formed (ring numbers reused and written with %, stereo,
+# bracket atoms, aromatic rings with N-H) and one cut short.
+for name, text in [("aspirin", "CC(=O)Oc1ccccc1C(=O)O"), ("alanine", "C[C@H](N)C(=O)O"),
+                   ("salt", "[Na+].[Cl-]"), ("ring_numbers", "C%10CCCCC%10C1CC1C1CC1"),
+                   ("aromatic", "c1cc[nH]c1-c1ccc2ccccc2c1"), ("marks", "F/C=C/F.[13CH4:2].[Fe+2]"),
+                   ("cut_short", "CC(=O)Oc1ccccc1C(=")]:
+    save("smiles", name, text)

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 passed=0
 failed=0
 for target in molfile document_file figure png_chunks embedded_document svg_packet \
-    session_record opened_file structure_record library; do
+    session_record opened_file structure_record library smiles; do
   scratch="$build/scratch/$target"
   mkdir -p "$scratch"
   log="$build/$target.log"

@@ -336,6 +336,7 @@ class StructuresBinding {
     return structures_.putSmilesRecord(s, record);
   }
   void putSmilesFailure(const std::string& s) { structures_.putSmilesFailure(s); }
+  std::string kekuleRequest(const std::string& s) const { return structures_.kekuleRequest(s); }
   quorix::facade::ThumbnailRecord smilesThumbnail(const std::string& s, bool dark) {
     return structures_.smilesThumbnail(s, dark);
   }
@@ -523,6 +524,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("smilesState", &StructuresBinding::smilesState)
       .function("putSmilesRecord", &StructuresBinding::putSmilesRecord)
       .function("putSmilesFailure", &StructuresBinding::putSmilesFailure)
+      .function("kekuleRequest", &StructuresBinding::kekuleRequest)
       .function("smilesThumbnail", &StructuresBinding::smilesThumbnail)
       .function("placeSmiles", &StructuresBinding::placeSmiles)
       .function("pasteSmiles", &StructuresBinding::pasteSmiles)

@@ -267,6 +267,31 @@ describe('chemistry of the editor', () => {
     await expect(chemistry.openStructure({ path: null, name: 'big.mol', text: v3000 })).rejects.toThrow('Offline.');
   });
 
+  it('reads an aromatic SMILES only when its aromatic atoms have a Kekulé structure', async () => {
+    const { chemistry } = page();
+    // The library reads those refused here as radicals.
+    const cases: [string, 'ready' | 'failed'][] = [
+      ['c1cccc1', 'failed'],
+      ['c1ccnc1', 'failed'],
+      ['c1ccc2cc1', 'failed'],
+      ['c1ccccc1', 'ready'],
+      ['n1ccccc1', 'ready'],
+      ['s1cccc1', 'ready'],
+      ['o1cccc1', 'ready'],
+      ['c1cc[nH]c1', 'ready'],
+      ['[nH]1cccc1', 'ready'],
+      ['[cH-]1cccc1', 'ready'],
+      ['c1ccc2ccccc2c1', 'ready'],
+      ['O=c1cccc[nH]1', 'ready'],
+      ['[O-][n+]1ccccc1', 'ready'],
+      ['c1nc[nH]c1', 'ready'],
+    ];
+    for (const [smiles, state] of cases) expect(await chemistry.parseSmiles(smiles), smiles).toBe(state);
+    expect(() => core.smilesToRecord(OCL, 'c1cccc1', chemistry.structures.kekuleRequest('c1cccc1'))).toThrow(
+      'The aromatic atoms of this SMILES cannot be given a Kekulé structure.',
+    );
+  });
+
   it('caches only real parse failures: a failed load is read again', async () => {
     let offline = true;
     const online = createHandler(async () => OCL);

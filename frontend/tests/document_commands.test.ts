@@ -276,7 +276,10 @@ describe('opening SMILES files', () => {
   it.each([
     // The library's own words ("unknown element label found…") mean nothing to the user.
     ['prose whose first word may be SMILES', 'notes.txt', 'Hello colleague\n', 'error: Couldn’t open “notes.txt”: This file is not a format Quorix can read.'],
-    ['an unclosed ring', 'bad.smi', 'C1CC\n', 'error: Couldn’t open “bad.smi”: This file is not a format Quorix can read.'],
+    // A malformed SMILES is refused with the reason, never read as a smaller molecule.
+    ['an unclosed ring', 'bad.smi', 'C1CC\n', 'error: Couldn’t open “bad.smi”: The SMILES leaves ring bond 1 open.'],
+    ['a SMILES cut short', 'aspirin.smi', 'CC(=O)Oc1ccccc1C(=O aspirin\n', 'error: Couldn’t open “aspirin.smi”: The SMILES opens a parenthesis that is never closed.'],
+    ['aromatic atoms without a Kekulé structure', 'ring.smi', 'c1cccc1\n', 'error: Couldn’t open “ring.smi”: The aromatic atoms of this SMILES cannot be given a Kekulé structure.'],
   ])('refuses %s with the open notice', async (_name, fileName, text, notice) => {
     const { store, documents } = chemistryPage();
     await documents.openDroppedFiles([new File([text], fileName)]);

@@ -189,4 +189,38 @@ describe('over the desktop shell', () => {
     expect(asked).toEqual(['CCO', 'CCO']);
     expect(JSON.parse(store.editor.documentText()).document.objects).not.toEqual({});
   });
+
+  it('pastes a malformed SMILES as the text it is, without handing it to the chemistry', async () => {
+    // Each of these the library would read as another molecule.
+    const malformed = ['CC(=O)Oc1ccccc1C(=O', 'C(C', 'C1CC(C1', 'C==C', 'CC=', 'C%1'];
+    const store = new EditorStore(engine);
+    stores.push(store);
+    const bridge = installFakeShell(['figures', 'pasteboard']);
+    let clipboard = '';
+    bridge.respond = (name) => (name === 'paste_document' ? { ok: true, value: null } : { ok: true, value: clipboard });
+    const asked: string[] = [];
+    const layer = createPlatformLayer(window, detectPlatform(window));
+    const unused = () => Promise.reject(new Error('not asked here'));
+    const figures = new FigureCommands(store, layer, {
+      clock: (() => { let t = 0; return () => (t += 1000); })(),
+      chemistry: {
+        pasteSmiles: async (smiles) => {
+          asked.push(smiles);
+          return true;
+        },
+        pasteMolfile: unused,
+        molfileOfScope: unused,
+        smilesOfScope: unused,
+      },
+    });
+    for (const text of [...malformed, 'C(C)']) {
+      clipboard = text;
+      await figures.runClipboard('paste');
+      await settle();
+    }
+    expect(asked).toEqual(['C(C)']);
+    const { document } = JSON.parse(store.editor.documentText()) as { document: { atoms: object; objects: Record<string, { text?: string }> } };
+    expect(Object.values(document.objects).map((o) => o.text)).toEqual(malformed);
+    expect(document.atoms).toEqual({});
+  });
 });

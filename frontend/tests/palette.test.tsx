@@ -83,4 +83,43 @@ describe('the insert palette', () => {
     expect(Math.abs(centre.x - middle.x)).toBeLessThan(20);
     expect(Math.abs(centre.y - middle.y)).toBeLessThan(20);
   });
+
+  it('offers no SMILES entry for a malformed string, and one for each well-formed neighbour', async () => {
+    const store = freshStore();
+    const chemistry = new Chemistry(store.engine, store, new ChemBridge(inProcessWorker(createHandler(async () => OCL))), createPlatformLayer(window, detectPlatform(window)));
+    chemistries.push(chemistry);
+    chemistry.run((s) => s.setPaletteOpen(true));
+    const root = mount(
+      <CommandsContext.Provider value={new CommandRunner(store)}>
+        <InsertPalette chemistry={chemistry} />
+      </CommandsContext.Provider>,
+      store,
+    );
+    const field = root.querySelector<HTMLInputElement>('.palette-input input')!;
+    const cases: [string, boolean][] = [
+      ['CC(=O)Oc1ccccc1C(=O', false],
+      ['CC(=O)Oc1ccccc1C(=O)O', true],
+      ['C1CC(C1', false],
+      ['C1CC(C)C1', true],
+      ['C==C', false],
+      ['C=C', true],
+      // Read by the library as a radical; five aromatic atoms have no Kekulé structure.
+      ['c1cccc1', false],
+      ['c1cc[nH]c1', true],
+      ['[cH-]1cccc1', true],
+    ];
+    for (const [query, wellFormed] of cases) {
+      act(() => {
+        field.value = query;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+      await chemistry.parseSmiles(query);
+      await act(async () => {
+        await new Promise((r) => setTimeout(r, 0));
+      });
+      const smilesEntry = root.querySelector('.palette-item.is-smiles');
+      expect(smilesEntry !== null, query).toBe(wellFormed);
+      if (!wellFormed) expect(root.querySelector('.palette-note')?.textContent, query).toBe('That isn’t a name Quorix knows, and it doesn’t parse as SMILES.');
+    }
+  });
 });

@@ -112,6 +112,12 @@ DecodeResult fromStructure(const OpenedFile& file, std::string_view extension,
   }
   std::string word = firstWord(file.text);
   if (word.empty() || !interchange::looksLikeSmiles(word)) return failure(kUnreadableFormatMessage);
+  // A SMILES file says what is wrong with its SMILES; in any other file the
+  // first word is as likely prose ("Hello") as a broken structure.
+  std::string malformed = interchange::checkSmiles(word).error;
+  if (!malformed.empty())
+    return failure(extension == "smi" || extension == "smiles" ? std::string_view(malformed)
+                                                               : kUnreadableFormatMessage);
   return failure(kSmilesNeedsLibraryMessage);
 }
 
@@ -128,7 +134,10 @@ std::optional<LibraryRoute> libraryRoute(const OpenedFile& file) {
     return LibraryRoute{"molfile", std::string(file.text), reading.ownFallback};
   }
   std::string word = firstWord(file.text);
-  if (word.empty() || !interchange::looksLikeSmiles(word)) return std::nullopt;
+  // A malformed SMILES is refused by the own reading, with its reason.
+  if (word.empty() || !interchange::looksLikeSmiles(word) ||
+      !interchange::checkSmiles(word).error.empty())
+    return std::nullopt;
   return LibraryRoute{"smiles", std::move(word), false, laterStructures(file.text)};
 }
 

@@ -237,7 +237,9 @@ PasteOutcome Editor::pasteText(std::string_view text, std::string_view fragmentJ
     if (!refused.empty()) return {"error", {}, refused};
     return {"done", {}, {}};
   }
-  if (!hasWhiteSpace(trimmed) && interchange::looksLikeSmiles(trimmed))
+  // A malformed SMILES (a truncated copy, most often) is pasted as the text it is.
+  if (!hasWhiteSpace(trimmed) && interchange::looksLikeSmiles(trimmed) &&
+      interchange::checkSmiles(trimmed).error.empty())
     return {"smiles", trimmed, {}};
   pasteTextBox(text);
   return {"done", {}, {}};

@@ -103,7 +103,10 @@ Structures::Structures(Editor& editor) : editor_(editor) {}
 
 std::string Structures::smilesState(std::string_view smiles) const {
   auto it = smiles_.find(std::string(smiles));
-  if (it == smiles_.end()) return "unknown";
+  // A text that is not well formed never goes to the library, which would
+  // read a truncated SMILES as a smaller molecule.
+  if (it == smiles_.end())
+    return interchange::checkSmiles(smiles).error.empty() ? "unknown" : "failed";
   return it->second.fragment ? "ready" : "failed";
 }
 
@@ -114,6 +117,10 @@ std::string Structures::putSmilesRecord(std::string_view smiles, std::string_vie
   smiles_[std::string(smiles)] = SmilesEntry{read.fragment, {}};
   changed();
   return read.fragment ? "ready" : "failed";
+}
+
+std::string Structures::kekuleRequest(std::string_view smiles) const {
+  return interchange::kekuleRequestJson(interchange::checkSmiles(smiles));
 }
 
 void Structures::putSmilesFailure(std::string_view smiles) {
@@ -771,6 +778,9 @@ std::string Structures::openRequest(std::string_view name, std::string_view text
   out.add("refusal", route->kind == "smiles" ? std::string(documents::kUnreadableFormatMessage)
                                              : std::string());
   out.add("notice", documents::leftOutNotice(name, route->leftOut));
+  out.add("kekule", route->kind == "smiles"
+                        ? interchange::kekuleRequestJson(interchange::checkSmiles(route->text))
+                        : std::string());
   return base::stringifyJson(out);
 }
 

@@ -78,6 +78,16 @@ TEST(OpenedFile, RefusedFilesSayWhy) {
       {"SMILES after a comment line", "caffeine.smi",
        "# caffeine\nCN1C=NC2=C1C(=O)N(C(=O)N2C)C caffeine\n", false,
        "Reading SMILES needs the chemistry library, which is not available."},
+      // A malformed SMILES is refused with its reason, never handed on to be
+      // read as a smaller molecule.
+      {"SMILES cut short", "aspirin.smi", "CC(=O)Oc1ccccc1C(=O aspirin\n", false,
+       "The SMILES opens a parenthesis that is never closed."},
+      {"SMILES with a ring bond left open", "ring.smi", "C1CC\n", false,
+       "The SMILES leaves ring bond 1 open."},
+      {"SMILES with two bond symbols in a row", "ethene.smiles", "C==C\n", false,
+       "The SMILES has two bond symbols in a row."},
+      {"a malformed SMILES in a text file", "ethene.txt", "C==C\n", false,
+       "This file is not a format Quorix can read."},
       {"a V3000 Molfile", "big.mol", v3000, false,
        "Reading V3000 Molfiles needs the chemistry library, which is not available."},
       {"a Molfile without atoms", "none.mol", noAtoms, false, "The molfile contains no atoms."},
@@ -122,6 +132,8 @@ TEST(OpenedFile, TheLibraryReadsSmilesV3000AndMolfilesTheReaderCannotTakeAsTheyS
       {"an aromatic Molfile", "ring.mol", aromatic, "molfile", aromatic, true},
       {"a plain Molfile", "ethanol.mol", kEthanolMolfile, "", "", false},
       {"prose", "notes.txt", "Hello, colleague.\n", "", "", false},
+      {"a malformed SMILES (refused by the own reading)", "cut.smi", "CC(=O)Oc1ccccc1C(=O\n", "",
+       "", false},
       {"a Molfile cut short", "cut.mol", std::string(kEthanolMolfile).substr(0, 90), "", "", false},
       {"a document", "x.quorix", R"({"format":"quorix-document","version":1,"document":{}})", "", "", false},
   };

@@ -89,6 +89,12 @@ TEST(Paste, TextsByTheFirstRuleThatApplies) {
       {"an aromatic Molfile, for the library", kAromaticBenzeneMolfile, "molfile", 0, 0},
       {"a V3000 Molfile, for the library", kStackedV3000Molfile, "molfile", 0, 0},
       {"a SMILES word", " c1ccccc1 ", "smiles", 0, 0},
+      // Malformed SMILES words become the text they are; the library would
+      // read each as another molecule.
+      {"a SMILES cut short", "CC(=O)Oc1ccccc1C(=O", "done", 0, 1},
+      {"a SMILES with a ring bond left open", "C1CC(C1", "done", 0, 1},
+      {"a SMILES with two bond symbols in a row", "C==C", "done", 0, 1},
+      {"a well-formed neighbour", "C1CC(C)C1", "smiles", 0, 0},
       {"prose", "two words", "done", 0, 1},
   };
   for (const Case& c : cases) {

@@ -52,6 +52,31 @@ TEST(SmilesCache, KeepsReadStructuresAndRealFailuresOnly) {
   EXPECT_EQ(s.smilesState("CCO"), "unknown");
 }
 
+// A malformed SMILES has failed before any library is asked: the palette
+// shows the parse failure and no entry, and the library is never handed it.
+TEST(SmilesCache, AMalformedSmilesFailsWithoutBeingRead) {
+  Harness h;
+  Structures s(h.editor);
+  for (std::string text : {"CC(=O)Oc1ccccc1C(=O", "C(C", "C1CC(C1", "C==C", "CC="}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(s.smilesState(text), "failed");
+    base::Json palette = json(s.paletteJson(text));
+    EXPECT_EQ(palette.find("candidateState")->asString(), "failed");
+    EXPECT_TRUE(keys(s.paletteJson(text)).empty());
+    EXPECT_EQ(note(s.paletteJson(text)),
+              "That isn\u2019t a name Quorix knows, and it doesn\u2019t parse as SMILES.");
+  }
+  EXPECT_EQ(s.smilesState("C(C)"), "unknown");
+  EXPECT_EQ(s.smilesCacheSize(), 0u);
+  // The aromatic atoms that need a double bond go with the text to the library's side.
+  EXPECT_EQ(s.kekuleRequest("CCO"), "");
+  EXPECT_NE(s.kekuleRequest("c1cccc1").find(R"("next":[[1,4],[0,2],[1,3],[2,4],[3,0]])"),
+            std::string::npos);
+  base::Json open = json(s.openRequest("ring.smi", "c1cccc1 ring\n", false));
+  EXPECT_EQ(open.find("kekule")->asString(), s.kekuleRequest("c1cccc1"));
+  EXPECT_EQ(s.openRequest("cut.smi", "CC(=O)Oc1ccccc1C(=O\n", false), "");
+}
+
 TEST(SmilesCache, ThumbnailsPerThemeAndPlacing) {
   Harness h;
   Structures s(h.editor);

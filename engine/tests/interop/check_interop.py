@@ -13,7 +13,8 @@
    canonical isomeric SMILES as RDKit's reading of our Molfile of the
    drawing, or as a SMILES written by hand where labels are expanded; for
    real molecules (stereocentres, E/Z) too, and a wavy bond leaves a double
-   bond's geometry open.
+   bond's geometry open. SMILES files are read exactly when RDKit reads
+   them: malformed texts, real SMILES and real SMILES cut short.
 4. Aromatic Molfiles (bond type 4, V2000 and V3000) that RDKit writes of real
    molecules open, through the library as the page opens them, as the same
    molecules, stereocentres and E/Z included.
@@ -49,8 +50,9 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import (WASM_DIR, canonical, drawn, geometries, has_either, other_program_files, page_open,
-                        real_molecules, tautomer, with_drawn_hydrogens, with_hydrogens, without_either)
+from page_files import (SMILES_TABLE, WASM_DIR, canonical, drawn, geometries, has_either,
+                        other_program_files, page_open, real_molecules, real_smiles, smiles_verdicts,
+                        tautomer, truncations, with_drawn_hydrogens, with_hydrogens, without_either)
 
 RDLogger.DisableLog("rdApp.*")
 ob.obErrorLog.SetOutputLevel(0)
@@ -557,6 +559,27 @@ def check_ring_closures():
           f"a sheet that needs ring closures above 99 is refused ({answers[1]})")
 
 
+def check_malformed_smiles():
+    # A SMILES file is read as RDKit reads it or refused: the table of
+    # malformed texts and their neighbours, real SMILES, and each real one
+    # cut short at a fixed random point (most of them malformed).
+    real = [text for _, text in real_smiles(limit=1000)]
+    texts = SMILES_TABLE + real + truncations(real)
+    try:
+        verdicts = smiles_verdicts(texts)
+    except RuntimeError as e:
+        check(False, f"the page's chemistry ran: {e}")
+        return
+    accepted = [text for text, theirs, answer in verdicts if not theirs and "error" not in answer]
+    refused = [(text, answer["error"]) for text, theirs, answer in verdicts if theirs and "error" in answer]
+    malformed = sum(not theirs for _, theirs, _ in verdicts)
+    check(not accepted, f"malformed SMILES read as a molecule: {len(accepted)} of {malformed} {accepted[:4]}")
+    check(not refused, f"well-formed SMILES refused: {len(refused)} {refused[:4]}")
+    check(malformed >= 500, f"malformed SMILES to compare ({malformed})")
+    reasons = {answer["error"] for _, theirs, answer in verdicts if not theirs and "error" in answer}
+    check(all(r.endswith(".") and "\n" not in r for r in reasons), f"each refusal is one sentence {sorted(reasons)[:3]}")
+
+
 # --- 4. Aromatic Molfiles of real molecules, opened ------------------------------------
 
 # Real molecules whose aromatic Molfile needs each ring's hydrogen placed:
@@ -817,6 +840,7 @@ check_hydrogens()
 check_our_smiles()
 check_real_smiles()
 check_ring_closures()
+check_malformed_smiles()
 check_aromatic_molfiles()
 check_either_bonds()
 check_clean_up()

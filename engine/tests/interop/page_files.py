@@ -10,6 +10,7 @@ with RDKit's own reading through the Molfile our engine writes of it.
 import csv
 import json
 import os
+import random
 import re
 import subprocess
 
@@ -42,6 +43,57 @@ def real_molecules(limit=None, names=None):
         if limit and len(out) == limit:
             break
     return out
+
+
+def real_smiles(limit=None):
+    """(name, SMILES text as the data file writes it) of the rows that
+    `real_molecules` keeps, at most `limit`."""
+    rows = [(row["chemblid"], row["smiles"]) for row in csv.DictReader(open(CHEMBL))]
+    with open(NCI) as f:
+        rows += [("NCI" + line.split()[1], line.split()[0]) for line in f if line.strip()]
+    out = []
+    for name, smiles in rows:
+        mol = Chem.MolFromSmiles(smiles)
+        if mol is None or mol.GetNumAtoms() < 2:
+            continue
+        out.append((name, smiles))
+        if limit and len(out) == limit:
+            break
+    return out
+
+
+# Malformed SMILES of the kinds a chemist meets (a copy cut short, a typing
+# slip), each beside well-formed near neighbours; RDKit refuses the first
+# kind and reads the second.
+SMILES_TABLE = [
+    "CC(=O)Oc1ccccc1C(=O", "CC(=O)Oc1ccccc1C(=O)O",
+    "CC(C)c1c(C(=O)Nc2ccccc2)c(-c2ccccc2)c(-c2ccc(F)cc2)n1CC[C@@H](O)C[C@@H](O",
+    "CC(C)c1c(C(=O)Nc2ccccc2)c(-c2ccccc2)c(-c2ccc(F)cc2)n1CC[C@@H](O)C[C@@H](O)CC(=O)O",
+    "C(C", "C(C)", "C1CC(C1", "C1CC(C)C1", "C1CCC", "C%10CCCCC%10", "C%1", "C1CC1C1CC1", "C11", "C1C1",
+    "C12CC12", "1CC", "C==C", "C=C", "C-=C", "F//C=C/F", "F/C=C/F", "CC=", "=CC", "C(C=)C", "C=.C",
+    "C()C", "(C)C", "CC)C", "C..C", "CC.", "C(.C)", "[Na+].[Cl-]", "C1.C1", "C[C@H](N)C(=O)O",
+    "F[C@@@H](Cl)Br", "C[C@@H", "CC]", "[C+-]", "C+", "[Fe+2]", "[13CH4:2]", "[D]", "CX", "[Xx]", "Na",
+    "Br", "ClCCl", "H", "[H][H]", "se1cccc1", "[se]1cccc1", "Bn", "CCc", "c1cccc1", "c1ccccc1",
+    "c1ccnc1", "c1cc[nH]c1", "[nH]1cccc1", "[cH-]1cccc1", "c1ccc2ccccc2c1", "c1ccc2cc1", "n1ccccc1",
+    "s1cccc1", "o1cccc1", "O=c1cccc[nH]1", "c1ccccc1c1ccccc1", "Cn1cccc1", "C[n+]1ccccc1",
+    "[O-][n+]1ccccc1", "c1ccc2[nH]ccc2c1", "c1nc[nH]c1", "c1ccc2c(c1)-c1ccccc1-2",
+]
+
+
+def truncations(texts, seed=31):
+    """Each text cut at a random but fixed point (at least one character kept, one dropped)."""
+    rng = random.Random(seed)
+    return [text[:rng.randrange(1, len(text))] for text in texts if len(text) > 1]
+
+
+def smiles_verdicts(texts):
+    """For each text: whether RDKit reads it, and the page's answer when the
+    text is opened as a .smi file ({error} when refused)."""
+    from rdkit import RDLogger
+    RDLogger.DisableLog("rdApp.*")
+    theirs = [Chem.MolFromSmiles(text) is not None for text in texts]
+    ours = page_open([{"name": f"line{i}.smi", "text": text + "\n"} for i, text in enumerate(texts)])
+    return list(zip(texts, theirs, ours))
 
 
 def page_open(files):

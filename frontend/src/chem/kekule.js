@@ -171,6 +171,17 @@ function systems(neighbours) {
   return out;
 }
 
+/**
+ * Whether every atom of a graph can take exactly one double bond to a
+ * neighbour: `next[i]` lists the neighbours of atom i. This is the test a
+ * SMILES's aromatic atoms must pass (the engine lists those that need a
+ * double bond); c1cccc1, five of them in a ring, fails it.
+ */
+export function hasPerfectMatching(next) {
+  if (next.length % 2 !== 0) return false;
+  return matchRequired(next, next.map(() => false)).every((partner) => partner >= 0);
+}
+
 /** Optional atoms beyond which their subsets are not tried one by one. */
 const maxOptionalTried = 10;
 

@@ -34,7 +34,8 @@ export interface PropertySummary {
 type Ocl = typeof import('openchemlib');
 export function moleculeFromRecord(ocl: Ocl, record: StructureRecord): import('openchemlib').Molecule;
 export function recordFromMolecule(ocl: Ocl, mol: import('openchemlib').Molecule): StructureRecord;
-export function smilesToRecord(ocl: Ocl, text: string): StructureRecord;
+/** `kekule`: the engine's `kekuleRequest` of the text (JSON, empty when no aromatic atom needs a double bond). */
+export function smilesToRecord(ocl: Ocl, text: string, kekule?: string): StructureRecord;
 export function molfileToRecord(ocl: Ocl, text: string): StructureRecord;
 export function recordToSmiles(ocl: Ocl, record: StructureRecord): string;
 export function layoutRecord(ocl: Ocl, record: StructureRecord): StructureRecord;

@@ -3,7 +3,7 @@
 // or reads SMILES and Molfile text, and answers records, texts or numbers.
 // Plain JavaScript, so that the worker, the tests and the interop check run
 // the very same code. `ocl` is the library's module (OpenChemLib).
-import { resolveDelocalizedBonds } from './kekule.js';
+import { hasPerfectMatching, resolveDelocalizedBonds } from './kekule.js';
 import { SmilesWriteError, writeIsomericSmiles } from './smiles_writer.js';
 
 /** A failure of the library itself, as opposed to one in loading it. */
@@ -111,8 +111,17 @@ function guarded(work) {
   }
 }
 
-/** Reads SMILES into a record with 2-D coordinates. */
-export function smilesToRecord(ocl, text) {
+/**
+ * Reads SMILES into a record with 2-D coordinates. `kekule` is the engine's
+ * list of the aromatic atoms that need a double bond (JSON text, empty when
+ * none do): the library reads aromatic atoms that admit no Kekulé structure
+ * as radicals, so such a SMILES is refused before it is read.
+ */
+export function smilesToRecord(ocl, text, kekule = '') {
+  if (kekule) {
+    const { next, refusal } = JSON.parse(kekule);
+    if (!hasPerfectMatching(next)) throw new ChemistryError(refusal);
+  }
   return guarded(() => {
     // Read without the reader's own two layouts, then laid out once: half the time.
     const mol = ocl.Molecule.fromSmiles(text, { noCoordinates: true });
@@ -200,7 +209,7 @@ export function recordProperties(ocl, record) {
 
 /** The calls the worker answers, by name. Arguments and answers are plain values. */
 export const operations = {
-  smilesToRecord: (ocl, [text]) => smilesToRecord(ocl, text),
+  smilesToRecord: (ocl, [text, kekule]) => smilesToRecord(ocl, text, kekule),
   molfileToRecord: (ocl, [text]) => molfileToRecord(ocl, text),
   recordToSmiles: (ocl, [record]) => recordToSmiles(ocl, JSON.parse(record)),
   layoutRecord: (ocl, [record]) => JSON.stringify(layoutRecord(ocl, JSON.parse(record))),

@@ -1,0 +1,163 @@
+#include "interchange/smiles_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorix::interchange {
+namespace {
+
+struct SyntaxCase {
+  const char* name;
+  const char* smiles;
+  const char* reason;  // a part of the refusal, or nullptr for a well-formed text
+};
+
+// Malformed texts next to the well-formed neighbours that must still be read.
+// The library reads each malformed one as some other molecule.
+const SyntaxCase kSyntaxCases[] = {
+    {"aspirin cut short", "CC(=O)Oc1ccccc1C(=O", "never closed"},
+    {"aspirin", "CC(=O)Oc1ccccc1C(=O)O", nullptr},
+    {"atorvastatin cut short",
+     "CC(C)c1c(C(=O)Nc2ccccc2)c(-c2ccccc2)c(-c2ccc(F)cc2)n1CC[C@@H](O)C[C@@H](O", "never closed"},
+    {"branch never closed", "C(C", "never closed"},
+    {"branch closed", "C(C)", nullptr},
+    {"ring left open inside a branch", "C1CC(C1", "never closed"},
+    {"ring closed with a branch", "C1CC(C)C1", nullptr},
+    {"ring bond left open", "C1CCC", "ring bond 1 open"},
+    {"ring bond left open, two digits", "C%10CCCC", "ring bond 10 open"},
+    {"ring bond with two digits", "C%10CCCCC%10", nullptr},
+    {"ring bond in parentheses", "C%(100)CC%(100)", nullptr},
+    {"ring bond number cut short", "C%1", "not written whole"},
+    {"ring bond reused after it closed", "C1CC1C1CC1", nullptr},
+    {"ring bond across a dot", "C1.C1", nullptr},
+    {"ring bond closed on its own atom", "C11", "on the atom that opened it"},
+    {"ring bond doubling a bond", "C1C1", "same two atoms twice"},
+    {"two ring bonds between two atoms", "C12CC12", "same two atoms twice"},
+    {"ring bond before any atom", "1CC", "no atom before it"},
+    {"two bond symbols", "C==C", "two bond symbols in a row"},
+    {"double bond", "C=C", nullptr},
+    {"single then double", "C-=C", "two bond symbols in a row"},
+    {"two stereo bonds", "F//C=C/F", "two bond symbols in a row"},
+    {"stereo double bond", "F/C=C/F", nullptr},
+    {"bond at the end", "CC=", "no atom after it"},
+    {"bond at the start", "=CC", "no atom before it"},
+    {"bond before a closing parenthesis", "C(C=)C", "no atom after it"},
+    {"bond before a dot", "C=.C", "no atom after it"},
+    {"bond before a branch", "C=(C)C", "no atom after it"},
+    {"ring bond with a bond symbol", "C=1CCCCC1", nullptr},
+    {"empty branch", "C()C", "empty branch"},
+    {"branch at the start", "(C)C", "no atom before it"},
+    {"parenthesis never opened", "CC)C", "never opened"},
+    {"two branches", "CC(C)(C)C", nullptr},
+    {"salt", "[Na+].[Cl-]", nullptr},
+    {"dot at the start", ".C", "no atom before it"},
+    {"dot at the end", "CC.", "nothing after it"},
+    {"two dots", "C..C", "no atom before it"},
+    {"dot opening a branch", "C(.C)", "no atom before it"},
+    {"alanine", "C[C@H](N)C(=O)O", nullptr},
+    {"chirality class", "F[C@TH1H](Cl)Br", nullptr},
+    {"three at signs", "F[C@@@H](Cl)Br", "not written the way"},
+    {"bracket never closed", "C[C@@H", "never closed"},
+    {"bracket closed without opening", "CC]", "where it cannot be"},
+    {"two charges of both signs", "[C+-]", "not written the way"},
+    {"charge outside brackets", "C+", "where it cannot be"},
+    {"charge with a count", "[Fe+2]", nullptr},
+    {"repeated charge", "[Fe++]", nullptr},
+    {"isotope and class", "[13CH4:2]", nullptr},
+    {"deuterium written D", "[D]", "not an element symbol"},
+    {"no element X", "CX", "not an element symbol"},
+    {"no element in brackets", "[Xx]", "not an element symbol"},
+    {"sodium outside brackets", "Na", "outside square brackets"},
+    {"bromine", "Br", nullptr},
+    {"chlorine", "ClCCl", nullptr},
+    {"scandium in brackets", "[Sc]", nullptr},
+    {"hydrogen outside brackets", "H", "not an element symbol"},
+    {"hydrogen in brackets", "[H][H]", nullptr},
+    {"selenium aromatic only in brackets", "se1cccc1", "not an element symbol"},
+    {"selenophene", "[se]1cccc1", nullptr},
+    {"benzyl typed as Bn", "Bn", "not in a ring"},
+    {"aromatic carbon in a chain", "CCc", "not in a ring"},
+    {"biphenyl without a bond symbol", "c1ccccc1c1ccccc1", nullptr},
+    {"wildcard", "*C(=O)O", nullptr},
+    {"any bond and quadruple bond", "C~C$C", nullptr},
+    {"text with a space", "C C", "does not look like SMILES"},
+    {"empty text", "  ", "does not look like SMILES"},
+};
+
+TEST(SmilesText, RefusesMalformedTextsAndReadsTheirNeighbours) {
+  for (const SyntaxCase& c : kSyntaxCases) {
+    SCOPED_TRACE(c.name);
+    std::string error = checkSmiles(c.smiles).error;
+    if (!c.reason) {
+      EXPECT_EQ(error, "") << c.smiles;
+      continue;
+    }
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.smiles << " gave: " << error;
+    // One sentence, fit for a notice.
+    ASSERT_FALSE(error.empty()) << c.smiles;
+    EXPECT_EQ(error.back(), '.');
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(SmilesText, LooksLikeSmilesStaysAnAlphabetTest) {
+  // The palette's candidate and the paste rule ask only for the alphabet: a
+  // text like "C1CC" is still taken for SMILES, then refused with a reason.
+  EXPECT_TRUE(looksLikeSmiles("C1CC"));
+  EXPECT_FALSE(checkSmiles("C1CC").error.empty());
+  EXPECT_TRUE(looksLikeSmiles(std::string(4000, 'C')));
+  EXPECT_FALSE(looksLikeSmiles(std::string(4001, 'C')));
+  EXPECT_EQ(checkSmiles(std::string(4000, 'C')).error, "");
+}
+
+struct KekuleCase {
+  const char* name;
+  const char* smiles;
+  std::vector<std::vector<int>> kekule;  // atoms needing a double bond, and their neighbours
+};
+
+// The graph handed to the matching beside the library: atoms that take a
+// lone pair ([nH], o, s, [cH-]) or already have a double bond stay out.
+const KekuleCase kKekuleCases[] = {
+    {"benzene", "c1ccccc1", {{1, 5}, {0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 0}}},
+    {"five carbons (no Kekulé structure)", "c1cccc1", {{1, 4}, {0, 2}, {1, 3}, {2, 4}, {3, 0}}},
+    {"pyrrole", "c1cc[nH]c1", {{1, 3}, {0, 2}, {1}, {0}}},
+    {"pyrrole written with n", "c1ccnc1", {{1, 4}, {0, 2}, {1, 3}, {2, 4}, {3, 0}}},
+    {"cyclopentadienide", "[cH-]1cccc1", {{1}, {0, 2}, {1, 3}, {2}}},
+    {"furan", "o1cccc1", {{1}, {0, 2}, {1, 3}, {2}}},
+    {"2-pyridone", "O=c1cccc[nH]1", {{1}, {0, 2}, {1, 3}, {2}}},
+    {"N-methylpyrrole", "Cn1cccc1", {{1}, {0, 2}, {1, 3}, {2}}},
+    {"biphenyl: the bond between the rings is single",
+     "c1ccccc1c1ccccc1",
+     {{1, 5},
+      {0, 2},
+      {1, 3},
+      {2, 4},
+      {3, 5},
+      {4, 0},
+      {7, 11},
+      {6, 8},
+      {7, 9},
+      {8, 10},
+      {9, 11},
+      {10, 6}}},
+    {"cyclohexane", "C1CCCCC1", {}},
+};
+
+TEST(SmilesText, AromaticAtomsThatNeedADoubleBond) {
+  for (const KekuleCase& c : kKekuleCases) {
+    SCOPED_TRACE(c.name);
+    SmilesCheck check = checkSmiles(c.smiles);
+    EXPECT_EQ(check.error, "");
+    EXPECT_EQ(check.kekule, c.kekule);
+  }
+  EXPECT_EQ(kekuleRequestJson(checkSmiles("C1CCCCC1")), "");
+  EXPECT_EQ(kekuleRequestJson(checkSmiles("c1ccc[nH]1")),
+            std::string(R"({"next":[[1],[0,2],[1,3],[2]],"refusal":")") +
+                std::string(kNoKekuleStructureMessage) + "\"}");
+}
+
+}  // namespace
+}  // namespace quorix::interchange
