@@ -111,7 +111,7 @@ std::string Structures::putSmilesRecord(std::string_view smiles, std::string_vie
   if (smiles_.size() >= kMaxSmilesEntries && !smiles_.count(std::string(smiles))) smiles_.clear();
   interchange::FragmentResult read =
       interchange::fragmentFromRecord(record, kThumbnailBondLength, kEmptySmilesMessage);
-  smiles_[std::string(smiles)] = SmilesEntry{read.fragment, {}};
+  smiles_[std::string(smiles)] = SmilesEntry{read.fragment, {}, read.note, read.warning};
   changed();
   return read.fragment ? "ready" : "failed";
 }
@@ -138,6 +138,8 @@ bool Structures::placeSmiles(std::string_view smiles) {
   auto it = smiles_.find(std::string(smiles));
   if (it == smiles_.end() || !it->second.fragment) return false;
   insertAtCentre(it->second.fragment);
+  if (!it->second.note.empty())
+    editor_.showToast(it->second.note, it->second.warning ? "error" : "info");
   return true;
 }
 
@@ -154,6 +156,8 @@ bool Structures::pasteSmiles(std::string_view smiles) {
   auto it = smiles_.find(std::string(smiles));
   if (it == smiles_.end() || !it->second.fragment) return false;
   editor_.pasteFragment(it->second.fragment);
+  if (!it->second.note.empty())
+    editor_.showToast(it->second.note, it->second.warning ? "error" : "info");
   return true;
 }
 
@@ -272,10 +276,11 @@ std::string Structures::saveSelectionToLibrary(double time, double random) {
     s.leftTab = "library";
   });
   if (!loaded_) {
-    return notice(problem_.empty()
-                      ? "Your saved structures are still loading. Try again in a moment."
-                      : "Your saved structures couldn\u2019t be read, so nothing new can be saved yet.",
-                  "error");
+    return notice(
+        problem_.empty()
+            ? "Your saved structures are still loading. Try again in a moment."
+            : "Your saved structures couldn\u2019t be read, so nothing new can be saved yet.",
+        "error");
   }
   const model::Document& doc = *store.state().doc;
   if (model::isDocumentEmpty(doc)) return notice("Draw something first, then save it here.");
@@ -445,7 +450,8 @@ void Structures::setPaletteCommands(std::string_view idsJson) {
   std::optional<base::Json> ids = base::parseJson(idsJson);
   if (!ids || !ids->isArray()) return;
   for (const base::Json& id : ids->asArray())
-    if (id.isString() && id.asString() != "insert.palette") paletteCommands_.push_back(id.asString());
+    if (id.isString() && id.asString() != "insert.palette")
+      paletteCommands_.push_back(id.asString());
   changed();
 }
 
@@ -520,12 +526,11 @@ std::string Structures::paletteJson(std::string_view query) const {
   std::string note;
   if (q.empty()) {
     out.add("heading", "Try");
-    for (std::string_view name : {"Benzene", "Cyclohexane", "Pyridine", "Indole", "Aspirin",
-                                  "Caffeine"})
+    for (std::string_view name :
+         {"Benzene", "Cyclohexane", "Pyridine", "Indole", "Aspirin", "Caffeine"})
       if (const panels::Template* t = panels::templateByName(name)) addTemplate(*t);
     for (std::string_view id : kSuggestedCommands)
-      if (std::find(paletteCommands_.begin(), paletteCommands_.end(), id) !=
-          paletteCommands_.end())
+      if (std::find(paletteCommands_.begin(), paletteCommands_.end(), id) != paletteCommands_.end())
         addCommand(id);
   } else {
     out.add("heading", "");
@@ -557,7 +562,8 @@ std::string Structures::paletteJson(std::string_view query) const {
         f.add("parts", std::move(parts));
         f.add("charge", formula->charge);
         row.add("formula", std::move(f));
-        row.add("subtitle", formula->text + " \u00B7 " + base::toFixed(formula->weight, 2) + " g/mol");
+        row.add("subtitle",
+                formula->text + " \u00B7 " + base::toFixed(formula->weight, 2) + " g/mol");
         row.add("weight", base::toFixed(formula->weight, 2) + " g/mol");
       } else {
         row.add("subtitle", "");
@@ -619,11 +625,8 @@ std::string Structures::finishCleanUp(double ticket, std::string_view answersJso
   if (editor_.state().doc != job.doc) return "{\"dropped\":true}";
   interchange::CleanUpResult result =
       interchange::applyCleanUp(job.doc, job.cleanUp, readAnswers(answersJson));
-  if (result.molecules == 0) return notice("Nothing to clean up.");
-  editor_.store().commit(result.doc);
-  return notice(result.molecules == 1
-                    ? std::string("Cleaned up 1 structure")
-                    : "Cleaned up " + std::to_string(result.molecules) + " structures");
+  if (result.molecules > 0) editor_.store().commit(result.doc);
+  return notice(interchange::cleanUpNotice(result));
 }
 
 std::string Structures::beginExpandLabels() {
@@ -660,14 +663,16 @@ std::string Structures::finishExpandLabels(double ticket, std::string_view answe
   Job job = std::move(it->second);
   jobs_.erase(it);
   if (editor_.state().doc != job.doc) return "{\"dropped\":true}";
-  model::LabelExpansion e = interchange::applyExpansionJob(*job.expansion, readAnswers(answersJson));
+  model::LabelExpansion e =
+      interchange::applyExpansionJob(*job.expansion, readAnswers(answersJson));
   model::LabelClasses classes = model::classifyLabels(*job.doc, job.candidates);
   if (e.added.empty()) {
     if (!classes.unread.empty())
-      return notice(interchange::quoteList(classes.unread) +
-                        (classes.unread.size() == 1 ? " isn\u2019t a group" : " aren\u2019t groups") +
-                        " Quorix can read.",
-                    "error");
+      return notice(
+          interchange::quoteList(classes.unread) +
+              (classes.unread.size() == 1 ? " isn\u2019t a group" : " aren\u2019t groups") +
+              " Quorix can read.",
+          "error");
     return notice(interchange::quoteList(classes.placeholders) +
                   (classes.placeholders.size() == 1 ? " is a placeholder" : " are placeholders") +
                   ", with nothing to expand.");
@@ -745,6 +750,7 @@ std::string Structures::pasteRecord(std::string_view record) {
       record, editor_.state().doc->style.bondLength, interchange::kEmptyMolfileMessage);
   if (!read.fragment) return read.error;
   editor_.pasteFragment(read.fragment);
+  if (!read.note.empty()) editor_.showToast(read.note, read.warning ? "error" : "info");
   return "";
 }
 
@@ -786,6 +792,16 @@ std::string Structures::openRecord(std::string_view name, std::string_view kind,
   editor_.store().loadDocument(doc, std::nullopt, std::string(documents::baseName(name)));
   editor_.fitDrawing(1.6);
   editor_.store().setTool(Tool::Select);
+  // The page's own notice for the opening (structures left out of a SMILES
+  // file) travels with the record, so that one notice tells both.
+  std::string text = read.note;
+  std::optional<base::Json> root = base::parseJson(record);
+  const base::Json* pageNotice = root && root->isObject() ? root->find("notice") : nullptr;
+  if (pageNotice && pageNotice->isString() && !pageNotice->asString().empty()) {
+    if (!text.empty()) text += text.back() == '.' ? " " : ". ";
+    text += pageNotice->asString();
+  }
+  if (!text.empty()) editor_.showToast(text, read.warning ? "error" : "info");
   return "";
 }
 

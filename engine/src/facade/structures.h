@@ -60,6 +60,8 @@ class Structures {
   ThumbnailRecord smilesThumbnail(std::string_view smiles, bool dark);
   /// Inserts the structure at the centre of the free canvas area, selected,
   /// with the select tool; false when the SMILES is not read (or failed).
+  /// A drawing that could not keep a double bond's geometry or a stereo
+  /// centre's configuration says how many in a notice (also when pasted).
   bool placeSmiles(std::string_view smiles);
   /// Pastes the structure at the paste point as a paste of a fragment does;
   /// false when the SMILES is not read (or failed).
@@ -166,7 +168,8 @@ class Structures {
   /// scope holds no atom.
   std::string smilesRecord();
   /// Pastes a structure the library read from pasted text at the paste
-  /// point; answers "" or the reason.
+  /// point; answers "" or the reason. What its layout could not keep (see
+  /// `interchange::layoutNote`) is said in a notice.
   std::string pasteRecord(std::string_view record);
   /// A record for the molecular properties of the scope ("" for no atom).
   std::string propertiesRecord();
@@ -176,13 +179,17 @@ class Structures {
   /// library's own), "notice" (to show once it opened; "" for none)}.
   std::string openRequest(std::string_view name, std::string_view text, bool picture) const;
   /// Opens the structure the library read for a file as a new drawing named
-  /// after the file; answers "" or the reason.
+  /// after the file; answers "" or the reason. Once it opened, one notice
+  /// says what its layout could not keep and the record's "notice" (the
+  /// page's, from `openRequest`).
   std::string openRecord(std::string_view name, std::string_view kind, std::string_view record);
 
  private:
   struct SmilesEntry {
     model::FragmentPtr fragment;  // null: the SMILES cannot be read
     std::optional<ThumbnailRecord> thumbs[2];
+    std::string note;  // said when it is placed: what its drawing could not keep
+    bool warning = false;
   };
   struct Job {
     model::DocumentPtr doc;  // the drawing when the job began

@@ -18,6 +18,11 @@
 // geometry means neither cis nor trans. "map": the atom's number from 1, so
 // that atoms can be matched again after the library reordered them. "keep":
 // the layout must leave the atom where it is.
+//
+// A laid-out record may also say what its drawing could not keep:
+// "undrawnBonds" and "undrawnCentres" count the double bonds and stereo
+// centres whose configuration no layout drew as asked, and "flattened" marks
+// a molecule read from 3-D coordinates and laid out in 2-D.
 
 #include <optional>
 #include <string>
@@ -31,14 +36,14 @@
 namespace quorix::interchange {
 
 struct RecordOptions {
-  bool mapAtoms = false;        // number every atom from 1
-  model::IdSet keep;            // atoms the layout keeps in place
-  model::IdSet unspecified;     // double bonds written as "either"
+  bool mapAtoms = false;     // number every atom from 1
+  model::IdSet keep;         // atoms the layout keeps in place
+  model::IdSet unspecified;  // double bonds written as "either"
 };
 
 struct RecordWrite {
   std::string text;
-  model::IdList order;  // the atom at index i is order[i]
+  model::IdList order;   // the atom at index i is order[i]
   int placeholders = 0;  // atoms written as no element
 };
 
@@ -54,6 +59,9 @@ struct RecordRead {
   model::Fragment fragment;
   std::vector<int> maps;
   double meanBondLength = 1;
+  int undrawnBonds = 0;
+  int undrawnCentres = 0;
+  bool flattened = false;
 };
 
 struct RecordReadResult {

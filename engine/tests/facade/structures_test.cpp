@@ -29,7 +29,8 @@ base::Json json(const std::string& text) {
 std::vector<std::string> keys(const std::string& palette) {
   std::vector<std::string> out;
   base::Json root = json(palette);
-  for (const base::Json& e : root.find("entries")->asArray()) out.push_back(e.find("key")->asString());
+  for (const base::Json& e : root.find("entries")->asArray())
+    out.push_back(e.find("key")->asString());
   return out;
 }
 
@@ -71,6 +72,67 @@ TEST(SmilesCache, ThumbnailsPerThemeAndPlacing) {
   EXPECT_EQ(h.state().tool, Tool::Select);
 }
 
+// A structure whose layout could not keep every configuration is inserted,
+// opened or pasted as the library drew it, and a notice says how many double
+// bonds or centres are drawn otherwise; a 3-D file says it was laid out.
+TEST(LaidOutStructures, SayWhatTheirDrawingCouldNotKeep) {
+  auto with = [](const char* extra) {
+    std::string record = kEthanol;
+    record.insert(record.size() - 1, extra);
+    return record;
+  };
+  struct Case {
+    const char* name;
+    std::string record;
+    std::string notice;  // "" for none
+    std::string tone;
+  } cases[] = {
+      {"kept everything", kEthanol, "", ""},
+      {"two double bonds drawn otherwise", with(R"(,"undrawnBonds":2)"),
+       "2 double bonds could not be drawn with their geometry and are drawn the other way round.",
+       "error"},
+      {"a 3-D file", with(R"(,"flattened":true)"),
+       "Laid out in 2-D from the file\u2019s 3-D coordinates", "info"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* road : {"insert", "paste", "open"}) {
+      SCOPED_TRACE(road);
+      Harness h;
+      Structures s(h.editor);
+      if (std::string(road) == "insert") {
+        s.putSmilesRecord("CC=O", c.record);
+        ASSERT_TRUE(s.placeSmiles("CC=O"));
+      } else if (std::string(road) == "paste") {
+        ASSERT_EQ(s.pasteRecord(c.record), "");
+      } else {
+        ASSERT_EQ(s.openRecord("x.mol", "molfile", c.record), "");
+      }
+      EXPECT_EQ(h.doc().atoms.size(), 3u);
+      EXPECT_EQ(h.editor.toast().shown, !c.notice.empty());
+      if (c.notice.empty()) continue;
+      // Only a SMILES insert comes without "flattened"; its note is the same.
+      EXPECT_EQ(h.editor.toast().text, c.notice);
+      EXPECT_EQ(h.editor.toast().tone, c.tone);
+    }
+  }
+}
+
+// The page's own notice for an opening (structures of a SMILES file left
+// out) travels with the record and is told with the layout's, in one.
+TEST(LaidOutStructures, OneNoticeForAnOpening) {
+  Harness h;
+  Structures s(h.editor);
+  std::string record = kEthanol;
+  record.insert(
+      record.size() - 1,
+      R"(,"undrawnBonds":1,"notice":"Only the first structure in \u201Cx.smi\u201D was opened; 1 other was left out.")");
+  ASSERT_EQ(s.openRecord("x.smi", "smiles", record), "");
+  EXPECT_EQ(h.editor.toast().text,
+            "1 double bond could not be drawn with its geometry and is drawn the other way round. "
+            "Only the first structure in \u201Cx.smi\u201D was opened; 1 other was left out.");
+}
+
 TEST(SmilesCache, AThumbnailIsTheDrawingWithAMarginOf6) {
   // A rectangle of four carbons, 80 by 40 units: its lines reach half a line
   // width (1.7) beyond the atoms, so the drawing spans 81.7 by 41.7 from
@@ -80,7 +142,8 @@ TEST(SmilesCache, AThumbnailIsTheDrawingWithAMarginOf6) {
        testing::atomAt("a3", 180, 140), testing::atomAt("a4", 100, 140)},
       {testing::bondOf("b1", "a1", "a2"), testing::bondOf("b2", "a2", "a3"),
        testing::bondOf("b3", "a3", "a4"), testing::bondOf("b4", "a4", "a1")});
-  model::FragmentPtr fragment = model::extractFragment(*rectangle, editor::selectionOfAll(*rectangle));
+  model::FragmentPtr fragment =
+      model::extractFragment(*rectangle, editor::selectionOfAll(*rectangle));
   ThumbnailRecord thumb = thumbnailOf(*fragment, false, nullptr);
   ASSERT_TRUE(thumb.shown);
   EXPECT_EQ(thumb.viewBox, "-46.9 -26.9 93.7 53.7");
@@ -102,7 +165,8 @@ TEST(Properties, RecordOfTheAnalysedScope) {
   };
   EXPECT_EQ(atomCount(), 3u) << "the pasted atoms are selected";
   std::string first = h.selection().atoms.front();
-  h.store().setSelection(std::make_shared<const model::Selection>(model::Selection{{first}, {}, {}}));
+  h.store().setSelection(
+      std::make_shared<const model::Selection>(model::Selection{{first}, {}, {}}));
   EXPECT_EQ(atomCount(), 1u);
   // Only an arrow selected: nothing chemical, so the whole drawing.
   model::DocumentPtr withArrow = model::editDocument(h.state().doc, [](model::DocumentDraft& d) {
@@ -111,7 +175,8 @@ TEST(Properties, RecordOfTheAnalysedScope) {
     shape.x2 = 180;
     d.putObject(model::DocObject{"o9", shape});
   });
-  h.store().commit(withArrow, std::make_shared<const model::Selection>(model::Selection{{}, {}, {"o9"}}));
+  h.store().commit(withArrow,
+                   std::make_shared<const model::Selection>(model::Selection{{}, {}, {"o9"}}));
   EXPECT_EQ(atomCount(), 3u);
   // A pasted SMILES goes where a paste goes and is selected; an unread one is refused.
   EXPECT_FALSE(s.pasteSmiles("unread"));
@@ -123,13 +188,15 @@ TEST(Properties, RecordOfTheAnalysedScope) {
 TEST(Palette, SuggestionsSearchAndSmiles) {
   Harness h;
   Structures s(h.editor);
-  s.setPaletteCommands(R"(["insert.palette","structure.cleanUp","export.svg","copy.smiles","view.fit",)"
-                       R"("view.zoomIn","view.toggleTheme","help.shortcuts","file.new"])");
+  s.setPaletteCommands(
+      R"(["insert.palette","structure.cleanUp","export.svg","copy.smiles","view.fit",)"
+      R"("view.zoomIn","view.toggleTheme","help.shortcuts","file.new"])");
   std::string empty = s.paletteJson("");
   EXPECT_EQ(json(empty).find("heading")->asString(), "Try");
-  EXPECT_EQ(keys(empty), (std::vector<std::string>{"t:Benzene", "t:Cyclohexane", "t:Pyridine", "t:Indole", "t:Aspirin",
-                                                   "t:Caffeine", "c:structure.cleanUp", "c:export.svg", "c:copy.smiles",
-                                                   "c:view.fit", "c:view.toggleTheme", "c:help.shortcuts"}));
+  EXPECT_EQ(keys(empty), (std::vector<std::string>{
+                             "t:Benzene", "t:Cyclohexane", "t:Pyridine", "t:Indole", "t:Aspirin",
+                             "t:Caffeine", "c:structure.cleanUp", "c:export.svg", "c:copy.smiles",
+                             "c:view.fit", "c:view.toggleTheme", "c:help.shortcuts"}));
   // Every term must occur; the palette's own command is never offered.
   EXPECT_EQ(keys(s.paletteJson("zoom fit")), (std::vector<std::string>{"c:view.fit"}));
   EXPECT_TRUE(keys(s.paletteJson("insert")).empty());
@@ -143,7 +210,8 @@ TEST(Palette, SuggestionsSearchAndSmiles) {
   EXPECT_EQ(first.find("key")->asString(), "s:CCO");
   EXPECT_EQ(first.find("subtitle")->asString(), "C2H6O \u00B7 46.07 g/mol");
   s.putSmilesFailure("C1CC");
-  EXPECT_EQ(note(s.paletteJson("C1CC")), "That isn\u2019t a name Quorix knows, and it doesn\u2019t parse as SMILES.");
+  EXPECT_EQ(note(s.paletteJson("C1CC")),
+            "That isn\u2019t a name Quorix knows, and it doesn\u2019t parse as SMILES.");
   EXPECT_EQ(note(s.paletteJson("zzqx unknown")), "Nothing matches \u201Czzqx unknown\u201D.");
   // A template's name is a name, not a SMILES reading.
   s.putSmilesRecord("Benzene", kEthanol);
@@ -169,7 +237,8 @@ TEST(Library, SaveRenameDeleteAndTheirNotices) {
   s.libraryLoaded(R"({"format":"other"})", true);
   EXPECT_EQ(json(s.saveSelectionToLibrary(1, 0.5)).find("notice")->asString(),
             "Your saved structures couldn\u2019t be read, so nothing new can be saved yet.");
-  EXPECT_EQ(json(s.libraryJson()).find("problem")->asString(), "The structure library could not be read.");
+  EXPECT_EQ(json(s.libraryJson()).find("problem")->asString(),
+            "The structure library could not be read.");
   std::string fresh = s.libraryReset();
   EXPECT_NE(fresh.find("\"structures\": []"), std::string::npos);
 
@@ -196,7 +265,8 @@ TEST(Library, SaveRenameDeleteAndTheirNotices) {
   Harness empty;
   Structures e(empty.editor);
   e.libraryLoaded("", false);
-  EXPECT_EQ(json(e.saveSelectionToLibrary(1, 0.1)).find("notice")->asString(), "Draw something first, then save it here.");
+  EXPECT_EQ(json(e.saveSelectionToLibrary(1, 0.1)).find("notice")->asString(),
+            "Draw something first, then save it here.");
 }
 
 // A template or a saved structure placed from the library: by a click on
@@ -338,7 +408,8 @@ TEST(Jobs, AnAnswerForAnOlderDrawingIsDropped) {
   base::Json begun = json(s.beginCleanUp());
   double ticket = begun.find("ticket")->asNumber();
   ASSERT_EQ(begun.find("records")->asArray().size(), 1u);
-  std::string answer = R"(["{\"atoms\":[{\"el\":\"C\",\"x\":0,\"y\":0,\"map\":1},{\"el\":\"C\",\"x\":1,\"y\":0,\"map\":2}],\"bonds\":[{\"a\":0,\"b\":1,\"order\":1}]}"])";
+  std::string answer =
+      R"(["{\"atoms\":[{\"el\":\"C\",\"x\":0,\"y\":0,\"map\":1},{\"el\":\"C\",\"x\":1,\"y\":0,\"map\":2}],\"bonds\":[{\"a\":0,\"b\":1,\"order\":1}]}"])";
   // The user edits while the library works.
   h.store().commit(model::testing::moveAtom(h.state().doc, "a2", 100, 0));
   model::DocumentPtr edited = h.state().doc;
@@ -346,7 +417,8 @@ TEST(Jobs, AnAnswerForAnOlderDrawingIsDropped) {
   EXPECT_EQ(h.state().doc, edited);
 
   base::Json again = json(s.beginCleanUp());
-  EXPECT_EQ(s.finishCleanUp(again.find("ticket")->asNumber(), answer), R"({"notice":"Cleaned up 1 structure","tone":"info"})");
+  EXPECT_EQ(s.finishCleanUp(again.find("ticket")->asNumber(), answer),
+            R"({"notice":"Cleaned up 1 structure","tone":"info"})");
   EXPECT_NEAR(h.doc().atoms.find("a2")->x - h.doc().atoms.find("a1")->x, 40, 1e-6);
   EXPECT_EQ(s.finishCleanUp(again.find("ticket")->asNumber(), answer), R"({"dropped":true})");
 }
@@ -422,13 +494,25 @@ TEST(Jobs, LabelExpansionNotices) {
     std::vector<std::string> selected;
     std::string notice;
   } cases[] = {
-      {"no labels", {testing::atomAt("a1", 0, 0)}, {}, R"({"notice":"There are no labels to expand.","tone":"info"})"},
-      {"none selected", {testing::atomAt("a1", 0, 0), labelled("a2", 40, "OMe")}, {"a1"},
+      {"no labels",
+       {testing::atomAt("a1", 0, 0)},
+       {},
+       R"({"notice":"There are no labels to expand.","tone":"info"})"},
+      {"none selected",
+       {testing::atomAt("a1", 0, 0), labelled("a2", 40, "OMe")},
+       {"a1"},
        R"({"notice":"There is no label in the selection.","tone":"info"})"},
-      {"a placeholder", {labelled("a1", 0, "R")}, {}, R"({"notice":"“R” is a placeholder, with nothing to expand.","tone":"info"})"},
-      {"unread labels", {labelled("a1", 0, "Qx"), labelled("a2", 80, "Zz")}, {},
+      {"a placeholder",
+       {labelled("a1", 0, "R")},
+       {},
+       R"({"notice":"“R” is a placeholder, with nothing to expand.","tone":"info"})"},
+      {"unread labels",
+       {labelled("a1", 0, "Qx"), labelled("a2", 80, "Zz")},
+       {},
        R"({"notice":"“Qx” and “Zz” aren’t groups Quorix can read.","tone":"error"})"},
-      {"one expanded, one kept", {labelled("a1", 0, "OMe"), labelled("a2", 200, "R")}, {},
+      {"one expanded, one kept",
+       {labelled("a1", 0, "OMe"), labelled("a2", 200, "R")},
+       {},
        R"({"notice":"Expanded 1 label. “R” stayed as it is","tone":"info"})"},
   };
   for (const Case& c : cases) {
@@ -448,7 +532,8 @@ TEST(Jobs, LabelExpansionNotices) {
     Structures s(h.editor);
     std::string begun = s.beginExpandLabels();
     base::Json b = json(begun);
-    std::string got = b.find("ticket") ? s.finishExpandLabels(b.find("ticket")->asNumber(), "[]") : begun;
+    std::string got =
+        b.find("ticket") ? s.finishExpandLabels(b.find("ticket")->asNumber(), "[]") : begun;
     EXPECT_EQ(got, c.notice) << c.name;
   }
 }

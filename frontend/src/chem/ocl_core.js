@@ -124,7 +124,7 @@ function guarded(work) {
 const parityKnown = (p) => p === 1 || p === 2;
 
 /** The stereo centres and double bonds (by index) whose configuration is known, with their parities. */
-function configurations(ocl, mol) {
+export function configurationsOf(ocl, mol) {
   mol.ensureHelperArrays(ocl.Molecule.cHelperParities);
   const atoms = new Map();
   const bonds = new Map();
@@ -324,7 +324,7 @@ const otherLayouts = [1, 2, 3, 4];
  * double bonds and stereo centres that no layout drew as they were.
  */
 export function layOutKeeping(ocl, mol, invent) {
-  const wanted = configurations(ocl, mol);
+  const wanted = configurationsOf(ocl, mol);
   const parities = wanted.atoms.size + wanted.bonds.size;
   mol.inventCoordinates(invent);
   let record = recordFromMolecule(ocl, mol);
@@ -382,7 +382,7 @@ export function smilesToRecord(ocl, text) {
 
 // Whether a molecule was read with depth (a 3-D file: docking, conformers).
 function hasDepth(mol) {
-  for (let i = 0; i < mol.getAllAtoms(); i++) if (Math.abs(mol.getAtomZ(i)) > 1e-4) return true;
+  for (let i = 0; i < mol.getAllAtoms(); i++) if (mol.getAtomZ(i) !== 0) return true;
   return false;
 }
 
