@@ -39,9 +39,9 @@ function page(handle = createHandler(async () => OCL)) {
 }
 
 /** The molecule a SMILES stands for, stereo included, as the library writes it canonically. */
-const idOfSmiles = (smiles: string) => OCL.Molecule.fromSmiles(smiles).getIDCode();
+const idOfSmiles = (smiles: string) => OCL.Molecule.fromSmiles(smiles, { noCoordinates: true }).toIsomericSmiles();
 /** The molecule a record draws (its wedges and its double bonds' geometry). */
-const idOfDrawing = (record: core.StructureRecord) => core.moleculeFromRecord(OCL, record).getIDCode();
+const idOfDrawing = (record: core.StructureRecord) => core.moleculeFromRecord(OCL, record).toIsomericSmiles();
 
 /** Ring double bonds of each geometry in rings of 8 to 38 atoms, and bridged rings. */
 const rings: [string, string][] = [
@@ -63,13 +63,14 @@ describe('layouts that keep every configuration', () => {
   it.each(rings)('draws %s as its SMILES gives it, and clean-up keeps it', (_name, smiles) => {
     const read = core.smilesToRecord(OCL, smiles);
     expect(read.undrawnBonds ?? 0).toBe(0);
-    expect(idOfDrawing(read)).toBe(idOfSmiles(smiles));
+    // A SMILES without marks leaves the geometry to the drawing.
+    if (/[/\\@]/.test(smiles)) expect(idOfDrawing(read)).toBe(idOfSmiles(smiles));
     // Clean-up of that drawing: atoms numbered as the engine numbers them.
     const drawing = { atoms: read.atoms.map((a, i) => ({ ...a, map: i + 1 })), bonds: read.bonds };
     const laid = core.layoutRecord(OCL, drawing);
     expect(laid.undrawnBonds ?? 0).toBe(0);
     expect(laid.undrawnCentres ?? 0).toBe(0);
-    expect(idOfDrawing(laid)).toBe(idOfSmiles(smiles));
+    expect(idOfDrawing(laid)).toBe(idOfDrawing(read));
   });
 
   it('tells a double bond or a centre drawn otherwise from those drawn as asked', () => {
@@ -99,7 +100,8 @@ describe('3-D Molfiles', () => {
     expect(record.flattened).toBe(true);
     expect(record.undrawnBonds ?? 0).toBe(0);
     expect(record.undrawnCentres ?? 0).toBe(0);
-    expect(idOfDrawing(record)).toBe(idOfSmiles(file.smiles));
+    // ID codes: the drawing keeps the file's hydrogen atoms, the SMILES has none.
+    expect(core.moleculeFromRecord(OCL, record).getIDCode()).toBe(OCL.Molecule.fromSmiles(file.smiles).getIDCode());
     // Flat: no depth left.
     expect(new Set(record.atoms.map((a) => `${a.x.toFixed(2)},${a.y.toFixed(2)}`)).size).toBe(record.atoms.length);
   });

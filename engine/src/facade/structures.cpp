@@ -276,11 +276,10 @@ std::string Structures::saveSelectionToLibrary(double time, double random) {
     s.leftTab = "library";
   });
   if (!loaded_) {
-    return notice(
-        problem_.empty()
-            ? "Your saved structures are still loading. Try again in a moment."
-            : "Your saved structures couldn\u2019t be read, so nothing new can be saved yet.",
-        "error");
+    return notice(problem_.empty()
+                      ? "Your saved structures are still loading. Try again in a moment."
+                      : "Your saved structures couldn\u2019t be read, so nothing new can be saved yet.",
+                  "error");
   }
   const model::Document& doc = *store.state().doc;
   if (model::isDocumentEmpty(doc)) return notice("Draw something first, then save it here.");
@@ -450,8 +449,7 @@ void Structures::setPaletteCommands(std::string_view idsJson) {
   std::optional<base::Json> ids = base::parseJson(idsJson);
   if (!ids || !ids->isArray()) return;
   for (const base::Json& id : ids->asArray())
-    if (id.isString() && id.asString() != "insert.palette")
-      paletteCommands_.push_back(id.asString());
+    if (id.isString() && id.asString() != "insert.palette") paletteCommands_.push_back(id.asString());
   changed();
 }
 
@@ -526,11 +524,12 @@ std::string Structures::paletteJson(std::string_view query) const {
   std::string note;
   if (q.empty()) {
     out.add("heading", "Try");
-    for (std::string_view name :
-         {"Benzene", "Cyclohexane", "Pyridine", "Indole", "Aspirin", "Caffeine"})
+    for (std::string_view name : {"Benzene", "Cyclohexane", "Pyridine", "Indole", "Aspirin",
+                                  "Caffeine"})
       if (const panels::Template* t = panels::templateByName(name)) addTemplate(*t);
     for (std::string_view id : kSuggestedCommands)
-      if (std::find(paletteCommands_.begin(), paletteCommands_.end(), id) != paletteCommands_.end())
+      if (std::find(paletteCommands_.begin(), paletteCommands_.end(), id) !=
+          paletteCommands_.end())
         addCommand(id);
   } else {
     out.add("heading", "");
@@ -562,8 +561,7 @@ std::string Structures::paletteJson(std::string_view query) const {
         f.add("parts", std::move(parts));
         f.add("charge", formula->charge);
         row.add("formula", std::move(f));
-        row.add("subtitle",
-                formula->text + " \u00B7 " + base::toFixed(formula->weight, 2) + " g/mol");
+        row.add("subtitle", formula->text + " \u00B7 " + base::toFixed(formula->weight, 2) + " g/mol");
         row.add("weight", base::toFixed(formula->weight, 2) + " g/mol");
       } else {
         row.add("subtitle", "");
@@ -663,16 +661,14 @@ std::string Structures::finishExpandLabels(double ticket, std::string_view answe
   Job job = std::move(it->second);
   jobs_.erase(it);
   if (editor_.state().doc != job.doc) return "{\"dropped\":true}";
-  model::LabelExpansion e =
-      interchange::applyExpansionJob(*job.expansion, readAnswers(answersJson));
+  model::LabelExpansion e = interchange::applyExpansionJob(*job.expansion, readAnswers(answersJson));
   model::LabelClasses classes = model::classifyLabels(*job.doc, job.candidates);
   if (e.added.empty()) {
     if (!classes.unread.empty())
-      return notice(
-          interchange::quoteList(classes.unread) +
-              (classes.unread.size() == 1 ? " isn\u2019t a group" : " aren\u2019t groups") +
-              " Quorix can read.",
-          "error");
+      return notice(interchange::quoteList(classes.unread) +
+                        (classes.unread.size() == 1 ? " isn\u2019t a group" : " aren\u2019t groups") +
+                        " Quorix can read.",
+                    "error");
     return notice(interchange::quoteList(classes.placeholders) +
                   (classes.placeholders.size() == 1 ? " is a placeholder" : " are placeholders") +
                   ", with nothing to expand.");

@@ -179,9 +179,7 @@ class Structures {
   /// library's own), "notice" (to show once it opened; "" for none)}.
   std::string openRequest(std::string_view name, std::string_view text, bool picture) const;
   /// Opens the structure the library read for a file as a new drawing named
-  /// after the file; answers "" or the reason. Once it opened, one notice
-  /// says what its layout could not keep and the record's "notice" (the
-  /// page's, from `openRequest`).
+  /// after the file; answers "" or the reason.
   std::string openRecord(std::string_view name, std::string_view kind, std::string_view record);
 
  private:

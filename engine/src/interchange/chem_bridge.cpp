@@ -86,7 +86,8 @@ RigidFit bestRigidFit(const std::vector<std::pair<std::string, Point>>& fresh,
 
 std::vector<LayoutJob> cleanUpJobs(const model::Document& doc, const model::Selection& selection) {
   std::vector<LayoutJob> jobs;
-  bool everything = selection.atoms.empty() && selection.bonds.empty() && selection.objects.empty();
+  bool everything =
+      selection.atoms.empty() && selection.bonds.empty() && selection.objects.empty();
   model::IdList concerned;
   if (everything) {
     for (const auto& a : doc.atoms) concerned.push_back(a->id);
@@ -203,8 +204,8 @@ CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<Layo
             break;
           }
         }
-        if (!found &&
-            (bond->stereo == model::BondStereo::Wedge || bond->stereo == model::BondStereo::Hash))
+        if (!found && (bond->stereo == model::BondStereo::Wedge ||
+                       bond->stereo == model::BondStereo::Hash))
           revised.stereo = model::BondStereo::None;
         d.putBond(std::move(revised));
       }
@@ -224,7 +225,8 @@ ExpansionJob expansionJob(const model::DocumentPtr& doc,
     options.mapAtoms = true;
     for (const std::string& id : molecule.atoms)
       if (!molecule.fresh.contains(id)) options.keep.insert(id);
-    job.records.push_back(writeStructureRecord(*job.expansion.doc, molecule.atoms, options).text);
+    job.records.push_back(
+        writeStructureRecord(*job.expansion.doc, molecule.atoms, options).text);
   }
   return job;
 }

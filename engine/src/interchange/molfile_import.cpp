@@ -72,8 +72,8 @@ MolfileImportResult importMolfile(std::string_view text, double bondLength) {
     return result;
   }
   auto fragment = std::make_shared<const model::Fragment>(std::move(read.value->fragment));
-  result.value =
-      MolfileImport{model::normalizeFragment(fragment, bondLength), std::move(read.value->name)};
+  result.value = MolfileImport{model::normalizeFragment(fragment, bondLength),
+                               std::move(read.value->name)};
   return result;
 }
 

@@ -36,14 +36,14 @@
 namespace quorix::interchange {
 
 struct RecordOptions {
-  bool mapAtoms = false;     // number every atom from 1
-  model::IdSet keep;         // atoms the layout keeps in place
-  model::IdSet unspecified;  // double bonds written as "either"
+  bool mapAtoms = false;        // number every atom from 1
+  model::IdSet keep;            // atoms the layout keeps in place
+  model::IdSet unspecified;     // double bonds written as "either"
 };
 
 struct RecordWrite {
   std::string text;
-  model::IdList order;   // the atom at index i is order[i]
+  model::IdList order;  // the atom at index i is order[i]
   int placeholders = 0;  // atoms written as no element
 };
 

@@ -29,8 +29,7 @@ base::Json json(const std::string& text) {
 std::vector<std::string> keys(const std::string& palette) {
   std::vector<std::string> out;
   base::Json root = json(palette);
-  for (const base::Json& e : root.find("entries")->asArray())
-    out.push_back(e.find("key")->asString());
+  for (const base::Json& e : root.find("entries")->asArray()) out.push_back(e.find("key")->asString());
   return out;
 }
 
@@ -142,8 +141,7 @@ TEST(SmilesCache, AThumbnailIsTheDrawingWithAMarginOf6) {
        testing::atomAt("a3", 180, 140), testing::atomAt("a4", 100, 140)},
       {testing::bondOf("b1", "a1", "a2"), testing::bondOf("b2", "a2", "a3"),
        testing::bondOf("b3", "a3", "a4"), testing::bondOf("b4", "a4", "a1")});
-  model::FragmentPtr fragment =
-      model::extractFragment(*rectangle, editor::selectionOfAll(*rectangle));
+  model::FragmentPtr fragment = model::extractFragment(*rectangle, editor::selectionOfAll(*rectangle));
   ThumbnailRecord thumb = thumbnailOf(*fragment, false, nullptr);
   ASSERT_TRUE(thumb.shown);
   EXPECT_EQ(thumb.viewBox, "-46.9 -26.9 93.7 53.7");
@@ -165,8 +163,7 @@ TEST(Properties, RecordOfTheAnalysedScope) {
   };
   EXPECT_EQ(atomCount(), 3u) << "the pasted atoms are selected";
   std::string first = h.selection().atoms.front();
-  h.store().setSelection(
-      std::make_shared<const model::Selection>(model::Selection{{first}, {}, {}}));
+  h.store().setSelection(std::make_shared<const model::Selection>(model::Selection{{first}, {}, {}}));
   EXPECT_EQ(atomCount(), 1u);
   // Only an arrow selected: nothing chemical, so the whole drawing.
   model::DocumentPtr withArrow = model::editDocument(h.state().doc, [](model::DocumentDraft& d) {
@@ -175,8 +172,7 @@ TEST(Properties, RecordOfTheAnalysedScope) {
     shape.x2 = 180;
     d.putObject(model::DocObject{"o9", shape});
   });
-  h.store().commit(withArrow,
-                   std::make_shared<const model::Selection>(model::Selection{{}, {}, {"o9"}}));
+  h.store().commit(withArrow, std::make_shared<const model::Selection>(model::Selection{{}, {}, {"o9"}}));
   EXPECT_EQ(atomCount(), 3u);
   // A pasted SMILES goes where a paste goes and is selected; an unread one is refused.
   EXPECT_FALSE(s.pasteSmiles("unread"));
@@ -188,15 +184,13 @@ TEST(Properties, RecordOfTheAnalysedScope) {
 TEST(Palette, SuggestionsSearchAndSmiles) {
   Harness h;
   Structures s(h.editor);
-  s.setPaletteCommands(
-      R"(["insert.palette","structure.cleanUp","export.svg","copy.smiles","view.fit",)"
-      R"("view.zoomIn","view.toggleTheme","help.shortcuts","file.new"])");
+  s.setPaletteCommands(R"(["insert.palette","structure.cleanUp","export.svg","copy.smiles","view.fit",)"
+                       R"("view.zoomIn","view.toggleTheme","help.shortcuts","file.new"])");
   std::string empty = s.paletteJson("");
   EXPECT_EQ(json(empty).find("heading")->asString(), "Try");
-  EXPECT_EQ(keys(empty), (std::vector<std::string>{
-                             "t:Benzene", "t:Cyclohexane", "t:Pyridine", "t:Indole", "t:Aspirin",
-                             "t:Caffeine", "c:structure.cleanUp", "c:export.svg", "c:copy.smiles",
-                             "c:view.fit", "c:view.toggleTheme", "c:help.shortcuts"}));
+  EXPECT_EQ(keys(empty), (std::vector<std::string>{"t:Benzene", "t:Cyclohexane", "t:Pyridine", "t:Indole", "t:Aspirin",
+                                                   "t:Caffeine", "c:structure.cleanUp", "c:export.svg", "c:copy.smiles",
+                                                   "c:view.fit", "c:view.toggleTheme", "c:help.shortcuts"}));
   // Every term must occur; the palette's own command is never offered.
   EXPECT_EQ(keys(s.paletteJson("zoom fit")), (std::vector<std::string>{"c:view.fit"}));
   EXPECT_TRUE(keys(s.paletteJson("insert")).empty());
@@ -237,8 +231,7 @@ TEST(Library, SaveRenameDeleteAndTheirNotices) {
   s.libraryLoaded(R"({"format":"other"})", true);
   EXPECT_EQ(json(s.saveSelectionToLibrary(1, 0.5)).find("notice")->asString(),
             "Your saved structures couldn\u2019t be read, so nothing new can be saved yet.");
-  EXPECT_EQ(json(s.libraryJson()).find("problem")->asString(),
-            "The structure library could not be read.");
+  EXPECT_EQ(json(s.libraryJson()).find("problem")->asString(), "The structure library could not be read.");
   std::string fresh = s.libraryReset();
   EXPECT_NE(fresh.find("\"structures\": []"), std::string::npos);
 
@@ -265,8 +258,7 @@ TEST(Library, SaveRenameDeleteAndTheirNotices) {
   Harness empty;
   Structures e(empty.editor);
   e.libraryLoaded("", false);
-  EXPECT_EQ(json(e.saveSelectionToLibrary(1, 0.1)).find("notice")->asString(),
-            "Draw something first, then save it here.");
+  EXPECT_EQ(json(e.saveSelectionToLibrary(1, 0.1)).find("notice")->asString(), "Draw something first, then save it here.");
 }
 
 // A template or a saved structure placed from the library: by a click on
@@ -408,8 +400,7 @@ TEST(Jobs, AnAnswerForAnOlderDrawingIsDropped) {
   base::Json begun = json(s.beginCleanUp());
   double ticket = begun.find("ticket")->asNumber();
   ASSERT_EQ(begun.find("records")->asArray().size(), 1u);
-  std::string answer =
-      R"(["{\"atoms\":[{\"el\":\"C\",\"x\":0,\"y\":0,\"map\":1},{\"el\":\"C\",\"x\":1,\"y\":0,\"map\":2}],\"bonds\":[{\"a\":0,\"b\":1,\"order\":1}]}"])";
+  std::string answer = R"(["{\"atoms\":[{\"el\":\"C\",\"x\":0,\"y\":0,\"map\":1},{\"el\":\"C\",\"x\":1,\"y\":0,\"map\":2}],\"bonds\":[{\"a\":0,\"b\":1,\"order\":1}]}"])";
   // The user edits while the library works.
   h.store().commit(model::testing::moveAtom(h.state().doc, "a2", 100, 0));
   model::DocumentPtr edited = h.state().doc;
@@ -417,8 +408,7 @@ TEST(Jobs, AnAnswerForAnOlderDrawingIsDropped) {
   EXPECT_EQ(h.state().doc, edited);
 
   base::Json again = json(s.beginCleanUp());
-  EXPECT_EQ(s.finishCleanUp(again.find("ticket")->asNumber(), answer),
-            R"({"notice":"Cleaned up 1 structure","tone":"info"})");
+  EXPECT_EQ(s.finishCleanUp(again.find("ticket")->asNumber(), answer), R"({"notice":"Cleaned up 1 structure","tone":"info"})");
   EXPECT_NEAR(h.doc().atoms.find("a2")->x - h.doc().atoms.find("a1")->x, 40, 1e-6);
   EXPECT_EQ(s.finishCleanUp(again.find("ticket")->asNumber(), answer), R"({"dropped":true})");
 }
@@ -494,25 +484,13 @@ TEST(Jobs, LabelExpansionNotices) {
     std::vector<std::string> selected;
     std::string notice;
   } cases[] = {
-      {"no labels",
-       {testing::atomAt("a1", 0, 0)},
-       {},
-       R"({"notice":"There are no labels to expand.","tone":"info"})"},
-      {"none selected",
-       {testing::atomAt("a1", 0, 0), labelled("a2", 40, "OMe")},
-       {"a1"},
+      {"no labels", {testing::atomAt("a1", 0, 0)}, {}, R"({"notice":"There are no labels to expand.","tone":"info"})"},
+      {"none selected", {testing::atomAt("a1", 0, 0), labelled("a2", 40, "OMe")}, {"a1"},
        R"({"notice":"There is no label in the selection.","tone":"info"})"},
-      {"a placeholder",
-       {labelled("a1", 0, "R")},
-       {},
-       R"({"notice":"“R” is a placeholder, with nothing to expand.","tone":"info"})"},
-      {"unread labels",
-       {labelled("a1", 0, "Qx"), labelled("a2", 80, "Zz")},
-       {},
+      {"a placeholder", {labelled("a1", 0, "R")}, {}, R"({"notice":"“R” is a placeholder, with nothing to expand.","tone":"info"})"},
+      {"unread labels", {labelled("a1", 0, "Qx"), labelled("a2", 80, "Zz")}, {},
        R"({"notice":"“Qx” and “Zz” aren’t groups Quorix can read.","tone":"error"})"},
-      {"one expanded, one kept",
-       {labelled("a1", 0, "OMe"), labelled("a2", 200, "R")},
-       {},
+      {"one expanded, one kept", {labelled("a1", 0, "OMe"), labelled("a2", 200, "R")}, {},
        R"({"notice":"Expanded 1 label. “R” stayed as it is","tone":"info"})"},
   };
   for (const Case& c : cases) {
@@ -532,8 +510,7 @@ TEST(Jobs, LabelExpansionNotices) {
     Structures s(h.editor);
     std::string begun = s.beginExpandLabels();
     base::Json b = json(begun);
-    std::string got =
-        b.find("ticket") ? s.finishExpandLabels(b.find("ticket")->asNumber(), "[]") : begun;
+    std::string got = b.find("ticket") ? s.finishExpandLabels(b.find("ticket")->asNumber(), "[]") : begun;
     EXPECT_EQ(got, c.notice) << c.name;
   }
 }

@@ -42,14 +42,13 @@ TEST(StructureRecord, WritesAtomsBondsAndMarksAndReadsThemBack) {
   RecordWrite w = writeStructureRecord(*doc, {"a2", "a1", "a3", "a4", "a2", "gone"}, options);
   EXPECT_EQ(w.order, (model::IdList{"a2", "a1", "a3", "a4"}));
   EXPECT_EQ(w.placeholders, 1);
-  EXPECT_EQ(
-      w.text,
-      R"({"atoms":[{"el":"N","charge":1,"x":1,"y":0,"isotope":15,"map":1},)"
-      R"({"el":"C","charge":0,"x":0,"y":0,"map":2,"keep":true},)"
-      R"({"el":"C","charge":0,"x":2,"y":0.5,"radical":1,"map":3},)"
-      R"({"el":"","charge":0,"x":3,"y":0,"map":4}],)"
-      R"("bonds":[{"a":1,"b":0,"order":1,"stereo":"wedge"},{"a":0,"b":2,"order":2,"either":true},)"
-      R"({"a":2,"b":3,"order":1}]})");
+  EXPECT_EQ(w.text,
+            R"({"atoms":[{"el":"N","charge":1,"x":1,"y":0,"isotope":15,"map":1},)"
+            R"({"el":"C","charge":0,"x":0,"y":0,"map":2,"keep":true},)"
+            R"({"el":"C","charge":0,"x":2,"y":0.5,"radical":1,"map":3},)"
+            R"({"el":"","charge":0,"x":3,"y":0,"map":4}],)"
+            R"("bonds":[{"a":1,"b":0,"order":1,"stereo":"wedge"},{"a":0,"b":2,"order":2,"either":true},)"
+            R"({"a":2,"b":3,"order":1}]})");
 
   RecordReadResult read = readStructureRecord(w.text);
   ASSERT_TRUE(read.ok());
@@ -72,9 +71,7 @@ TEST(StructureRecord, HoldsMoreAtomsThanAV2000Molfile) {
   std::vector<model::Bond> bonds;
   for (int i = 0; i < 5000; ++i) {
     atoms.push_back(atomAt("a" + std::to_string(i), i * 35.0, (i % 2) * 20.0));
-    if (i > 0)
-      bonds.push_back(
-          bondOf("b" + std::to_string(i), "a" + std::to_string(i - 1), "a" + std::to_string(i)));
+    if (i > 0) bonds.push_back(bondOf("b" + std::to_string(i), "a" + std::to_string(i - 1), "a" + std::to_string(i)));
   }
   auto doc = documentOf(atoms, bonds);
   model::IdList ids;
@@ -103,8 +100,7 @@ TEST(StructureRecord, ReaderNeverTrustsItsInput) {
     EXPECT_EQ(read.value->fragment.atoms.size(), c.atoms) << c.name;
     EXPECT_EQ(read.value->fragment.bonds.size(), c.bonds) << c.name;
   }
-  RecordReadResult clamped =
-      readStructureRecord(R"({"atoms":[{"el":"C","charge":40,"isotope":-3,"radical":7}]})");
+  RecordReadResult clamped = readStructureRecord(R"({"atoms":[{"el":"C","charge":40,"isotope":-3,"radical":7}]})");
   EXPECT_EQ(clamped.value->fragment.atoms[0].charge, 9);
   EXPECT_FALSE(clamped.value->fragment.atoms[0].isotope.has_value());
   EXPECT_EQ(clamped.value->fragment.atoms[0].radical, 2);
@@ -125,8 +121,7 @@ TEST(BestRigidFit, TurnsAndMirrorsTheNewLayoutOntoTheOld) {
     double a = degrees * M_PI / 180;
     for (Point p : old) {
       double x = mirror ? -p.x : p.x;
-      out.push_back(
-          {x * std::cos(a) - p.y * std::sin(a) + 500, x * std::sin(a) + p.y * std::cos(a) - 70});
+      out.push_back({x * std::cos(a) - p.y * std::sin(a) + 500, x * std::sin(a) + p.y * std::cos(a) - 70});
     }
     return out;
   };
@@ -180,10 +175,9 @@ std::string answer(const std::vector<std::pair<int, Point>>& atoms,
 }
 
 TEST(CleanUp, LaysOutEachMoleculeOfTheScopeOnce) {
-  auto doc =
-      documentOf({atomAt("a1", 0, 0), atomAt("a2", 10, 0), atomAt("a3", 20, 5),
-                  atomAt("a4", 300, 0), atomAt("a5", 340, 0), atomAt("a6", 600, 600)},
-                 {bondOf("b1", "a1", "a2"), bondOf("b2", "a2", "a3"), bondOf("b3", "a4", "a5")});
+  auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 10, 0), atomAt("a3", 20, 5), atomAt("a4", 300, 0),
+                         atomAt("a5", 340, 0), atomAt("a6", 600, 600)},
+                        {bondOf("b1", "a1", "a2"), bondOf("b2", "a2", "a3"), bondOf("b3", "a4", "a5")});
   // Everything: two molecules (the lone atom is left alone).
   std::vector<LayoutJob> all = cleanUpJobs(*doc, {});
   ASSERT_EQ(all.size(), 2u);
@@ -193,8 +187,7 @@ TEST(CleanUp, LaysOutEachMoleculeOfTheScopeOnce) {
   model::Selection one;
   one.atoms = {"a5"};
   ASSERT_EQ(cleanUpJobs(*doc, one).size(), 1u);
-  EXPECT_EQ(cleanUpJobs(*doc, one)[0].atoms,
-            (model::IdList{"a5", "a4"}));  // from the atom concerned
+  EXPECT_EQ(cleanUpJobs(*doc, one)[0].atoms, (model::IdList{"a5", "a4"}));  // from the atom concerned
   model::Selection objects;
   objects.objects = {"o9"};
   EXPECT_TRUE(cleanUpJobs(*doc, objects).empty());
@@ -225,8 +218,7 @@ TEST(CleanUp, LaysOutEachMoleculeOfTheScopeOnce) {
   EXPECT_EQ(out.bonds.find("b1")->stereo, model::BondStereo::None);
 
   // An answer that misses an atom skips its molecule: nothing to clean up.
-  CleanUpResult missing =
-      applyCleanUp(doc, all, {answer({{1, {0, 0}}, {2, {1, 0}}}, {}), std::nullopt});
+  CleanUpResult missing = applyCleanUp(doc, all, {answer({{1, {0, 0}}, {2, {1, 0}}}, {}), std::nullopt});
   EXPECT_EQ(missing.molecules, 0);
   EXPECT_EQ(missing.doc, doc);
 }
@@ -389,8 +381,7 @@ TEST(LabelLayout, TheLibraryPlacesNewAtomsAndKeepsTheRest) {
 }
 
 TEST(SmilesRecord, ExpandsLabelsAndMarksTheirDoubleBondsAsEither) {
-  auto doc =
-      documentOf({atomAt("a1", 0, 0), labelled("a2", 40, 0, "NO2")}, {bondOf("b3", "a1", "a2")});
+  auto doc = documentOf({atomAt("a1", 0, 0), labelled("a2", 40, 0, "NO2")}, {bondOf("b3", "a1", "a2")});
   std::string record = smilesRecord(doc, {"a1", "a2"});
   EXPECT_NE(record.find("\"either\":true"), std::string::npos);
   EXPECT_EQ(record.find("\"el\":\"\""), std::string::npos);  // no placeholder left
@@ -398,16 +389,13 @@ TEST(SmilesRecord, ExpandsLabelsAndMarksTheirDoubleBondsAsEither) {
 }
 
 TEST(PlaceholderNote, NamesTheLabelsWrittenAsPlaceholders) {
-  auto doc =
-      documentOf({labelled("a1", 0, 0, "Qx"), labelled("a2", 40, 0, "Zz9"),
-                  labelled("a3", 80, 0, "R"), labelled("a4", 120, 0, "Ph"), atomAt("a5", 160, 0)},
-                 {bondOf("b6", "a4", "a5")});
-  EXPECT_EQ(
-      placeholderNote(*doc, {"a1"}),
-      ". \u201CQx\u201D isn\u2019t a group Quorix can read, so it is written as a placeholder.");
+  auto doc = documentOf({labelled("a1", 0, 0, "Qx"), labelled("a2", 40, 0, "Zz9"), labelled("a3", 80, 0, "R"),
+                         labelled("a4", 120, 0, "Ph"), atomAt("a5", 160, 0)},
+                        {bondOf("b6", "a4", "a5")});
+  EXPECT_EQ(placeholderNote(*doc, {"a1"}),
+            ". \u201CQx\u201D isn\u2019t a group Quorix can read, so it is written as a placeholder.");
   EXPECT_EQ(placeholderNote(*doc, {"a1", "a2", "a3", "a4"}),
-            ". \u201CQx\u201D and \u201CZz9\u201D aren\u2019t groups Quorix can read, so they are "
-            "written as a "
+            ". \u201CQx\u201D and \u201CZz9\u201D aren\u2019t groups Quorix can read, so they are written as a "
             "placeholder.");
   EXPECT_EQ(placeholderNote(*doc, {"a3", "a4"}), "");
   EXPECT_EQ(quoteList({"a", "b", "c"}), "\u201Ca\u201D, \u201Cb\u201D and \u201Cc\u201D");
