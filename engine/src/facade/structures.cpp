@@ -114,7 +114,7 @@ std::string Structures::putSmilesRecord(std::string_view smiles, std::string_vie
   if (smiles_.size() >= kMaxSmilesEntries && !smiles_.count(std::string(smiles))) smiles_.clear();
   interchange::FragmentResult read =
       interchange::fragmentFromRecord(record, kThumbnailBondLength, kEmptySmilesMessage);
-  smiles_[std::string(smiles)] = SmilesEntry{read.fragment, {}};
+  smiles_[std::string(smiles)] = SmilesEntry{read.fragment, {}, read.note, read.warning};
   changed();
   return read.fragment ? "ready" : "failed";
 }
@@ -145,6 +145,8 @@ bool Structures::placeSmiles(std::string_view smiles) {
   auto it = smiles_.find(std::string(smiles));
   if (it == smiles_.end() || !it->second.fragment) return false;
   insertAtCentre(it->second.fragment);
+  if (!it->second.note.empty())
+    editor_.showToast(it->second.note, it->second.warning ? "error" : "info");
   return true;
 }
 
@@ -161,6 +163,8 @@ bool Structures::pasteSmiles(std::string_view smiles) {
   auto it = smiles_.find(std::string(smiles));
   if (it == smiles_.end() || !it->second.fragment) return false;
   editor_.pasteFragment(it->second.fragment);
+  if (!it->second.note.empty())
+    editor_.showToast(it->second.note, it->second.warning ? "error" : "info");
   return true;
 }
 
@@ -626,11 +630,8 @@ std::string Structures::finishCleanUp(double ticket, std::string_view answersJso
   if (editor_.state().doc != job.doc) return "{\"dropped\":true}";
   interchange::CleanUpResult result =
       interchange::applyCleanUp(job.doc, job.cleanUp, readAnswers(answersJson));
-  if (result.molecules == 0) return notice("Nothing to clean up.");
-  editor_.store().commit(result.doc);
-  return notice(result.molecules == 1
-                    ? std::string("Cleaned up 1 structure")
-                    : "Cleaned up " + std::to_string(result.molecules) + " structures");
+  if (result.molecules > 0) editor_.store().commit(result.doc);
+  return notice(interchange::cleanUpNotice(result));
 }
 
 std::string Structures::beginExpandLabels() {
@@ -752,6 +753,7 @@ std::string Structures::pasteRecord(std::string_view record) {
       record, editor_.state().doc->style.bondLength, interchange::kEmptyMolfileMessage);
   if (!read.fragment) return read.error;
   editor_.pasteFragment(read.fragment);
+  if (!read.note.empty()) editor_.showToast(read.note, read.warning ? "error" : "info");
   return "";
 }
 
@@ -796,6 +798,16 @@ std::string Structures::openRecord(std::string_view name, std::string_view kind,
   editor_.store().loadDocument(doc, std::nullopt, std::string(documents::baseName(name)));
   editor_.fitDrawing(1.6);
   editor_.store().setTool(Tool::Select);
+  // The page's own notice for the opening (structures left out of a SMILES
+  // file) travels with the record, so that one notice tells both.
+  std::string text = read.note;
+  std::optional<base::Json> root = base::parseJson(record);
+  const base::Json* pageNotice = root && root->isObject() ? root->find("notice") : nullptr;
+  if (pageNotice && pageNotice->isString() && !pageNotice->asString().empty()) {
+    if (!text.empty()) text += text.back() == '.' ? " " : ". ";
+    text += pageNotice->asString();
+  }
+  if (!text.empty()) editor_.showToast(text, read.warning ? "error" : "info");
   return "";
 }
 

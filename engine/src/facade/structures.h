@@ -65,6 +65,8 @@ class Structures {
   ThumbnailRecord smilesThumbnail(std::string_view smiles, bool dark);
   /// Inserts the structure at the centre of the free canvas area, selected,
   /// with the select tool; false when the SMILES is not read (or failed).
+  /// A drawing that could not keep a double bond's geometry or a stereo
+  /// centre's configuration says how many in a notice (also when pasted).
   bool placeSmiles(std::string_view smiles);
   /// Pastes the structure at the paste point as a paste of a fragment does;
   /// false when the SMILES is not read (or failed).
@@ -171,7 +173,8 @@ class Structures {
   /// scope holds no atom.
   std::string smilesRecord();
   /// Pastes a structure the library read from pasted text at the paste
-  /// point; answers "" or the reason.
+  /// point; answers "" or the reason. What its layout could not keep (see
+  /// `interchange::layoutNote`) is said in a notice.
   std::string pasteRecord(std::string_view record);
   /// A record for the molecular properties of the scope ("" for no atom).
   std::string propertiesRecord();
@@ -188,6 +191,8 @@ class Structures {
   struct SmilesEntry {
     model::FragmentPtr fragment;  // null: the SMILES cannot be read
     std::optional<ThumbnailRecord> thumbs[2];
+    std::string note;  // said when it is placed: what its drawing could not keep
+    bool warning = false;
   };
   struct Job {
     model::DocumentPtr doc;  // the drawing when the job began

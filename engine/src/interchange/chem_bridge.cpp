@@ -117,11 +117,18 @@ CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<Layo
     model::IdList atoms;
   };
   std::vector<Laid> laid;
+  int unchanged = 0;
   double length = bondLengthOf(*doc);
   for (std::size_t j = 0; j < jobs.size() && j < answers.size(); ++j) {
     if (!answers[j]) continue;
     RecordReadResult read = readStructureRecord(*answers[j]);
     if (!read.ok()) continue;
+    // A layout that would draw a stereo centre or a double bond otherwise
+    // than the drawing has it would change the molecule: it stays as drawn.
+    if (read.value->undrawnBonds > 0 || read.value->undrawnCentres > 0) {
+      ++unchanged;
+      continue;
+    }
     const LayoutJob& job = jobs[j];
     // Library atom index -> drawing atom.
     std::vector<const std::string*> drawing(read.value->fragment.atoms.size(), nullptr);
@@ -160,7 +167,7 @@ CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<Layo
     }
     laid.push_back(std::move(entry));
   }
-  CleanUpResult result{doc, 0};
+  CleanUpResult result{doc, 0, unchanged};
   bool anyPlace = false;
   for (const Laid& l : laid) anyPlace = anyPlace || !l.places.empty();
   if (!anyPlace) return result;
@@ -284,9 +291,56 @@ FragmentResult fragmentFromRecord(std::string_view record, double bondLength,
     result.error = std::string(emptyMessage);
     return result;
   }
+  result.note = layoutNote(*read.value);
+  result.warning = read.value->undrawnBonds > 0 || read.value->undrawnCentres > 0;
   auto fragment = std::make_shared<const model::Fragment>(std::move(read.value->fragment));
   result.fragment = model::normalizeFragment(fragment, bondLength);
   return result;
+}
+
+namespace {
+
+std::string counted(int n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string layoutNote(const RecordRead& read) {
+  std::string out;
+  if (read.flattened) out = "Laid out in 2-D from the file\u2019s 3-D coordinates";
+  auto sentence = [&](const std::string& text) {
+    if (!out.empty()) out += out.back() == '.' ? " " : ". ";
+    out += text;
+  };
+  if (read.undrawnBonds > 0)
+    sentence(counted(read.undrawnBonds, "double bond", "double bonds") +
+             " could not be drawn with " + (read.undrawnBonds == 1 ? "its" : "their") +
+             " geometry and " + (read.undrawnBonds == 1 ? "is" : "are") +
+             " drawn the other way round.");
+  if (read.undrawnCentres > 0)
+    sentence(counted(read.undrawnCentres, "stereocentre", "stereocentres") +
+             " could not be drawn with " + (read.undrawnCentres == 1 ? "its" : "their") +
+             " configuration.");
+  return out;
+}
+
+std::string cleanUpNotice(const CleanUpResult& result) {
+  if (result.molecules == 0 && result.unchanged == 0) return "Nothing to clean up.";
+  std::string out;
+  if (result.molecules > 0)
+    out = "Cleaned up " + counted(result.molecules, "structure", "structures");
+  if (result.unchanged == 0) return out;
+  if (!out.empty()) out += ". ";
+  if (result.unchanged == 1)
+    out += std::string(result.molecules > 0 ? "1 structure" : "The structure") +
+           " stays as drawn: no layout keeps all of its stereocentres and double-bond "
+           "geometries.";
+  else
+    out += std::to_string(result.unchanged) +
+           " structures stay as drawn: no layout keeps all of their stereocentres and "
+           "double-bond geometries.";
+  return out;
 }
 
 std::string quoteList(const std::vector<std::string>& names) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interchange/molfile.h"
+#include "interchange/structure_record.h"
 #include "model/document.h"
 #include "model/geometry.h"
 #include "model/ids.h"
@@ -48,11 +49,17 @@ std::vector<LayoutJob> cleanUpJobs(const model::Document& doc, const model::Sele
 struct CleanUpResult {
   model::DocumentPtr doc;  // the same value when nothing was laid out
   int molecules = 0;
+  int unchanged = 0;  // molecules left as drawn: their layout changed a configuration
 };
+
+/// What clean-up says: how many structures were laid out and, with the
+/// reason, how many stayed as drawn.
+std::string cleanUpNotice(const CleanUpResult& result);
 
 /// Applies the library's layouts (one answer record per job; nothing for a job
 /// the library failed on): each molecule scaled to the bond length, fitted
 /// onto its drawing and given the library's wedges and hashes, in one edit.
+/// A molecule whose layout could not keep every configuration stays as drawn.
 CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<LayoutJob>& jobs,
                            const std::vector<std::optional<std::string>>& answers);
 
@@ -90,7 +97,14 @@ std::string smilesRecord(const model::DocumentPtr& doc, const model::IdList& ato
 struct FragmentResult {
   model::FragmentPtr fragment;
   std::string error;
+  std::string note;      // what to tell once it is placed (see layoutNote); "" for nothing
+  bool warning = false;  // the note says that a configuration is drawn otherwise
 };
+
+/// What a laid-out record tells the user: that it came from 3-D coordinates,
+/// and how many double bonds and stereo centres could not be drawn as they
+/// are; "" when there is nothing to say.
+std::string layoutNote(const RecordRead& read);
 FragmentResult fragmentFromRecord(std::string_view record, double bondLength,
                                   std::string_view emptyMessage);
 

@@ -164,6 +164,10 @@ RecordReadResult readStructureRecord(std::string_view text) {
   markOpenGeometry(read.fragment, either);
   if (measured > 0 && total / static_cast<double>(measured) > 0)
     read.meanBondLength = total / static_cast<double>(measured);
+  read.undrawnBonds = static_cast<int>(clampNumber(root->find("undrawnBonds"), 0, 1e9, 0));
+  read.undrawnCentres = static_cast<int>(clampNumber(root->find("undrawnCentres"), 0, 1e9, 0));
+  const base::Json* flattened = root->find("flattened");
+  read.flattened = flattened && flattened->isBool() && flattened->asBool();
   result.value = std::move(read);
   return result;
 }

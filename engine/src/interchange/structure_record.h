@@ -19,6 +19,11 @@
 // "map": the atom's number from 1, so that atoms can be matched again after
 // the library reordered them. "keep": the layout must leave the atom where it
 // is.
+//
+// A laid-out record may also say what its drawing could not keep:
+// "undrawnBonds" and "undrawnCentres" count the double bonds and stereo
+// centres whose configuration no layout drew as asked, and "flattened" marks
+// a molecule read from 3-D coordinates and laid out in 2-D.
 
 #include <optional>
 #include <string>
@@ -55,6 +60,9 @@ struct RecordRead {
   model::Fragment fragment;
   std::vector<int> maps;
   double meanBondLength = 1;
+  int undrawnBonds = 0;
+  int undrawnCentres = 0;
+  bool flattened = false;
 };
 
 struct RecordReadResult {

@@ -96,6 +96,67 @@ TEST(SmilesCache, ThumbnailsPerThemeAndPlacing) {
   EXPECT_EQ(h.state().tool, Tool::Select);
 }
 
+// A structure whose layout could not keep every configuration is inserted,
+// opened or pasted as the library drew it, and a notice says how many double
+// bonds or centres are drawn otherwise; a 3-D file says it was laid out.
+TEST(LaidOutStructures, SayWhatTheirDrawingCouldNotKeep) {
+  auto with = [](const char* extra) {
+    std::string record = kEthanol;
+    record.insert(record.size() - 1, extra);
+    return record;
+  };
+  struct Case {
+    const char* name;
+    std::string record;
+    std::string notice;  // "" for none
+    std::string tone;
+  } cases[] = {
+      {"kept everything", kEthanol, "", ""},
+      {"two double bonds drawn otherwise", with(R"(,"undrawnBonds":2)"),
+       "2 double bonds could not be drawn with their geometry and are drawn the other way round.",
+       "error"},
+      {"a 3-D file", with(R"(,"flattened":true)"),
+       "Laid out in 2-D from the file\u2019s 3-D coordinates", "info"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* road : {"insert", "paste", "open"}) {
+      SCOPED_TRACE(road);
+      Harness h;
+      Structures s(h.editor);
+      if (std::string(road) == "insert") {
+        s.putSmilesRecord("CC=O", c.record);
+        ASSERT_TRUE(s.placeSmiles("CC=O"));
+      } else if (std::string(road) == "paste") {
+        ASSERT_EQ(s.pasteRecord(c.record), "");
+      } else {
+        ASSERT_EQ(s.openRecord("x.mol", "molfile", c.record), "");
+      }
+      EXPECT_EQ(h.doc().atoms.size(), 3u);
+      EXPECT_EQ(h.editor.toast().shown, !c.notice.empty());
+      if (c.notice.empty()) continue;
+      // Only a SMILES insert comes without "flattened"; its note is the same.
+      EXPECT_EQ(h.editor.toast().text, c.notice);
+      EXPECT_EQ(h.editor.toast().tone, c.tone);
+    }
+  }
+}
+
+// The page's own notice for an opening (structures of a SMILES file left
+// out) travels with the record and is told with the layout's, in one.
+TEST(LaidOutStructures, OneNoticeForAnOpening) {
+  Harness h;
+  Structures s(h.editor);
+  std::string record = kEthanol;
+  record.insert(
+      record.size() - 1,
+      R"(,"undrawnBonds":1,"notice":"Only the first structure in \u201Cx.smi\u201D was opened; 1 other was left out.")");
+  ASSERT_EQ(s.openRecord("x.smi", "smiles", record), "");
+  EXPECT_EQ(h.editor.toast().text,
+            "1 double bond could not be drawn with its geometry and is drawn the other way round. "
+            "Only the first structure in \u201Cx.smi\u201D was opened; 1 other was left out.");
+}
+
 TEST(SmilesCache, AThumbnailIsTheDrawingWithAMarginOf6) {
   // A rectangle of four carbons, 80 by 40 units: its lines reach half a line
   // width (1.7) beyond the atoms, so the drawing spans 81.7 by 41.7 from
@@ -168,7 +229,8 @@ TEST(Palette, SuggestionsSearchAndSmiles) {
   EXPECT_EQ(first.find("key")->asString(), "s:CCO");
   EXPECT_EQ(first.find("subtitle")->asString(), "C2H6O \u00B7 46.07 g/mol");
   s.putSmilesFailure("C1CC");
-  EXPECT_EQ(note(s.paletteJson("C1CC")), "That isn\u2019t a name Quorix knows, and it doesn\u2019t parse as SMILES.");
+  EXPECT_EQ(note(s.paletteJson("C1CC")),
+            "That isn\u2019t a name Quorix knows, and it doesn\u2019t parse as SMILES.");
   EXPECT_EQ(note(s.paletteJson("zzqx unknown")), "Nothing matches \u201Czzqx unknown\u201D.");
   // A template's name is a name, not a SMILES reading.
   s.putSmilesRecord("Benzene", kEthanol);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,94 @@ TEST(CleanUp, TheLibrarysWedgesTurnWithTheFit) {
     EXPECT_EQ(stereo->b, "a4");
     EXPECT_EQ(stereo->stereo, c.expected);
     EXPECT_EQ(result.doc->bonds.find("b1")->stereo, model::BondStereo::None);
+  }
+}
+
+// A layout that would draw a double bond or a stereo centre otherwise than
+// the drawing has it (the library's record counts them) is not applied: that
+// molecule stays as drawn and the notice says why; the others are laid out.
+TEST(CleanUp, AMoleculeWhoseLayoutChangesAConfigurationStaysAsDrawn) {
+  auto doc = documentOf(
+      {atomAt("a1", 0, 0), atomAt("a2", 10, 0), atomAt("a4", 300, 0), atomAt("a5", 340, 0)},
+      {bondOf("b1", "a1", "a2"), bondOf("b3", "a4", "a5")});
+  std::vector<LayoutJob> jobs = cleanUpJobs(*doc, {});
+  ASSERT_EQ(jobs.size(), 2u);
+  auto counted = [](std::string record, const char* field, int n) {
+    record.insert(record.size() - 1, std::string(",\"") + field + "\":" + std::to_string(n));
+    return record;
+  };
+  std::string first = answer({{1, {0, 0}}, {2, {1, 0}}}, {{0, 1, ""}});
+  std::string second = answer({{1, {0, 0}}, {2, {0, 1}}}, {{0, 1, ""}});
+  struct Case {
+    const char* name;
+    std::optional<std::string> a, b;
+    int molecules, unchanged;
+    bool firstMoved;
+    std::string notice;
+  } cases[] = {
+      {"both kept", first, second, 2, 0, true, "Cleaned up 2 structures"},
+      {"a double bond drawn the other way in the first", counted(first, "undrawnBonds", 1), second,
+       1, 1, false,
+       "Cleaned up 1 structure. 1 structure stays as drawn: no layout keeps all of its "
+       "stereocentres and double-bond geometries."},
+      {"a centre lost in the only one laid out", counted(first, "undrawnCentres", 2), std::nullopt,
+       0, 1, false,
+       "The structure stays as drawn: no layout keeps all of its stereocentres and double-bond "
+       "geometries."},
+      {"both lost", counted(first, "undrawnBonds", 3), counted(second, "undrawnBonds", 1), 0, 2,
+       false,
+       "2 structures stay as drawn: no layout keeps all of their stereocentres and double-bond "
+       "geometries."},
+      {"the library failed on both", std::nullopt, std::nullopt, 0, 0, false,
+       "Nothing to clean up."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CleanUpResult result = applyCleanUp(doc, jobs, {c.a, c.b});
+    EXPECT_EQ(result.molecules, c.molecules);
+    EXPECT_EQ(result.unchanged, c.unchanged);
+    EXPECT_EQ(cleanUpNotice(result), c.notice);
+    const model::Atom* a2 = result.doc->atoms.find("a2");
+    EXPECT_EQ(std::hypot(a2->x - result.doc->atoms.find("a1")->x,
+                         a2->y - result.doc->atoms.find("a1")->y) > 39,
+              c.firstMoved);
+    if (c.molecules == 0) EXPECT_EQ(result.doc, doc);
+  }
+}
+
+// What a structure read by the library says once placed: a 3-D file laid
+// out (a success, no full stop), and what its drawing could not keep (an
+// explanation, with one).
+TEST(LayoutNote, SaysWhatTheDrawingCouldNotKeep) {
+  struct Case {
+    const char* name;
+    const char* extra;
+    std::string note;
+    bool warning;
+  } cases[] = {
+      {"nothing to say", "", "", false},
+      {"a 3-D file", R"(,"flattened":true)", "Laid out in 2-D from the file\u2019s 3-D coordinates",
+       false},
+      {"one double bond", R"(,"undrawnBonds":1)",
+       "1 double bond could not be drawn with its geometry and is drawn the other way round.",
+       true},
+      {"a 3-D file with bonds and centres lost",
+       R"(,"flattened":true,"undrawnBonds":3,"undrawnCentres":2)",
+       "Laid out in 2-D from the file\u2019s 3-D coordinates. 3 double bonds could not be drawn "
+       "with "
+       "their geometry and are drawn the other way round. 2 stereocentres could not be drawn with "
+       "their configuration.",
+       true},
+      {"nonsense counts read as none", R"(,"undrawnBonds":-4,"flattened":"yes")", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string record = answer({{1, {0, 0}}, {2, {1, 0}}}, {{0, 1, ""}});
+    record.insert(record.size() - 1, c.extra);
+    FragmentResult read = fragmentFromRecord(record, 40, "empty");
+    ASSERT_TRUE(read.fragment);
+    EXPECT_EQ(read.note, c.note);
+    EXPECT_EQ(read.warning, c.warning);
   }
 }
 

@@ -50,9 +50,10 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import (SMILES_TABLE, WASM_DIR, canonical, drawn, geometries, has_either,
-                        other_program_files, page_open, real_molecules, real_smiles, smiles_verdicts,
-                        tautomer, truncations, with_drawn_hydrogens, with_hydrogens, without_either)
+from page_files import (SMILES_TABLE, WASM_DIR, canonical, clean_up, drawn, embedded, geometries, has_either,
+                        keeps_configurations, other_program_files, page_open, real_molecules, real_smiles,
+                        smiles_verdicts, stereo_smiles, tautomer, three_d_records, truncations,
+                        with_drawn_hydrogens, with_hydrogens, without_either)
 
 RDLogger.DisableLog("rdApp.*")
 ob.obErrorLog.SetOutputLevel(0)
@@ -724,7 +725,8 @@ def check_clean_up():
         check(False, f"clean-up: the page's code ran ({run.stderr.decode()[-400:]})")
         return
     moved = 0
-    for (name, smiles, _, _), (before, after) in zip(cases, json.loads(run.stdout)):
+    for (name, smiles, _, _), (before, after, notice) in zip(cases, json.loads(run.stdout)):
+        check(notice.startswith("Cleaned up"), f"clean-up of {name}: {notice}")
         seen = []
         for text in (before, after):
             mol = Chem.MolFromMolBlock(tool("write-molfile", name, data=text.encode()).decode())
@@ -833,6 +835,83 @@ def bond_block(block):
 def atom_symbols(block, bond_line):
     lines = block.split("\n")
     return [lines[3 + int(bond_line[k:k + 3])][31:34].strip() for k in (0, 3)]
+# 3-D files hold each configuration in their coordinates alone: opened, they
+# are laid out in 2-D with wedges and bond angles that state the same molecule.
+THREE_D_SMILES = {
+    "L-alanine": "C[C@H](N)C(=O)O",
+    "(-)-menthol": "CC(C)[C@@H]1CC[C@@H](C)C[C@H]1O",
+    "trans-decalin": "C1CC[C@H]2CCCC[C@@H]2C1",
+    "cis-1,4-dimethylcyclohexane": "C[C@H]1CC[C@@H](C)CC1",
+    "(S)-lorazepam": "O[C@H]1N=C(c2ccccc2Cl)c2cc(Cl)ccc2NC1=O",
+    "(E)-stilbene": "C(=C/c1ccccc1)\\c1ccccc1",
+    "isocrotonic acid": "C/C=C\\C(=O)O",
+}
+
+
+def check_three_d_molfiles():
+    table = {**THREE_D_SMILES, **{n: STEREO_SMILES[n] for n in ("ephedrine", "quinine", "codeine", "tamoxifen", "retinol")}}
+    cases = [(f"{name}{' with hydrogens' if h else ''}", smiles, embedded(smiles, h))
+             for name, smiles in table.items() for h in (True, False)]
+    answers = page_open([{"name": f"file{i}.mol", "text": text} for i, (_, _, text) in enumerate(cases)])
+    for (name, smiles, _), answer in zip(cases, answers):
+        if "error" in answer:
+            check(False, f"3-D {name}: refused ({answer['error']})")
+            continue
+        got = stereo_smiles(drawn(TOOL, answer["document"]))
+        want = stereo_smiles(Chem.MolFromSmiles(smiles))
+        check(got == want, f"3-D {name}: drawn as {got}, want {want}")
+        check(answer.get("notice") == "Laid out in 2-D from the file\u2019s 3-D coordinates",
+              f"3-D {name}: notice {answer.get('notice')!r}")
+    # Docked ligands from a public set: every configuration RDKit reads from
+    # the coordinates is drawn, or the notice counts what is not.
+    records = [r for r in three_d_records() if r[0].startswith("cdk2")]
+    answers = page_open([{"name": f"{name}.mol", "text": text} for name, text in records])
+    lost = 0
+    for (name, text), answer in zip(records, answers):
+        want = Chem.MolFromMolBlock(text)
+        if "error" in answer or want is None:
+            check(False, f"3-D {name}: {answer.get('error')}")
+            continue
+        kept = stereo_smiles(drawn(TOOL, answer["document"])) == stereo_smiles(want)
+        lost += not kept and "could not be drawn" not in answer.get("notice", "")
+    check(lost == 0, f"3-D docked ligands: {lost} of {len(records)} opened with a configuration silently lost")
+
+
+# Double bonds in rings of 8 to 38 atoms and bridged rings, each geometry:
+# SMILES read in draws them as given, and clean-up of that drawing keeps them.
+RING_SMILES = {
+    "trans-cyclooctene": "C1=C/CCCCCC/1",
+    "cis-cyclooctene": "C1=C\\CCCCCC/1",
+    "(E,Z,E)-cyclododecatriene": "C1/C=C/CC/C=C\\CC/C=C/CC1",
+    "civetone": "O=C1CCCCCCC/C=C\\CCCCCCC1",
+    "an E lactone of 16 atoms": "O=C1CCCCCCC/C=C/CCCCCCO1",
+    "a 38-atom lactone": "O=C1C/C=C/C=C\\C=C/C=C\\C=C/CCCCCCCCCCCCCCCCCCCCCCCCCO1",
+    "amphotericin B": "C[C@H]1/C=C/C=C/C=C/C=C/C=C/C=C/C=C/[C@@H](C[C@H]2[C@@H]([C@H](C[C@](O2)(C[C@H](C[C@H]("
+                      "[C@@H](CC[C@H](C[C@H](CC(=O)O[C@H]([C@@H]([C@@H]1O)C)C)O)O)O)O)O)O)O)C(=O)O)O[C@H]3[C@H]("
+                      "[C@H]([C@@H]([C@H](O3)C)O)N)O",
+    "an E bond across a bridged ring": "C1CC2CCC1CC/C=C/C2",
+    "an amidine in a bridged 8-membered ring": "CNC1=NC(C)(C)C2CCC(C)(CC2)S1",
+}
+
+
+def check_ring_layouts():
+    names = list(RING_SMILES)
+    answers = page_open([{"name": f"ring{i}.smi", "text": RING_SMILES[n]} for i, n in enumerate(names)])
+    drawings = []
+    for name, answer in zip(names, answers):
+        if "error" in answer:
+            check(False, f"ring layout of {name}: {answer['error']}")
+            continue
+        got = drawn(TOOL, answer["document"])
+        check(keeps_configurations(Chem.MolFromSmiles(RING_SMILES[name]), got),
+              f"ring layout of {name}: drawn as {canonical(got)}")
+        check("notice" not in answer, f"ring layout of {name}: {answer.get('notice')}")
+        drawings.append((name, tool("write-molfile", name, data=answer["document"].encode()).decode()))
+    for (name, _), (before, after, notice) in zip(drawings, clean_up([text for _, text in drawings])):
+        seen = [stereo_smiles(Chem.MolFromMolBlock(tool("write-molfile", name, data=t.encode()).decode()))
+                for t in (before, after)]
+        check(notice == "Cleaned up 1 structure", f"clean-up of {name}: {notice}")
+        check(seen[0] == seen[1], f"clean-up of {name}: {seen[0]} became {seen[1]}")
 
 
 check_our_molfiles()
@@ -844,6 +923,8 @@ check_malformed_smiles()
 check_aromatic_molfiles()
 check_either_bonds()
 check_clean_up()
+check_three_d_molfiles()
+check_ring_layouts()
 check_their_molfiles()
 check_damaged_molfiles()
 check_png()

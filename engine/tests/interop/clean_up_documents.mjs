@@ -3,7 +3,8 @@
 // cheminformatics library's side of the worker (frontend/src/chem/ocl_core.js)
 // lays the molecule out. Reads a JSON list of {molfile, flip} on standard
 // input (flip: mirror the drawing left to right first) and prints the JSON
-// list of [document before, document after] file texts.
+// list of [document before, document after, notice] (the file texts and what
+// the clean-up said).
 //
 //   node clean_up_documents.mjs WASM_DIR < drawings.json
 import { readFileSync } from 'node:fs';
@@ -20,8 +21,7 @@ for (const { molfile, flip } of JSON.parse(readFileSync(0, 'utf8'))) {
   const { ticket, records } = JSON.parse(structures.beginCleanUp());
   const answers = records.map((record) => JSON.stringify(core.layoutRecord(OCL, JSON.parse(record))));
   const { notice } = JSON.parse(structures.finishCleanUp(ticket, JSON.stringify(answers)));
-  if (!notice?.startsWith('Cleaned up')) throw new Error(`no clean-up: ${notice}`);
-  out.push([before, editor.documentText()]);
+  out.push([before, editor.documentText(), notice ?? '']);
 }
 structures.delete();
 editor.delete();

@@ -5,7 +5,7 @@
 // it (labels expanded by the engine, the text by ocl_core.js). Reads a JSON
 // list of files {name, text} on standard input and prints, for each, the
 // JSON object {document, smiles} or {error}, with {smilesError} when only
-// the SMILES failed.
+// the SMILES failed, and {notice} when opening said something.
 //
 //   node page_chemistry.mjs WASM_DIR < files.json
 import { readFileSync } from 'node:fs';
@@ -32,12 +32,15 @@ function open({ name, text }) {
 
 const out = [];
 for (const file of JSON.parse(readFileSync(0, 'utf8'))) {
+  editor.expireToast(editor.toast().id);
   const refused = open(file);
   if (refused) {
     out.push({ error: refused });
     continue;
   }
   const answer = { document: editor.documentText() };
+  const toast = editor.toast();
+  if (toast.shown) answer.notice = toast.text;
   const record = structures.smilesRecord();
   try {
     answer.smiles = record ? core.recordToSmiles(OCL, JSON.parse(record)) : '';

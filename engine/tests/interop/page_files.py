@@ -15,7 +15,7 @@ import re
 import subprocess
 
 from rdkit import Chem
-from rdkit.Chem import rdDepictor
+from rdkit.Chem import AllChem, rdDepictor
 from rdkit.Chem.MolStandardize import rdMolStandardize
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -193,3 +193,87 @@ def with_drawn_hydrogens(mol):
     mol = Chem.AddHs(mol, addCoords=True)
     Chem.Kekulize(mol, clearAromaticFlags=True)
     return Chem.MolToMolBlock(mol, kekulize=True)
+# 3-D files as docking and conformer programs write them: RDKit's SD files of
+# docked ligands and conformers (no wedges; each configuration is in the
+# coordinates).
+THREE_D_FILES = [
+    "/usr/share/RDKit/Projects/DbCLI/testData/bzr.sdf",
+    "/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf",
+    "/usr/share/RDKit/Contrib/Fastcluster/testdata/cdk2.sdf",
+]
+
+
+def three_d_records():
+    """(name, Molfile text) of every record of the 3-D SD files."""
+    out = []
+    for path in THREE_D_FILES:
+        with open(path) as f:
+            records = [r.strip("\n") + "\n" for r in f.read().split("$$$$") if r.strip()]
+        for i, text in enumerate(records):
+            out.append((f"{os.path.basename(path)}#{i + 1}", text))
+    return out
+
+
+def embedded(smiles, hydrogens=True, seed=42):
+    """A 3-D Molfile of the molecule as a docking program writes it: RDKit's
+    embedding, with no wedge, no atom parity and chiral flag 0."""
+    mol = Chem.AddHs(Chem.MolFromSmiles(smiles))
+    AllChem.EmbedMolecule(mol, randomSeed=seed)
+    if not hydrogens:
+        mol = Chem.RemoveHs(mol)
+    lines = Chem.MolToMolBlock(mol, kekulize=True).split("\n")
+    atoms, bonds = int(lines[3][:3]), int(lines[3][3:6])
+    lines[3] = lines[3][:12] + "  0" + lines[3][15:]
+    for i in range(4, 4 + atoms):
+        lines[i] = lines[i][:39] + "  0" + lines[i][42:]
+    for i in range(4 + atoms, 4 + atoms + bonds):
+        lines[i] = lines[i][:9] + "  0" + lines[i][12:]
+    return "\n".join(lines)
+
+
+def stereo_smiles(mol):
+    """Canonical SMILES with the tetrahedral centres and double-bond geometry
+    that `mol` states, hydrogens removed; a bridgehead nitrogen's
+    configuration, which its rings decide, is left out."""
+    if mol is None:
+        return None
+    mol = Chem.RemoveHs(mol)
+    for atom in mol.GetAtoms():
+        if atom.GetSymbol() == "N" and atom.IsInRing() and atom.GetDegree() == 3:
+            atom.SetChiralTag(Chem.ChiralType.CHI_UNSPECIFIED)
+    return Chem.MolToSmiles(mol)
+
+
+def keeps_configurations(want, got):
+    """Whether `got` states every centre and double-bond geometry that `want`
+    states (geometry that `got` adds to a double bond `want` leaves open is
+    the drawing's convention, not a change)."""
+    if want is None or got is None:
+        return False
+    want, got = Chem.RemoveHs(want), Chem.RemoveHs(got)
+    if stereo_smiles(want) == stereo_smiles(got):
+        return True
+    match = got.GetSubstructMatch(want, useChirality=False)
+    if not match:
+        return False
+    got = Chem.RWMol(got)
+    for bond in want.GetBonds():
+        if bond.GetBondType() == Chem.BondType.DOUBLE and bond.GetStereo() == Chem.BondStereo.STEREONONE:
+            other = got.GetBondBetweenAtoms(match[bond.GetBeginAtomIdx()], match[bond.GetEndAtomIdx()])
+            if other is not None:
+                other.SetStereo(Chem.BondStereo.STEREONONE)
+    for bond in got.GetBonds():
+        if bond.GetBondType() == Chem.BondType.SINGLE:
+            bond.SetBondDir(Chem.BondDir.NONE)
+    return stereo_smiles(want) == stereo_smiles(Chem.MolFromSmiles(Chem.MolToSmiles(got)))
+
+
+def clean_up(drawings):
+    """Molfiles cleaned up as the page cleans up (clean_up_documents.mjs):
+    [document before, document after, notice] for each."""
+    run = subprocess.run(["node", os.path.join(HERE, "clean_up_documents.mjs"), WASM_DIR],
+                         input=json.dumps([{"molfile": text, "flip": False} for text in drawings]).encode(),
+                         capture_output=True)
+    if run.returncode != 0:
+        raise RuntimeError(f"clean_up_documents.mjs failed: {run.stderr.decode()[-600:]}")
+    return json.loads(run.stdout)

@@ -185,11 +185,13 @@ export class Chemistry {
       const record = await this.withWork((signal) =>
         this.bridge.call<object>(kind === 'smiles' ? 'smilesToRecord' : 'molfileToRecord', kind === 'smiles' ? [text, kekule] : [text], { signal, channel: 'open' }),
       );
-      const refused = this.run((s) => s.openRecord(file.name, kind, JSON.stringify(record)));
-      return { refused, notice: refused ? '' : notice };
+      // The engine tells the opening's notice with what the layout could not keep, in one.
+      const refused = this.run((s) => s.openRecord(file.name, kind, JSON.stringify({ ...record, notice })));
+      return { refused, notice: '' };
     } catch (failure) {
       if (failure instanceof ChemCancelled) return { refused: '', notice: '' };
-      // A V2000 Molfile is read as it stands when the library fails.
+      // A V2000 Molfile is read as it stands when the library fails (one with
+      // 3-D coordinates is then refused, with the reason).
       if (ownReading) return null;
       // The library refused the text itself (not its own start).
       if (refusal && failure instanceof ChemFailure && failure.kind === 'chemistry') {

@@ -21,6 +21,16 @@ export interface RecordBond {
 export interface StructureRecord {
   atoms: RecordAtom[];
   bonds: RecordBond[];
+  /** Double bonds and stereo centres that no layout drew as they were asked to be. */
+  undrawnBonds?: number;
+  undrawnCentres?: number;
+  /** Read from 3-D coordinates and laid out in 2-D. */
+  flattened?: boolean;
+}
+/** Configurations to keep: parities of stereo centres and double bonds, by index. */
+export interface Configurations {
+  atoms: Map<number, number>;
+  bonds: Map<number, number>;
 }
 export interface PropertySummary {
   smiles: string;
@@ -34,6 +44,9 @@ export interface PropertySummary {
 type Ocl = typeof import('openchemlib');
 export function moleculeFromRecord(ocl: Ocl, record: StructureRecord): import('openchemlib').Molecule;
 export function recordFromMolecule(ocl: Ocl, mol: import('openchemlib').Molecule): StructureRecord;
+export function configurationsOf(ocl: Ocl, mol: import('openchemlib').Molecule): Configurations;
+export function changedConfigurations(ocl: Ocl, wanted: Configurations, record: StructureRecord): { atoms: number[]; bonds: number[] };
+export function layOutKeeping(ocl: Ocl, mol: import('openchemlib').Molecule, invent: import('openchemlib').MoleculeInventCoordinatesOptions): StructureRecord;
 /** `kekule`: the engine's `kekuleRequest` of the text (JSON, empty when no aromatic atom needs a double bond). */
 export function smilesToRecord(ocl: Ocl, text: string, kekule?: string): StructureRecord;
 export function molfileToRecord(ocl: Ocl, text: string): StructureRecord;

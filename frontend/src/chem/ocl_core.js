@@ -111,6 +111,259 @@ function guarded(work) {
   }
 }
 
+// --- Layouts that keep every configuration -----------------------------------------
+//
+// The library's layout knows the configurations it was given, but in some
+// rings (macrocycles, bridged systems) its coordinates draw a double bond the
+// other way, and nothing in the library says so. Every layout is therefore
+// read back as a new drawing and compared with the configurations it had to
+// keep; a layout that changed one is tried again, and what cannot be drawn is
+// counted on the record ("undrawnBonds", "undrawnCentres") for the editor to
+// refuse or report. Never a silent change.
+
+const parityKnown = (p) => p === 1 || p === 2;
+
+/** The stereo centres and double bonds (by index) whose configuration is known, with their parities. */
+export function configurationsOf(ocl, mol) {
+  mol.ensureHelperArrays(ocl.Molecule.cHelperParities);
+  const atoms = new Map();
+  const bonds = new Map();
+  for (let i = 0; i < mol.getAllAtoms(); i++) {
+    const p = mol.getAtomParity(i);
+    if (parityKnown(p)) atoms.set(i, p);
+  }
+  for (let j = 0; j < mol.getAllBonds(); j++) {
+    const p = mol.getBondParity(j);
+    if (parityKnown(p) && mol.getBondOrder(j) === 2) bonds.set(j, p);
+  }
+  return { atoms, bonds };
+}
+
+/**
+ * The configurations of `wanted` that a record draws otherwise: atom and bond
+ * indices. The record must hold the molecule's atoms in the molecule's order.
+ */
+export function changedConfigurations(ocl, wanted, record) {
+  const drawn = moleculeFromRecord(ocl, record);
+  drawn.ensureHelperArrays(ocl.Molecule.cHelperParities);
+  const atoms = [];
+  const bonds = [];
+  for (const [i, p] of wanted.atoms) if (i >= drawn.getAllAtoms() || drawn.getAtomParity(i) !== p) atoms.push(i);
+  for (const [j, p] of wanted.bonds) if (j >= drawn.getAllBonds() || drawn.getBondParity(j) !== p) bonds.push(j);
+  return { atoms, bonds };
+}
+
+const changeCount = (changed) => changed.atoms.length + changed.bonds.length;
+
+// The atoms reached from `start` without crossing `bond`; null when the bond is in a ring.
+function sideOf(mol, bond, start) {
+  const other = mol.getBondAtom(0, bond) === start ? mol.getBondAtom(1, bond) : mol.getBondAtom(0, bond);
+  const seen = new Set([start]);
+  const queue = [start];
+  while (queue.length) {
+    const atom = queue.pop();
+    for (let k = 0; k < mol.getAllConnAtoms(atom); k++) {
+      if (mol.getConnBond(atom, k) === bond) continue;
+      const next = mol.getConnAtom(atom, k);
+      if (next === other) return null;
+      if (!seen.has(next)) {
+        seen.add(next);
+        queue.push(next);
+      }
+    }
+  }
+  return seen;
+}
+
+// Mirrors atoms across the line through two points.
+function reflect(mol, atoms, p, q) {
+  const dx = q.x - p.x, dy = q.y - p.y;
+  const d2 = dx * dx + dy * dy || 1;
+  for (const i of atoms) {
+    const x = mol.getAtomX(i) - p.x, y = mol.getAtomY(i) - p.y;
+    const t = (x * dx + y * dy) / d2;
+    mol.setAtomX(i, p.x + 2 * t * dx - x);
+    mol.setAtomY(i, p.y + 2 * t * dy - y);
+  }
+}
+
+const at = (mol, i) => ({ x: mol.getAtomX(i), y: mol.getAtomY(i) });
+
+// A double bond outside rings drawn the wrong way round: the smaller side of
+// it is mirrored across the bond's own line, which turns that bond and no
+// other configuration (wedges are drawn afresh afterwards).
+function mirrorChainSides(ocl, mol, bonds) {
+  let moved = false;
+  for (const j of bonds) {
+    if (mol.isRingBond(j)) continue;
+    const a = mol.getBondAtom(0, j), b = mol.getBondAtom(1, j);
+    const sideA = sideOf(mol, j, a), sideB = sideOf(mol, j, b);
+    if (!sideA || !sideB) continue;
+    reflect(mol, sideA.size <= sideB.size ? sideA : sideB, at(mol, a), at(mol, b));
+    moved = true;
+  }
+  return moved;
+}
+
+// A double bond in a large ring drawn the wrong way round: a stretch of the
+// ring that starts at one of its atoms is mirrored across the line from the
+// bond's other atom to the first atom after the stretch, with everything that
+// hangs on the stretch. The two ends stay, so every bond keeps its length;
+// a stretch is kept only when it mends more than it breaks and puts no atom
+// onto another.
+function mirrorRingStretches(ocl, mol, wanted, changed) {
+  let best = changeCount(changed);
+  for (const j of [...changed.bonds]) {
+    if (!changed.bonds.includes(j) || !mol.isRingBond(j)) continue;
+    const ring = smallestRingThrough(mol, j);
+    const n = ring ? ring.length : 0;
+    if (n < 8) continue;
+    const inRing = new Set(ring);
+    // ring[0] and ring[1] are the bond's atoms; a stretch starts at either
+    // and runs away from the other.
+    const walks = [ring, [ring[1], ring[0], ...ring.slice(2).reverse()]];
+    for (const walk of walks) {
+      for (let len = 1; len <= n - 3; len++) {
+        const stretch = walk.slice(1, 1 + len);
+        const moving = hangingOn(mol, stretch, inRing);
+        if (!moving) continue;
+        const saved = [...moving].map((i) => [i, mol.getAtomX(i), mol.getAtomY(i)]);
+        reflect(mol, moving, at(mol, walk[0]), at(mol, walk[1 + len]));
+        mol.setStereoBondsFromParity();
+        const now = changedConfigurations(ocl, wanted, recordFromMolecule(ocl, mol));
+        if (changeCount(now) < best && !crowded(mol, moving)) {
+          best = changeCount(now);
+          changed = now;
+          break;
+        }
+        for (const [i, x, y] of saved) {
+          mol.setAtomX(i, x);
+          mol.setAtomY(i, y);
+        }
+        mol.setStereoBondsFromParity();
+      }
+      if (!changed.bonds.includes(j)) break;
+    }
+  }
+  return changed;
+}
+
+// The atoms of the smallest ring through a bond (the library keeps only rings
+// of up to seven atoms), starting with the bond's two atoms.
+function smallestRingThrough(mol, bond) {
+  const a = mol.getBondAtom(0, bond), b = mol.getBondAtom(1, bond);
+  const from = new Map([[b, -1]]);
+  const queue = [b];
+  for (let q = 0; q < queue.length; q++) {
+    const atom = queue[q];
+    for (let k = 0; k < mol.getAllConnAtoms(atom); k++) {
+      if (mol.getConnBond(atom, k) === bond) continue;
+      const next = mol.getConnAtom(atom, k);
+      if (from.has(next)) continue;
+      from.set(next, atom);
+      if (next === a) {
+        const path = [];
+        for (let x = a; x !== -1; x = from.get(x)) path.push(x);
+        // path runs a ... b; the ring is a, b, then b's way round back to a's neighbour.
+        path.reverse().pop();
+        return [a, ...path];
+      }
+      queue.push(next);
+    }
+  }
+  return null;
+}
+
+// The stretch of ring atoms with every atom hanging on them outside the ring;
+// null when something hanging on it reaches the rest of the ring another way.
+function hangingOn(mol, stretch, ring) {
+  const inStretch = new Set(stretch);
+  const seen = new Set(stretch);
+  const queue = [...stretch];
+  while (queue.length) {
+    const atom = queue.pop();
+    for (let k = 0; k < mol.getAllConnAtoms(atom); k++) {
+      const next = mol.getConnAtom(atom, k);
+      if (seen.has(next)) continue;
+      if (ring.has(next)) {
+        if (inStretch.has(atom)) continue;  // the stretch's own neighbours in the ring stay
+        return null;
+      }
+      seen.add(next);
+      queue.push(next);
+    }
+  }
+  return seen;
+}
+
+// Whether a moved atom now lies on another atom (closer than a third of a bond).
+function crowded(mol, moved) {
+  const n = mol.getAllAtoms();
+  let sum = 0;
+  for (let j = 0; j < mol.getAllBonds(); j++) {
+    const p = at(mol, mol.getBondAtom(0, j)), q = at(mol, mol.getBondAtom(1, j));
+    sum += Math.hypot(p.x - q.x, p.y - q.y);
+  }
+  const limit = (sum / Math.max(1, mol.getAllBonds())) / 3;
+  for (const i of moved) {
+    for (let k = 0; k < n; k++) {
+      if (k === i || moved.has(k)) continue;
+      if (Math.hypot(mol.getAtomX(i) - mol.getAtomX(k), mol.getAtomY(i) - mol.getAtomY(k)) < limit) return true;
+    }
+  }
+  return false;
+}
+
+/** Layouts tried with other starting points before the drawing is mended by hand. */
+const otherLayouts = [1, 2, 3, 4];
+
+/**
+ * Lays a molecule out with `invent` (options of `inventCoordinates`) so that
+ * it draws the configurations it holds now (read from its SMILES, its 3-D
+ * geometry or its old drawing), and answers its record, with the number of
+ * double bonds and stereo centres that no layout drew as they were.
+ */
+export function layOutKeeping(ocl, mol, invent) {
+  const wanted = configurationsOf(ocl, mol);
+  const parities = wanted.atoms.size + wanted.bonds.size;
+  mol.inventCoordinates(invent);
+  let record = recordFromMolecule(ocl, mol);
+  if (parities === 0) return record;
+  let changed = changedConfigurations(ocl, wanted, record);
+  // Seeds after the first cost as much again each; a huge molecule tries fewer.
+  const tries = mol.getAllAtoms() > 400 ? otherLayouts.slice(0, 1) : otherLayouts;
+  for (let k = 0; k < tries.length && changeCount(changed) > 0; k++) {
+    const again = mol.getCompactCopy();
+    again.inventCoordinates({ ...invent, seed: tries[k] });
+    const other = recordFromMolecule(ocl, again);
+    const otherChanged = changedConfigurations(ocl, wanted, other);
+    if (changeCount(otherChanged) < changeCount(changed)) {
+      mol = again;
+      record = other;
+      changed = otherChanged;
+    }
+  }
+  if (changed.bonds.length > 0 && mirrorChainSides(ocl, mol, changed.bonds)) {
+    mol.setStereoBondsFromParity();
+    const mended = recordFromMolecule(ocl, mol);
+    const mendedChanged = changedConfigurations(ocl, wanted, mended);
+    if (changeCount(mendedChanged) < changeCount(changed)) {
+      record = mended;
+      changed = mendedChanged;
+    }
+  }
+  if (changed.bonds.length > 0) {
+    const mended = mirrorRingStretches(ocl, mol, wanted, changed);
+    if (changeCount(mended) < changeCount(changed)) {
+      record = recordFromMolecule(ocl, mol);
+      changed = mended;
+    }
+  }
+  if (changed.bonds.length) record.undrawnBonds = changed.bonds.length;
+  if (changed.atoms.length) record.undrawnCentres = changed.atoms.length;
+  return record;
+}
+
 /**
  * Reads SMILES into a record with 2-D coordinates. `kekule` is the engine's
  * list of the aromatic atoms that need a double bond (JSON text, empty when
@@ -126,27 +379,65 @@ export function smilesToRecord(ocl, text, kekule = '') {
     // Read without the reader's own two layouts, then laid out once: half the time.
     const mol = ocl.Molecule.fromSmiles(text, { noCoordinates: true });
     if (mol.getAllAtoms() === 0) throw new ChemistryError('The SMILES is empty.');
-    mol.inventCoordinates();
-    return recordFromMolecule(ocl, mol);
+    // The layout would drop hydrogen atoms written in the SMILES ([H]), and
+    // with them the atom order the configurations are checked by; they are
+    // drawn instead. (Removing them first would read the configurations again
+    // from coordinates the molecule does not have yet.)
+    let plainHydrogens = false;
+    for (let i = 0; i < mol.getAllAtoms(); i++) if (mol.getAtomicNo(i) === 1 && !mol.getAtomMass(i)) plainHydrogens = true;
+    return layOutKeeping(ocl, mol, plainHydrogens ? { keepHydrogens: true } : {});
   });
+}
+
+// Whether a molecule was read with depth (a 3-D file: docking, conformers).
+function hasDepth(mol) {
+  for (let i = 0; i < mol.getAllAtoms(); i++) if (mol.getAtomZ(i) !== 0) return true;
+  return false;
+}
+
+// A 3-D file gives each stereo centre as it is in space, whatever its chiral
+// flag says (programs that write coordinates from a model write 0): the flag
+// is set so that the library reads the centres as given, not as a racemate.
+function absoluteFlag(text) {
+  const lines = text.split(/\r?\n/);
+  const counts = lines.findIndex((line, i) => i < 13 && /V2000\s*$/.test(line));
+  if (counts >= 0) {
+    const line = lines[counts].padEnd(15);
+    lines[counts] = line.slice(0, 12) + '  1' + line.slice(15);
+    return lines.join('\n');
+  }
+  return text.replace(/^(M  V30 COUNTS\s+\d+\s+\d+\s+\d+\s+\d+\s+)\d+/m, '$11');
 }
 
 /**
  * Reads a Molfile (V2000 or V3000) into a record, aromatic bonds made into
  * alternating single and double bonds. A molecule whose atoms all lie on one
- * point (a file written without coordinates) is laid out afresh.
+ * point (a file written without coordinates) is laid out afresh; so is one
+ * with 3-D coordinates, whose stereo centres and double bonds are read from
+ * its geometry and drawn with wedges, hashes and bond angles (the record then
+ * says "flattened").
  */
 export function molfileToRecord(ocl, text) {
   return guarded(() => {
-    const mol = ocl.Molecule.fromMolfile(text);
+    let mol = ocl.Molecule.fromMolfile(text);
     if (mol.getAllAtoms() === 0) throw new ChemistryError('The molfile contains no atoms.');
+    const flat = hasDepth(mol);
+    if (flat) mol = ocl.Molecule.fromMolfile(absoluteFlag(text));
     resolveDelocalizedBonds(ocl, mol);
-    if (stacked(mol)) mol.inventCoordinates();
-    const record = recordFromMolecule(ocl, mol);
     // The file's "either" double bonds (stereo 3, CFG=2): the engine draws
     // them open instead of with the geometry of their coordinates.
+    const crossed = new Set();
+    for (let j = 0; j < mol.getAllBonds(); j++) if (mol.getBondType(j) === ocl.Molecule.cBondTypeCross) crossed.add(j);
+    let record;
+    if (flat) {
+      record = layOutKeeping(ocl, mol, { keepHydrogens: true });
+      record.flattened = true;
+    } else {
+      if (stacked(mol)) mol.inventCoordinates();
+      record = recordFromMolecule(ocl, mol);
+    }
     record.bonds.forEach((bond, j) => {
-      if (bond.order === 2 && mol.getBondType(j) === ocl.Molecule.cBondTypeCross) bond.either = true;
+      if (bond.order === 2 && crossed.has(j)) bond.either = true;
     });
     return record;
   });
@@ -179,10 +470,13 @@ export function layoutRecord(ocl, record) {
     // wedges and double bonds carry a configuration, and reading it takes
     // long on large molecules, so a drawing without them skips it.
     const configured = (record.bonds ?? []).some((b) => b.order === 2 || (b.order === 1 && (b.stereo === 'wedge' || b.stereo === 'hash')));
-    if (configured) mol.ensureHelperArrays(ocl.Molecule.cHelperParities);
     const keep = (record.atoms ?? []).some((a) => a.keep);
-    mol.inventCoordinates(keep ? { keepMarkedAtomCoordinates: true, keepHydrogens: true } : { keepHydrogens: true });
-    return recordFromMolecule(ocl, mol);
+    const options = keep ? { keepMarkedAtomCoordinates: true, keepHydrogens: true } : { keepHydrogens: true };
+    if (!configured) {
+      mol.inventCoordinates(options);
+      return recordFromMolecule(ocl, mol);
+    }
+    return layOutKeeping(ocl, mol, options);
   });
 }
 

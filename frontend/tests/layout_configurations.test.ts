@@ -1,0 +1,123 @@
+// @vitest-environment happy-dom
+// Every layout the library makes keeps the configurations it was asked to
+// keep, or says how many it could not: SMILES read in, clean-up of a drawing,
+// and 3-D Molfiles laid out in 2-D. Configurations are compared as the
+// library reads them (stereo-aware ID codes); the interop layer checks the
+// same against RDKit.
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import * as OCL from 'openchemlib';
+import { ChemBridge, inProcessWorker } from '../src/chem/bridge';
+import { Chemistry } from '../src/chem/chemistry';
+import { createHandler } from '../src/chem/protocol';
+import * as core from '../src/chem/ocl_core.js';
+import { EditorStore } from '../src/engine/editor_store';
+import { loadEngine, type Engine } from '../src/engine/engine';
+import { createPlatformLayer } from '../src/bridge/platform_layer';
+import { detectPlatform } from '../src/bridge/platform';
+import { engineBinary } from './engine_fixture';
+import { threeDMolfiles } from './three_d_molfiles';
+
+let engine: Engine;
+const disposers: (() => void)[] = [];
+
+beforeAll(async () => {
+  engine = await loadEngine({ wasmBinary: engineBinary() });
+});
+
+afterEach(() => {
+  for (const dispose of disposers.splice(0)) dispose();
+});
+
+function page(handle = createHandler(async () => OCL)) {
+  const store = new EditorStore(engine);
+  const chemistry = new Chemistry(engine, store, new ChemBridge(inProcessWorker(handle)), createPlatformLayer(window, detectPlatform(window)));
+  disposers.push(() => {
+    chemistry.dispose();
+    store.dispose();
+  });
+  return { store, chemistry };
+}
+
+/** The molecule a SMILES stands for, stereo included, as the library writes it canonically. */
+const idOfSmiles = (smiles: string) => OCL.Molecule.fromSmiles(smiles, { noCoordinates: true }).toIsomericSmiles();
+/** The molecule a record draws (its wedges and its double bonds' geometry). */
+const idOfDrawing = (record: core.StructureRecord) => core.moleculeFromRecord(OCL, record).toIsomericSmiles();
+
+/** Ring double bonds of each geometry in rings of 8 to 38 atoms, and bridged rings. */
+const rings: [string, string][] = [
+  ['trans-cyclooctene', 'C1=C/CCCCCC/1'],
+  ['cis-cyclooctene', 'C1=C\\CCCCCC/1'],
+  ['(E,Z,E)-cyclododecatriene', 'C1/C=C/CC/C=C\\CC/C=C/CC1'],
+  ['civetone (Z, 17 atoms)', 'O=C1CCCCCCC/C=C\\CCCCCCC1'],
+  ['an E lactone of 16 atoms', 'O=C1CCCCCCC/C=C/CCCCCCO1'],
+  ['a 38-atom lactone, E and Z', 'O=C1C/C=C/C=C\\C=C/C=C\\C=C/CCCCCCCCCCCCCCCCCCCCCCCCCO1'],
+  [
+    'amphotericin B (7 E bonds in a 38-membered ring)',
+    'C[C@H]1/C=C/C=C/C=C/C=C/C=C/C=C/C=C/[C@@H](C[C@H]2[C@@H]([C@H](C[C@](O2)(C[C@H](C[C@H]([C@@H](CC[C@H](C[C@H](CC(=O)O[C@H]([C@@H]([C@@H]1O)C)C)O)O)O)O)O)O)O)C(=O)O)O[C@H]3[C@H]([C@H]([C@@H]([C@H](O3)C)O)N)O',
+  ],
+  ['an E bond across a bridged ring', 'C1CC2CCC1CC/C=C/C2'],
+  ['an amidine in a bridged 8-membered ring', 'CNC1=NC(C)(C)C2CCC(C)(CC2)S1'],
+];
+
+describe('layouts that keep every configuration', () => {
+  it.each(rings)('draws %s as its SMILES gives it, and clean-up keeps it', (_name, smiles) => {
+    const read = core.smilesToRecord(OCL, smiles);
+    expect(read.undrawnBonds ?? 0).toBe(0);
+    // A SMILES without marks leaves the geometry to the drawing.
+    if (/[/\\@]/.test(smiles)) expect(idOfDrawing(read)).toBe(idOfSmiles(smiles));
+    // Clean-up of that drawing: atoms numbered as the engine numbers them.
+    const drawing = { atoms: read.atoms.map((a, i) => ({ ...a, map: i + 1 })), bonds: read.bonds };
+    const laid = core.layoutRecord(OCL, drawing);
+    expect(laid.undrawnBonds ?? 0).toBe(0);
+    expect(laid.undrawnCentres ?? 0).toBe(0);
+    expect(idOfDrawing(laid)).toBe(idOfDrawing(read));
+  });
+
+  it('tells a double bond or a centre drawn otherwise from those drawn as asked', () => {
+    const mol = OCL.Molecule.fromSmiles('C/C=C/[C@H](N)C(=O)O', { noCoordinates: true });
+    const record = core.layOutKeeping(OCL, mol, {});
+    expect(record.undrawnBonds).toBeUndefined();
+    const wanted = OCL.Molecule.fromSmiles('C/C=C/[C@H](N)C(=O)O', { noCoordinates: true });
+    const asked = core.configurationsOf(OCL, wanted);
+    expect(core.changedConfigurations(OCL, asked, record)).toEqual({ atoms: [], bonds: [] });
+    // The first methyl mirrored across the double bond's line: Z.
+    const turned = structuredClone(record);
+    const [c1, c2] = [turned.atoms[1]!, turned.atoms[2]!];
+    const m = turned.atoms[0]!;
+    const dx = c2.x - c1.x, dy = c2.y - c1.y, t = ((m.x - c1.x) * dx + (m.y - c1.y) * dy) / (dx * dx + dy * dy);
+    [m.x, m.y] = [2 * (c1.x + t * dx) - m.x, 2 * (c1.y + t * dy) - m.y];
+    expect(core.changedConfigurations(OCL, asked, turned).bonds).toHaveLength(1);
+    // Its wedge made a hash: the other centre.
+    const flipped = structuredClone(record);
+    for (const b of flipped.bonds) if (b.stereo) b.stereo = b.stereo === 'wedge' ? 'hash' : 'wedge';
+    expect(core.changedConfigurations(OCL, asked, flipped)).toEqual({ atoms: [3], bonds: [] });
+  });
+});
+
+describe('3-D Molfiles', () => {
+  it.each(threeDMolfiles.map((f) => [f.name, f] as const))('lays out %s in 2-D with the configurations of its geometry', (_name, file) => {
+    const record = core.molfileToRecord(OCL, file.molfile);
+    expect(record.flattened).toBe(true);
+    expect(record.undrawnBonds ?? 0).toBe(0);
+    expect(record.undrawnCentres ?? 0).toBe(0);
+    // ID codes: the drawing keeps the file's hydrogen atoms, the SMILES has none.
+    expect(core.moleculeFromRecord(OCL, record).getIDCode()).toBe(OCL.Molecule.fromSmiles(file.smiles).getIDCode());
+    // Flat: no depth left.
+    expect(new Set(record.atoms.map((a) => `${a.x.toFixed(2)},${a.y.toFixed(2)}`)).size).toBe(record.atoms.length);
+  });
+
+  it('opens a 3-D file laid out, with a notice, and refuses it when the library cannot be loaded', async () => {
+    const file = threeDMolfiles.find((f) => f.name === '(-)-menthol')!;
+    const { store, chemistry } = page();
+    await expect(chemistry.openStructure({ path: null, name: 'menthol.mol', text: file.molfile })).resolves.toEqual({ refused: '', notice: '' });
+    expect(store.editor.toast()).toMatchObject({ shown: true, text: 'Laid out in 2-D from the file’s 3-D coordinates', tone: 'info' });
+    const doc = JSON.parse(store.editor.documentText()).document as { bonds: Record<string, { stereo: string }> };
+    expect(Object.values(doc.bonds).filter((b) => b.stereo === 'wedge' || b.stereo === 'hash')).not.toHaveLength(0);
+
+    const offline = page(async (request) => ({ id: request.id, ok: false, kind: 'load', message: 'Offline.' }));
+    // The own reading stands in for the library, and it refuses a file with depth.
+    await expect(offline.chemistry.openStructure({ path: null, name: 'menthol.mol', text: file.molfile })).resolves.toBeNull();
+    const refused = offline.store.run((editor) => editor.openFile('menthol.mol', file.molfile, '', false));
+    expect(refused).toBe('This molfile has 3-D coordinates. Quorix lays it out in 2-D with its chemistry library, which is not available, and taking x and y alone would lose its stereocentres.');
+  });
+});
