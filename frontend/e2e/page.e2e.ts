@@ -83,57 +83,67 @@ describe('the built page in Chromium', () => {
 });
 
 describe('tooltips in Chromium', () => {
-  /** The box of a control's tip as drawn, in window pixels, once the pointer rests on the control. */
-  async function tipBoxes(page: Page): Promise<{ tip: string; box: number[] }[]> {
-    const controls = await page.evaluate(() =>
-      Array.from(document.querySelectorAll<HTMLElement>('[data-tip]'), (element, index) => {
-        element.dataset['tipProbe'] = String(index);
+  /**
+   * The box of every shown control's tip as drawn, in window pixels, as it
+   * starts to show: the control brought into view as a scrolling panel shows
+   * it, the pointer over it and the fade of its tip starting.
+   */
+  function tipBoxes(page: Page): Promise<{ tip: string; box: number[] }[]> {
+    return page.evaluate(() => {
+      const boxes: { tip: string; box: number[] }[] = [];
+      const px = (value: string) => parseFloat(value);
+      for (const element of document.querySelectorAll<HTMLElement>('[data-tip]')) {
+        element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
         const r = element.getBoundingClientRect();
-        return { index, x: r.left + r.width / 2, y: r.top + r.height / 2, shown: r.width > 0 && r.height > 0 };
-      }),
-    );
-    const boxes: { tip: string; box: number[] }[] = [];
-    for (const control of controls) {
-      if (!control.shown) continue;
-      await page.mouse.move(control.x, control.y);
-      const box = await page.evaluate((index) => {
-        const element = document.querySelector<HTMLElement>(`[data-tip-probe="${index}"]`)!;
-        const r = element.getBoundingClientRect();
-        // A control under another one shows no tip.
-        if (document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)?.closest('[data-tip]') !== element) return null;
+        if (r.width === 0 || r.height === 0) continue;
+        element.dispatchEvent(new PointerEvent('pointerover', { bubbles: true, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2 }));
+        element.dispatchEvent(new TransitionEvent('transitionstart', { bubbles: true, pseudoElement: '::after', propertyName: 'opacity' }));
         const tip = getComputedStyle(element, '::after');
         const shift = new DOMMatrixReadOnly(tip.transform === 'none' ? undefined : tip.transform);
-        const px = (value: string) => parseFloat(value);
+        const padded = tip.boxSizing !== 'border-box';
         const left = r.left + element.clientLeft + px(tip.left) + shift.e;
         const top = r.top + element.clientTop + px(tip.top) + shift.f;
-        const width = px(tip.width) + px(tip.paddingLeft) + px(tip.paddingRight);
-        const height = px(tip.height) + px(tip.paddingTop) + px(tip.paddingBottom);
-        return { tip: element.dataset['tip']!, box: [left, top, left + width, top + height].map(Math.round) };
-      }, control.index);
-      if (box) boxes.push(box);
-    }
-    return boxes;
+        const width = px(tip.width) + (padded ? px(tip.paddingLeft) + px(tip.paddingRight) : 0);
+        const height = px(tip.height) + (padded ? px(tip.paddingTop) + px(tip.paddingBottom) : 0);
+        boxes.push({ tip: element.dataset['tip']!, box: [left, top, left + width, top + height].map(Math.round) });
+      }
+      return boxes;
+    });
   }
+
+  const settle = (page: Page) =>
+    page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => undefined))));
 
   it('keeps every control’s tip inside the window, near any of its edges', async () => {
     const page = await open();
-    await page.setViewportSize({ width: 1100, height: 640 });
-    await page.keyboard.press('r');
-    await page.mouse.click(560, 360);
-    await page.keyboard.press('Control+a');
-    await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => undefined))));
+    const { width, height } = page.viewportSize()!;
     const outside = (boxes: { tip: string; box: number[] }[]) =>
-      boxes.filter(({ box: [left, top, right, bottom] }) => left! < 0 || top! < 0 || right! > 1100 || bottom! > 640);
+      boxes.filter(({ box: [left, top, right, bottom] }) => left! < 0 || top! < 0 || right! > width || bottom! > height);
+    await page.keyboard.press('r');
+    await page.mouse.click(640, 360);
+    await page.keyboard.press('Control+a');
+    await settle(page);
     const withPanels = await tipBoxes(page);
-    expect(withPanels.map(({ tip }) => tip)).toEqual(expect.arrayContaining(['Layers & library  Ctrl+Alt+1', 'Inspector  Ctrl+Alt+2', 'Select  V']));
-    expect(withPanels.length).toBeGreaterThan(40);
+    expect(withPanels.map(({ tip }) => tip)).toEqual(
+      expect.arrayContaining([
+        'Layers & library  Ctrl+Alt+1',
+        'Inspector  Ctrl+Alt+2',
+        'Select  V',
+        'Eraser  E',
+        'Copy SMILES  Ctrl+Alt+C',
+        'Flip horizontal  Ctrl+Shift+H',
+      ]),
+    );
     expect(outside(withPanels)).toEqual([]);
     // The library's tiles, and the bar without the panels.
     await page.getByRole('tab', { name: 'Library' }).click();
+    await settle(page);
     expect(outside(await tipBoxes(page))).toEqual([]);
     await page.keyboard.press('Control+.');
-    await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => undefined))));
-    expect(outside(await tipBoxes(page))).toEqual([]);
+    await settle(page);
+    const bare = await tipBoxes(page);
+    expect(bare.map(({ tip }) => tip)).toContain('Layers & library  Ctrl+Alt+1');
+    expect(outside(bare)).toEqual([]);
   });
 });
 

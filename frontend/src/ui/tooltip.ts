@@ -60,14 +60,15 @@ function pixels(value: string): number {
 }
 
 /** Measures the tip of a control and marks where it goes (`data-tip-align`, `data-tip-place`). */
-export function placeTip(win: Window, control: HTMLElement): void {
+export function placeTip(win: Window, control: HTMLElement, box: TipRect = control.getBoundingClientRect()): void {
   const tip = win.getComputedStyle(control, '::after');
+  // The stylesheet sizes boxes by their border; a content-sized tip adds its padding.
+  const padded = tip.boxSizing !== 'border-box';
   const size = {
-    width: pixels(tip.width) + pixels(tip.paddingLeft) + pixels(tip.paddingRight),
-    height: pixels(tip.height) + pixels(tip.paddingTop) + pixels(tip.paddingBottom),
+    width: pixels(tip.width) + (padded ? pixels(tip.paddingLeft) + pixels(tip.paddingRight) : 0),
+    height: pixels(tip.height) + (padded ? pixels(tip.paddingTop) + pixels(tip.paddingBottom) : 0),
   };
   if (size.width === 0) return;
-  const box = control.getBoundingClientRect();
   const side = control.getAttribute('data-tip-side') === 'bottom' ? 'below' : 'above';
   const placement = tipPlacement(
     { left: box.left, top: box.top, width: box.width, height: box.height },
@@ -82,16 +83,36 @@ export function placeTip(win: Window, control: HTMLElement): void {
 }
 
 /**
- * Keeps every tip inside the window: the tip of the control the pointer
- * enters is placed before it shows (it waits 0.45 s). Answers the removal.
+ * Keeps every tip inside the window: the tip of the control under the
+ * pointer is placed before it shows (it waits 0.45 s), again when the control
+ * has moved under the pointer, and once more as it starts to show (a panel
+ * may have scrolled or slid meanwhile). Answers the removal.
  */
 export function installTipPlacement(win: Window): () => void {
-  const over = (event: PointerEvent) => {
+  let placed: { control: Element; left: number; top: number } | null = null;
+  const follow = (event: PointerEvent) => {
     const target = event.target;
     if (!(target instanceof Element)) return;
     const control = target.closest('[data-tip]');
-    if (control instanceof HTMLElement) placeTip(win, control);
+    if (!(control instanceof HTMLElement)) return;
+    const box = control.getBoundingClientRect();
+    if (placed && placed.control === control && placed.left === box.left && placed.top === box.top) return;
+    placed = { control, left: box.left, top: box.top };
+    placeTip(win, control, box);
   };
-  win.addEventListener('pointerover', over, true);
-  return () => win.removeEventListener('pointerover', over, true);
+  // The tip's fade starts once the pointer has rested: the control is placed
+  // again then, where it is by that time.
+  const showing = (event: TransitionEvent) => {
+    const control = event.target;
+    if (event.pseudoElement !== '::after' || !(control instanceof HTMLElement) || !control.hasAttribute('data-tip')) return;
+    placeTip(win, control);
+  };
+  win.addEventListener('pointerover', follow, true);
+  win.addEventListener('pointermove', follow, true);
+  win.addEventListener('transitionstart', showing, true);
+  return () => {
+    win.removeEventListener('pointerover', follow, true);
+    win.removeEventListener('pointermove', follow, true);
+    win.removeEventListener('transitionstart', showing, true);
+  };
 }
