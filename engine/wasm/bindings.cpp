@@ -217,6 +217,9 @@ class EditorBinding {
     editor_.setKeyboard(mac ? quorix::commands::Keyboard::Mac : quorix::commands::Keyboard::Other);
   }
   bool macKeyboard() const { return editor_.keyboard() == quorix::commands::Keyboard::Mac; }
+  void setInBrowser(bool browser) {
+    editor_.setHost(browser ? quorix::commands::Host::Browser : quorix::commands::Host::Desktop);
+  }
   std::string keyText(const std::string& macText) const { return editor_.keyText(macText); }
   std::string commandTable() const { return editor_.commandTable(); }
   std::string engineCommands() const { return editor_.engineCommands(); }
@@ -637,6 +640,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("setMacKeyboard", &EditorBinding::setMacKeyboard)
       .function("macKeyboard", &EditorBinding::macKeyboard)
       .function("keyText", &EditorBinding::keyText)
+      .function("setInBrowser", &EditorBinding::setInBrowser)
       .function("commandTable", &EditorBinding::commandTable)
       .function("engineCommands", &EditorBinding::engineCommands)
       .function("runCommand", &EditorBinding::runCommand)

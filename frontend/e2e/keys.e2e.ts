@@ -89,5 +89,11 @@ describe('keys in a browser on Linux', () => {
     expect(await paletteTitles(page, 'figure')).toEqual(['Export SVG…', 'Export PNG…']);
     expect(await paletteTitles(page, 'check for updates')).toEqual([]);
     expect(await page.locator('.palette-note').textContent()).toBe('Nothing matches “check for updates”.');
+    // A browser keeps Ctrl+N (a new window): New Document is offered without it.
+    expect(await paletteTitles(page, 'new document')).toEqual(['New Document']);
+    expect(await page.locator('.palette-item.is-command').count()).toBe(1);
+    expect(await page.locator('.palette-keys').allTextContents()).toEqual([]);
+    expect(await paletteTitles(page, 'save')).toEqual(['Save', 'Save As…', 'Save to Library']);
+    expect(await page.locator('.palette-keys').allTextContents()).toEqual(['Ctrl+S', 'Ctrl+Shift+S', 'Ctrl+Alt+L']);
   });
 });

@@ -82,6 +82,71 @@ describe('the built page in Chromium', () => {
   });
 });
 
+describe('tooltips in Chromium', () => {
+  /**
+   * The box of every shown control's tip as drawn, in window pixels, as it
+   * starts to show: the control brought into view as a scrolling panel shows
+   * it, the pointer over it and the fade of its tip starting.
+   */
+  function tipBoxes(page: Page): Promise<{ tip: string; box: number[] }[]> {
+    return page.evaluate(() => {
+      const boxes: { tip: string; box: number[] }[] = [];
+      const px = (value: string) => parseFloat(value);
+      for (const element of document.querySelectorAll<HTMLElement>('[data-tip]')) {
+        element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+        const r = element.getBoundingClientRect();
+        if (r.width === 0 || r.height === 0) continue;
+        element.dispatchEvent(new PointerEvent('pointerover', { bubbles: true, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2 }));
+        element.dispatchEvent(new TransitionEvent('transitionstart', { bubbles: true, pseudoElement: '::after', propertyName: 'opacity' }));
+        const tip = getComputedStyle(element, '::after');
+        const shift = new DOMMatrixReadOnly(tip.transform === 'none' ? undefined : tip.transform);
+        const padded = tip.boxSizing !== 'border-box';
+        const left = r.left + element.clientLeft + px(tip.left) + shift.e;
+        const top = r.top + element.clientTop + px(tip.top) + shift.f;
+        const width = px(tip.width) + (padded ? px(tip.paddingLeft) + px(tip.paddingRight) : 0);
+        const height = px(tip.height) + (padded ? px(tip.paddingTop) + px(tip.paddingBottom) : 0);
+        boxes.push({ tip: element.dataset['tip']!, box: [left, top, left + width, top + height].map(Math.round) });
+      }
+      return boxes;
+    });
+  }
+
+  const settle = (page: Page) =>
+    page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => undefined))));
+
+  it('keeps every control’s tip inside the window, near any of its edges', async () => {
+    const page = await open();
+    const { width, height } = page.viewportSize()!;
+    const outside = (boxes: { tip: string; box: number[] }[]) =>
+      boxes.filter(({ box: [left, top, right, bottom] }) => left! < 0 || top! < 0 || right! > width || bottom! > height);
+    await page.keyboard.press('r');
+    await page.mouse.click(640, 360);
+    await page.keyboard.press('Control+a');
+    await settle(page);
+    const withPanels = await tipBoxes(page);
+    expect(withPanels.map(({ tip }) => tip)).toEqual(
+      expect.arrayContaining([
+        'Layers & library  Ctrl+Alt+1',
+        'Inspector  Ctrl+Alt+2',
+        'Select  V',
+        'Eraser  E',
+        'Copy SMILES  Ctrl+Alt+C',
+        'Flip horizontal  Ctrl+Shift+H',
+      ]),
+    );
+    expect(outside(withPanels)).toEqual([]);
+    // The library's tiles, and the bar without the panels.
+    await page.getByRole('tab', { name: 'Library' }).click();
+    await settle(page);
+    expect(outside(await tipBoxes(page))).toEqual([]);
+    await page.keyboard.press('Control+.');
+    await settle(page);
+    const bare = await tipBoxes(page);
+    expect(bare.map(({ tip }) => tip)).toContain('Layers & library  Ctrl+Alt+1');
+    expect(outside(bare)).toEqual([]);
+  });
+});
+
 interface Atom {
   id: string;
   x: number;

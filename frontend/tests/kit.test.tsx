@@ -14,6 +14,7 @@ import { Popover } from '../src/ui/Popover';
 import { RingIcon } from '../src/ui/RingIcon';
 import { ringGeometry } from '../src/ui/ring_geometry';
 import { Toast } from '../src/ui/Toast';
+import { tipPlacement } from '../src/ui/tooltip';
 import { freshStore, mount, useUiFixture } from './ui_fixture';
 
 useUiFixture({ withEngine: true });
@@ -277,6 +278,23 @@ describe('controls', () => {
 
   it('joinClasses drops empty and false names', () => {
     expect(joinClasses('choice', false, '', undefined, 'on', null, 'wide')).toBe('choice on wide');
+  });
+});
+
+describe('tip placement', () => {
+  const view = { width: 1000, height: 700 };
+  const tip = { width: 180, height: 24 };
+  it.each([
+    ['centred where it fits', { left: 500, top: 300, width: 32, height: 32 }, 'above', { align: 'center', side: 'above' }],
+    ['at the left edge it starts at the control', { left: 16, top: 12, width: 32, height: 32 }, 'below', { align: 'start', side: 'below' }],
+    ['at the right edge it ends at the control', { left: 960, top: 12, width: 32, height: 32 }, 'below', { align: 'end', side: 'below' }],
+    ['a control whose centre is just far enough keeps it centred', { left: 78, top: 300, width: 32, height: 32 }, 'above', { align: 'center', side: 'above' }],
+    ['at the top it goes below', { left: 500, top: 8, width: 32, height: 28 }, 'above', { align: 'center', side: 'below' }],
+    ['at the bottom it goes above', { left: 500, top: 660, width: 32, height: 32 }, 'below', { align: 'center', side: 'above' }],
+    ['without room on either side it stays', { left: 500, top: 10, width: 32, height: 680 }, 'above', { align: 'center', side: 'above' }],
+    ['in a corner both', { left: 4, top: 660, width: 32, height: 32 }, 'below', { align: 'start', side: 'above' }],
+  ] as const)('%s', (_name, control, side, placement) => {
+    expect(tipPlacement(control, tip, side, view)).toEqual(placement);
   });
 });
 

@@ -484,4 +484,29 @@ describe('a crash', () => {
     expect(otherRoot.querySelector('.rescue')).toBeNull();
     expect(storage.getItem(rescuedSessionKey)).toBeNull();
   });
+
+  it('does nothing while an update installs, so the drawing being handed over stays', async () => {
+    const storage = new MemoryStorage();
+    const source = freshStore();
+    drawBond(source);
+    storage.setItem(sessionStorageKey, source.editor.sessionRecord(7, true));
+    storage.setItem(crashMarkKey, '7');
+    const store = freshStore();
+    const services = servicesFor(store, storage);
+    services.session.restore();
+    drawBond(store, 300, 300);
+    drawBond(store, 400, 300);
+    const handedOver = store.editor.documentText();
+    const root = mountBoundary(services, store, () => null);
+    services.updates.setState({ status: 'installing' });
+    for (const button of root.querySelectorAll<HTMLButtonElement>('.rescue button')) {
+      await act(async () => {
+        button.click();
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      });
+    }
+    expect(store.editor.documentText()).toBe(handedOver);
+    expect(root.querySelector('.rescue')).not.toBeNull();
+    expect(storage.getItem(rescuedSessionKey)).not.toBeNull();
+  });
 });

@@ -146,7 +146,7 @@ describe('checking and downloading', () => {
 describe('installing', () => {
   it.each([
     ['a refused replacement keeps the download for another try', { kind: 'permission', detail: '' }, 'ready'],
-    ['a wrong location keeps it too (and the sheet offers to try again)', { kind: 'location', detail: 'ReadOnly' }, 'ready'],
+    ['a wrong location keeps it too', { kind: 'location', detail: 'ReadOnly' }, 'ready'],
     ['a half-way failure does not', { kind: 'interrupted', detail: '/Apps/.q/previous' }, 'idle'],
   ])('%s', async (_name, failure, afterClose) => {
     const { client, shell } = setUp();
@@ -311,6 +311,42 @@ describe('the pill and the sheet', () => {
     act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' })));
     await act(settle);
     expect(root.querySelector('h2')?.textContent).toBe('You’re up to date.');
+  });
+
+  it.each([
+    ['a copy in the wrong place, while installing', { during: 'install', kind: 'location', detail: 'ReadOnly' }, 'ready'],
+    ['a copy in the wrong place, while checking', { during: 'check', kind: 'location', detail: 'Linked' }, 'idle'],
+  ] as const)('%s is shown the download page and Close, and Enter closes without trying again', async (_name, problem, afterClose) => {
+    const { client, store, shell } = setUp();
+    client.setState({ open: true, status: 'failed', offer, problem: { ...problem } });
+    const root = mount(client, store);
+    expect(root.querySelector('h2')?.textContent).toBe('Quorix can’t update itself from here');
+    const buttons = [...root.querySelectorAll('.update-actions button')];
+    expect(buttons.map((button) => [button.textContent, button.className])).toEqual([
+      ['Open the Download Page', 'button quiet'],
+      ['Close', 'button primary'],
+    ]);
+    act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' })));
+    await act(settle);
+    expect(root.querySelector('.sheet')).toBeNull();
+    expect(client.getState()).toMatchObject({ status: afterClose, problem: null });
+    expect(shell.calls).toEqual([]);
+  });
+
+  it('a failure without a problem offers the download page too, and Try Again', async () => {
+    const { client, store, shell } = setUp();
+    client.setState({ open: true, status: 'failed', problem: null });
+    const root = mount(client, store);
+    expect(root.querySelector('h2')?.textContent).toBe('Something went wrong');
+    const buttons = [...root.querySelectorAll<HTMLButtonElement>('.update-actions button')];
+    expect(buttons.map((button) => [button.textContent, button.className])).toEqual([
+      ['Open the Download Page', 'button quiet'],
+      ['Close', 'button'],
+      ['Try Again', 'button primary'],
+    ]);
+    act(() => buttons[0]!.click());
+    await act(settle);
+    expect(shell.calls).toEqual(['download page']);
   });
 
   it('a download of unknown size shows the sweeping bar without a value', () => {

@@ -93,14 +93,14 @@ const Command* commandById(std::string_view id) {
   return nullptr;
 }
 
-std::string commandTableJson(Keyboard keyboard) {
+std::string commandTableJson(Keyboard keyboard, Host host) {
   base::Json out = base::Json::array();
   for (const Command& c : kRegistry) {
     base::Json row = base::Json::object();
     row.add("id", c.id);
     row.add("title", c.title);
     row.add("group", c.group);
-    row.add("keys", keyText(c.keys, keyboard));
+    row.add("keys", keyText(c.keys, keyboard, host));
     row.add("keywords", c.keywords);
     out.push(std::move(row));
   }

@@ -32,7 +32,8 @@ const std::array<Command, kCommandCount>& commandRegistry();
 const Command* commandById(std::string_view id);
 
 /// The registry as a JSON array of {"id", "title", "group", "keys", "keywords"},
-/// the keys named as `keyboard` names them.
-std::string commandTableJson(Keyboard keyboard = Keyboard::Mac);
+/// the keys named as `keyboard` names them, and empty where the key does not
+/// reach the page in `host` (New Document's in a browser).
+std::string commandTableJson(Keyboard keyboard = Keyboard::Mac, Host host = Host::Desktop);
 
 }  // namespace quorix::commands

@@ -175,8 +175,8 @@ KeyOutcome keyDown(CommandTarget& editor, const CommandRuns& commands, const Key
       if (mapKey == "KeyX") return {true, "", false, "cut"};
       if (mapKey == "KeyV") return {true, "", false, "paste"};
     }
-    std::string_view command = modifierKeyCommand(mapKey);
-    if (command.empty() && in.desktopShell) command = menuOnlyKeyCommand(mapKey);
+    std::string_view command =
+        shortcutCommand(mapKey, in.desktopShell ? Host::Desktop : Host::Browser);
     if (command.empty() || !commands.has(command)) return {};
     // A text entry undoes, selects and copies its own text.
     if (in.textEntry && (command.substr(0, 5) == "edit." || command.substr(0, 5) == "copy."))

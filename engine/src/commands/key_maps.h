@@ -26,6 +26,28 @@ std::string_view modifierKeyCommand(std::string_view mapKey);
 /// there the key handler acts on these too; a browser keeps them.
 std::string_view menuOnlyKeyCommand(std::string_view mapKey);
 
+/// Where the page runs. The desktop window hands the page every key; a
+/// browser keeps some for itself (new window, new tab, close, quit) and never
+/// lets the page have them.
+enum class Host { Desktop, Browser };
+
+/// True for the Command or Control presses, by `modifierMapKey`, that a
+/// browser acts on itself whatever the page does (Ctrl+N, Ctrl+T, Ctrl+W,
+/// Ctrl+Q and their Shift forms, Ctrl+Shift+P, Ctrl+Tab).
+bool browserKeepsKey(std::string_view mapKey);
+
+/// The command a Command or Control press runs where the page runs: the
+/// modifier map, and in the desktop window the menu's shortcuts too. A key a
+/// browser keeps runs nothing there. The key handler matches with this and
+/// the key hints are shown by it (`shortcutReachesPage`), so a hint is shown
+/// exactly where its key works.
+std::string_view shortcutCommand(std::string_view mapKey, Host host);
+
+/// Whether the key handler acts on the one shortcut a key hint names ("⇧⌘S",
+/// "⌥A", "⌃⌥H") where the page runs. Hints without Command, Control or
+/// Option ("V", "⇧O", "Esc") are the handler's plain keys and always reach it.
+bool shortcutReachesPage(std::string_view macHint, Host host);
+
 /// Option alone: the align commands (KeyA, KeyH, KeyD, KeyW, KeyV, KeyS).
 std::string_view alignKeyCommand(std::string_view code);
 

@@ -56,9 +56,36 @@ void writeKey(std::string& out, char32_t cp) {
     base::appendUtf8(out, cp);
 }
 
-}  // namespace
+// `macText` without the shortcuts that do not reach the page in `host`. The
+// text's words are separated by runs of spaces; a dropped word takes the run
+// before it, or, first in the text, the run after it.
+std::string reachableText(std::string_view macText, Host host) {
+  std::string out;
+  std::size_t pos = 0;
+  bool dropFollowingSpaces = false;
+  while (pos < macText.size()) {
+    std::size_t wordStart = macText.find_first_not_of(' ', pos);
+    if (wordStart == std::string_view::npos) {
+      if (!dropFollowingSpaces) out += macText.substr(pos);
+      break;
+    }
+    std::size_t wordEnd = macText.find(' ', wordStart);
+    if (wordEnd == std::string_view::npos) wordEnd = macText.size();
+    std::string_view spaces = macText.substr(pos, wordStart - pos);
+    std::string_view word = macText.substr(wordStart, wordEnd - wordStart);
+    if (shortcutReachesPage(word, host)) {
+      if (!dropFollowingSpaces) out += spaces;
+      out += word;
+      dropFollowingSpaces = false;
+    } else if (out.empty()) {
+      dropFollowingSpaces = true;
+    }
+    pos = wordEnd;
+  }
+  return out;
+}
 
-std::string keyText(std::string_view macText, Keyboard keyboard) {
+std::string namedKeys(std::string_view macText, Keyboard keyboard) {
   if (keyboard == Keyboard::Mac) return std::string(macText);
   std::string out;
   Modifiers held;
@@ -79,6 +106,13 @@ std::string keyText(std::string_view macText, Keyboard keyboard) {
   }
   if (held.any()) held.write(out, false);
   return out;
+}
+
+}  // namespace
+
+std::string keyText(std::string_view macText, Keyboard keyboard, Host host) {
+  if (host == Host::Desktop) return namedKeys(macText, keyboard);
+  return namedKeys(reachableText(macText, host), keyboard);
 }
 
 }  // namespace quorix::commands

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/key_maps.h"
+
 namespace quorix::commands {
 
 enum class Keyboard { Mac, Other };
@@ -19,6 +21,11 @@ enum class Keyboard { Mac, Other };
 /// modifiers' names in the order Ctrl, Alt, Shift joined to the key by "+"
 /// ("⌃⌥H" reads "Ctrl+Alt+H"); before a space or at the end, the names alone
 /// ("⇧ drag" reads "Shift drag"); ⌫ reads "Backspace" and ↵ "Enter".
-std::string keyText(std::string_view macText, Keyboard keyboard);
+///
+/// A shortcut whose key never reaches the page where it runs
+/// (`shortcutReachesPage`: ⌘N in a browser) is left out with the spaces
+/// before it: "New Document  ⌘N" reads "New Document" there, and "⌘N" alone
+/// reads "". A hint is shown only where pressing it works.
+std::string keyText(std::string_view macText, Keyboard keyboard, Host host = Host::Desktop);
 
 }  // namespace quorix::commands

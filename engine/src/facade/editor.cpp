@@ -361,12 +361,16 @@ void Editor::setKeyboard(commands::Keyboard keyboard) {
   dock_.clear();
 }
 
+void Editor::setHost(commands::Host host) {
+  host_ = host;
+}
+
 std::string Editor::keyText(std::string_view macText) const {
-  return commands::keyText(macText, keyboard_);
+  return commands::keyText(macText, keyboard_, host_);
 }
 
 std::string Editor::commandTable() const {
-  return commands::commandTableJson(keyboard_);
+  return commands::commandTableJson(keyboard_, host_);
 }
 
 std::string Editor::engineCommands() const {

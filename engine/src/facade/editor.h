@@ -29,8 +29,8 @@
 // "scene" holds the whole drawing and the other two are empty.
 
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -347,6 +347,9 @@ class Editor : public commands::CommandTarget {
   /// the command table, the palette, the dock and `keyText` name them so.
   void setKeyboard(commands::Keyboard keyboard);
   commands::Keyboard keyboard() const { return keyboard_; }
+  /// Where the page runs (the desktop window until told otherwise): in a
+  /// browser the hints of keys the browser keeps for itself are not shown.
+  void setHost(commands::Host host);
   /// A text written with the Mac's key glyphs, as the keyboard names the keys.
   std::string keyText(std::string_view macText) const;
   /// The command registry as a JSON array of {"id", "title", "group", "keys",
@@ -593,6 +596,7 @@ class Editor : public commands::CommandTarget {
   // Command table, keyboard and tool dock.
   commands::CommandRuns commandRuns_;
   commands::Keyboard keyboard_ = commands::Keyboard::Mac;
+  commands::Host host_ = commands::Host::Desktop;
   std::string dock_;
   std::array<std::uint64_t, 3> dockKey_{};
   std::string inspector_;

@@ -141,10 +141,9 @@ bool installProblemKeepsDownload(const UpdateProblem& problem) {
 }
 
 bool retryOffered(const UpdateProblem& problem) {
-  if (problem.kind == "restart") return false;
-  // A copy in the wrong place can only retry an install it still holds.
-  if (problem.kind == "location") return installProblemKeepsDownload(problem);
-  return true;
+  // A copy in the wrong place stays there however often it tries again: it is
+  // shown the way out (the download page) and Close instead.
+  return problem.kind != "restart" && problem.kind != "location";
 }
 
 bool automaticCheckEligible(bool automatic, std::string_view blocker, bool online) {
@@ -234,6 +233,7 @@ base::Json updateSheetView(const base::Json& state, double now) {
     } else {
       lead = "Something went wrong";
       body = "Try again in a little while.";
+      buttons.push(button("Open the Download Page", "download-page", false, true));
       buttons.push(button("Close", "close", false));
       buttons.push(button("Try Again", "retry", true));
       primary = "retry";

@@ -61,5 +61,81 @@ TEST(KeyNames, TheCommandTableOfAnotherKeyboardHasNoMacGlyph) {
   EXPECT_EQ(mac->asArray()[3].find("keys")->asString(), "\u21E7\u2318S") << "a Mac's, by default";
 }
 
+// A hint is shown where its key works: the desktop window gets every key, a
+// browser keeps New Document's ⌘N (it opens a window) and so it is not shown.
+TEST(KeyNames, ABrowserShowsNoHintOfAKeyItKeeps) {
+  struct Case {
+    const char* name;
+    const char* mac;
+    const char* browser;  // as a keyboard of another system names it in a browser
+  } cases[] = {
+      {"a tooltip loses the key and its two spaces", "New Document  \u2318N", "New Document"},
+      {"a hint alone becomes empty", "\u2318N", ""},
+      {"Shift and the same key is no shortcut of the maps either", "\u21E7\u2318N", ""},
+      {"a key the page takes stays", "Save As\u2026  \u21E7\u2318S", "Save As\u2026  Ctrl+Shift+S"},
+      {"of two alternatives only the lost one goes", "\u2318N  \u2318O", "Ctrl+O"},
+      {"the other way round", "\u2318O  \u2318N", "Ctrl+O"},
+      {"Option shortcuts are the align keys", "\u2325A  \u2325H", "Alt+A  Alt+H"},
+      {"Control and Option, the distribute keys", "\u2303\u2325V", "Ctrl+Alt+V"},
+      {"Option without an entry", "\u2325Q", ""},
+      {"the minus sign stands for the minus key", "Zoom out  \u2318\u2212",
+       "Zoom out  Ctrl+\u2212"},
+      {"plain keys are always the page's", "Marquee  V", "Marquee  V"},
+      {"Shift and a letter is a plain key", "Orbital  \u21E7O", "Orbital  Shift+O"},
+      {"a modifier before a word is no shortcut", "\u2318 scroll", "Ctrl scroll"},
+      {"words and spaces are kept as written", "Rotate +30\u00B0  \u2318]",
+       "Rotate +30\u00B0  Ctrl+]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(keyText(c.mac, Keyboard::Other, Host::Browser), c.browser) << c.name;
+    EXPECT_EQ(keyText(c.mac, Keyboard::Other, Host::Desktop), keyText(c.mac, Keyboard::Other))
+        << c.name << ": the desktop window shows every hint";
+  }
+  EXPECT_EQ(keyText("New Document  \u2318N", Keyboard::Mac, Host::Browser), "New Document")
+      << "a Mac's browser too";
+}
+
+// Every hint of the command table names a key the key handler acts on in the
+// desktop window; in a browser every one but New Document's.
+TEST(KeyNames, EveryCommandHintIsAKeyOfTheMapsWhereItIsShown) {
+  for (const Command& c : commandRegistry()) {
+    if (c.keys.empty()) continue;
+    EXPECT_TRUE(shortcutReachesPage(c.keys, Host::Desktop)) << c.id;
+    EXPECT_EQ(shortcutReachesPage(c.keys, Host::Browser), c.id != "file.new") << c.id;
+  }
+  std::optional<base::Json> browser =
+      base::parseJson(commandTableJson(Keyboard::Other, Host::Browser));
+  std::optional<base::Json> desktop =
+      base::parseJson(commandTableJson(Keyboard::Other, Host::Desktop));
+  ASSERT_TRUE(browser && desktop);
+  EXPECT_EQ(browser->asArray()[0].find("id")->asString(), "file.new");
+  EXPECT_EQ(browser->asArray()[0].find("keys")->asString(), "");
+  EXPECT_EQ(desktop->asArray()[0].find("keys")->asString(), "Ctrl+N");
+}
+
+// The keys a browser keeps run nothing there, even were they mapped; the
+// desktop window adds the menu's own shortcuts.
+TEST(KeyMaps, ShortcutCommandByHost) {
+  struct Case {
+    const char* mapKey;
+    const char* desktop;
+    const char* browser;
+  } cases[] = {
+      {"KeyS", "file.save", "file.save"},
+      {"KeyN", "file.new", ""},
+      {"shift+KeyN", "", ""},
+      {"KeyT", "", ""},
+      {"alt+Digit1", "view.toggleLeft", "view.toggleLeft"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shortcutCommand(c.mapKey, Host::Desktop), c.desktop) << c.mapKey;
+    EXPECT_EQ(shortcutCommand(c.mapKey, Host::Browser), c.browser) << c.mapKey;
+  }
+  for (const char* kept :
+       {"KeyN", "shift+KeyN", "KeyT", "shift+KeyT", "KeyW", "shift+KeyW", "KeyQ"})
+    EXPECT_TRUE(browserKeepsKey(kept)) << kept;
+  EXPECT_FALSE(browserKeepsKey("KeyK"));
+}
+
 }  // namespace
 }  // namespace quorix::commands

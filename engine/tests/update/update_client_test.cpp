@@ -82,7 +82,7 @@ TEST(UpdateDecisions, RetryEligibilityAndHandoff) {
     UpdateProblem problem;
     bool keeps, retry;
   } cases[] = {
-      {{"install", "permission", ""}, true, true},  {{"install", "location", ""}, true, true},
+      {{"install", "permission", ""}, true, true},  {{"install", "location", ""}, true, false},
       {{"download", "location", ""}, false, false}, {{"install", "restart", ""}, false, false},
       {{"install", "stale", ""}, false, true},      {{"install", "interrupted", ""}, false, true},
       {{"check", "offline", ""}, false, true},
@@ -136,11 +136,12 @@ TEST(UpdateSheet, HeadingsButtonsAndPrimaryActionByStatus) {
        "Quorix is updated but couldn’t restart|", "Close (primary) → close"},
       {"failed: location while downloading", R"({"status":"failed","problem":{"during":"download","kind":"location","detail":"ReadOnly"}})",
        "Quorix can’t update itself from here|", "Open the Download Page (quiet), Close (primary) → close"},
-      {"failed: location while installing keeps the retry", R"({"status":"failed","problem":{"during":"install","kind":"location","detail":"ReadOnly"}})",
-       "Quorix can’t update itself from here|", "Open the Download Page (quiet), Close, Try Again (primary) → retry"},
+      {"failed: location while installing", R"({"status":"failed","problem":{"during":"install","kind":"location","detail":"ReadOnly"}})",
+       "Quorix can’t update itself from here|", "Open the Download Page (quiet), Close (primary) → close"},
       {"failed: offline", R"({"status":"failed","problem":{"during":"check","kind":"offline","detail":""}})",
        "Couldn’t reach the update server|", "Close, Try Again (primary) → retry"},
-      {"failed without a problem", R"({"status":"failed"})", "Something went wrong|", "Close, Try Again (primary) → retry"},
+      {"failed without a problem", R"({"status":"failed"})", "Something went wrong|",
+       "Open the Download Page (quiet), Close, Try Again (primary) → retry"},
   };
   for (const Case& c : cases) {
     base::Json view = updateSheetView(state(c.state), 0);

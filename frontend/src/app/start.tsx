@@ -73,6 +73,7 @@ export async function startPage(
     store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
     // Before anything reads a key hint: the command table names keys so.
     store.editor.setMacKeyboard(platform.macKeyboard);
+    store.editor.setInBrowser(!platform.isDesktop);
     const session = new SessionKeeper(store, pageStorage(), { file: layer.sessionFile });
     const updates = new UpdateClient({
       supportsUpdates: platform.supportsUpdates,

@@ -5,6 +5,7 @@ import type { PlatformLayer, Unsubscribe } from '../bridge/platform_layer';
 import type { EditorStore } from '../engine/editor_store';
 import { useEditorStore } from '../engine/store_hooks';
 import { isTextField } from '../services/text_field';
+import { installTipPlacement } from '../ui/tooltip';
 import { useCommands, type CommandRunner } from '../services/commands';
 import type { DocumentCommands } from '../services/document_commands';
 import type { FigureCommands } from '../services/figure_commands';
@@ -61,6 +62,7 @@ export function installAppWiring(win: Window, parts: WiringParts): () => void {
       runClipboard: (action) => void figures.runClipboard(action as 'copy' | 'cut' | 'paste'),
     }),
   );
+  removals.push(installTipPlacement(win));
   removals.push(session.startAutosave(win));
   if (updates) removals.push(updates.startUpdateSchedule(win));
   platform.setUnsavedCheck(() => store.editor.isEdited());

@@ -242,6 +242,8 @@ declare module '@quorix-wasm/quorix_engine.js' {
     macKeyboard(): boolean;
     /** A text written with the Mac's key glyphs, as the keyboard names its keys. */
     keyText(macText: string): string;
+    /** In a browser the hints of keys the browser keeps (⌘N) are left out; the desktop window until told. */
+    setInBrowser(browser: boolean): void;
     /** The command registry: a JSON array of {id, title, group, keys, keywords}, keys named as the keyboard names them. */
     commandTable(): string;
     /** The ids of the commands the engine runs itself: a JSON array. */

@@ -102,10 +102,13 @@ export function ShortcutsSheet() {
             <section key={group.title}>
               <h3>{group.title}</h3>
               <dl>
-                {group.rows.map(([keys, meaning]) => [
-                  <dt key={`k${keys}${meaning}`}>{keyText(keys)}</dt>,
-                  <dd key={`m${keys}${meaning}`}>{keyText(meaning)}</dd>,
-                ])}
+                {group.rows.map(([keys, meaning]) => {
+                  // A row whose every key stays with the browser is no shortcut here.
+                  const shown = keyText(keys);
+                  return shown === ''
+                    ? null
+                    : [<dt key={`k${keys}${meaning}`}>{shown}</dt>, <dd key={`m${keys}${meaning}`}>{keyText(meaning)}</dd>];
+                })}
               </dl>
             </section>
           ))}

@@ -4,15 +4,18 @@ import { useServices } from '../services/services';
 /**
  * After a crash the drawing that was open is not reopened by itself (it may
  * be what made the page crash); this strip offers it back until the user
- * reopens or discards it.
+ * reopens or discards it. While an update installs, the drawing being handed
+ * to the new copy is the one on the canvas: the strip's buttons then do
+ * nothing, as no other control does.
  */
 export function RescueOffer() {
-  const { session, documents } = useServices();
+  const { session, documents, updates } = useServices();
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   useEffect(() => session.onRescuedChange(() => redraw(0)), [session]);
   const record = session.rescuedSession();
   if (record === null) return null;
   const reopen = () => {
+    if (updates.isInstallingUpdate()) return;
     void documents.reopenSession(record).then((reopened) => {
       if (reopened) session.forgetRescued();
     });
@@ -23,7 +26,9 @@ export function RescueOffer() {
       <button type="button" class="button primary" onClick={reopen}>
         Reopen Drawing
       </button>
-      <button type="button" class="button" onClick={() => session.forgetRescued()}>
+      <button type="button" class="button" onClick={() => {
+          if (!updates.isInstallingUpdate()) session.forgetRescued();
+        }}>
         Discard
       </button>
     </div>
