@@ -412,6 +412,69 @@ TEST(Desktop, ControlNStartsANewDrawing) {
   EXPECT_EQ(title(), "Untitled — Edited") << "Cancel keeps the drawing";
 }
 
+// Control+Q and Control+W, the desktop's keys for quitting and closing the
+// window: on a drawing without changes the application ends at once; on an
+// edited one the unsaved-changes question comes first, and Cancel keeps the
+// window and the drawing.
+TEST(Desktop, ControlQAndControlWQuitAndCloseAfterTheQuestion) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  auto focusWindow = [](const std::string& which) {
+    xdotool({"windowfocus", QString::fromStdString(which)});
+    QThread::msleep(300);
+  };
+  auto ended = [](RunningApp& app) {
+    return app.process.waitForFinished(20000) && app.process.exitStatus() == QProcess::NormalExit &&
+           app.process.exitCode() == 0;
+  };
+
+  {
+    RunningApp app(home.path(), {molfile});
+    ASSERT_TRUE(app.started());
+    const std::string window = waitForWindow("methane");
+    ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+    xdotool({"mousemove", "5", "5"});
+    focusWindow(window);
+    keys({"ctrl+q"});
+    EXPECT_TRUE(ended(app)) << "Control+Q did not quit a drawing without changes";
+  }
+
+  RunningApp app(home.path(), {molfile});
+  ASSERT_TRUE(app.started());
+  const std::string window = waitForWindow("methane");
+  ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+  auto title = [&] { return xdotool({"getwindowname", QString::fromStdString(window)}); };
+  ASSERT_TRUE(makeTheAtomNitrogen(window)) << title();
+  for (const char* key : {"ctrl+w", "ctrl+q"}) {
+    SCOPED_TRACE(key);
+    focusWindow(window);
+    keys({key});
+    const std::string question = waitForWindow("Quorix", 20000);
+    ASSERT_FALSE(question.empty()) << "no question about the unsaved changes";
+    focusWindow(question);
+    keys({"Escape"});
+    EXPECT_TRUE(waitFor(
+        [&] {
+          return xdotool({"search", "--onlyvisible", "--name", "^Quorix$"}).empty();
+        },
+        10000))
+        << "the question stays";
+    EXPECT_EQ(title(), "methane — Edited") << "Cancel keeps the drawing";
+    EXPECT_EQ(app.process.state(), QProcess::Running) << "Cancel keeps the window";
+  }
+  // Undone, the drawing has no changes again: Control+W closes the window,
+  // the application's one, and so ends it.
+  focusWindow(window);
+  keys({"ctrl+z"});
+  ASSERT_TRUE(waitForTitle(window, "methane")) << title();
+  keys({"ctrl+w"});
+  EXPECT_TRUE(ended(app)) << "Control+W did not close a drawing without changes";
+}
+
 // A figure copied in the window goes onto the system clipboard as a PDF, a
 // PNG and the document (under their MIME types), and pastes back into the
 // window as the drawing it shows.
@@ -421,8 +484,9 @@ TEST(Desktop, PastesAFigureItCopiedBackIntoTheWindow) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   const QString ethane = home.path() + "/Ethane.quorix";
-  writeFile(ethane,
-            R"({"format":"quorix-document","version":1,"document":{"atoms":{"a1":{"x":0,"y":0},"a2":{"x":40,"y":0}},"bonds":{"b3":{"a":"a1","b":"a2"}},"objects":{"o4":{"type":"text","x":0,"y":60,"text":"Note"}}}})");
+  writeFile(
+      ethane,
+      R"({"format":"quorix-document","version":1,"document":{"atoms":{"a1":{"x":0,"y":0},"a2":{"x":40,"y":0}},"bonds":{"b3":{"a":"a1","b":"a2"}},"objects":{"o4":{"type":"text","x":0,"y":60,"text":"Note"}}}})");
 
   RunningApp app(home.path(), {ethane});
   ASSERT_TRUE(app.started());
