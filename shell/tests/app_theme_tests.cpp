@@ -53,9 +53,15 @@ TEST(ThemePalette, HoldsThePagesColours) {
     EXPECT_EQ(palette.color(c.group, c.role).name().toStdString(), c.colour)
         << (c.theme == Theme::Dark ? "dark " : "light ") << c.group << " " << c.role;
   }
+  // Dialogs lie on the page's solid panel colour, their fields and lists on the window's ground.
+  EXPECT_EQ(dialogPalette(Theme::Dark).color(QPalette::Window).name(), "#18181d");
+  EXPECT_EQ(dialogPalette(Theme::Dark).color(QPalette::Base).name(), "#0d0d10");
+  EXPECT_EQ(dialogPalette(Theme::Light).color(QPalette::Window).name(), "#ffffff");
+  EXPECT_EQ(dialogPalette(Theme::Light).color(QPalette::Base).name(), "#f6f5f2");
   // Every text on its ground stays readable in both themes.
-  for (Theme theme : {Theme::Dark, Theme::Light}) {
-    const QPalette p = themePalette(theme);
+  for (const QPalette& p : {themePalette(Theme::Dark), themePalette(Theme::Light),
+                            dialogPalette(Theme::Dark), dialogPalette(Theme::Light)}) {
+    const Theme theme = p.color(QPalette::Text).lightnessF() > 0.5 ? Theme::Dark : Theme::Light;
     const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
         {QPalette::WindowText, QPalette::Window},
         {QPalette::Text, QPalette::Base},
@@ -136,6 +142,7 @@ TEST(Theme, MenusDialogsAndBoxesFollowTheWindowsTheme) {
                                    {"a message box", box},
                                    {"a file dialog", chooser}};
   for (const Part& part : parts) EXPECT_TRUE(isDark(part.widget)) << part.name << " at start";
+  EXPECT_EQ(box->palette().color(QPalette::Window).name(), "#18181d") << "a box stands apart";
   EXPECT_LT(chooser->palette().color(QPalette::Base).lightnessF(), 0.2) << "the file list";
 
   WindowLink link;
@@ -144,6 +151,7 @@ TEST(Theme, MenusDialogsAndBoxesFollowTheWindowsTheme) {
   QCoreApplication::processEvents();
   for (const Part& part : parts) EXPECT_TRUE(isLight(part.widget)) << part.name << " in light";
   EXPECT_GT(chooser->palette().color(QPalette::Base).lightnessF(), 0.9) << "the file list";
+  EXPECT_EQ(box->palette().color(QPalette::Window).name(), "#ffffff");
   link.setTheme(Theme::Dark);
   QCoreApplication::processEvents();
   for (const Part& part : parts) EXPECT_TRUE(isDark(part.widget)) << part.name << " in dark";

@@ -73,6 +73,16 @@ QPalette themePalette(services::Theme theme) {
   return p;
 }
 
+QPalette dialogPalette(services::Theme theme) {
+  const ThemeColours c = coloursOf(theme);
+  QPalette p = themePalette(theme);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    p.setColor(group, QPalette::Window, c.panel);
+    p.setColor(group, QPalette::Base, c.background);
+  }
+  return p;
+}
+
 services::Theme themeForBackground(const QColor& background) {
   return background.lightnessF() < 0.5 ? services::Theme::Dark : services::Theme::Light;
 }
@@ -88,6 +98,8 @@ void applyTheme(services::Theme theme, const QColor& windowBackground) {
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
       palette.setColor(group, QPalette::Window, windowBackground);
   QApplication::setPalette(palette);
+  // After the application's palette, which drops every class's own.
+  QApplication::setPalette(dialogPalette(theme), "QDialog");
 }
 
 }  // namespace quorix::shell

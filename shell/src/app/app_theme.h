@@ -16,6 +16,11 @@ namespace quorix::shell {
 /// for highlighted items.
 QPalette themePalette(services::Theme theme);
 
+/// The palette of the dialogs and message boxes: on the solid panel colour of
+/// the page's sheets, their fields and lists sunk to the window's ground, so
+/// that a dialog stands apart from the window it opens over.
+QPalette dialogPalette(services::Theme theme);
+
 /// The theme a window of this background starts in, until the page says its own.
 services::Theme themeForBackground(const QColor& background);
 
