@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -188,6 +191,16 @@ std::string waitForWindow(const std::string& title, int ms = 60000) {
       },
       ms);
   return window;
+}
+
+// The one application object of the tests that read the screen or the
+// clipboard as another program sees them.
+QGuiApplication& screenReader() {
+  static int argc = 1;
+  static char name[] = "desktop-tests";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* reader = new QGuiApplication(argc, argv);
+  return *reader;
 }
 
 bool waitForTitle(const std::string& window, const std::string& title, int ms = 20000) {
@@ -475,6 +488,67 @@ TEST(Desktop, ControlQAndControlWQuitAndCloseAfterTheQuestion) {
   EXPECT_TRUE(ended(app)) << "Control+W did not close a drawing without changes";
 }
 
+// The window's native parts in the page's theme, as the screen shows them:
+// the menu bar and an open menu are dark with the dark page, and turn light
+// when the page switches to its light theme (Control+Shift+L).
+TEST(Desktop, TheMenusFollowThePagesTheme) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  RunningApp app(home.path(), {molfile});
+  ASSERT_TRUE(app.started());
+  const std::string window = waitForWindow("methane");
+  ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+  QGuiApplication& reader = screenReader();
+  const WId id = QString::fromStdString(window).toULongLong();
+  // The mean lightness of a patch of the window, in 0 to 1: a patch of the
+  // menu bar left of its first title, or of the open File menu right of its
+  // first item's title.
+  auto lightness = [&](int x, int y) {
+    reader.processEvents();
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(id).toImage();
+    double sum = 0;
+    int count = 0;
+    for (int dy = 0; dy < 8; ++dy)
+      for (int dx = 0; dx < 4; ++dx, ++count) sum += shot.pixelColor(x + dx, y + dy).lightnessF();
+    return sum / count;
+  };
+  auto openFileMenu = [&] {
+    xdotool({"mousemove", "--window", QString::fromStdString(window), "72", "8", "click", "1"});
+    QThread::msleep(800);
+  };
+  auto closeMenu = [&] {
+    keys({"Escape", "Escape"});
+    QThread::msleep(300);
+  };
+  auto page = [&] {
+    xdotool({"mousemove", "--window", QString::fromStdString(window), "700", "450"});
+    xdotool({"windowfocus", QString::fromStdString(window)});
+    QThread::msleep(300);
+  };
+
+  // The page tells the window its theme once it shows; until then the window's own colour.
+  EXPECT_TRUE(waitFor([&] { return lightness(1, 4) < 0.1; }, 10000)) << lightness(1, 4);
+  openFileMenu();
+  EXPECT_LT(lightness(160, 26), 0.15) << "the open menu is dark";
+  closeMenu();
+
+  page();
+  keys({"ctrl+shift+l"});
+  EXPECT_TRUE(waitFor([&] { return lightness(1, 4) > 0.9; }, 10000))
+      << "the menu bar stays " << lightness(1, 4);
+  openFileMenu();
+  EXPECT_GT(lightness(160, 26), 0.9) << "the open menu stays dark";
+  closeMenu();
+
+  page();
+  keys({"ctrl+shift+l"});
+  EXPECT_TRUE(waitFor([&] { return lightness(1, 4) < 0.1; }, 10000)) << lightness(1, 4);
+}
+
 // A figure copied in the window goes onto the system clipboard as a PDF, a
 // PNG and the document (under their MIME types), and pastes back into the
 // window as the drawing it shows.
@@ -503,10 +577,7 @@ TEST(Desktop, PastesAFigureItCopiedBackIntoTheWindow) {
   ASSERT_TRUE(waitForTitle(window, "Ethane — Edited") || waitForTitle(window, "Ethane"));
   // The system clipboard, as another program sees it: the figure as a PDF
   // and a PNG, and the document with the text box that a Molfile would lose.
-  static int argc = 1;
-  static char name[] = "desktop-tests";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* reader = new QGuiApplication(argc, argv);
+  QGuiApplication* reader = &screenReader();
   const QMimeData* held = nullptr;
   ASSERT_TRUE(waitFor(
       [&] {
