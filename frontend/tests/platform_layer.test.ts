@@ -353,6 +353,20 @@ describe('events of the shell', () => {
     ]);
   });
 
+  it('tells the window the page’s theme once per change', async () => {
+    const { layer, bridge } = desktop();
+    layer.setWindowTheme('dark');
+    layer.setWindowTheme('dark');
+    layer.setWindowTheme('light');
+    layer.setWindowTheme('dark');
+    await settle();
+    expect(bridge.calls).toEqual([
+      { name: 'set_window_theme', args: { theme: 'dark' } },
+      { name: 'set_window_theme', args: { theme: 'light' } },
+      { name: 'set_window_theme', args: { theme: 'dark' } },
+    ]);
+  });
+
   it('subscribes to nothing in a browser', async () => {
     // A shell's bridge on the window, which a page that knows it runs in a
     // browser must neither call nor listen to.
@@ -367,6 +381,7 @@ describe('events of the shell', () => {
     bridge.event.emit('menu', JSON.stringify('file.open'));
     bridge.event.emit('open-files', JSON.stringify(null));
     bridge.event.emit('file-drop', JSON.stringify(['/w/a.mol']));
+    layer.setWindowTheme('light');
     await settle();
     expect(heard).toEqual([]);
     expect(bridge.calls).toEqual([]);

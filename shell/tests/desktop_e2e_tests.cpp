@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -188,6 +191,16 @@ std::string waitForWindow(const std::string& title, int ms = 60000) {
       },
       ms);
   return window;
+}
+
+// The one application object of the tests that read the screen or the
+// clipboard as another program sees them.
+QGuiApplication& screenReader() {
+  static int argc = 1;
+  static char name[] = "desktop-tests";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* reader = new QGuiApplication(argc, argv);
+  return *reader;
 }
 
 bool waitForTitle(const std::string& window, const std::string& title, int ms = 20000) {
@@ -412,6 +425,130 @@ TEST(Desktop, ControlNStartsANewDrawing) {
   EXPECT_EQ(title(), "Untitled — Edited") << "Cancel keeps the drawing";
 }
 
+// Control+Q and Control+W, the desktop's keys for quitting and closing the
+// window: on a drawing without changes the application ends at once; on an
+// edited one the unsaved-changes question comes first, and Cancel keeps the
+// window and the drawing.
+TEST(Desktop, ControlQAndControlWQuitAndCloseAfterTheQuestion) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  auto focusWindow = [](const std::string& which) {
+    xdotool({"windowfocus", QString::fromStdString(which)});
+    QThread::msleep(300);
+  };
+  auto ended = [](RunningApp& app) {
+    return app.process.waitForFinished(20000) && app.process.exitStatus() == QProcess::NormalExit &&
+           app.process.exitCode() == 0;
+  };
+
+  {
+    RunningApp app(home.path(), {molfile});
+    ASSERT_TRUE(app.started());
+    const std::string window = waitForWindow("methane");
+    ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+    xdotool({"mousemove", "5", "5"});
+    focusWindow(window);
+    keys({"ctrl+q"});
+    EXPECT_TRUE(ended(app)) << "Control+Q did not quit a drawing without changes";
+  }
+
+  RunningApp app(home.path(), {molfile});
+  ASSERT_TRUE(app.started());
+  const std::string window = waitForWindow("methane");
+  ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+  auto title = [&] { return xdotool({"getwindowname", QString::fromStdString(window)}); };
+  ASSERT_TRUE(makeTheAtomNitrogen(window)) << title();
+  for (const char* key : {"ctrl+w", "ctrl+q"}) {
+    SCOPED_TRACE(key);
+    focusWindow(window);
+    keys({key});
+    const std::string question = waitForWindow("Quorix", 20000);
+    ASSERT_FALSE(question.empty()) << "no question about the unsaved changes";
+    focusWindow(question);
+    keys({"Escape"});
+    EXPECT_TRUE(waitFor(
+        [&] {
+          return xdotool({"search", "--onlyvisible", "--name", "^Quorix$"}).empty();
+        },
+        10000))
+        << "the question stays";
+    EXPECT_EQ(title(), "methane — Edited") << "Cancel keeps the drawing";
+    EXPECT_EQ(app.process.state(), QProcess::Running) << "Cancel keeps the window";
+  }
+  // Undone, the drawing has no changes again: Control+W closes the window,
+  // the application's one, and so ends it.
+  focusWindow(window);
+  keys({"ctrl+z"});
+  ASSERT_TRUE(waitForTitle(window, "methane")) << title();
+  keys({"ctrl+w"});
+  EXPECT_TRUE(ended(app)) << "Control+W did not close a drawing without changes";
+}
+
+// The window's native parts in the page's theme, as the screen shows them:
+// the menu bar and an open menu are dark with the dark page, and turn light
+// when the page switches to its light theme (Control+Shift+L).
+TEST(Desktop, TheMenusFollowThePagesTheme) {
+  ASSERT_TRUE(qEnvironmentVariableIsSet("DISPLAY")) << "run it under xvfb-run -a";
+  ASSERT_FALSE(xdotool({"version"}).empty()) << "the test drives the window with xdotool";
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString molfile = home.path() + "/methane.mol";
+  writeFile(molfile, kMethane);
+  RunningApp app(home.path(), {molfile});
+  ASSERT_TRUE(app.started());
+  const std::string window = waitForWindow("methane");
+  ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
+  QGuiApplication& reader = screenReader();
+  const WId id = QString::fromStdString(window).toULongLong();
+  // The mean lightness of a patch of the window, in 0 to 1: a patch of the
+  // menu bar left of its first title, or of the open File menu right of its
+  // first item's title.
+  auto lightness = [&](int x, int y) {
+    reader.processEvents();
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(id).toImage();
+    double sum = 0;
+    int count = 0;
+    for (int dy = 0; dy < 8; ++dy)
+      for (int dx = 0; dx < 4; ++dx, ++count) sum += shot.pixelColor(x + dx, y + dy).lightnessF();
+    return sum / count;
+  };
+  auto openFileMenu = [&] {
+    xdotool({"mousemove", "--window", QString::fromStdString(window), "72", "8", "click", "1"});
+    QThread::msleep(800);
+  };
+  auto closeMenu = [&] {
+    keys({"Escape", "Escape"});
+    QThread::msleep(300);
+  };
+  auto page = [&] {
+    xdotool({"mousemove", "--window", QString::fromStdString(window), "700", "450"});
+    xdotool({"windowfocus", QString::fromStdString(window)});
+    QThread::msleep(300);
+  };
+
+  // The page tells the window its theme once it shows; until then the window's own colour.
+  EXPECT_TRUE(waitFor([&] { return lightness(1, 4) < 0.1; }, 10000)) << lightness(1, 4);
+  openFileMenu();
+  EXPECT_LT(lightness(160, 26), 0.15) << "the open menu is dark";
+  closeMenu();
+
+  page();
+  keys({"ctrl+shift+l"});
+  EXPECT_TRUE(waitFor([&] { return lightness(1, 4) > 0.9; }, 10000))
+      << "the menu bar stays " << lightness(1, 4);
+  openFileMenu();
+  EXPECT_GT(lightness(160, 26), 0.9) << "the open menu stays dark";
+  closeMenu();
+
+  page();
+  keys({"ctrl+shift+l"});
+  EXPECT_TRUE(waitFor([&] { return lightness(1, 4) < 0.1; }, 10000)) << lightness(1, 4);
+}
+
 // A figure copied in the window goes onto the system clipboard as a PDF, a
 // PNG and the document (under their MIME types), and pastes back into the
 // window as the drawing it shows.
@@ -421,8 +558,9 @@ TEST(Desktop, PastesAFigureItCopiedBackIntoTheWindow) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   const QString ethane = home.path() + "/Ethane.quorix";
-  writeFile(ethane,
-            R"({"format":"quorix-document","version":1,"document":{"atoms":{"a1":{"x":0,"y":0},"a2":{"x":40,"y":0}},"bonds":{"b3":{"a":"a1","b":"a2"}},"objects":{"o4":{"type":"text","x":0,"y":60,"text":"Note"}}}})");
+  writeFile(
+      ethane,
+      R"({"format":"quorix-document","version":1,"document":{"atoms":{"a1":{"x":0,"y":0},"a2":{"x":40,"y":0}},"bonds":{"b3":{"a":"a1","b":"a2"}},"objects":{"o4":{"type":"text","x":0,"y":60,"text":"Note"}}}})");
 
   RunningApp app(home.path(), {ethane});
   ASSERT_TRUE(app.started());
@@ -439,10 +577,7 @@ TEST(Desktop, PastesAFigureItCopiedBackIntoTheWindow) {
   ASSERT_TRUE(waitForTitle(window, "Ethane — Edited") || waitForTitle(window, "Ethane"));
   // The system clipboard, as another program sees it: the figure as a PDF
   // and a PNG, and the document with the text box that a Molfile would lose.
-  static int argc = 1;
-  static char name[] = "desktop-tests";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* reader = new QGuiApplication(argc, argv);
+  QGuiApplication* reader = &screenReader();
   const QMimeData* held = nullptr;
   ASSERT_TRUE(waitFor(
       [&] {

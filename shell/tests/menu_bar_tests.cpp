@@ -12,8 +12,10 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "base/json.h"
 #include "commands/command_table.h"
@@ -170,9 +172,26 @@ void describe(QMenu* menu, const std::string& indent, std::vector<std::string>& 
   }
 }
 
-TEST(MenuBar, ShowsShortcutsAsTextWithoutTakingAnyKey) {
-  std::unique_ptr<QMenuBar> bar(buildMenuBar({}));
+// The standard keys as Qt gives them on a Linux desktop: the X11, GNOME and
+// KDE keyboard schemes share Control+Q and Control+W; KDE's adds full-screen keys.
+QList<QKeySequence> linuxKeys(StandardItem item) {
+  if (item == StandardItem::Quit) return {QKeySequence(Qt::CTRL | Qt::Key_Q)};
+  if (item == StandardItem::CloseWindow) return {QKeySequence(Qt::CTRL | Qt::Key_W)};
+  return {};
+}
+
+QList<QKeySequence> kdeKeys(StandardItem item) {
+  if (item == StandardItem::FullScreen)
+    return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), QKeySequence(Qt::Key_F11)};
+  return linuxKeys(item);
+}
+
+TEST(MenuBar, ShowsCommandShortcutsAsTextWithoutTakingTheirKeys) {
+  MenuActions menuActions;
+  menuActions.keys = linuxKeys;
+  std::unique_ptr<QMenuBar> bar(buildMenuBar(menuActions));
   std::vector<std::string> lines;
+  std::map<std::string, std::string> keyed;  // the actions with live keys, by text
   int actions = 0;
   for (QAction* top : bar->actions()) {
     lines.push_back("[" + top->text().toStdString() + "]");
@@ -183,12 +202,19 @@ TEST(MenuBar, ShowsShortcutsAsTextWithoutTakingAnyKey) {
       menus.pop_back();
       for (QAction* action : menu->actions()) {
         ++actions;
-        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
-        EXPECT_TRUE(action->shortcuts().isEmpty()) << action->text().toStdString();
+        if (!action->shortcuts().isEmpty()) {
+          QStringList keys;
+          for (const QKeySequence& key : action->shortcuts()) keys << key.toString();
+          keyed[action->text().toStdString()] = keys.join(", ").toStdString();
+        }
         if (action->menu()) menus.push_back(action->menu());
       }
     }
   }
+  // Only quitting and closing, which no command of the page has a key for,
+  // take their keys; every command's key is left to the page.
+  EXPECT_EQ(keyed, (std::map<std::string, std::string>{{"Quit Quorix", "Ctrl+Q"},
+                                                       {"Close Window", "Ctrl+W"}}));
   EXPECT_GT(actions, 70);
   // Only what this platform has: the macOS-only items are left out, with the
   // separators that would stand doubled.
@@ -373,6 +399,125 @@ TEST(MenuShortcuts, EveryShortcutTheMenusShowActsInTheWindow) {
       EXPECT_EQ(inField.command, entry->id) << "from a text field";
     }
   }
+}
+
+// Control+Q and Control+W, pressed anywhere in the window (the web view, or a
+// text field in it), quit and close through the menu's standard items, each
+// once: Close Window, listed in the File and the Window menu, is one action,
+// so its key is not taken twice (Qt would then run neither). The page does not
+// see them; the keys it acts on still reach it.
+TEST(MenuBar, ControlQAndControlWQuitAndCloseOnce) {
+  std::vector<StandardItem> chosen;
+  QMainWindow window;
+  auto* field = new QLineEdit(&window);
+  ControlKeys reached;
+  field->installEventFilter(&reached);
+  window.setCentralWidget(field);
+  MenuActions actions{nullptr, [&](StandardItem item) { chosen.push_back(item); }, linuxKeys};
+  window.setMenuBar(buildMenuBar(actions, &window));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  field->setFocus();
+
+  QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(chosen, (std::vector<StandardItem>{StandardItem::CloseWindow, StandardItem::Quit}));
+  EXPECT_EQ(reached.keys, std::vector<int>{Qt::Key_Z});
+
+  QAction* inFile = nullptr;
+  QAction* inWindow = nullptr;
+  for (QAction* top : window.menuBar()->actions())
+    for (QAction* action : top->menu()->actions())
+      if (action->text() == "Close Window") (top->text() == "File" ? inFile : inWindow) = action;
+  ASSERT_TRUE(inFile && inWindow);
+  EXPECT_EQ(inFile, inWindow) << "one action, one key";
+}
+
+// A press of a key with Control, as the page's key handler receives it in
+// the desktop window; nothing for keys the handler cannot be given here.
+std::optional<commands::KeyInput> pageKeyOf(const QKeySequence& sequence) {
+  if (sequence.count() != 1) return std::nullopt;
+  const QKeyCombination combination = sequence[0];
+  const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+  commands::KeyInput in;
+  in.desktopShell = true;
+  in.ctrl = mods.testFlag(Qt::ControlModifier);
+  in.shift = mods.testFlag(Qt::ShiftModifier);
+  in.alt = mods.testFlag(Qt::AltModifier);
+  in.meta = mods.testFlag(Qt::MetaModifier);
+  const int key = combination.key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+    const char letter = static_cast<char>('A' + (key - Qt::Key_A));
+    in.code = std::string("Key") + letter;
+    in.key = std::string(1, in.shift ? letter : static_cast<char>(letter - 'A' + 'a'));
+  } else if (key >= Qt::Key_F1 && key <= Qt::Key_F35) {
+    in.code = in.key = "F" + std::to_string(key - Qt::Key_F1 + 1);
+  } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    in.code = in.key = "Enter";
+  } else {
+    return std::nullopt;
+  }
+  return in;
+}
+
+// The standard items' keys are none that the page acts on: a key taken by
+// both would run twice, or the menu would take it from the page. Checked for
+// the keys Linux desktops give and the ones this platform gives, on a drawing
+// with a selected atom (where plain keys edit it).
+TEST(MenuShortcuts, StandardItemKeysAreNoneOfThePagesKeys) {
+  std::vector<std::string> accelerators;
+  std::vector<const MenuEntry*> shown;
+  for (const Menu& menu : menuBarTable()) shownShortcuts(menu.items, shown);
+  for (const MenuEntry* entry : shown) accelerators.push_back(shortcutText(entry->accelerator));
+
+  const std::vector<std::pair<std::string, std::function<QList<QKeySequence>(StandardItem)>>>
+      schemes = {{"Linux", linuxKeys}, {"KDE", kdeKeys}, {"this platform", standardItemKeys}};
+  int checked = 0;
+  for (const auto& [scheme, keysOf] : schemes) {
+    for (StandardItem item :
+         {StandardItem::About, StandardItem::Quit, StandardItem::Cut, StandardItem::Copy,
+          StandardItem::Paste, StandardItem::Minimize, StandardItem::Zoom,
+          StandardItem::CloseWindow, StandardItem::FullScreen}) {
+      for (const QKeySequence& key : keysOf(item)) {
+        SCOPED_TRACE(scheme + " " + key.toString().toStdString());
+        const std::string text = key.toString().toStdString();
+        EXPECT_EQ(std::find(accelerators.begin(), accelerators.end(), text), accelerators.end())
+            << "a menu command shows the same key";
+        std::optional<commands::KeyInput> press = pageKeyOf(key);
+        ASSERT_TRUE(press.has_value()) << "a key the test cannot press";
+        facade::Editor editor;
+        ASSERT_EQ(
+            editor.openFile("methane.mol",
+                            "methane\n  Quorix          2D\n\n"
+                            "  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+                            "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  "
+                            "0  0\nM  END\n",
+                            "/w/methane.mol", false),
+            "");
+        ASSERT_EQ(editor.runCommand("edit.selectAll"), "");
+        for (bool field : {false, true}) {
+          press->textEntry = field;
+          commands::KeyOutcome out = editor.keyDown(*press);
+          EXPECT_FALSE(out.consume) << (field ? "in a text field" : "on the canvas");
+          EXPECT_EQ(out.command, "");
+          EXPECT_EQ(out.clipboard, "");
+        }
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 6);
+  // This platform's own keys are taken only with Control, or are function keys.
+  for (StandardItem item :
+       {StandardItem::Quit, StandardItem::CloseWindow, StandardItem::FullScreen})
+    for (const QKeySequence& key : standardItemKeys(item)) {
+      const QKeyCombination first = key[0];
+      EXPECT_TRUE(first.keyboardModifiers().testFlag(Qt::ControlModifier) ||
+                  (first.key() >= Qt::Key_F1 && first.key() <= Qt::Key_F35))
+          << key.toString().toStdString();
+    }
 }
 
 TEST(MenuEvents, OnlyIdentifiersWithAnInnerDotGoToThePage) {

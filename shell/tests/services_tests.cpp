@@ -355,6 +355,7 @@ TEST(ServiceCommands, EachNeedsItsCapabilityEntry) {
                        {"confirm_dialog", "plugin:dialog|message"},
                        {"unsaved_changes_dialog", "plugin:dialog|message"},
                        {"set_window_title", "plugin:window|set_title"},
+                       {"set_window_theme", "plugin:window|theme"},
                        {"watch_close_requests", "plugin:event|listen"},
                        {"answer_close_request", "plugin:window|destroy"},
                        {"read_clipboard_text", "plugin:clipboard-manager|read_text"},
@@ -381,6 +382,36 @@ TEST(WindowTitle, IsSetAsGiven) {
   EXPECT_EQ(f.call("set_window_title", {{"title", "Benzene — Edited"}}),
             R"({"ok":true,"value":null})");
   EXPECT_EQ(f.window.log, std::vector<std::string>{"title Benzene — Edited"});
+}
+
+// The page says which theme it shows; anything but its two themes is refused
+// before the window changes.
+TEST(WindowTheme, IsTheOnePageThemeNamed) {
+  struct Case {
+    const char* name;
+    Json::Object args;
+    bool ok;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"dark", {{"theme", "dark"}}, true, {"theme dark"}},
+      {"light", {{"theme", "light"}}, true, {"theme light"}},
+      {"a name in capitals", {{"theme", "Dark"}}, false, {}},
+      {"an empty name", {{"theme", ""}}, false, {}},
+      {"no theme", {}, false, {}},
+      {"a number", {{"theme", 1.0}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    ServiceFixture f;
+    const std::string answer = f.call("set_window_theme", c.args);
+    if (c.ok) {
+      EXPECT_EQ(answer, R"({"ok":true,"value":null})") << c.name;
+    } else {
+      EXPECT_EQ(answer.rfind(R"({"ok":false,"error":)", 0), 0u) << c.name << ": " << answer;
+      EXPECT_NE(answer.find("theme"), std::string::npos) << c.name << ": " << answer;
+    }
+    EXPECT_EQ(f.window.log, c.log) << c.name;
+  }
 }
 
 TEST(ClipboardText, IsWrittenAndReadBack) {

@@ -38,6 +38,9 @@ struct RecordingWindow : services::WindowControl {
   bool closed = false;
 
   void setTitle(const std::string& title) override { log.push_back("title " + title); }
+  void setTheme(services::Theme theme) override {
+    log.push_back(theme == services::Theme::Dark ? "theme dark" : "theme light");
+  }
   void raise() override { log.push_back("raise"); }
   void close() override {
     log.push_back("close");

@@ -17,6 +17,9 @@ TEST(WindowConfig, MainWindowOpensCentredWithItsSizeAndLimits) {
   EXPECT_EQ(window.size(), QSize(1440, 900));
   EXPECT_EQ(window.minimumSize(), QSize(980, 640));
   EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  // The colours are the application's (its menus and dialogs take them too),
+  // which reach the widgets through the event loop.
+  QCoreApplication::processEvents();
   EXPECT_EQ(window.palette().color(QPalette::Window), QColor(14, 14, 17));
   // The menu bar's text on that dark window is light enough to read.
   EXPECT_GT(window.palette().color(QPalette::WindowText).lightnessF(), 0.8);

@@ -20,7 +20,9 @@ export function App() {
   useAppWiring();
   useChemistryWiring();
   useStoreEffect(['theme'], ({ editor }) => {
-    document.documentElement.dataset['theme'] = editor.theme();
+    const theme = editor.theme() === 'light' ? 'light' : 'dark';
+    document.documentElement.dataset['theme'] = theme;
+    platform.setWindowTheme(theme);
   });
   useStoreEffect(['fileName', 'doc', 'savedDoc'], ({ editor }) => {
     platform.setWindowTitle(editor.windowTitle());

@@ -83,6 +83,8 @@ export interface PlatformLayer {
   /** The test the browser's leave prompt uses; null for none. */
   setUnsavedCheck(check: (() => boolean) | null): void;
   setWindowTitle(title: string): void;
+  /** The theme the page shows: the desktop window draws its menus and dialogs in it. */
+  setWindowTheme(theme: 'dark' | 'light'): void;
 }
 
 export interface PlatformOptions {
@@ -117,6 +119,7 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
   const documentPath = () => options.documentPath?.() || null;
   let unsavedCheck: (() => boolean) | null = null;
   let nativeTitle: string | null = null;
+  let nativeTheme: string | null = null;
 
   const readFileAtPath = async (path: string): Promise<OpenedFile> => {
     const name = fileNameOf(path);
@@ -349,6 +352,12 @@ export function createPlatformLayer(win: Window, flags: PlatformFlags = platform
       if (!flags.isDesktop || nativeTitle === title) return;
       nativeTitle = title;
       invokeNative('set_window_title', { title }).catch(() => {});
+    },
+
+    setWindowTheme(theme) {
+      if (!flags.isDesktop || nativeTheme === theme) return;
+      nativeTheme = theme;
+      invokeNative('set_window_theme', { theme }).catch(() => {});
     },
   };
   return layer;

@@ -4,6 +4,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "app/app_theme.h"
+
 namespace quorix::shell {
 
 void AppWindow::closeEvent(QCloseEvent* event) {
@@ -16,6 +18,10 @@ void AppWindow::closeEvent(QCloseEvent* event) {
 
 void WindowLink::setTitle(const std::string& title) {
   if (window_) window_->setWindowTitle(QString::fromStdString(title));
+}
+
+void WindowLink::setTheme(services::Theme theme) {
+  applyTheme(theme);
 }
 
 void WindowLink::raise() {

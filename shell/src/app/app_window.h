@@ -29,6 +29,7 @@ class WindowLink : public services::WindowControl {
   AppWindow* window() const { return window_; }
 
   void setTitle(const std::string& title) override;
+  void setTheme(services::Theme theme) override;
   void raise() override;
   void close() override;
   void minimize() override;

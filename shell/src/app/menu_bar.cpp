@@ -7,6 +7,8 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+#include <map>
+
 namespace quorix::shell {
 
 namespace {
@@ -55,7 +57,30 @@ bool shown(const MenuEntry& entry) {
   return entry.kind != Kind::Standard || onThisPlatform(entry.standard);
 }
 
-void fill(QMenu* menu, const std::vector<MenuEntry>& items, const MenuActions& actions) {
+struct Filling {
+  const MenuActions& actions;
+  std::map<StandardItem, QAction*> standard;  // made once, shown in every menu that lists it
+};
+
+QAction* standardAction(QMenu* menu, const MenuEntry& entry, Filling& filling) {
+  auto made = filling.standard.find(entry.standard);
+  if (made != filling.standard.end()) {
+    menu->addAction(made->second);
+    return made->second;
+  }
+  QAction* action = menu->addAction(actionText(entry));
+  const QList<QKeySequence> keys = filling.actions.keys ? filling.actions.keys(entry.standard)
+                                                        : standardItemKeys(entry.standard);
+  if (!keys.isEmpty()) action->setShortcuts(keys);
+  StandardItem item = entry.standard;
+  QObject::connect(action, &QAction::triggered, action, [item, handler = filling.actions.standard] {
+    if (handler) handler(item);
+  });
+  filling.standard.emplace(item, action);
+  return action;
+}
+
+void fill(QMenu* menu, const std::vector<MenuEntry>& items, Filling& filling) {
   bool separatorDue = false;
   for (const MenuEntry& entry : items) {
     if (!shown(entry)) continue;
@@ -67,22 +92,19 @@ void fill(QMenu* menu, const std::vector<MenuEntry>& items, const MenuActions& a
     separatorDue = false;
     if (entry.kind == Kind::Submenu) {
       QMenu* sub = menu->addMenu(QString::fromStdString(entry.title));
-      fill(sub, entry.items, actions);
+      fill(sub, entry.items, filling);
+      continue;
+    }
+    if (entry.kind == Kind::Standard) {
+      standardAction(menu, entry, filling);
       continue;
     }
     QAction* action = menu->addAction(actionText(entry));
-    if (entry.kind == Kind::Command) {
-      std::string id = entry.id;
-      action->setData(QString::fromStdString(id));
-      QObject::connect(action, &QAction::triggered, action, [id, handler = actions.command] {
-        if (handler) handler(id);
-      });
-    } else {
-      StandardItem item = entry.standard;
-      QObject::connect(action, &QAction::triggered, action, [item, handler = actions.standard] {
-        if (handler) handler(item);
-      });
-    }
+    std::string id = entry.id;
+    action->setData(QString::fromStdString(id));
+    QObject::connect(action, &QAction::triggered, action, [id, handler = filling.actions.command] {
+      if (handler) handler(id);
+    });
   }
 }
 
@@ -169,6 +191,35 @@ bool onThisPlatform(StandardItem item) {
   }
 }
 
+QList<QKeySequence> standardItemKeys(StandardItem item) {
+  QKeySequence::StandardKey key;
+  switch (item) {
+    case StandardItem::Quit:
+      key = QKeySequence::Quit;
+      break;
+    case StandardItem::CloseWindow:
+      key = QKeySequence::Close;
+      break;
+    case StandardItem::FullScreen:
+      key = QKeySequence::FullScreen;
+      break;
+    default:
+      return {};
+  }
+  // Keys without Control, other than function keys, are the page's: it picks
+  // tools and edits atoms with them (Alt+Enter, full screen where Windows'
+  // keys apply, would also open an atom's label).
+  QList<QKeySequence> keys;
+  for (const QKeySequence& sequence : QKeySequence::keyBindings(key)) {
+    if (sequence.isEmpty()) continue;
+    const QKeyCombination first = sequence[0];
+    const bool function = first.key() >= Qt::Key_F1 && first.key() <= Qt::Key_F35;
+    if (function || first.keyboardModifiers().testFlag(Qt::ControlModifier))
+      keys.push_back(sequence);
+  }
+  return keys;
+}
+
 std::string shortcutText(std::string_view accelerator) {
   constexpr std::string_view kPrimary = "CmdOrCtrl";
   std::string text(accelerator);
@@ -193,9 +244,10 @@ QMenuBar* buildMenuBar(const MenuActions& actions, QWidget* parent) {
   auto* style = new NoAltNavigationStyle(QStyleFactory::create(QApplication::style()->name()));
   style->setParent(bar);
   bar->setStyle(style);
+  Filling filling{actions, {}};
   for (const Menu& menu : menuBarTable()) {
     QMenu* qmenu = bar->addMenu(QString::fromStdString(menu.title));
-    fill(qmenu, menu.items, actions);
+    fill(qmenu, menu.items, filling);
   }
   return bar;
 }

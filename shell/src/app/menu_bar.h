@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,10 +16,12 @@ class QWidget;
 
 // The menu bar. Its own items carry the page's command identifiers and send
 // them to the page as the event "menu"; nothing of a command runs here. The
-// platform's standard items act in the shell. Shortcuts are shown as text
-// only: a live accelerator would take the key before the page sees it (a
-// Control+Z meant for a text field would also undo the drawing), so the page's
-// key handler alone acts on keys, and the menu acts when it is clicked.
+// platform's standard items act in the shell. The commands' shortcuts are
+// shown as text only: a live accelerator would take the key before the page
+// sees it (a Control+Z meant for a text field would also undo the drawing), so
+// the page's key handler alone acts on them, and the menu acts when it is
+// clicked. Quitting, closing the window and full screen, which the page has no
+// keys for, take the platform's standard keys in the menu itself.
 namespace quorix::shell {
 
 enum class StandardItem {
@@ -67,13 +72,23 @@ bool isPageCommand(std::string_view id);
 /// Sends a chosen item's identifier to the page as the event "menu".
 void forwardMenuEvent(bridge::EventSink& events, const std::string& id);
 
+/// The platform's standard keys for a standard item that the shell acts on by
+/// key (Quit, Close Window and Toggle Full Screen; on Linux Control+Q and
+/// Control+W, and no full-screen key). The others have none: Cut, Copy and
+/// Paste act in the web view on its own keys.
+QList<QKeySequence> standardItemKeys(StandardItem item);
+
 struct MenuActions {
   std::function<void(const std::string& id)> command;
   std::function<void(StandardItem item)> standard;
+  /// The keys of the standard items; `standardItemKeys` when none is given.
+  std::function<QList<QKeySequence>(StandardItem item)> keys;
 };
 
 /// Builds the menu bar of this platform: standard items without a
-/// counterpart here are left out, with the separators they leave doubled.
+/// counterpart here are left out, with the separators they leave doubled. A
+/// standard item listed twice (Close Window) is one action in both menus, so
+/// that its key is not claimed twice.
 QMenuBar* buildMenuBar(const MenuActions& actions, QWidget* parent = nullptr);
 
 /// What a standard item does in the shell; About shows `about`.

@@ -2,9 +2,10 @@
 
 #include <QColor>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QScreen>
 #include <QWidget>
+
+#include "app/app_theme.h"
 
 namespace quorix::shell {
 
@@ -25,27 +26,12 @@ void applyWindowConfig(QWidget& window, const config::WindowConfig& config) {
   if (config.transparent) window.setAttribute(Qt::WA_TranslucentBackground);
   if (!config.focusable) window.setFocusPolicy(Qt::NoFocus);
 
+  // The window's menu bar and the menus and dialogs, which are windows of
+  // their own, take the application's palette: the theme of this background
+  // until the page says which theme it shows.
   const config::Rgba& c = config.backgroundColor;
-  QColor background(c.red, c.green, c.blue, c.alpha);
-  QPalette palette = window.palette();
-  palette.setColor(QPalette::Window, background);
-  // The menu bar and its menus take the window's colours: on a dark window
-  // their text must be light to be read at all.
-  if (background.lightnessF() < 0.5) {
-    const QColor text(0xED, 0xED, 0xF2);
-    const QColor faint(0x6C, 0x6C, 0x79);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Button, background.lighter(140));
-    palette.setColor(QPalette::Base, background.lighter(130));
-    palette.setColor(QPalette::Highlight, QColor(0xFF, 0x4F, 0xA3));
-    palette.setColor(QPalette::HighlightedText, QColor(0x26, 0x00, 0x0F));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, faint);
-    palette.setColor(QPalette::Disabled, QPalette::Text, faint);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, faint);
-  }
-  window.setPalette(palette);
+  const QColor background(c.red, c.green, c.blue, c.alpha);
+  applyTheme(themeForBackground(background), background);
   window.setAutoFillBackground(true);
 
   window.resize(config.width, config.height);

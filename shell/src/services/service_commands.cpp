@@ -195,6 +195,20 @@ std::vector<Command> serviceCommands(ServiceHost host) {
                   nullptr,
                   "plugin:window|set_title"});
 
+  rows.push_back({"set_window_theme",
+                  {{"theme", ArgumentType::Text}},
+                  Execution::Sync,
+                  [h](const Arguments& a) {
+                    const std::string theme = a.text("theme");
+                    if (theme != "dark" && theme != "light")
+                      return Outcome::failure(bridge::invalidArgumentMessage(
+                          "set_window_theme", "theme", "expected \"dark\" or \"light\""));
+                    h->window.setTheme(theme == "dark" ? Theme::Dark : Theme::Light);
+                    return Outcome::success();
+                  },
+                  nullptr,
+                  "plugin:window|theme"});
+
   rows.push_back({"watch_close_requests",
                   {},
                   Execution::Sync,

@@ -11,7 +11,7 @@
 
 // The platform services the page needs from its host, as commands with the
 // same calling convention as the application's own: dialogs, the window's
-// title, close requests and the clipboard's text. Each names the capability
+// title and theme, close requests and the clipboard's text. Each names the capability
 // entry that the configuration must grant. Paths the user chooses in a dialog
 // are granted to the file commands, and the dialogs start where `DialogFolders`
 // says.

@@ -7,10 +7,15 @@ namespace quorix::services {
 
 enum class EditAction { Cut, Copy, Paste };
 
+/// The page's colour theme, which the window's native parts follow.
+enum class Theme { Dark, Light };
+
 class WindowControl {
  public:
   virtual ~WindowControl() = default;
   virtual void setTitle(const std::string& title) = 0;
+  /// Draws the menus, dialogs and message boxes in the page's theme.
+  virtual void setTheme(Theme theme) = 0;
   /// Brings the window to the front (restored when minimised).
   virtual void raise() = 0;
   /// Asks the window to close; the close gate still decides.
