@@ -7,6 +7,7 @@ import { EditorContext } from '../engine/store_hooks';
 import { canvasMeasure, loadLabelFonts } from '../engine/text_measure';
 import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
+import { afterFirstFrame } from './after_start';
 import { CommandRunner, CommandsContext, pageCommands, runsHere } from './commands';
 import { detectCompositing, webglRenderer, type Compositing, type ProbeWorker } from './compositing';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
@@ -51,13 +52,17 @@ export async function startPage(
   document.documentElement.dataset['theme'] = readTheme(pageStorage());
   // Key names are longer than the Mac's glyphs: the shortcuts sheet widens its key column for them.
   document.documentElement.dataset['keys'] = platform.macKeyboard ? 'mac' : 'names';
-  // Until the answer comes the surfaces keep their backdrop blur.
-  void detectCompositing({
-    forced: window.quorixTest?.compositing,
-    startWorker: () =>
-      new Worker(new URL('./compositing_probe.ts', import.meta.url), { type: 'module', name: 'compositing' }) as unknown as ProbeWorker,
-    probeHere: () => webglRenderer(document.createElement('canvas')),
-  }).then((compositing) => (document.documentElement.dataset['compositing'] = compositing));
+  // Until the answer comes the surfaces keep their backdrop blur. The probe
+  // starts the browser's graphics process, which takes a processor for a
+  // good part of a second: it waits until the page has shown its first frame
+  // and is idle.
+  const probeCompositing = () =>
+    void detectCompositing({
+      forced: window.quorixTest?.compositing,
+      startWorker: () =>
+        new Worker(new URL('./compositing_probe.ts', import.meta.url), { type: 'module', name: 'compositing' }) as unknown as ProbeWorker,
+      probeHere: () => webglRenderer(document.createElement('canvas')),
+    }).then((compositing) => (document.documentElement.dataset['compositing'] = compositing));
   let engine: Engine;
   let store: EditorStore;
   let commands: CommandRunner;
@@ -70,7 +75,7 @@ export async function startPage(
   const kept = layer.sessionFile ? layer.sessionFile.read().catch(() => null) : Promise.resolve(null);
   try {
     engine = await loadEngine(engineOptions);
-    store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
+    store = new EditorStore(engine, { storage: pageStorage(), measure: measureLabels(() => store) });
     // Before anything reads a key hint: the command table names keys so.
     store.editor.setMacKeyboard(platform.macKeyboard);
     const session = new SessionKeeper(store, pageStorage(), { file: layer.sessionFile });
@@ -110,6 +115,8 @@ export async function startPage(
     root.replaceChildren();
     render(<CrashScreen error={error} />, root);
     return null;
+  } finally {
+    afterFirstFrame(window, probeCompositing);
   }
   if (window.quorixTest) Object.assign(window.quorixTest, { store, engine, commands, services, chemistry });
   // The placeholder frame goes in the same task as the first render: no
@@ -133,11 +140,28 @@ export async function startPage(
     </CrashBoundary>,
     root,
   );
-  // Labels are measured in the label face once it has loaded.
-  void loadLabelFonts().then((loaded) => {
-    if (loaded) store.run((editor) => editor.measureChanged());
-  });
   // Marks the page as ready for the end-to-end tests: the engine answered.
   document.documentElement.dataset['engine'] = engine.version();
   return engine;
+}
+
+/**
+ * The canvas measure of label widths. The label faces (large files) are
+ * loaded only once the first label is measured, which a drawing without
+ * labels never asks for; the widths measured before they arrive are measured
+ * again then.
+ */
+function measureLabels(store: () => EditorStore | undefined) {
+  let loading = false;
+  const measure = canvasMeasure();
+  if (!measure) return undefined;
+  return (text: string, font: string): number => {
+    if (!loading) {
+      loading = true;
+      void loadLabelFonts().then((loaded) => {
+        if (loaded) store()?.run((editor) => editor.measureChanged());
+      });
+    }
+    return measure(text, font);
+  };
 }
