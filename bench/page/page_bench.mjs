@@ -1337,7 +1337,7 @@ function watchStart() {
 // What a start's trace records besides the page's tasks: the engine's module
 // (its streaming compilation, and each function compiled on its first call),
 // fonts (each lookup of a face in the system's fonts), loading and the workers.
-const startTraceCategories = [
+const startTraceCategories = () => [
   ...traceCategories,
   'loading',
   'v8.wasm',
@@ -1362,7 +1362,7 @@ async function startRun(url, trace = '') {
       if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
     });
     await page.addInitScript(watchStart);
-    const stopTrace = trace ? await startTrace(page, startTraceCategories) : null;
+    const stopTrace = trace ? await startTrace(page, startTraceCategories()) : null;
     await page.goto(url, { waitUntil: 'commit' });
     const at = { x: Math.round(viewport.width / 2), y: Math.round(viewport.height / 2) };
     const deadline = Date.now() + 30_000;
