@@ -27,7 +27,7 @@ export default defineConfig({
     __QUORIX_DOWNLOAD_PAGE_URL__: JSON.stringify(`https://${settings.downloadHost}/download/`),
   },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
-  plugins: [preloadEngine(), precompressed()],
+  plugins: [preloadStartFiles(), precompressed()],
   // The chemistry worker is a module that loads its library as a chunk of its own.
   worker: { format: 'es' },
   build: {
@@ -48,30 +48,56 @@ export default defineConfig({
   },
 });
 
-// --- The engine's module starts downloading with the page ------------------------
+// --- What the first frame needs starts downloading with the page ------------------
 
 /**
- * Puts a preload of the engine's WebAssembly module into the built page, so
- * that its download (and its streaming compilation, which consumes the
- * preloaded response) starts while the page's script is still on its way.
- * `crossorigin` makes the preload match the module loader's fetch (CORS mode,
- * same-origin credentials); without it the module would be fetched twice.
+ * The interface faces the first frame sets text in (Latin subsets only: the
+ * extended ones load when a character needs them). Until a face has loaded the
+ * browser lays the text out in a fallback face, and looking each fallback up
+ * in the system's fonts, size by size, costs more than the whole first layout
+ * otherwise; the text is then laid out again once the faces arrive.
  */
-function preloadEngine(): Plugin {
+const firstFrameFaces = [
+  'instrument-sans-latin-wght-normal',
+  'instrument-serif-latin-400-normal',
+  'instrument-serif-latin-400-italic',
+  'dm-mono-latin-400-normal',
+];
+
+/**
+ * Puts preloads into the built page, so that these downloads start while the
+ * page's script is still on its way: the engine's WebAssembly module (its
+ * streaming compilation consumes the preloaded response) and the faces of the
+ * first frame. `crossorigin` makes each preload match the later request (the
+ * module loader's fetch, and font loads, are CORS requests with same-origin
+ * credentials); without it the file would be fetched twice.
+ */
+function preloadStartFiles(): Plugin {
   return {
-    name: 'quorix-preload-engine',
+    name: 'quorix-preload-start-files',
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
       handler(_html, context) {
-        const engine = Object.keys(context.bundle ?? {}).filter((name) => /(^|\/)quorix_engine-[^/]*\.wasm$/.test(name));
-        if (engine.length !== 1) throw new Error(`The page's build has ${engine.length} engine modules; expected one.`);
+        const names = Object.keys(context.bundle ?? {});
+        const one = (pattern: RegExp, what: string) => {
+          const found = names.filter((name) => pattern.test(name));
+          if (found.length !== 1) throw new Error(`The page's build has ${found.length} ${what}; expected one.`);
+          return `/${found[0]}`;
+        };
+        const engine = one(/(^|\/)quorix_engine-[^/]*\.wasm$/, 'engine modules');
+        const faces = firstFrameFaces.map((face) => one(new RegExp(`(^|/)${face}-[^/]*\\.woff2$`), `${face} faces`));
         return [
           {
             tag: 'link',
-            attrs: { rel: 'preload', href: `/${engine[0]}`, as: 'fetch', type: 'application/wasm', crossorigin: '' },
+            attrs: { rel: 'preload', href: engine, as: 'fetch', type: 'application/wasm', crossorigin: '' },
             injectTo: 'head',
           },
+          ...faces.map((href) => ({
+            tag: 'link',
+            attrs: { rel: 'preload', href, as: 'font', type: 'font/woff2', crossorigin: '' },
+            injectTo: 'head' as const,
+          })),
         ];
       },
     },

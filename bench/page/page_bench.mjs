@@ -111,6 +111,10 @@
 //
 //   node bench/page/page_bench.mjs --start-runs N   (fresh browsers; default 20)
 //   node bench/page/page_bench.mjs --only page.start (the workloads whose names start so)
+//   node bench/page/page_bench.mjs --only page.start --start-runs 10 --dist DIR
+//                   (the start alone, of a page built earlier and kept in DIR)
+//   node bench/page/page_bench.mjs --trace DIR  (Chromium traces in DIR; for the start,
+//                   one more start, not counted, traced into DIR/page.start.json)
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -1330,8 +1334,24 @@ function watchStart() {
   });
 }
 
-/** One start in a browser with a fresh profile: the frame and the first click that lands. */
-async function startRun(url) {
+// What a start's trace records besides the page's tasks: the engine's module
+// (its streaming compilation, and each function compiled on its first call),
+// fonts (each lookup of a face in the system's fonts), loading and the workers.
+const startTraceCategories = () => [
+  ...traceCategories,
+  'loading',
+  'v8.wasm',
+  'disabled-by-default-v8.compile',
+  'fonts',
+  'disabled-by-default-fonts',
+  'blink.debug',
+];
+
+/**
+ * One start in a browser with a fresh profile: the frame and the first click
+ * that lands. With `trace`, the start's Chromium trace is written there.
+ */
+async function startRun(url, trace = '') {
   const profile = mkdtempSync(path.join(tmpdir(), 'quorix-bench-start-'));
   const context = await chromium.launchPersistentContext(profile, chromiumOptions);
   const problems = [];
@@ -1342,6 +1362,7 @@ async function startRun(url) {
       if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
     });
     await page.addInitScript(watchStart);
+    const stopTrace = trace ? await startTrace(page, startTraceCategories()) : null;
     await page.goto(url, { waitUntil: 'commit' });
     const at = { x: Math.round(viewport.width / 2), y: Math.round(viewport.height / 2) };
     const deadline = Date.now() + 30_000;
@@ -1356,6 +1377,7 @@ async function startRun(url) {
         return { frame: s.frame, click: s.click, ready: s.ready, tries: s.tries, firstPaint: paints['first-paint'] };
       });
     }
+    await stopTrace?.(trace);
     return { result, problems };
   } finally {
     await context.close();
@@ -1373,6 +1395,8 @@ async function startWorkloads(url) {
     problems.push(...run.problems);
     if (i > 0) runs.push(run.result);
   }
+  // One more start, traced and not counted (tracing slows it down).
+  if (traceDir) problems.push(...(await startRun(url, path.join(traceDir, 'page.start.json'))).problems);
   const row = (name, pick) => {
     const values = runs.map(pick);
     const out = { name, samples: runs.length, goalMs: goals[name] };

@@ -175,6 +175,57 @@ describe('the page starting in Chromium', () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+  it('asks at start for what the first frame needs, and for the rest once the frame is shown or needs it', async () => {
+    const html = readFileSync(path.join(dist, 'index.html'), 'utf8');
+    const preloadedFaces = [...html.matchAll(/<link rel="preload" href="([^"]+\.woff2)" as="font" type="font\/woff2" crossorigin/g)].map((m) => m[1]);
+    expect(preloadedFaces.map((face) => /\/assets\/(.+)-[^-/]+\.woff2$/.exec(face!)?.[1])).toEqual([
+      'instrument-sans-latin-wght-normal',
+      'instrument-serif-latin-400-normal',
+      'instrument-serif-latin-400-italic',
+      'dm-mono-latin-400-normal',
+    ]);
+    const page = await context.newPage();
+    const problems: string[] = [];
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`);
+    });
+    const requested: string[] = [];
+    page.on('request', (request) => requested.push(new URL(request.url()).pathname));
+    let release: () => void = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    await page.route('**/*.wasm', async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.addInitScript(() => {
+      window.quorixTest = {};
+    });
+    await page.goto(url, { waitUntil: 'load' });
+    // The engine is held back; the faces of the first frame are on their way
+    // already, and nothing that can wait has been asked for.
+    await expect.poll(() => requested.filter((file) => file.endsWith('.woff2')).sort()).toEqual([...preloadedFaces].sort());
+    const later = (file: string) => /\.ttf$|compositing_probe|\/worker-|openchemlib/.test(file);
+    expect(requested.filter(later), 'while the engine loads').toEqual([]);
+
+    release();
+    await page.waitForSelector('html[data-engine] .canvas svg', { timeout: 30_000 });
+    expect(requested.filter((file) => /\.ttf$|openchemlib|\/worker-/.test(file)), 'an empty drawing, just shown').toEqual([]);
+    // Once shown, the page finds out how it is composited.
+    await page.waitForSelector('html[data-compositing]', { timeout: 30_000 });
+    expect(requested.filter((file) => file.includes('compositing_probe'))).toHaveLength(1);
+    // The label faces load with the first label to measure.
+    const refused = await page.evaluate(() =>
+      window.quorixTest!.store!.run((editor) =>
+        editor.openFile('Label.quorix', JSON.stringify({ format: 'quorix-document', version: 1, document: { atoms: { a1: { x: 0, y: 0, label: 'Boc' } }, bonds: {}, objects: {} } }), '', false),
+      ),
+    );
+    expect(refused).toBe('');
+    await expect.poll(() => requested.filter((file) => file.endsWith('.ttf')).length).toBeGreaterThan(0);
+    for (const face of preloadedFaces) expect(requested.filter((file) => file === face), `${face}, fetched once`).toHaveLength(1);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
   it('starts from a module served under another type, and shows why when it cannot have one', async () => {
     const { engine } = startFiles();
     const bytes = readFileSync(path.join(dist, engine));

@@ -7,6 +7,7 @@ import { EditorContext } from '../engine/store_hooks';
 import { canvasMeasure, loadLabelFonts } from '../engine/text_measure';
 import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
+import { afterFirstFrame } from './after_start';
 import { CommandRunner, CommandsContext, pageCommands, runsHere } from '../services/commands';
 import { detectCompositing, webglRenderer, type Compositing, type ProbeWorker } from './compositing';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
@@ -47,17 +48,25 @@ export async function startPage(
   root: HTMLElement,
   engineOptions: EngineLoadOptions = { loadWithRequest: platform.isDesktop },
 ): Promise<Engine | null> {
+  // The interface faces of the first frame (preloaded by the page) are asked
+  // for now, so that the first layout finds them loaded rather than looking
+  // up fallback faces in the system's fonts.
+  loadFirstFrameFaces(document);
   document.documentElement.dataset['platform'] = platformMark(platform);
   document.documentElement.dataset['theme'] = readTheme(pageStorage());
   // Key names are longer than the Mac's glyphs: the shortcuts sheet widens its key column for them.
   document.documentElement.dataset['keys'] = platform.macKeyboard ? 'mac' : 'names';
-  // Until the answer comes the surfaces keep their backdrop blur.
-  void detectCompositing({
-    forced: window.quorixTest?.compositing,
-    startWorker: () =>
-      new Worker(new URL('./compositing_probe.ts', import.meta.url), { type: 'module', name: 'compositing' }) as unknown as ProbeWorker,
-    probeHere: () => webglRenderer(document.createElement('canvas')),
-  }).then((compositing) => (document.documentElement.dataset['compositing'] = compositing));
+  // Until the answer comes the surfaces keep their backdrop blur. The probe
+  // starts the browser's graphics process, which takes a processor for a
+  // good part of a second: it waits until the page has shown its first frame
+  // and is idle.
+  const probeCompositing = () =>
+    void detectCompositing({
+      forced: window.quorixTest?.compositing,
+      startWorker: () =>
+        new Worker(new URL('./compositing_probe.ts', import.meta.url), { type: 'module', name: 'compositing' }) as unknown as ProbeWorker,
+      probeHere: () => webglRenderer(document.createElement('canvas')),
+    }).then((compositing) => (document.documentElement.dataset['compositing'] = compositing));
   let engine: Engine;
   let store: EditorStore;
   let commands: CommandRunner;
@@ -70,7 +79,7 @@ export async function startPage(
   const kept = layer.sessionFile ? layer.sessionFile.read().catch(() => null) : Promise.resolve(null);
   try {
     engine = await loadEngine(engineOptions);
-    store = new EditorStore(engine, { storage: pageStorage(), measure: canvasMeasure() });
+    store = new EditorStore(engine, { storage: pageStorage(), measure: measureLabels(() => store) });
     // Before anything reads a key hint: the command table names keys so.
     store.editor.setMacKeyboard(platform.macKeyboard);
     store.editor.setInBrowser(!platform.isDesktop);
@@ -111,6 +120,8 @@ export async function startPage(
     root.replaceChildren();
     render(<CrashScreen error={error} />, root);
     return null;
+  } finally {
+    afterFirstFrame(window, probeCompositing);
   }
   if (window.quorixTest) Object.assign(window.quorixTest, { store, engine, commands, services, chemistry });
   // The placeholder frame goes in the same task as the first render: no
@@ -134,11 +145,36 @@ export async function startPage(
     </CrashBoundary>,
     root,
   );
-  // Labels are measured in the label face once it has loaded.
-  void loadLabelFonts().then((loaded) => {
-    if (loaded) store.run((editor) => editor.measureChanged());
-  });
   // Marks the page as ready for the end-to-end tests: the engine answered.
   document.documentElement.dataset['engine'] = engine.version();
   return engine;
+}
+
+/**
+ * The canvas measure of label widths. The label faces (large files) are
+ * loaded only once the first label is measured, which a drawing without
+ * labels never asks for; the widths measured before they arrive are measured
+ * again then.
+ */
+function measureLabels(store: () => EditorStore | undefined) {
+  let loading = false;
+  const measure = canvasMeasure();
+  if (!measure) return undefined;
+  return (text: string, font: string): number => {
+    if (!loading) {
+      loading = true;
+      void loadLabelFonts().then((loaded) => {
+        if (loaded) store()?.run((editor) => editor.measureChanged());
+      });
+    }
+    return measure(text, font);
+  };
+}
+
+/** The faces the first frame sets its text in, as CSS fonts (the Latin subsets, which a space selects). */
+export const firstFrameFaces = ['400 12px "Instrument Sans"', '400 12px "Instrument Serif"', 'italic 400 12px "Instrument Serif"', '400 12px "DM Mono"'];
+
+function loadFirstFrameFaces(doc: Document): void {
+  const fonts = doc.fonts as FontFaceSet | undefined;
+  for (const face of firstFrameFaces) void fonts?.load(face).catch(() => []);
 }

@@ -46,11 +46,11 @@ function templateGroupsOf(chemistry: Chemistry): TemplateGroup[] {
 }
 
 /** The catalogue over the template groups and the library as its JSON text stands. */
-function chemistryCatalogue(chemistry: Chemistry, groups: readonly TemplateGroup[], libraryText: string): LibraryCatalogue {
+function chemistryCatalogue(chemistry: Chemistry, groups: () => readonly TemplateGroup[], libraryText: string): LibraryCatalogue {
   const library = JSON.parse(libraryText) as LibraryState;
   const saved: SavedStructure[] = library.items.map((item) => ({ id: item.id, name: item.name }));
   return {
-    groups: () => groups,
+    groups,
     searchTemplates: (query) =>
       (JSON.parse(chemistry.run((s) => s.searchTemplates(query, 40))) as { name: string; smiles: string }[]).map(
         (row): CatalogueTemplate => ({ name: row.name, smiles: row.smiles }),
@@ -78,7 +78,11 @@ function chemistryCatalogue(chemistry: Chemistry, groups: readonly TemplateGroup
  */
 export function ChemistryCatalogue({ chemistry, children }: { chemistry: Chemistry; children: ComponentChildren }) {
   useStructuresRevision(chemistry);
-  const groups = useMemo(() => templateGroupsOf(chemistry), [chemistry]);
+  // Read when the library is first shown, not at the page's start.
+  const groups = useMemo(() => {
+    let read: TemplateGroup[] | null = null;
+    return () => (read ??= templateGroupsOf(chemistry));
+  }, [chemistry]);
   const libraryText = chemistry.run((s) => s.libraryJson());
   const catalogue = useMemo(() => chemistryCatalogue(chemistry, groups, libraryText), [chemistry, groups, libraryText]);
   return <LibraryContext.Provider value={catalogue}>{children}</LibraryContext.Provider>;
