@@ -19,18 +19,28 @@ data files (see engine/tests/interop/page_files.py) it counts:
   bond put on a carbon of each double bond outside rings: SMILES that RDKit reads as another molecule than our
   Molfile of the drawing (where the wavy bond leaves the geometry open);
 - sheets of fused rings 20 to 140 atoms wide: SMILES that RDKit cannot read
-  back whole, and SMILES refused.
+  back whole, and SMILES refused;
+- 3-D files (the docked ligands and conformers of RDKit's SD files, and each
+  molecule with a stereocentre or E/Z embedded by RDKit, stereo marks
+  removed): those opened with a configuration lost, silently or with a
+  notice that counts it, and those refused;
+- layouts by the library, SMILES read in (each molecule's SMILES with a
+  stereocentre or E/Z, and double
+  bonds in macrocycles and bridged rings) and clean-up of those drawings:
+  those that change a configuration silently, and those refused or reported.
 """
 import json
 import logging
 import os
+import subprocess
 import sys
 
 from rdkit import Chem, RDLogger, rdBase
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import ROOT, canonical, drawn, page_open, real_molecules, tautomer, without_either  # noqa: E402
+from page_files import (ROOT, RING_SMILES, canonical, clean_up, drawn, embedded, keeps_configurations,  # noqa: E402
+                        page_open, real_molecules, stereo_smiles, tautomer, three_d_records, without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
 
@@ -102,6 +112,69 @@ def main():
         unreadable += read is None or read.GetNumAtoms() != atoms
     print(f"ring closures: {len(sheets)} sheets of fused rings; SMILES RDKit cannot read back whole {unreadable}, "
           f"refused {refused}")
+
+    three_d(molecules)
+    layouts(molecules)
+
+
+def has_stereo(mol):
+    text = Chem.MolToSmiles(mol)
+    return "@" in text or "/" in text or "\\" in text
+
+
+def three_d(molecules):
+    files = three_d_records()
+    for name, mol in molecules:
+        if has_stereo(mol):
+            text = embedded(Chem.MolToSmiles(mol), hydrogens=False)
+            files.append((name, text))
+    answers = page_open([{"name": f"{name}.mol", "text": text} for name, text in files])
+    stereo = silent = reported = refused = 0
+    for (name, text), answer in zip(files, answers):
+        want = Chem.MolFromMolBlock(text)
+        if want is None:
+            continue
+        stereo += has_stereo(want)
+        if "error" in answer:
+            refused += 1
+            continue
+        if stereo_smiles(drawn(TOOL, answer["document"])) != stereo_smiles(want):
+            if "could not be drawn" in answer.get("notice", ""):
+                reported += 1
+            else:
+                silent += 1
+    print(f"3-D files: {len(files)}, {stereo} with a stereocentre or E/Z; opened with a configuration lost "
+          f"silently {silent}, reported {reported}; refused {refused}")
+
+
+def layouts(molecules):
+    cases = [(name, Chem.MolToSmiles(mol)) for name, mol in molecules if has_stereo(mol)] + list(RING_SMILES.items())
+    answers = page_open([{"name": f"in{i}.smi", "text": smiles} for i, (_, smiles) in enumerate(cases)])
+    silent = reported = 0
+    drawings = []
+    for (name, smiles), answer in zip(cases, answers):
+        if "error" in answer:
+            continue
+        got = drawn(TOOL, answer["document"])
+        if not keeps_configurations(Chem.MolFromSmiles(smiles), got):
+            if "could not be drawn" in answer.get("notice", ""):
+                reported += 1
+            else:
+                silent += 1
+        run = subprocess.run([TOOL, "write-molfile", name], input=answer["document"].encode(), capture_output=True)
+        if run.returncode == 0 and has_stereo(got):
+            drawings.append(run.stdout.decode())
+    print(f"SMILES in: {len(cases)} molecules; a configuration changed silently {silent}, reported {reported}")
+    changed = kept = 0
+    for before, after, notice in clean_up(drawings):
+        seen = []
+        for text in (before, after):
+            run = subprocess.run([TOOL, "write-molfile", "drawing"], input=text.encode(), capture_output=True)
+            seen.append(stereo_smiles(Chem.MolFromMolBlock(run.stdout.decode())))
+        changed += seen[0] != seen[1]
+        kept += "stays as drawn" in notice or "stay as drawn" in notice
+    print(f"clean-up: {len(drawings)} drawings with stereo; a configuration changed silently {changed}, "
+          f"left as drawn and said {kept}")
 
 
 def with_wavy_bonds(document):
