@@ -34,20 +34,31 @@ data files (see engine/tests/interop/page_files.py) it counts:
   opened from the Kekulé Molfiles that RDKit reads as another molecule after
   Show Explicit Hydrogens, and after Show then Hide; and RDKit's own drawings
   with every hydrogen drawn (its wedges often on a hydrogen) that RDKit reads
-  as another molecule after Hide Explicit Hydrogens.
+  as another molecule after Hide Explicit Hydrogens;
+- 3-D files (the docked ligands and conformers of RDKit's SD files, and each
+  molecule with a stereocentre or E/Z embedded by RDKit, stereo marks
+  removed): those opened with a configuration lost, silently or with a
+  notice that counts it, and those refused;
+- layouts by the library, SMILES read in (each molecule's SMILES with a
+  stereocentre or E/Z, and double
+  bonds in macrocycles and bridged rings) and clean-up of those drawings:
+  those that change a configuration silently, and those refused or reported.
 """
 import json
 import logging
 import os
+import subprocess
 import sys
 
 from rdkit import Chem, RDLogger, rdBase
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import (ROOT, SMILES_TABLE, canonical, drawn, drawn_hydrogens, geometries, has_either,  # noqa: E402
-                        hydrogens_molfiles, other_program_files, page_open, real_molecules, real_smiles,
-                        smiles_verdicts, tautomer, truncations, with_drawn_hydrogens, without_either)
+from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens,  # noqa: E402
+                        embedded, geometries, has_either, hydrogens_molfiles, keeps_configurations,
+                        other_program_files, page_open, real_molecules, real_smiles, smiles_verdicts,
+                        stereo_smiles, tautomer, three_d_records, truncations, with_drawn_hydrogens,
+                        without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
 
@@ -158,6 +169,8 @@ def main():
         print(f"SMILES files, {title}: {len(texts)}, {malformed} malformed (RDKit refuses them); "
               f"malformed SMILES accepted {accepted}, well-formed refused {refused}")
     count_hydrogens(molecules, opened)
+    three_d(molecules)
+    layouts(molecules)
 
 
 def count_hydrogens(molecules, answers):
@@ -188,6 +201,66 @@ def count_hydrogens(molecules, answers):
           f"another molecule after Show {shown}, after Show then Hide {hidden}, stereocentres whose "
           f"hydrogen was left implicit {left_implicit}; RDKit's drawings with every hydrogen drawn: another "
           f"molecule after Hide {drawn_hidden}, hydrogens left drawn {left_drawn}")
+
+
+def has_stereo(mol):
+    text = Chem.MolToSmiles(mol)
+    return "@" in text or "/" in text or "\\" in text
+
+
+def three_d(molecules):
+    files = three_d_records()
+    for name, mol in molecules:
+        if has_stereo(mol):
+            text = embedded(Chem.MolToSmiles(mol), hydrogens=False)
+            files.append((name, text))
+    answers = page_open([{"name": f"{name}.mol", "text": text} for name, text in files])
+    stereo = silent = reported = refused = 0
+    for (name, text), answer in zip(files, answers):
+        want = Chem.MolFromMolBlock(text)
+        if want is None:
+            continue
+        stereo += has_stereo(want)
+        if "error" in answer:
+            refused += 1
+            continue
+        if stereo_smiles(drawn(TOOL, answer["document"])) != stereo_smiles(want):
+            if "could not be drawn" in answer.get("notice", ""):
+                reported += 1
+            else:
+                silent += 1
+    print(f"3-D files: {len(files)}, {stereo} with a stereocentre or E/Z; opened with a configuration lost "
+          f"silently {silent}, reported {reported}; refused {refused}")
+
+
+def layouts(molecules):
+    cases = [(name, Chem.MolToSmiles(mol)) for name, mol in molecules if has_stereo(mol)] + list(RING_SMILES.items())
+    answers = page_open([{"name": f"in{i}.smi", "text": smiles} for i, (_, smiles) in enumerate(cases)])
+    silent = reported = 0
+    drawings = []
+    for (name, smiles), answer in zip(cases, answers):
+        if "error" in answer:
+            continue
+        got = drawn(TOOL, answer["document"])
+        if not keeps_configurations(Chem.MolFromSmiles(smiles), got):
+            if "could not be drawn" in answer.get("notice", ""):
+                reported += 1
+            else:
+                silent += 1
+        run = subprocess.run([TOOL, "write-molfile", name], input=answer["document"].encode(), capture_output=True)
+        if run.returncode == 0 and has_stereo(got):
+            drawings.append(run.stdout.decode())
+    print(f"SMILES in: {len(cases)} molecules; a configuration changed silently {silent}, reported {reported}")
+    changed = kept = 0
+    for before, after, notice in clean_up(drawings):
+        seen = []
+        for text in (before, after):
+            run = subprocess.run([TOOL, "write-molfile", "drawing"], input=text.encode(), capture_output=True)
+            seen.append(stereo_smiles(Chem.MolFromMolBlock(run.stdout.decode())))
+        changed += seen[0] != seen[1]
+        kept += "stays as drawn" in notice or "stay as drawn" in notice
+    print(f"clean-up: {len(drawings)} drawings with stereo; a configuration changed silently {changed}, "
+          f"left as drawn and said {kept}")
 
 
 def with_wavy_bonds(document):

@@ -50,10 +50,10 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import (SMILES_TABLE, WASM_DIR, canonical, clean_up, drawn, embedded, geometries, has_either,
-                        keeps_configurations, other_program_files, page_open, real_molecules, real_smiles,
-                        smiles_verdicts, stereo_smiles, tautomer, three_d_records, truncations,
-                        with_drawn_hydrogens, with_hydrogens, without_either)
+from page_files import (RING_SMILES, SMILES_TABLE, WASM_DIR, canonical, clean_up, drawn, embedded,
+                        geometries, has_either, keeps_configurations, other_program_files, page_open,
+                        real_molecules, real_smiles, smiles_verdicts, stereo_smiles, tautomer,
+                        three_d_records, truncations, with_drawn_hydrogens, with_hydrogens, without_either)
 
 RDLogger.DisableLog("rdApp.*")
 ob.obErrorLog.SetOutputLevel(0)
@@ -877,23 +877,8 @@ def check_three_d_molfiles():
     check(lost == 0, f"3-D docked ligands: {lost} of {len(records)} opened with a configuration silently lost")
 
 
-# Double bonds in rings of 8 to 38 atoms and bridged rings, each geometry:
-# SMILES read in draws them as given, and clean-up of that drawing keeps them.
-RING_SMILES = {
-    "trans-cyclooctene": "C1=C/CCCCCC/1",
-    "cis-cyclooctene": "C1=C\\CCCCCC/1",
-    "(E,Z,E)-cyclododecatriene": "C1/C=C/CC/C=C\\CC/C=C/CC1",
-    "civetone": "O=C1CCCCCCC/C=C\\CCCCCCC1",
-    "an E lactone of 16 atoms": "O=C1CCCCCCC/C=C/CCCCCCO1",
-    "a 38-atom lactone": "O=C1C/C=C/C=C\\C=C/C=C\\C=C/CCCCCCCCCCCCCCCCCCCCCCCCCO1",
-    "amphotericin B": "C[C@H]1/C=C/C=C/C=C/C=C/C=C/C=C/C=C/[C@@H](C[C@H]2[C@@H]([C@H](C[C@](O2)(C[C@H](C[C@H]("
-                      "[C@@H](CC[C@H](C[C@H](CC(=O)O[C@H]([C@@H]([C@@H]1O)C)C)O)O)O)O)O)O)O)C(=O)O)O[C@H]3[C@H]("
-                      "[C@H]([C@@H]([C@H](O3)C)O)N)O",
-    "an E bond across a bridged ring": "C1CC2CCC1CC/C=C/C2",
-    "an amidine in a bridged 8-membered ring": "CNC1=NC(C)(C)C2CCC(C)(CC2)S1",
-}
-
-
+# Double bonds in macrocycles and bridged rings (RING_SMILES): SMILES read in
+# draws them as given, and clean-up of that drawing keeps them.
 def check_ring_layouts():
     names = list(RING_SMILES)
     answers = page_open([{"name": f"ring{i}.smi", "text": RING_SMILES[n]} for i, n in enumerate(names)])

@@ -25,6 +25,24 @@ CHEMBL = "/usr/share/RDKit/Contrib/NIBRSubstructureFilters/examples/chembl24_str
 NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi"
 
 
+# Double bonds in rings of 8 to 38 atoms and bridged rings, each geometry:
+# the library's layout must draw each as given (the 38-atom rings among them
+# once came out with some bonds the other way).
+RING_SMILES = {
+    "trans-cyclooctene": "C1=C/CCCCCC/1",
+    "cis-cyclooctene": "C1=C\\CCCCCC/1",
+    "(E,Z,E)-cyclododecatriene": "C1/C=C/CC/C=C\\CC/C=C/CC1",
+    "civetone": "O=C1CCCCCCC/C=C\\CCCCCCC1",
+    "an E lactone of 16 atoms": "O=C1CCCCCCC/C=C/CCCCCCO1",
+    "a 38-atom lactone": "O=C1C/C=C/C=C\\C=C/C=C\\C=C/CCCCCCCCCCCCCCCCCCCCCCCCCO1",
+    "amphotericin B": "C[C@H]1/C=C/C=C/C=C/C=C/C=C/C=C/C=C/[C@@H](C[C@H]2[C@@H]([C@H](C[C@](O2)(C[C@H](C[C@H]("
+                      "[C@@H](CC[C@H](C[C@H](CC(=O)O[C@H]([C@@H]([C@@H]1O)C)C)O)O)O)O)O)O)O)C(=O)O)O[C@H]3[C@H]("
+                      "[C@H]([C@@H]([C@H](O3)C)O)N)O",
+    "an E bond across a bridged ring": "C1CC2CCC1CC/C=C/C2",
+    "an amidine in a bridged 8-membered ring": "CNC1=NC(C)(C)C2CCC(C)(CC2)S1",
+}
+
+
 def real_molecules(limit=None, names=None):
     """(name, RDKit molecule) of the ChEMBL sample, then of the NCI set: only
     those RDKit reads with two atoms or more, at most `limit`, or those named."""
@@ -245,9 +263,9 @@ def stereo_smiles(mol):
 
 
 def keeps_configurations(want, got):
-    """Whether `got` states every centre and double-bond geometry that `want`
-    states (geometry that `got` adds to a double bond `want` leaves open is
-    the drawing's convention, not a change)."""
+    """Whether `got` states every centre (R/S) and double-bond geometry (E/Z)
+    that `want` states; geometry that `got` gives a double bond `want` leaves
+    open is the drawing's convention, not a change."""
     if want is None or got is None:
         return False
     want, got = Chem.RemoveHs(want), Chem.RemoveHs(got)
@@ -256,16 +274,19 @@ def keeps_configurations(want, got):
     match = got.GetSubstructMatch(want, useChirality=False)
     if not match:
         return False
-    got = Chem.RWMol(got)
+    for mol in (want, got):
+        Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
+    for atom in want.GetAtoms():
+        if atom.HasProp("_CIPCode"):
+            other = got.GetAtomWithIdx(match[atom.GetIdx()])
+            if not other.HasProp("_CIPCode") or other.GetProp("_CIPCode") != atom.GetProp("_CIPCode"):
+                return False
     for bond in want.GetBonds():
-        if bond.GetBondType() == Chem.BondType.DOUBLE and bond.GetStereo() == Chem.BondStereo.STEREONONE:
+        if bond.GetStereo() in (Chem.BondStereo.STEREOE, Chem.BondStereo.STEREOZ):
             other = got.GetBondBetweenAtoms(match[bond.GetBeginAtomIdx()], match[bond.GetEndAtomIdx()])
-            if other is not None:
-                other.SetStereo(Chem.BondStereo.STEREONONE)
-    for bond in got.GetBonds():
-        if bond.GetBondType() == Chem.BondType.SINGLE:
-            bond.SetBondDir(Chem.BondDir.NONE)
-    return stereo_smiles(want) == stereo_smiles(Chem.MolFromSmiles(Chem.MolToSmiles(got)))
+            if other is None or other.GetStereo() != bond.GetStereo():
+                return False
+    return True
 
 
 def clean_up(drawings):
