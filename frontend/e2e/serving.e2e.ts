@@ -205,15 +205,12 @@ describe('the page starting in Chromium', () => {
     // The engine is held back; the faces of the first frame are on their way
     // already, and nothing that can wait has been asked for.
     await expect.poll(() => requested.filter((file) => file.endsWith('.woff2')).sort()).toEqual([...preloadedFaces].sort());
-    const later = (file: string) => /\.ttf$|compositing_probe|\/worker-|openchemlib/.test(file);
+    const later = (file: string) => /\.ttf$|\/worker-|openchemlib/.test(file);
     expect(requested.filter(later), 'while the engine loads').toEqual([]);
 
     release();
     await page.waitForSelector('html[data-engine] .canvas svg', { timeout: 30_000 });
     expect(requested.filter((file) => /\.ttf$|openchemlib|\/worker-/.test(file)), 'an empty drawing, just shown').toEqual([]);
-    // Once shown, the page finds out how it is composited.
-    await page.waitForSelector('html[data-compositing]', { timeout: 30_000 });
-    expect(requested.filter((file) => file.includes('compositing_probe'))).toHaveLength(1);
     // The label faces load with the first label to measure.
     const refused = await page.evaluate(() =>
       window.quorixTest!.store!.run((editor) =>

@@ -7,7 +7,6 @@ import { EditorContext } from '../engine/store_hooks';
 import { canvasMeasure, loadLabelFonts } from '../engine/text_measure';
 import { pageStorage, readTheme } from '../engine/theme_preference';
 import { App } from './App';
-import { afterFirstFrame } from './after_start';
 import { CommandRunner, CommandsContext, pageCommands, runsHere } from '../services/commands';
 import { detectCompositing, webglRenderer, type Compositing, type ProbeWorker } from './compositing';
 import { CrashBoundary, CrashScreen } from './CrashBoundary';
@@ -57,16 +56,14 @@ export async function startPage(
   // Key names are longer than the Mac's glyphs: the shortcuts sheet widens its key column for them.
   document.documentElement.dataset['keys'] = platform.macKeyboard ? 'mac' : 'names';
   // Until the answer comes the surfaces keep their backdrop blur. The probe
-  // starts the browser's graphics process, which takes a processor for a
-  // good part of a second: it waits until the page has shown its first frame
-  // and is idle.
-  const probeCompositing = () =>
-    void detectCompositing({
-      forced: window.quorixTest?.compositing,
-      startWorker: () =>
-        new Worker(new URL('./compositing_probe.ts', import.meta.url), { type: 'module', name: 'compositing' }) as unknown as ProbeWorker,
-      probeHere: () => webglRenderer(document.createElement('canvas')),
-    }).then((compositing) => (document.documentElement.dataset['compositing'] = compositing));
+  // starts the browser's graphics process, which takes a good part of a
+  // second: it runs while the engine loads, when nothing waits for input.
+  void detectCompositing({
+    forced: window.quorixTest?.compositing,
+    startWorker: () =>
+      new Worker(new URL('./compositing_probe.ts', import.meta.url), { type: 'module', name: 'compositing' }) as unknown as ProbeWorker,
+    probeHere: () => webglRenderer(document.createElement('canvas')),
+  }).then((compositing) => (document.documentElement.dataset['compositing'] = compositing));
   let engine: Engine;
   let store: EditorStore;
   let commands: CommandRunner;
@@ -120,8 +117,6 @@ export async function startPage(
     root.replaceChildren();
     render(<CrashScreen error={error} />, root);
     return null;
-  } finally {
-    afterFirstFrame(window, probeCompositing);
   }
   if (window.quorixTest) Object.assign(window.quorixTest, { store, engine, commands, services, chemistry });
   // The placeholder frame goes in the same task as the first render: no

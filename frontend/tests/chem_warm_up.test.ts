@@ -1,9 +1,7 @@
-// Work the page's start does not wait for: the compositing probe after the
-// first frame and a quiet moment, the chemistry library's warm-up after its
-// delay and a quiet moment. A scripted window decides when frames, idle
-// periods and timers come.
+// The chemistry library's warm-up, which the page's start does not wait for:
+// it comes after its delay and in a quiet moment. A scripted window decides
+// when frames, idle periods and timers come.
 import { describe, expect, it } from 'vitest';
-import { afterFirstFrame, idleWaitMs, type IdleHost } from '../src/app/after_start';
 import type { Chemistry } from '../src/chem/chemistry';
 import { installChemistryWiring, warmUpDelayMs, warmUpIdleWaitMs, type WiringWindow } from '../src/chem/wiring';
 
@@ -12,6 +10,16 @@ interface Pending {
   id: number;
   work: () => void;
   ms: number;
+}
+
+/** The part of a window the scripted one plays. */
+interface IdleHost {
+  setTimeout(work: () => void, ms: number): number;
+  clearTimeout(id: number): void;
+  requestAnimationFrame?(work: () => void): number;
+  cancelAnimationFrame?(id: number): void;
+  requestIdleCallback?(work: () => void, options: { timeout: number }): number;
+  cancelIdleCallback?(id: number): void;
 }
 
 /** A window whose frames, idle periods and timers run only when the test says so. */
@@ -74,42 +82,6 @@ function play(host: ScriptedWindow, steps: Step[]): void {
     else host.run(step[0]);
   }
 }
-
-describe('afterFirstFrame', () => {
-  const cases: { name: string; has: { frames: boolean; idle: boolean }; before: Step[]; then: Step[] }[] = [
-    { name: 'a frame, then an idle period', has: { frames: true, idle: true }, before: [['idle'], ['frame'], ['advance', 0]], then: [['idle']] },
-    { name: 'no idle callbacks: a task after the frame', has: { frames: true, idle: false }, before: [['advance', 0]], then: [['frame'], ['advance', 0]] },
-    { name: 'no frames: an idle period', has: { frames: false, idle: true }, before: [['frame'], ['advance', 0]], then: [['idle']] },
-    { name: 'a hidden page, no frame comes: the time limit', has: { frames: true, idle: true }, before: [['idle'], ['advance', idleWaitMs - 1]], then: [['advance', 1]] },
-    { name: 'a busy page, no idle period comes: the time limit', has: { frames: true, idle: true }, before: [['frame'], ['advance', idleWaitMs - 1]], then: [['advance', 1]] },
-  ];
-
-  it.each(cases)('waits for $name', ({ has, before, then }) => {
-    const host = new ScriptedWindow(has);
-    let runs = 0;
-    afterFirstFrame(host, () => runs++);
-    play(host, before);
-    expect(runs, 'too early').toBe(0);
-    play(host, then);
-    expect(runs).toBe(1);
-    play(host, [['frame'], ['idle'], ['advance', 10 * idleWaitMs]]);
-    expect(runs, 'once only').toBe(1);
-  });
-
-  it.each([
-    ['before the frame', [] as Step[]],
-    ['between the frame and the idle period', [['frame']] as Step[]],
-  ])('never runs when cancelled %s', (_, steps) => {
-    const host = new ScriptedWindow({ frames: true, idle: true });
-    let runs = 0;
-    const cancel = afterFirstFrame(host, () => runs++);
-    play(host, steps);
-    cancel();
-    play(host, [['frame'], ['idle'], ['advance', 10 * idleWaitMs]]);
-    expect(runs).toBe(0);
-    expect(host.pending, 'nothing left waiting').toEqual([]);
-  });
-});
 
 describe('the chemistry library warm-up', () => {
   function wired(has: { frames: boolean; idle: boolean }) {
