@@ -20,15 +20,16 @@ export function RescueOffer() {
       if (reopened) session.forgetRescued();
     });
   };
+  const discard = () => {
+    if (!updates.isInstallingUpdate()) session.forgetRescued();
+  };
   return (
     <div class="rescue" role="alert">
       <span>Quorix crashed last time, so your drawing was not reopened in case it caused the crash.</span>
       <button type="button" class="button primary" onClick={reopen}>
         Reopen Drawing
       </button>
-      <button type="button" class="button" onClick={() => {
-          if (!updates.isInstallingUpdate()) session.forgetRescued();
-        }}>
+      <button type="button" class="button" onClick={discard}>
         Discard
       </button>
     </div>
