@@ -48,29 +48,16 @@ export default defineConfig({
   },
 });
 
-// --- What the first frame needs starts downloading with the page ------------------
+// --- The engine's module starts downloading with the page ------------------------
 
 /**
- * The interface faces the first frame sets text in (Latin subsets only: the
- * extended ones load when a character needs them). Until a face has loaded the
- * browser lays the text out in a fallback face, and looking each fallback up
- * in the system's fonts, size by size, costs more than the whole first layout
- * otherwise; the text is then laid out again once the faces arrive.
- */
-const firstFrameFaces = [
-  'instrument-sans-latin-wght-normal',
-  'instrument-serif-latin-400-normal',
-  'instrument-serif-latin-400-italic',
-  'dm-mono-latin-400-normal',
-];
-
-/**
- * Puts preloads into the built page, so that these downloads start while the
- * page's script is still on its way: the engine's WebAssembly module (its
- * streaming compilation consumes the preloaded response) and the faces of the
- * first frame. `crossorigin` makes each preload match the later request (the
- * module loader's fetch, and font loads, are CORS requests with same-origin
- * credentials); without it the file would be fetched twice.
+ * Puts a preload of the engine's WebAssembly module into the built page, so
+ * that its download (and its streaming compilation, which consumes the
+ * preloaded response) starts while the page's script is still on its way.
+ * `crossorigin` makes the preload match the module loader's fetch (CORS mode,
+ * same-origin credentials); without it the module would be fetched twice.
+ * (Preloading the interface faces as well was tried: the first frame came
+ * later and the first click no sooner.)
  */
 function preloadStartFiles(): Plugin {
   return {
@@ -86,18 +73,12 @@ function preloadStartFiles(): Plugin {
           return `/${found[0]}`;
         };
         const engine = one(/(^|\/)quorix_engine-[^/]*\.wasm$/, 'engine modules');
-        const faces = firstFrameFaces.map((face) => one(new RegExp(`(^|/)${face}-[^/]*\\.woff2$`), `${face} faces`));
         return [
           {
             tag: 'link',
             attrs: { rel: 'preload', href: engine, as: 'fetch', type: 'application/wasm', crossorigin: '' },
             injectTo: 'head',
           },
-          ...faces.map((href) => ({
-            tag: 'link',
-            attrs: { rel: 'preload', href, as: 'font', type: 'font/woff2', crossorigin: '' },
-            injectTo: 'head' as const,
-          })),
         ];
       },
     },

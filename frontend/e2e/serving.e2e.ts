@@ -175,15 +175,7 @@ describe('the page starting in Chromium', () => {
     expect(problems).toEqual([]);
     await page.close();
   });
-  it('asks at start for what the first frame needs, and for the rest once the frame is shown or needs it', async () => {
-    const html = readFileSync(path.join(dist, 'index.html'), 'utf8');
-    const preloadedFaces = [...html.matchAll(/<link rel="preload" href="([^"]+\.woff2)" as="font" type="font\/woff2" crossorigin/g)].map((m) => m[1]);
-    expect(preloadedFaces.map((face) => /\/assets\/(.+)-[^-/]+\.woff2$/.exec(face!)?.[1])).toEqual([
-      'instrument-sans-latin-wght-normal',
-      'instrument-serif-latin-400-normal',
-      'instrument-serif-latin-400-italic',
-      'dm-mono-latin-400-normal',
-    ]);
+  it('asks at start for the engine, and for the rest once the frame is shown or needs it', async () => {
     const page = await context.newPage();
     const problems: string[] = [];
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
@@ -202,9 +194,8 @@ describe('the page starting in Chromium', () => {
       window.quorixTest = {};
     });
     await page.goto(url, { waitUntil: 'load' });
-    // The engine is held back; the faces of the first frame are on their way
-    // already, and nothing that can wait has been asked for.
-    await expect.poll(() => requested.filter((file) => file.endsWith('.woff2')).sort()).toEqual([...preloadedFaces].sort());
+    // The engine is held back: nothing that can wait has been asked for.
+    await expect.poll(() => requested.some((file) => file.endsWith('.wasm'))).toBe(true);
     const later = (file: string) => /\.ttf$|\/worker-|openchemlib/.test(file);
     expect(requested.filter(later), 'while the engine loads').toEqual([]);
 
@@ -219,7 +210,6 @@ describe('the page starting in Chromium', () => {
     );
     expect(refused).toBe('');
     await expect.poll(() => requested.filter((file) => file.endsWith('.ttf')).length).toBeGreaterThan(0);
-    for (const face of preloadedFaces) expect(requested.filter((file) => file === face), `${face}, fetched once`).toHaveLength(1);
     expect(problems).toEqual([]);
     await page.close();
   });

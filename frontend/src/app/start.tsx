@@ -47,10 +47,6 @@ export async function startPage(
   root: HTMLElement,
   engineOptions: EngineLoadOptions = { loadWithRequest: platform.isDesktop },
 ): Promise<Engine | null> {
-  // The interface faces of the first frame (preloaded by the page) are asked
-  // for now, so that the first layout finds them loaded rather than looking
-  // up fallback faces in the system's fonts.
-  loadFirstFrameFaces(document);
   document.documentElement.dataset['platform'] = platformMark(platform);
   document.documentElement.dataset['theme'] = readTheme(pageStorage());
   // Key names are longer than the Mac's glyphs: the shortcuts sheet widens its key column for them.
@@ -164,12 +160,4 @@ function measureLabels(store: () => EditorStore | undefined) {
     }
     return measure(text, font);
   };
-}
-
-/** The faces the first frame sets its text in, as CSS fonts (the Latin subsets, which a space selects). */
-export const firstFrameFaces = ['400 12px "Instrument Sans"', '400 12px "Instrument Serif"', 'italic 400 12px "Instrument Serif"', '400 12px "DM Mono"'];
-
-function loadFirstFrameFaces(doc: Document): void {
-  const fonts = doc.fonts as FontFaceSet | undefined;
-  for (const face of firstFrameFaces) void fonts?.load(face).catch(() => []);
 }
