@@ -403,6 +403,51 @@ describe('aromatic Molfiles', () => {
     expect(record.atoms.filter((atom) => atom.radical)).toEqual([]);
   });
 
+  // Files whose wavy bond leaves a centre open: the library reads a wavy bond
+  // as a wedge, and the centre would open with a configuration.
+  const wavyPhenylethanol = [
+    '', '     RDKit          2D', '',
+    '  9  9  0  0  0  0  0  0  0  0999 V2000',
+    '    2.5833   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0',
+    '    1.8333    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0',
+    '    2.5833    1.2990    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0',
+    '    0.3333   -0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0',
+    '   -0.4167   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0',
+    '   -1.9167   -1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0',
+    '   -2.6667    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0',
+    '   -1.9167    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0',
+    '   -0.4167    1.2990    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0',
+    '  1  2  1  0', '  2  3  1  4', '  2  4  1  0', '  4  5  4  0', '  5  6  4  0', '  6  7  4  0', '  7  8  4  0', '  8  9  4  0', '  9  4  4  0',
+    'M  END', '',
+  ].join('\n');
+  const wavyHexenol = [
+    '', '     RDKit          2D', '',
+    '  0  0  0  0  0  0  0  0  0  0999 V3000',
+    'M  V30 BEGIN CTAB', 'M  V30 COUNTS 6 5 0 0 0', 'M  V30 BEGIN ATOM',
+    'M  V30 1 C 2.268912 0.956315 0.000000 0', 'M  V30 2 C 1.089319 0.029730 0.000000 0', 'M  V30 3 O 1.301969 -1.455121 0.000000 0',
+    'M  V30 4 C -0.302924 0.587994 0.000000 0', 'M  V30 5 C -1.482517 -0.338591 0.000000 0', 'M  V30 6 C -2.874760 0.219673 0.000000 0',
+    'M  V30 END ATOM', 'M  V30 BEGIN BOND',
+    'M  V30 1 1 1 2', 'M  V30 2 1 2 3 CFG=2', 'M  V30 3 1 2 4', 'M  V30 4 2 4 5', 'M  V30 5 1 5 6',
+    'M  V30 END BOND', 'M  V30 END CTAB', 'M  END', '',
+  ].join('\n');
+  it.each([
+    ['an aromatic V2000 file', wavyPhenylethanol, 'CC(O)c1ccccc1'],
+    ['a V3000 file', wavyHexenol, 'CC(O)/C=C/C'],
+  ])('%s keeps its wavy bond wavy, narrow end at the centre', (_name, molfile, smiles) => {
+    const record = core.molfileToRecord(OCL, molfile);
+    const marked = record.bonds.filter((bond) => bond.stereo);
+    expect(marked).toHaveLength(1);
+    const [bond] = marked;
+    expect(bond!.stereo).toBe('wavy');
+    expect([record.atoms[bond!.a]!.el, record.atoms[bond!.b]!.el]).toEqual(['C', 'O']);
+    // No stereocentre: the same molecule as the SMILES without one.
+    const read = core.moleculeFromRecord(OCL, record);
+    read.ensureHelperArrays(OCL.Molecule.cHelperParities);
+    const parities = Array.from({ length: read.getAllAtoms() }, (_, i) => read.getAtomParity(i));
+    expect(parities.filter((p) => p === 1 || p === 2)).toEqual([]);
+    expect(read.getIDCode()).toBe(OCL.Molecule.fromSmiles(smiles).getIDCode());
+  });
+
   it('opens and pastes through the library as Open reads, and as they stand when it fails', async () => {
     const phenothiazine = aromaticMolfiles[0]!.molfile;
     const { store, chemistry, figures } = page();

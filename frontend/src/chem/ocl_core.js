@@ -395,6 +395,68 @@ function hasDepth(mol) {
   return false;
 }
 
+// The library reads a wavy bond (V2000 stereo 4, V3000 CFG=2) as a wedge,
+// which would give the drawing a configuration its file leaves open. The
+// file's own wavy bonds are found by their atoms' coordinates (the library
+// keeps x and turns y round, but may reorder the atoms) and put back.
+function markWavyBonds(record, text) {
+  const key = (x, y) => `${Math.round(x * 1e4)},${Math.round(y * 1e4)}`;
+  const atomAt = new Map();
+  record.atoms.forEach((atom, i) => {
+    const k = key(atom.x, atom.y);
+    atomAt.set(k, atomAt.has(k) ? -1 : i);  // two atoms on one spot: neither can be told apart
+  });
+  for (const [p, q] of wavyBondsOf(text)) {
+    const a = atomAt.get(key(p.x, -p.y)) ?? -1;
+    const b = atomAt.get(key(q.x, -q.y)) ?? -1;
+    if (a < 0 || b < 0) continue;
+    const bond = record.bonds.find((x) => x.order === 1 && ((x.a === a && x.b === b) || (x.a === b && x.b === a)));
+    if (!bond) continue;
+    bond.a = a;
+    bond.b = b;
+    bond.stereo = 'wavy';
+  }
+}
+
+/** The single bonds a Molfile marks wavy, as the file's points of their two atoms (narrow end first). */
+function wavyBondsOf(text) {
+  const lines = text.split(/\r?\n/);
+  const out = [];
+  const counts = lines.findIndex((line, i) => i < 13 && /V2000\s*$/.test(line));
+  if (counts >= 0) {
+    const natoms = parseInt(lines[counts].slice(0, 3), 10) || 0;
+    const nbonds = parseInt(lines[counts].slice(3, 6), 10) || 0;
+    const point = (n) => {
+      const line = lines[counts + n] ?? '';
+      return { x: parseFloat(line.slice(0, 10)), y: parseFloat(line.slice(10, 20)) };
+    };
+    for (let k = 0; k < nbonds; k++) {
+      const line = lines[counts + 1 + natoms + k] ?? '';
+      const a = parseInt(line.slice(0, 3), 10), b = parseInt(line.slice(3, 6), 10);
+      if (parseInt(line.slice(6, 9), 10) !== 1 || parseInt(line.slice(9, 12), 10) !== 4) continue;
+      if (a >= 1 && a <= natoms && b >= 1 && b <= natoms) out.push([point(a), point(b)]);
+    }
+    return out.filter(([p, q]) => [p.x, p.y, q.x, q.y].every(Number.isFinite));
+  }
+  const points = new Map();
+  let block = '';
+  for (const line of lines) {
+    const m = /^M {2}V30 (.*)$/.exec(line);
+    if (!m) continue;
+    const fields = m[1].trim().split(/\s+/);
+    if (fields[0] === 'BEGIN' || fields[0] === 'END') {
+      block = fields[0] === 'BEGIN' ? fields[1] : '';
+      continue;
+    }
+    if (block === 'ATOM') points.set(fields[0], { x: parseFloat(fields[2]), y: parseFloat(fields[3]) });
+    else if (block === 'BOND' && fields[1] === '1' && fields.slice(4).includes('CFG=2')) {
+      const p = points.get(fields[2]), q = points.get(fields[3]);
+      if (p && q && [p.x, p.y, q.x, q.y].every(Number.isFinite)) out.push([p, q]);
+    }
+  }
+  return out;
+}
+
 // A 3-D file gives each stereo centre as it is in space, whatever its chiral
 // flag says (programs that write coordinates from a model write 0): the flag
 // is set so that the library reads the centres as given, not as a racemate.
@@ -433,8 +495,10 @@ export function molfileToRecord(ocl, text) {
       record = layOutKeeping(ocl, mol, { keepHydrogens: true });
       record.flattened = true;
     } else {
-      if (stacked(mol)) mol.inventCoordinates();
+      const placed = !stacked(mol);
+      if (!placed) mol.inventCoordinates();
       record = recordFromMolecule(ocl, mol);
+      if (placed) markWavyBonds(record, text);
     }
     record.bonds.forEach((bond, j) => {
       if (bond.order === 2 && crossed.has(j)) bond.either = true;
