@@ -69,8 +69,10 @@ export function UpdateSheet() {
     return () => clearInterval(timer);
   }, [state.open, state.status, problemKind]);
 
-  const view = JSON.parse(engine.updates.sheetView(JSON.stringify(state), now)) as SheetView;
-  const primary = view.primaryAction;
+  // A closed sheet asks the engine for nothing (at start it is closed, and
+  // its view would be the first call, and compile, of that engine code).
+  const view = state.open ? (JSON.parse(engine.updates.sheetView(JSON.stringify(state), now)) as SheetView) : null;
+  const primary = view?.primaryAction ?? 'none';
   // The focus moves into the sheet when it opens: left on the button that
   // opened it (the pill), Enter would press that button again instead of
   // running the sheet's primary action.
@@ -95,7 +97,7 @@ export function UpdateSheet() {
     return () => window.removeEventListener('keydown', key);
   }, [state.open, primary, updates]);
 
-  if (!state.open) return null;
+  if (!view) return null;
   const progress = view.progress;
   return (
     <div
