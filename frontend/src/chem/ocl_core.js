@@ -395,6 +395,11 @@ function hasDepth(mol) {
   return false;
 }
 
+/** The index of a V2000 file's counts line (within the header), or -1 for a V3000 file. */
+function v2000CountsLine(lines) {
+  return lines.findIndex((line, i) => i < 13 && /V2000\s*$/.test(line));
+}
+
 // The library reads a wavy bond (V2000 stereo 4, V3000 CFG=2) as a wedge,
 // which would give the drawing a configuration its file leaves open. The
 // file's own wavy bonds are found by their atoms' coordinates (the library
@@ -422,7 +427,7 @@ function markWavyBonds(record, text) {
 function wavyBondsOf(text) {
   const lines = text.split(/\r?\n/);
   const out = [];
-  const counts = lines.findIndex((line, i) => i < 13 && /V2000\s*$/.test(line));
+  const counts = v2000CountsLine(lines);
   if (counts >= 0) {
     const natoms = parseInt(lines[counts].slice(0, 3), 10) || 0;
     const nbonds = parseInt(lines[counts].slice(3, 6), 10) || 0;
@@ -462,7 +467,7 @@ function wavyBondsOf(text) {
 // is set so that the library reads the centres as given, not as a racemate.
 function absoluteFlag(text) {
   const lines = text.split(/\r?\n/);
-  const counts = lines.findIndex((line, i) => i < 13 && /V2000\s*$/.test(line));
+  const counts = v2000CountsLine(lines);
   if (counts >= 0) {
     const line = lines[counts].padEnd(15);
     lines[counts] = line.slice(0, 12) + '  1' + line.slice(15);
