@@ -91,3 +91,20 @@ export function useEditorPages(): { open: (presets?: TestHookPresets) => Promise
     current: () => opened,
   };
 }
+
+/**
+ * Waits until the views that follow a change once the canvas has painted it
+ * (the inspector, the layer list, the library's save tile) show the editor's
+ * current state.
+ */
+export async function settled(page: Page): Promise<void> {
+  await page.waitForFunction(() => {
+    const store = window.quorixTest!.store!;
+    return [...window.document.querySelectorAll<HTMLElement>('[data-shows]')].every((view) =>
+      view.dataset['shows']!.split(',').every((pair: string) => {
+        const [field, revision] = pair.split('=');
+        return String(store.revision(field as Parameters<typeof store.revision>[0])) === revision;
+      }),
+    );
+  });
+}

@@ -5,7 +5,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { pageUrl, useEditorPages } from './browser';
+import { pageUrl, settled, useEditorPages } from './browser';
 
 /** Test artefacts (the screenshot of a drawing) go into the build folder. */
 const artefacts = path.resolve(__dirname, process.env['QUORIX_ARTEFACTS_DIR'] ?? '../../build/artefacts');
@@ -78,6 +78,7 @@ describe('the built page in Chromium', () => {
     });
     await page.mouse.click(640, 360);
     await page.evaluate(() => window.quorixTest!.store!.run((editor) => editor.runCommand('edit.selectAll')));
+    await settled(page);
     expect(await fit(true)).toEqual({ extra: [0, 0], scrolled: [0, 0] });
   });
 });
@@ -111,8 +112,11 @@ describe('tooltips in Chromium', () => {
     });
   }
 
-  const settle = (page: Page) =>
-    page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => undefined))));
+  /** The views caught up with the editor (they follow it after a paint) and their motion ended. */
+  const settle = async (page: Page) => {
+    await settled(page);
+    await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => undefined))));
+  };
 
   it('keeps every control’s tip inside the window, near any of its edges', async () => {
     const page = await open();

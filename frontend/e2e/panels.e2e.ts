@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { useEditorPages } from './browser';
+import { settled, useEditorPages } from './browser';
 
 const artefacts = path.resolve(__dirname, process.env['QUORIX_ARTEFACTS_DIR'] ?? '../../build/artefacts');
 
@@ -70,22 +70,6 @@ async function selectTool(page: Page): Promise<void> {
 }
 
 const inspector = '.panel-right';
-
-/**
- * Waits until the inspector and the layer list show the editor's current
- * state: they follow a change once the canvas has painted it.
- */
-async function settled(page: Page): Promise<void> {
-  await page.waitForFunction(() => {
-    const store = window.quorixTest!.store!;
-    return [...window.document.querySelectorAll<HTMLElement>('[data-shows]')].every((view) =>
-      view.dataset['shows']!.split(',').every((pair: string) => {
-        const [field, revision] = pair.split('=');
-        return String(store.revision(field as Parameters<typeof store.revision>[0])) === revision;
-      }),
-    );
-  });
-}
 
 /** The inspector's facts as term → value. */
 async function facts(page: Page): Promise<Record<string, string>> {

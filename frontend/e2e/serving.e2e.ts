@@ -7,7 +7,8 @@ import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { BrowserContext } from 'playwright-core';
+import type { BrowserContext, Request } from 'playwright-core';
+import { warmUpDelayMs } from '../src/chem/wiring';
 import { connectChromium, pageUrl } from './browser';
 
 const dist = path.resolve(__dirname, '../dist');
@@ -182,8 +183,9 @@ describe('the page starting in Chromium', () => {
     page.on('console', (message) => {
       if (message.type() === 'error' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`);
     });
-    const requested: string[] = [];
-    page.on('request', (request) => requested.push(new URL(request.url()).pathname));
+    const requests: Request[] = [];
+    page.on('request', (request) => requests.push(request));
+    const requested = () => requests.map((request) => new URL(request.url()).pathname);
     let release: () => void = () => {};
     const held = new Promise<void>((resolve) => (release = resolve));
     await page.route('**/*.wasm', async (route) => {
@@ -192,24 +194,44 @@ describe('the page starting in Chromium', () => {
     });
     await page.addInitScript(() => {
       window.quorixTest = {};
+      // When the drawing's frame is first shown, by the page's own clock (the
+      // test sees it later, by as much as the machine is busy).
+      const shown = new MutationObserver(() => {
+        if (!document.querySelector('html[data-engine] .canvas svg')) return;
+        shown.disconnect();
+        document.documentElement.dataset['testShownAt'] = String(Date.now());
+      });
+      shown.observe(document, { subtree: true, childList: true, attributes: true });
     });
     await page.goto(url, { waitUntil: 'load' });
     // The engine is held back: nothing that can wait has been asked for.
-    await expect.poll(() => requested.some((file) => file.endsWith('.wasm'))).toBe(true);
-    const later = (file: string) => /\.ttf$|\/worker-|openchemlib/.test(file);
-    expect(requested.filter(later), 'while the engine loads').toEqual([]);
+    await expect.poll(() => requested().some((file) => file.endsWith('.wasm'))).toBe(true);
+    const later = (request: Request) => /\.ttf$|\/worker-|openchemlib/.test(new URL(request.url()).pathname);
+    expect(requests.filter(later), 'while the engine loads').toEqual([]);
 
     release();
     await page.waitForSelector('html[data-engine] .canvas svg', { timeout: 30_000 });
-    expect(requested.filter((file) => /\.ttf$|openchemlib|\/worker-/.test(file)), 'an empty drawing, just shown').toEqual([]);
     // The label faces load with the first label to measure.
-    const refused = await page.evaluate(() =>
-      window.quorixTest!.store!.run((editor) =>
+    const { refused, labelAt } = await page.evaluate(() => ({
+      labelAt: Date.now(),
+      refused: window.quorixTest!.store!.run((editor) =>
         editor.openFile('Label.quorix', JSON.stringify({ format: 'quorix-document', version: 1, document: { atoms: { a1: { x: 0, y: 0, label: 'Boc' } }, bonds: {}, objects: {} } }), '', false),
       ),
-    );
+    }));
     expect(refused).toBe('');
-    await expect.poll(() => requested.filter((file) => file.endsWith('.ttf')).length).toBeGreaterThan(0);
+    await expect.poll(() => requested().filter((file) => file.endsWith('.ttf')).length).toBeGreaterThan(0);
+    // By the page's clock: the faces were asked for with the label, the
+    // chemistry a while after the empty drawing was shown.
+    const shownAt = Number(await page.getAttribute('html', 'data-test-shown-at'));
+    const early: string[] = [];
+    for (const request of requests.filter(later)) {
+      await request.response();
+      const file = new URL(request.url()).pathname;
+      // The page's clock counts in whole milliseconds.
+      const from = file.endsWith('.ttf') ? labelAt : shownAt + warmUpDelayMs - 1;
+      if (request.timing().startTime < from) early.push(file);
+    }
+    expect(early, 'asked for too early').toEqual([]);
     expect(problems).toEqual([]);
     await page.close();
   });
