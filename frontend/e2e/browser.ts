@@ -1,4 +1,4 @@
-import { chromium, type Browser, type Page } from 'playwright-core';
+import { chromium, type Browser, type FileChooser, type Page } from 'playwright-core';
 import type { Compositing } from '../src/app/compositing';
 import { afterAll, afterEach, beforeAll, expect, inject } from 'vitest';
 
@@ -107,4 +107,19 @@ export async function settled(page: Page): Promise<void> {
       }),
     );
   });
+}
+
+/**
+ * Presses Ctrl+O and answers the file chooser it shows. A browser shows the
+ * chooser only within the key press's user activation; on a machine loaded by
+ * other test files that can run out before the page clicks its file input
+ * (the page then says to open again), and one more press opens it.
+ */
+export async function pressOpen(page: Page): Promise<FileChooser> {
+  const press = async (timeout: number) => {
+    const chooser = page.waitForEvent('filechooser', { timeout });
+    await page.keyboard.press('Control+o');
+    return chooser;
+  };
+  return press(10_000).catch(() => press(30_000));
 }

@@ -3,7 +3,7 @@
 // worker; the palette and the shortcuts sheet.
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { useEditorPages } from './browser';
+import { pressOpen, useEditorPages } from './browser';
 
 const pages = useEditorPages();
 
@@ -41,16 +41,8 @@ function chainMolfile(n: number): string {
   return lines.join('\n');
 }
 
-// The file input opens only within the key press's user activation; on a
-// machine loaded by other test files that can run out before the input is
-// clicked, and then one more press opens it.
 async function openFile(page: Page, name: string, text: string): Promise<void> {
-  const press = async (timeout: number) => {
-    const chooser = page.waitForEvent('filechooser', { timeout });
-    await page.keyboard.press('Control+o');
-    return chooser;
-  };
-  const chooser = await press(10_000).catch(() => press(30_000));
+  const chooser = await pressOpen(page);
   await chooser.setFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(text) });
 }
 

@@ -4,7 +4,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Dialog, Page } from 'playwright-core';
 import { ethanolMolfile } from '../tests/molfiles';
-import { useEditorPages } from './browser';
+import { pressOpen, useEditorPages } from './browser';
 
 const pages = useEditorPages();
 
@@ -38,9 +38,7 @@ async function notice(page: Page): Promise<string> {
 describe('files in Chromium', () => {
   it('opens a Molfile chosen in the file input', async () => {
     const page = await open();
-    const chooser = page.waitForEvent('filechooser');
-    await page.keyboard.press('Control+o');
-    const input = await chooser;
+    const input = await pressOpen(page);
     expect(input.isMultiple()).toBe(false);
     // Every extension of every type of the open dialog's list, once.
     expect(await input.element().getAttribute('accept')).toBe('.quorix,.mol,.sdf,.sd,.smi,.smiles,.txt,.pdf,.png,.svg');
@@ -55,9 +53,7 @@ describe('files in Chromium', () => {
     expect(await page.locator('input[type=file]').count()).toBe(0);
 
     // A file in no format Quorix reads leaves the drawing and says why.
-    const again = page.waitForEvent('filechooser');
-    await page.keyboard.press('Control+o');
-    await (await again).setFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('Hello, colleague.\n') });
+    await (await pressOpen(page)).setFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('Hello, colleague.\n') });
     await expect.poll(() => notice(page)).toBe('Couldn’t open “notes.txt”: This file is not a format Quorix can read.');
     expect((await drawing(page)).atoms).toHaveLength(3);
   });
@@ -91,9 +87,7 @@ describe('files in Chromium', () => {
     expect(choosers).toBe(0);
     expect(await page.title()).toBe('Untitled');
 
-    const chooser = page.waitForEvent('filechooser');
-    await page.keyboard.press('Control+o');
-    await (await chooser).setFiles({ name: 'ethanol.mol', mimeType: 'chemical/x-mdl-molfile', buffer: Buffer.from(ethanolMolfile) });
+    await (await pressOpen(page)).setFiles({ name: 'ethanol.mol', mimeType: 'chemical/x-mdl-molfile', buffer: Buffer.from(ethanolMolfile) });
     await expect.poll(() => page.title()).toBe('ethanol');
   });
 
@@ -135,9 +129,7 @@ describe('files in Chromium', () => {
 
     // Discarding goes on to the file input.
     answer = true;
-    const chooser = page.waitForEvent('filechooser');
-    await page.keyboard.press('Control+o');
-    await (await chooser).setFiles({ name: 'ethanol.mol', mimeType: 'chemical/x-mdl-molfile', buffer: Buffer.from(ethanolMolfile) });
+    await (await pressOpen(page)).setFiles({ name: 'ethanol.mol', mimeType: 'chemical/x-mdl-molfile', buffer: Buffer.from(ethanolMolfile) });
     await expect.poll(() => page.title()).toBe('ethanol');
 
     // An unedited page is left without a question; an edited one asks.
