@@ -56,7 +56,7 @@ from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
 from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens,  # noqa: E402
                         embedded, geometries, has_either, hydrogens_molfiles, keeps_configurations,
-                        other_program_files, page_open, real_molecules, real_smiles, smiles_verdicts,
+                        other_program_files, page_open, real_molecules, real_smiles, same_in_space, smiles_verdicts,
                         stereo_smiles, tautomer, three_d_records, truncations, with_drawn_hydrogens,
                         without_either)
 
@@ -224,7 +224,7 @@ def three_d(molecules):
         if "error" in answer:
             refused += 1
             continue
-        if stereo_smiles(drawn(TOOL, answer["document"])) != stereo_smiles(want):
+        if not same_in_space(want, drawn(TOOL, answer["document"])):
             if "could not be drawn" in answer.get("notice", ""):
                 reported += 1
             else:

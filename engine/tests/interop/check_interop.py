@@ -52,7 +52,7 @@ from rdkit.Chem import rdDepictor
 
 from page_files import (RING_SMILES, SMILES_TABLE, WASM_DIR, canonical, clean_up, drawn, embedded,
                         geometries, has_either, keeps_configurations, other_program_files, page_open,
-                        real_molecules, real_smiles, smiles_verdicts, stereo_smiles, tautomer,
+                        real_molecules, real_smiles, same_in_space, smiles_verdicts, stereo_smiles, tautomer,
                         three_d_records, truncations, with_drawn_hydrogens, with_hydrogens, without_either)
 
 RDLogger.DisableLog("rdApp.*")
@@ -872,7 +872,7 @@ def check_three_d_molfiles():
         if "error" in answer or want is None:
             check(False, f"3-D {name}: {answer.get('error')}")
             continue
-        kept = stereo_smiles(drawn(TOOL, answer["document"])) == stereo_smiles(want)
+        kept = same_in_space(want, drawn(TOOL, answer["document"]))
         lost += not kept and "could not be drawn" not in answer.get("notice", "")
     check(lost == 0, f"3-D docked ligands: {lost} of {len(records)} opened with a configuration silently lost")
 

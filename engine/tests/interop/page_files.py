@@ -262,6 +262,28 @@ def stereo_smiles(mol):
     return Chem.MolToSmiles(mol)
 
 
+def same_in_space(want, got):
+    """Whether two molecules state the same configurations. Where their
+    canonical SMILES differ, each is embedded in 3-D from its own centres and
+    read again from the coordinates: RDKit's reading of a cage (an adamantane
+    substituted at a bridgehead) marks some of its atoms as centres one way or
+    the other while both stand for the one cage there is. A molecule RDKit
+    cannot embed is not the same."""
+    if want is None or got is None:
+        return False
+    if stereo_smiles(want) == stereo_smiles(got):
+        return True
+    readings = []
+    for mol in (want, got):
+        mol = Chem.AddHs(Chem.RemoveHs(mol))
+        if AllChem.EmbedMolecule(mol, randomSeed=7) != 0:
+            return False
+        mol = Chem.RemoveHs(mol)
+        Chem.AssignStereochemistryFrom3D(mol)
+        readings.append(stereo_smiles(mol))
+    return readings[0] == readings[1]
+
+
 def keeps_configurations(want, got):
     """Whether `got` states every centre (R/S) and double-bond geometry (E/Z)
     that `want` states; geometry that `got` gives a double bond `want` leaves
