@@ -27,7 +27,7 @@ export default defineConfig({
     __QUORIX_DOWNLOAD_PAGE_URL__: JSON.stringify(`https://${settings.downloadHost}/download/`),
   },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
-  plugins: [preloadStartFiles(), precompressed()],
+  plugins: [preloadEngine(), precompressed()],
   // The chemistry worker is a module that loads its library as a chunk of its own.
   worker: { format: 'es' },
   build: {
@@ -59,24 +59,19 @@ export default defineConfig({
  * (Preloading the interface faces as well was tried: the first frame came
  * later and the first click no sooner.)
  */
-function preloadStartFiles(): Plugin {
+function preloadEngine(): Plugin {
   return {
-    name: 'quorix-preload-start-files',
+    name: 'quorix-preload-engine',
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
       handler(_html, context) {
-        const names = Object.keys(context.bundle ?? {});
-        const one = (pattern: RegExp, what: string) => {
-          const found = names.filter((name) => pattern.test(name));
-          if (found.length !== 1) throw new Error(`The page's build has ${found.length} ${what}; expected one.`);
-          return `/${found[0]}`;
-        };
-        const engine = one(/(^|\/)quorix_engine-[^/]*\.wasm$/, 'engine modules');
+        const engine = Object.keys(context.bundle ?? {}).filter((name) => /(^|\/)quorix_engine-[^/]*\.wasm$/.test(name));
+        if (engine.length !== 1) throw new Error(`The page's build has ${engine.length} engine modules; expected one.`);
         return [
           {
             tag: 'link',
-            attrs: { rel: 'preload', href: engine, as: 'fetch', type: 'application/wasm', crossorigin: '' },
+            attrs: { rel: 'preload', href: `/${engine[0]}`, as: 'fetch', type: 'application/wasm', crossorigin: '' },
             injectTo: 'head',
           },
         ];

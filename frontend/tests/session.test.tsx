@@ -445,12 +445,18 @@ describe('a crash', () => {
     expect(next.session.rescuedSession()).toBe(storage.getItem(rescuedSessionKey));
   });
 
-  it('offers the drawing back until it is reopened or discarded', async () => {
-    const storage = new MemoryStorage();
+  /** A drawing of one bond whose start crashed: its record and the crash mark stored. */
+  function crashedDrawing(storage: MemoryStorage) {
     const source = freshStore();
     drawBond(source);
     storage.setItem(sessionStorageKey, source.editor.sessionRecord(7, true));
     storage.setItem(crashMarkKey, '7');
+    return source;
+  }
+
+  it('offers the drawing back until it is reopened or discarded', async () => {
+    const storage = new MemoryStorage();
+    const source = crashedDrawing(storage);
 
     const store = freshStore();
     const services = servicesFor(store, storage);
@@ -487,10 +493,7 @@ describe('a crash', () => {
 
   it('does nothing while an update installs, so the drawing being handed over stays', async () => {
     const storage = new MemoryStorage();
-    const source = freshStore();
-    drawBond(source);
-    storage.setItem(sessionStorageKey, source.editor.sessionRecord(7, true));
-    storage.setItem(crashMarkKey, '7');
+    crashedDrawing(storage);
     const store = freshStore();
     const services = servicesFor(store, storage);
     services.session.restore();

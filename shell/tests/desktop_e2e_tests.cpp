@@ -208,6 +208,12 @@ bool waitForTitle(const std::string& window, const std::string& title, int ms = 
                  ms);
 }
 
+// Gives the window the keyboard and lets it take it before keys are sent.
+void focusWindow(const std::string& window) {
+  xdotool({"windowfocus", QString::fromStdString(window)});
+  QThread::msleep(300);
+}
+
 void keys(const QStringList& names) {
   for (const QString& name : names) {
     xdotool({"key", name});
@@ -235,8 +241,7 @@ const char kMethane[] =
 // atom). True once the title says the drawing is edited.
 bool makeTheAtomNitrogen(const std::string& window) {
   xdotool({"mousemove", "5", "5"});
-  xdotool({"windowfocus", QString::fromStdString(window)});
-  QThread::msleep(300);
+  focusWindow(window);
   keys({"ctrl+a", "Return"});
   xdotool({"type", "N"});
   keys({"Return"});
@@ -399,10 +404,6 @@ TEST(Desktop, ControlNStartsANewDrawing) {
   const std::string window = waitForWindow("methane");
   ASSERT_FALSE(window.empty()) << "the window never showed the Molfile";
   auto title = [&] { return xdotool({"getwindowname", QString::fromStdString(window)}); };
-  auto focusWindow = [&](const std::string& which) {
-    xdotool({"windowfocus", QString::fromStdString(which)});
-    QThread::msleep(300);
-  };
 
   // The opened Molfile has no changes: nothing to ask.
   xdotool({"mousemove", "5", "5"});
@@ -436,10 +437,6 @@ TEST(Desktop, ControlQAndControlWQuitAndCloseAfterTheQuestion) {
   ASSERT_TRUE(home.isValid());
   const QString molfile = home.path() + "/methane.mol";
   writeFile(molfile, kMethane);
-  auto focusWindow = [](const std::string& which) {
-    xdotool({"windowfocus", QString::fromStdString(which)});
-    QThread::msleep(300);
-  };
   auto ended = [](RunningApp& app) {
     return app.process.waitForFinished(20000) && app.process.exitStatus() == QProcess::NormalExit &&
            app.process.exitCode() == 0;
@@ -526,8 +523,7 @@ TEST(Desktop, TheMenusFollowThePagesTheme) {
   };
   auto page = [&] {
     xdotool({"mousemove", "--window", QString::fromStdString(window), "700", "450"});
-    xdotool({"windowfocus", QString::fromStdString(window)});
-    QThread::msleep(300);
+    focusWindow(window);
   };
 
   // The page tells the window its theme once it shows; until then the window's own colour.
@@ -568,8 +564,7 @@ TEST(Desktop, PastesAFigureItCopiedBackIntoTheWindow) {
   const std::string window = waitForWindow("Ethane");
   ASSERT_FALSE(window.empty()) << "the window never showed the document";
   xdotool({"mousemove", "5", "5"});
-  xdotool({"windowfocus", QString::fromStdString(window)});
-  QThread::msleep(300);
+  focusWindow(window);
 
   // Cut everything (the text box too), then paste it back: the clipboard
   // held the document, not only a Molfile of the atoms.

@@ -145,9 +145,12 @@ bool Structures::placeSmiles(std::string_view smiles) {
   auto it = smiles_.find(std::string(smiles));
   if (it == smiles_.end() || !it->second.fragment) return false;
   insertAtCentre(it->second.fragment);
-  if (!it->second.note.empty())
-    editor_.showToast(it->second.note, it->second.warning ? "error" : "info");
+  showNote(it->second.note, it->second.warning);
   return true;
+}
+
+void Structures::showNote(const std::string& note, bool warning) {
+  if (!note.empty()) editor_.showToast(note, warning ? "error" : "info");
 }
 
 void Structures::insertAtCentre(const model::FragmentPtr& fragment) {
@@ -163,8 +166,7 @@ bool Structures::pasteSmiles(std::string_view smiles) {
   auto it = smiles_.find(std::string(smiles));
   if (it == smiles_.end() || !it->second.fragment) return false;
   editor_.pasteFragment(it->second.fragment);
-  if (!it->second.note.empty())
-    editor_.showToast(it->second.note, it->second.warning ? "error" : "info");
+  showNote(it->second.note, it->second.warning);
   return true;
 }
 
@@ -753,7 +755,7 @@ std::string Structures::pasteRecord(std::string_view record) {
       record, editor_.state().doc->style.bondLength, interchange::kEmptyMolfileMessage);
   if (!read.fragment) return read.error;
   editor_.pasteFragment(read.fragment);
-  if (!read.note.empty()) editor_.showToast(read.note, read.warning ? "error" : "info");
+  showNote(read.note, read.warning);
   return "";
 }
 
@@ -800,14 +802,7 @@ std::string Structures::openRecord(std::string_view name, std::string_view kind,
   editor_.store().setTool(Tool::Select);
   // The page's own notice for the opening (structures left out of a SMILES
   // file) travels with the record, so that one notice tells both.
-  std::string text = read.note;
-  std::optional<base::Json> root = base::parseJson(record);
-  const base::Json* pageNotice = root && root->isObject() ? root->find("notice") : nullptr;
-  if (pageNotice && pageNotice->isString() && !pageNotice->asString().empty()) {
-    if (!text.empty()) text += text.back() == '.' ? " " : ". ";
-    text += pageNotice->asString();
-  }
-  if (!text.empty()) editor_.showToast(text, read.warning ? "error" : "info");
+  showNote(read.note, read.warning);
   return "";
 }
 

@@ -207,6 +207,8 @@ class Structures {
   // Inserts the fragment, scaled to the drawing's bond length, at the centre
   // of the free canvas area, selected, with the select tool.
   void insertAtCentre(const model::FragmentPtr& fragment);
+  // Shows a placed structure's note (see interchange::layoutNote), if any.
+  void showNote(const std::string& note, bool warning);
   // The saved structure with that id, or null.
   const documents::LibraryItem* libraryItem(std::string_view id) const;
   std::string write();

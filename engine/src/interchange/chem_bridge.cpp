@@ -322,6 +322,7 @@ std::string layoutNote(const RecordRead& read) {
     sentence(counted(read.undrawnCentres, "stereocentre", "stereocentres") +
              " could not be drawn with " + (read.undrawnCentres == 1 ? "its" : "their") +
              " configuration.");
+  if (!read.notice.empty()) sentence(read.notice);
   return out;
 }
 

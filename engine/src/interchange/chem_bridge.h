@@ -102,8 +102,9 @@ struct FragmentResult {
 };
 
 /// What a laid-out record tells the user: that it came from 3-D coordinates,
-/// and how many double bonds and stereo centres could not be drawn as they
-/// are; "" when there is nothing to say.
+/// how many double bonds and stereo centres could not be drawn as they are,
+/// and the page's own notice that travels with it; "" when there is nothing
+/// to say.
 std::string layoutNote(const RecordRead& read);
 FragmentResult fragmentFromRecord(std::string_view record, double bondLength,
                                   std::string_view emptyMessage);

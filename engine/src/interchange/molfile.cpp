@@ -499,6 +499,8 @@ MolfileReadResult readMolfile(std::string_view text) {
     LineColumns line(lines[counts + 1 + static_cast<std::size_t>(i)]);
     double x = line.number(1, 10);
     double y = line.number(11, 20);
+    double z = line.number(21, 30);
+    if (std::isfinite(z) && z != 0) read.depth = true;
     std::string_view field = line.text(32, 34);
     std::string symbol(isAscii(field) ? trimmedAscii(field) : base::trimJs(field));
     // Infinity and 1e999 are numbers to parseFloat, but no place to draw.

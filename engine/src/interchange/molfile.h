@@ -67,6 +67,7 @@ struct MolfileRead {
   std::string name;
   std::map<std::string, int> maps;
   bool aromatic = false;
+  bool depth = false;  // some atom's z coordinate is not zero
 };
 
 struct MolfileReadResult {

@@ -31,7 +31,8 @@ inline constexpr std::string_view kDepthMolfileMessage =
 /// Whether a V2000 Molfile gives its atoms depth: some z coordinate (columns
 /// 21-30 of the atom block) is not zero. Its stereo centres and double-bond
 /// geometry are then in the coordinates rather than in wedges, and a drawing
-/// of x and y alone would show another molecule.
+/// of x and y alone would show another molecule. False for a text the
+/// reader refuses.
 bool hasDepth(std::string_view text);
 
 /// Reads a V2000 Molfile into a fragment whose median bond is `bondLength`;

@@ -168,6 +168,8 @@ RecordReadResult readStructureRecord(std::string_view text) {
   read.undrawnCentres = static_cast<int>(clampNumber(root->find("undrawnCentres"), 0, 1e9, 0));
   const base::Json* flattened = root->find("flattened");
   read.flattened = flattened && flattened->isBool() && flattened->asBool();
+  const base::Json* notice = root->find("notice");
+  if (notice && notice->isString()) read.notice = notice->asString();
   result.value = std::move(read);
   return result;
 }

@@ -63,6 +63,7 @@ struct RecordRead {
   int undrawnBonds = 0;
   int undrawnCentres = 0;
   bool flattened = false;
+  std::string notice;  // the page's own notice for an opening, told with the layout's
 };
 
 struct RecordReadResult {

@@ -138,16 +138,21 @@ OTHER_FILES = [
 ]
 
 
-def other_program_files():
-    """(name, Molfile text) of every record of the 2-D files other programs wrote."""
+def sd_records(paths):
+    """(name, Molfile text) of every record of the SD files, named FILE#N."""
     out = []
-    for path in OTHER_FILES:
+    for path in paths:
         with open(path) as f:
             records = f.read().split("$$$$\n")
         for i, text in enumerate(records):
             if "M  END" in text:
                 out.append((f"{os.path.basename(path)}#{i + 1}", text))
     return out
+
+
+def other_program_files():
+    """(name, Molfile text) of every record of the 2-D files other programs wrote."""
+    return sd_records(OTHER_FILES)
 
 
 def has_either(block):
@@ -223,13 +228,7 @@ THREE_D_FILES = [
 
 def three_d_records():
     """(name, Molfile text) of every record of the 3-D SD files."""
-    out = []
-    for path in THREE_D_FILES:
-        with open(path) as f:
-            records = [r.strip("\n") + "\n" for r in f.read().split("$$$$") if r.strip()]
-        for i, text in enumerate(records):
-            out.append((f"{os.path.basename(path)}#{i + 1}", text))
-    return out
+    return sd_records(THREE_D_FILES)
 
 
 def embedded(smiles, hydrogens=True, seed=42):

@@ -192,7 +192,7 @@ const at = (mol, i) => ({ x: mol.getAtomX(i), y: mol.getAtomY(i) });
 // A double bond outside rings drawn the wrong way round: the smaller side of
 // it is mirrored across the bond's own line, which turns that bond and no
 // other configuration (wedges are drawn afresh afterwards).
-function mirrorChainSides(ocl, mol, bonds) {
+function mirrorChainSides(mol, bonds) {
   let moved = false;
   for (const j of bonds) {
     if (mol.isRingBond(j)) continue;
@@ -343,7 +343,7 @@ export function layOutKeeping(ocl, mol, invent) {
       changed = otherChanged;
     }
   }
-  if (changed.bonds.length > 0 && mirrorChainSides(ocl, mol, changed.bonds)) {
+  if (changed.bonds.length > 0 && mirrorChainSides(mol, changed.bonds)) {
     mol.setStereoBondsFromParity();
     const mended = recordFromMolecule(ocl, mol);
     const mendedChanged = changedConfigurations(ocl, wanted, mended);

@@ -70,12 +70,7 @@ export function placeTip(win: Window, control: HTMLElement, box: TipRect = contr
   };
   if (size.width === 0) return;
   const side = control.getAttribute('data-tip-side') === 'bottom' ? 'below' : 'above';
-  const placement = tipPlacement(
-    { left: box.left, top: box.top, width: box.width, height: box.height },
-    size,
-    side,
-    { width: win.innerWidth, height: win.innerHeight },
-  );
+  const placement = tipPlacement(box, size, side, { width: win.innerWidth, height: win.innerHeight });
   if (placement.align === 'center') control.removeAttribute('data-tip-align');
   else control.setAttribute('data-tip-align', placement.align);
   if (placement.side === side) control.removeAttribute('data-tip-place');

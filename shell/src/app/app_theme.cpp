@@ -8,6 +8,8 @@ namespace quorix::shell {
 
 namespace {
 
+constexpr QPalette::ColorGroup kGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+
 struct ThemeColours {
   QColor background, panel, raised, button, text, secondary, faint, accent, accentInk, link;
 };
@@ -42,7 +44,7 @@ QPalette themePalette(services::Theme theme) {
   const ThemeColours c = coloursOf(theme);
   const bool dark = theme == services::Theme::Dark;
   QPalette p;
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+  for (QPalette::ColorGroup group : kGroups) {
     p.setColor(group, QPalette::Window, c.background);
     p.setColor(group, QPalette::WindowText, c.text);
     p.setColor(group, QPalette::Base, c.panel);
@@ -76,7 +78,7 @@ QPalette themePalette(services::Theme theme) {
 QPalette dialogPalette(services::Theme theme) {
   const ThemeColours c = coloursOf(theme);
   QPalette p = themePalette(theme);
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+  for (QPalette::ColorGroup group : kGroups) {
     p.setColor(group, QPalette::Window, c.panel);
     p.setColor(group, QPalette::Base, c.background);
   }
@@ -95,7 +97,7 @@ void applyTheme(services::Theme theme, const QColor& windowBackground) {
   }
   QPalette palette = themePalette(theme);
   if (windowBackground.isValid())
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (QPalette::ColorGroup group : kGroups)
       palette.setColor(group, QPalette::Window, windowBackground);
   QApplication::setPalette(palette);
   // After the application's palette, which drops every class's own.
