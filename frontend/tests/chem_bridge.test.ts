@@ -287,7 +287,7 @@ describe('chemistry of the editor', () => {
       ['c1nc[nH]c1', 'ready'],
     ];
     for (const [smiles, state] of cases) expect(await chemistry.parseSmiles(smiles), smiles).toBe(state);
-    expect(() => core.smilesToRecord(OCL, 'c1cccc1', chemistry.structures.kekuleRequest('c1cccc1'))).toThrow(
+    expect(() => core.smilesToRecord(OCL, 'c1cccc1', chemistry.structures.smilesReading('c1cccc1'))).toThrow(
       'The aromatic atoms of this SMILES cannot be given a Kekulé structure.',
     );
   });

@@ -94,6 +94,82 @@ describe('layouts that keep every configuration', () => {
   });
 });
 
+/** The drawing's molecule without its drawn hydrogen atoms, as the library writes it. */
+const heavyOfDrawing = (record: core.StructureRecord) => {
+  const kept = record.atoms.map((a, i) => (a.el === 'H' ? -1 : i)).filter((i) => i >= 0);
+  const index = new Map(kept.map((i, k) => [i, k]));
+  const bonds = record.bonds.filter((b) => index.has(b.a) && index.has(b.b)).map((b) => ({ ...b, a: index.get(b.a)!, b: index.get(b.b)! }));
+  return idOfDrawing({ atoms: kept.map((i) => record.atoms[i]!), bonds });
+};
+
+// Geometries written on hydrogen atoms, isotopes, ring closures and inside
+// branches, beside the same molecule written plainly (RDKit reads each pair
+// as one molecule; the interop check judges the same against RDKit).
+const asWritten: [string, string, string][] = [
+  ['E-2-butene, marks on both hydrogens', '[H]\\C(C)=C(/C)[H]', 'C/C=C/C'],
+  ['E-2-butene, hydrogens on one side', '[H]/C(C)=C(/[H])C', 'C/C=C/C'],
+  ['isocrotonic acid (Z)', '[H]/C(=C/C)C(=O)O', 'C/C=C\\C(=O)O'],
+  ['E-2-butene, a hydrogen in a branch', 'C/C(/[H])=C/C', 'C/C=C/C'],
+  ['a mark inside a branch', 'C(/F)=C/F', 'F/C=C\\F'],
+  ['cis-cyclooctene, the mark on a ring closure', 'C/1=C/CCCCCC1', 'C1=C\\CCCCCC/1'],
+];
+
+describe('SMILES read as written', () => {
+  it.each(asWritten)('draws %s with the geometry the text states, without a notice', async (_name, smiles, plain) => {
+    const { store, chemistry } = page();
+    const reading = chemistry.structures.smilesReading(smiles);
+    const record = core.smilesToRecord(OCL, smiles, reading);
+    expect(record.undrawnBonds ?? 0).toBe(0);
+    expect(heavyOfDrawing(record)).toBe(idOfSmiles(plain));
+    // Clean-up of that drawing keeps it.
+    const laid = core.layoutRecord(OCL, { atoms: record.atoms.map((a, i) => ({ ...a, map: i + 1 })), bonds: record.bonds });
+    expect(laid.undrawnBonds ?? 0).toBe(0);
+    expect(heavyOfDrawing(laid)).toBe(idOfSmiles(plain));
+    // The page's road: a .smi file opens without a word.
+    await expect(chemistry.openStructure({ path: null, name: 'x.smi', text: `${smiles}\n` })).resolves.toEqual({ refused: '', notice: '' });
+    expect(store.editor.toast().shown).toBe(false);
+  });
+
+  it.each([
+    ['tranexamic acid (trans)', 'NC[C@H]1CC[C@@H](C(=O)O)CC1'],
+    ['its cis isomer', 'NC[C@@H]1CC[C@@H](C(=O)O)CC1'],
+    ['trans-1,3-dimethylcyclobutane', 'C[C@H]1C[C@H](C)C1'],
+    ['cis-1,3-dimethylcyclopentane', 'C[C@H]1CC[C@@H](C)C1'],
+  ])('draws %s, whose centres exist only relative to each other, without a false alarm', (_name, smiles) => {
+    const record = core.smilesToRecord(OCL, smiles);
+    expect(record.undrawnCentres ?? 0).toBe(0);
+    const laid = core.layoutRecord(OCL, { atoms: record.atoms.map((a, i) => ({ ...a, map: i + 1 })), bonds: record.bonds });
+    expect(laid.undrawnCentres ?? 0).toBe(0);
+    // A drawing that turns one of the two centres is the other isomer, and is caught.
+    const asked = core.configurationsOf(OCL, core.moleculeFromRecord(OCL, record));
+    const turned = structuredClone(record);
+    const marked = turned.bonds.find((b) => b.stereo)!;
+    marked.stereo = marked.stereo === 'wedge' ? 'hash' : 'wedge';
+    expect(core.changedConfigurations(OCL, asked, turned).atoms.length).toBeGreaterThan(0);
+  });
+
+  it.each([
+    ['fumaric or maleic acid', 'OC(=O)C=CC(=O)O', 1],
+    ['an oxime', 'CC(=O)C=NO', 1],
+    ['a triene', 'CC=CC=CC=CC', 3],
+    ['a triene marked on its first bond only', 'C/C=C/C=CC=C/C', 2],
+    ['a ring too small for a geometry', 'C1CCC=CC1', 0],
+    ['an end with two like neighbours', 'CC(C)=CC', 0],
+  ])('leaves the geometry of %s open where the text leaves it open', (_name, smiles, open) => {
+    const { chemistry } = page();
+    const record = core.smilesToRecord(OCL, smiles, chemistry.structures.smilesReading(smiles));
+    expect(record.bonds.filter((b) => b.either)).toHaveLength(open);
+  });
+
+  it('draws an atom written with more bonds than its valence as written', () => {
+    const { chemistry } = page();
+    const smiles = 'CCCN(CN)=N';
+    const record = core.smilesToRecord(OCL, smiles, chemistry.structures.smilesReading(smiles));
+    expect(record.atoms.map((a) => a.charge)).toEqual([0, 0, 0, 0, 0, 0, 0]);
+    expect(record.bonds.filter((b) => b.order === 2)).toHaveLength(1);
+  });
+});
+
 describe('3-D Molfiles', () => {
   it.each(threeDMolfiles.map((f) => [f.name, f] as const))('lays out %s in 2-D with the configurations of its geometry', (_name, file) => {
     const record = core.molfileToRecord(OCL, file.molfile);

@@ -671,11 +671,13 @@ def check_either_bonds():
             check(same, f"{name}: RDKit reads our {what} as {canonical(got)}, the file as {canonical(want)}")
     check(len(files) >= 40 and library >= 10, f"files with either double bonds to open ({len(files)}, {library} "
           "through the library)")
-    # SMILES without marks keep the drawing's convention: a drawn double bond
-    # has the geometry drawn.
+    # A SMILES without marks says nothing of the geometry: the double bond is
+    # drawn open (a wavy bond), and both exports leave it open.
     answers = page_open([{"name": "plain.smi", "text": "CCC=CC\n"}])
-    check(geometries(drawn(TOOL, answers[0].get("document", ""))) == 1,
-          f"a double bond of SMILES without marks is drawn with a geometry ({answers[0]})")
+    check(geometries(drawn(TOOL, answers[0].get("document", ""))) == 0
+          and geometries(Chem.MolFromSmiles(answers[0].get("smiles", ""))) == 0
+          and '"wavy"' in answers[0].get("document", ""),
+          f"a double bond of SMILES without marks is drawn open ({answers[0].get('smiles')})")
 
 
 # --- Clean-up keeps the stereochemistry -----------------------------------------
@@ -899,7 +901,84 @@ def check_ring_layouts():
         check(seen[0] == seen[1], f"clean-up of {name}: {seen[0]} became {seen[1]}")
 
 
+# SMILES read as written, judged by RDKit: geometries marked on explicit
+# hydrogens, isotopes, ring closures and inside branches; double bonds the
+# text leaves open; both diastereomers of rings whose centres exist only
+# relative to each other (no notice for them); atoms written with more bonds
+# than their valence, drawn as written. Each drawing is then cleaned up,
+# which keeps it and does not refuse it.
+AS_WRITTEN = {
+    "E-2-butene, marks on both hydrogens": "[H]\\C(C)=C(/C)[H]",
+    "E-2-butene, hydrogens on one side": "[H]/C(C)=C(/[H])C",
+    "isocrotonic acid": "[H]/C(=C/C)C(=O)O",
+    "E-2-butene, a hydrogen in a branch": "C/C(/[H])=C/C",
+    "Z-2-butene, a hydrogen at the end": "C/C=C(/[H])C",
+    "deuterium marks the geometry": "[2H]/C=C/C",
+    "a mark inside a branch": "C(/F)=C/F",
+    "cis-cyclooctene, mark on a ring closure": "C/1=C/CCCCCC1",
+    "a centre on an explicit hydrogen": "[H][C@@](C)(N)O",
+    "fumaric or maleic acid (open)": "OC(=O)C=CC(=O)O",
+    "an oxime (open)": "CC(=O)C=NO",
+    "a triene (open)": "CC=CC=CC=CC",
+    "a triene, middle bond open": "C/C=C/C=CC=C/C",
+    "tranexamic acid": "NC[C@H]1CC[C@@H](C(=O)O)CC1",
+    "cis-4-aminocyclohexanecarboxylic acid": "NC[C@@H]1CC[C@@H](C(=O)O)CC1",
+    "trans-4-aminocyclohexanol": "N[C@H]1CC[C@H](O)CC1",
+    "cis-4-aminocyclohexanol": "N[C@@H]1CC[C@H](O)CC1",
+    "trans-1,3-dimethylcyclobutane": "C[C@H]1C[C@H](C)C1",
+    "cis-1,3-dimethylcyclobutane": "C[C@H]1C[C@@H](C)C1",
+    "trans-1,3-dimethylcyclopentane": "C[C@H]1CC[C@H](C)C1",
+    "cis-1,3-dimethylcyclopentane": "C[C@H]1CC[C@@H](C)C1",
+    "cis-1,4-dimethylcyclohexane": "C[C@H]1CC[C@@H](C)CC1",
+    "trans-1,4-dimethylcyclohexane": "C[C@H]1CC[C@H](C)CC1",
+    "atovaquone": "OC1=C(C(=O)c2ccccc2C1=O)[C@H]1CC[C@H](CC1)c1ccc(Cl)cc1",
+    "quinuclidine": "C1CN2CCC1CC2",
+    "an over-bonded nitrogen": "CCCN(CN)=N",
+    "a nitro group written without charges": "ON(=O)CP(O)(O)=O",
+}
+
+
+def as_written(text):
+    """RDKit's reading of a SMILES as written, without its valence check."""
+    return as_written_mol(Chem.MolFromSmiles(text, sanitize=False))
+
+
+def as_written_mol(mol):
+    if mol is None:
+        return None
+    Chem.SanitizeMol(mol, Chem.SANITIZE_ALL ^ Chem.SANITIZE_PROPERTIES)
+    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
+    return Chem.MolToSmiles(Chem.RemoveHs(mol, sanitize=False))
+
+
+def check_smiles_as_written():
+    names = list(AS_WRITTEN)
+    answers = page_open([{"name": f"w{i}.smi", "text": AS_WRITTEN[n] + "\n"} for i, n in enumerate(names)])
+    drawings = []
+    for name, answer in zip(names, answers):
+        if "error" in answer:
+            check(False, f"SMILES as written, {name}: refused ({answer['error']})")
+            continue
+        block = tool("write-molfile", name, data=answer["document"].encode()).decode()
+        check(as_written_block(block) == as_written(AS_WRITTEN[name]),
+              f"SMILES as written, {name}: drawn as {as_written_block(block)}, want {as_written(AS_WRITTEN[name])}")
+        check("could not be drawn" not in answer.get("notice", ""), f"SMILES as written, {name}: {answer.get('notice')}")
+        drawings.append((name, block))
+    for (name, block), (before, after, notice) in zip(drawings, clean_up([b for _, b in drawings])):
+        seen = [as_written_block(tool("write-molfile", name, data=t.encode()).decode()) for t in (before, after)]
+        check(notice.startswith("Cleaned up"), f"clean-up of {name} as written: {notice}")
+        check(seen[0] == seen[1], f"clean-up of {name} as written: {seen[0]} became {seen[1]}")
+
+
+def as_written_block(block):
+    mol = Chem.MolFromMolBlock(block, sanitize=False, removeHs=False)
+    if mol is not None:
+        Chem.AssignChiralTypesFromBondDirs(mol)
+    return as_written_mol(mol)
+
+
 check_our_molfiles()
+check_smiles_as_written()
 check_hydrogens()
 check_our_smiles()
 check_real_smiles()

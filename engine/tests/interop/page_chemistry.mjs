@@ -18,10 +18,10 @@ const structures = new engine.Structures(editor);
 function open({ name, text }) {
   const request = structures.openRequest(name, text, false);
   if (request) {
-    const { kind, text: handed, ownReading, kekule } = JSON.parse(request);
+    const { kind, text: handed, ownReading, reading } = JSON.parse(request);
     let record = null;
     try {
-      record = kind === 'smiles' ? core.smilesToRecord(OCL, handed, kekule) : core.molfileToRecord(OCL, handed);
+      record = kind === 'smiles' ? core.smilesToRecord(OCL, handed, reading) : core.molfileToRecord(OCL, handed);
     } catch (failure) {
       if (!ownReading) return failure.message;
     }

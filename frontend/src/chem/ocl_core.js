@@ -88,6 +88,7 @@ export function recordFromMolecule(ocl, mol) {
     const bond = { a: mol.getBondAtom(0, j), b: mol.getBondAtom(1, j), order };
     if (type === Molecule.cBondTypeUp) bond.stereo = 'wedge';
     else if (type === Molecule.cBondTypeDown) bond.stereo = 'hash';
+    else if (type === Molecule.cBondTypeCross && order === 2) bond.either = true;
     bonds.push(bond);
   }
   return { atoms, bonds };
@@ -123,8 +124,14 @@ function guarded(work) {
 
 const parityKnown = (p) => p === 1 || p === 2;
 
-/** The stereo centres and double bonds (by index) whose configuration is known, with their parities. */
-export function configurationsOf(ocl, mol) {
+/**
+ * The configurations to keep: the parities of stereo centres by atom index,
+ * and the double bonds by bond index, each either with its parity or, where
+ * the geometry is stated outright, as {p, q, cis}: neighbour p of the bond's
+ * first atom lies on the same side as neighbour q of its second (cis) or on
+ * the other. `stated` replaces the library's own double-bond parities.
+ */
+export function configurationsOf(ocl, mol, stated = null) {
   mol.ensureHelperArrays(ocl.Molecule.cHelperParities);
   const atoms = new Map();
   const bonds = new Map();
@@ -132,24 +139,137 @@ export function configurationsOf(ocl, mol) {
     const p = mol.getAtomParity(i);
     if (parityKnown(p)) atoms.set(i, p);
   }
-  for (let j = 0; j < mol.getAllBonds(); j++) {
-    const p = mol.getBondParity(j);
-    if (parityKnown(p) && mol.getBondOrder(j) === 2) bonds.set(j, p);
+  if (stated) {
+    for (const [j, geometry] of stated) bonds.set(j, geometry);
+  } else {
+    for (let j = 0; j < mol.getAllBonds(); j++) {
+      const p = mol.getBondParity(j);
+      if (parityKnown(p) && mol.getBondOrder(j) === 2) bonds.set(j, p);
+    }
   }
   return { atoms, bonds };
 }
 
 /**
+ * The geometry of every double bond as the molecule's own coordinates (a
+ * drawing, or 3-D) give it, as stated geometries (see `configurationsOf`):
+ * the library misreads a geometry marked on a hydrogen atom, so it is read
+ * here from the coordinates. Bonds of small rings, bonds left open, and
+ * bonds whose neighbours lie on their line are not stated.
+ */
+export function geometriesOf(ocl, mol) {
+  mol.ensureHelperArrays(ocl.Molecule.cHelperRings);
+  const out = new Map();
+  const point = (i) => [mol.getAtomX(i), mol.getAtomY(i), mol.getAtomZ(i)];
+  for (let j = 0; j < mol.getAllBonds(); j++) {
+    if (mol.getBondOrder(j) !== 2 || mol.isSmallRingBond(j) || mol.getBondType(j) === ocl.Molecule.cBondTypeCross) continue;
+    const a = mol.getBondAtom(0, j), b = mol.getBondAtom(1, j);
+    // A neighbour of each end, heavy atoms first.
+    const neighbour = (end, other) => {
+      let pick = -1;
+      for (let k = 0; k < mol.getAllConnAtoms(end); k++) {
+        const n = mol.getConnAtom(end, k);
+        if (n === other) continue;
+        if (pick < 0 || (mol.getAtomicNo(pick) === 1 && mol.getAtomicNo(n) !== 1)) pick = n;
+      }
+      return pick;
+    };
+    const p = neighbour(a, b), q = neighbour(b, a);
+    if (p < 0 || q < 0) continue;
+    const A = point(a), B = point(b), P = point(p), Q = point(q);
+    const axis = [0, 1, 2].map((k) => B[k] - A[k]);
+    const length2 = axis.reduce((sum, v) => sum + v * v, 0) || 1;
+    // The neighbours' offsets across the bond's axis.
+    const across = (X, from) => {
+      const d = [0, 1, 2].map((k) => X[k] - from[k]);
+      const t = d.reduce((sum, v, k) => sum + v * axis[k], 0) / length2;
+      return d.map((v, k) => v - t * axis[k]);
+    };
+    const u = across(P, A), v = across(Q, B);
+    const dot = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    const size = Math.hypot(...u) * Math.hypot(...v);
+    if (size < 1e-9 || Math.abs(dot) < 1e-3 * size) continue;
+    out.set(j, { a, p, q, cis: dot > 0 });
+  }
+  return out;
+}
+
+// Whether a double bond's neighbours p (of a) and q (of b) are drawn on the
+// same side of it; null when either lies on its line.
+function drawnCis(record, a, b, p, q) {
+  const A = record.atoms[a], B = record.atoms[b], P = record.atoms[p], Q = record.atoms[q];
+  if (!A || !B || !P || !Q) return null;
+  const dx = B.x - A.x, dy = B.y - A.y;
+  const sp = dx * (P.y - A.y) - dy * (P.x - A.x);
+  const sq = dx * (Q.y - A.y) - dy * (Q.x - A.x);
+  const tiny = 1e-6 * (dx * dx + dy * dy);
+  if (Math.abs(sp) < tiny || Math.abs(sq) < tiny) return null;
+  return sp > 0 === sq > 0;
+}
+
+// The atoms of each ring system (atoms joined by ring bonds), by atom.
+function ringSystems(mol) {
+  const system = new Map();
+  for (let i = 0; i < mol.getAllAtoms(); i++) {
+    if (system.has(i)) continue;
+    const queue = [i];
+    system.set(i, i);
+    while (queue.length) {
+      const atom = queue.pop();
+      for (let k = 0; k < mol.getAllConnAtoms(atom); k++) {
+        const next = mol.getConnAtom(atom, k);
+        if (system.has(next) || !mol.isRingBond(mol.getConnBond(atom, k))) continue;
+        system.set(next, i);
+        queue.push(next);
+      }
+    }
+  }
+  return system;
+}
+
+/**
  * The configurations of `wanted` that a record draws otherwise: atom and bond
  * indices. The record must hold the molecule's atoms in the molecule's order.
+ * Centres whose configuration only exists relative to others (a 1,4- or
+ * 1,3-disubstituted ring: the library's parities of such centres depend on
+ * the drawing) are the same molecule when every such centre of a ring
+ * system reads the other way round at once.
  */
 export function changedConfigurations(ocl, wanted, record) {
   const drawn = moleculeFromRecord(ocl, record);
   drawn.ensureHelperArrays(ocl.Molecule.cHelperParities);
   const atoms = [];
   const bonds = [];
-  for (const [i, p] of wanted.atoms) if (i >= drawn.getAllAtoms() || drawn.getAtomParity(i) !== p) atoms.push(i);
-  for (const [j, p] of wanted.bonds) if (j >= drawn.getAllBonds() || drawn.getBondParity(j) !== p) bonds.push(j);
+  const relative = new Map();  // ring system -> {count, turned, atoms}
+  const system = wanted.atoms.size ? ringSystems(drawn) : null;
+  for (const [i, p] of wanted.atoms) {
+    const turned = i >= drawn.getAllAtoms() || drawn.getAtomParity(i) !== p;
+    if (i < drawn.getAllAtoms() && drawn.isAtomParityPseudo(i) && parityKnown(drawn.getAtomParity(i))) {
+      const key = system.get(i);
+      const group = relative.get(key) ?? { count: 0, turned: [] };
+      group.count++;
+      if (turned) group.turned.push(i);
+      relative.set(key, group);
+    } else if (turned) {
+      atoms.push(i);
+    }
+  }
+  for (const group of relative.values()) if (group.turned.length < group.count) atoms.push(...group.turned);
+  atoms.sort((x, y) => x - y);
+  for (const [j, p] of wanted.bonds) {
+    if (j >= drawn.getAllBonds()) {
+      bonds.push(j);
+    } else if (typeof p === 'object') {
+      // A geometry stated for a bond that has none to give (two like
+      // neighbours on one end) is no configuration.
+      if (drawn.getBondParity(j) === ocl.Molecule.cBondParityNone) continue;
+      const a = drawn.getBondAtom(0, j), b = drawn.getBondAtom(1, j);
+      const [pa, qb] = p.a === a ? [p.p, p.q] : [p.q, p.p];
+      if (drawnCis(record, a, b, pa, qb) !== p.cis) bonds.push(j);
+    } else if (drawn.getBondParity(j) !== p) {
+      bonds.push(j);
+    }
+  }
   return { atoms, bonds };
 }
 
@@ -320,15 +440,19 @@ const otherLayouts = [1, 2, 3, 4];
 /**
  * Lays a molecule out with `invent` (options of `inventCoordinates`) so that
  * it draws the configurations it holds now (read from its SMILES, its 3-D
- * geometry or its old drawing), and answers its record, with the number of
- * double bonds and stereo centres that no layout drew as they were.
+ * geometry or its old drawing; `stated`, when given, holds the double-bond
+ * geometries to keep instead of the library's own parities, see
+ * `configurationsOf`), and answers its record, with the number of double
+ * bonds and stereo centres that no layout drew as they were. A double bond
+ * that the drawing gives a geometry but that was not asked for is marked
+ * "either" when `openOthers` is set: nothing said which way it goes.
  */
-export function layOutKeeping(ocl, mol, invent) {
-  const wanted = configurationsOf(ocl, mol);
+export function layOutKeeping(ocl, mol, invent, stated = null, openOthers = false) {
+  const wanted = configurationsOf(ocl, mol, stated);
   const parities = wanted.atoms.size + wanted.bonds.size;
   mol.inventCoordinates(invent);
   let record = recordFromMolecule(ocl, mol);
-  if (parities === 0) return record;
+  if (parities === 0) return openOthers ? openGeometries(ocl, record, wanted) : record;
   let changed = changedConfigurations(ocl, wanted, record);
   // Seeds after the first cost as much again each; a huge molecule tries fewer.
   const tries = mol.getAllAtoms() > 400 ? otherLayouts.slice(0, 1) : otherLayouts;
@@ -359,33 +483,101 @@ export function layOutKeeping(ocl, mol, invent) {
       changed = mended;
     }
   }
+  if (openOthers) record = openGeometries(ocl, record, wanted);
+  // Moving atoms makes the library read centres afresh, and it may then
+  // wedge atoms that are none (a hydrogen-bearing carbon of a double bond
+  // whose geometry was marked on that hydrogen): only asked-for centres keep
+  // a wedge or hash.
+  for (const bond of record.bonds) if (bond.stereo && !wanted.atoms.has(bond.a)) delete bond.stereo;
   if (changed.bonds.length) record.undrawnBonds = changed.bonds.length;
   if (changed.atoms.length) record.undrawnCentres = changed.atoms.length;
   return record;
 }
 
-/**
- * Reads SMILES into a record with 2-D coordinates. `kekule` is the engine's
- * list of the aromatic atoms that need a double bond (JSON text, empty when
- * none do): the library reads aromatic atoms that admit no Kekulé structure
- * as radicals, so such a SMILES is refused before it is read.
- */
-export function smilesToRecord(ocl, text, kekule = '') {
-  if (kekule) {
-    const { next, refusal } = JSON.parse(kekule);
-    if (!hasPerfectMatching(next)) throw new ChemistryError(refusal);
+// Marks "either" the double bonds that the drawing gives a geometry (the
+// library perceives one from the coordinates) though none was asked for.
+// Ring bonds in rings of up to seven atoms have none to give.
+function openGeometries(ocl, record, wanted) {
+  const drawn = moleculeFromRecord(ocl, record);
+  drawn.ensureHelperArrays(ocl.Molecule.cHelperParities);
+  for (let j = 0; j < drawn.getAllBonds(); j++) {
+    if (drawn.getBondOrder(j) !== 2 || wanted.bonds.has(j) || drawn.isSmallRingBond(j)) continue;
+    if (parityKnown(drawn.getBondParity(j))) record.bonds[j].either = true;
   }
+  return record;
+}
+
+// The library's atom for each atom of the text (by the text's index), or
+// null when they do not match: the library keeps the text's order, except
+// that it moves each plain hydrogen atom ([H]) to the end by trading places
+// with the last atom that is not one. The match is checked atom by atom and
+// bond by bond.
+function textAtoms(mol, atoms, bonds) {
+  const n = mol.getAllAtoms();
+  if (!Array.isArray(atoms) || !Array.isArray(bonds) || atoms.length !== n || bonds.length !== mol.getAllBonds()) return null;
+  const plain = (t) => atoms[t][0] === 1 && !atoms[t][1] && !atoms[t][2];
+  const at = [...atoms.keys()];  // place -> text atom
+  let last = n - 1;
+  while (last >= 0 && plain(at[last])) last--;
+  for (let i = 0; i < last; i++) {
+    if (!plain(at[i])) continue;
+    [at[i], at[last]] = [at[last], at[i]];
+    do last--; while (last >= 0 && plain(at[last]));
+  }
+  const toMol = new Array(n);
+  for (let i = 0; i < n; i++) {
+    const z = atoms[at[i]][0];
+    // "*" is read as some element or other; every other atom must agree.
+    if (z !== 0 && mol.getAtomicNo(i) !== z) return null;
+    toMol[at[i]] = i;
+  }
+  for (const [a, b] of bonds) if (mol.getBond(toMol[a], toMol[b]) < 0) return null;
+  return toMol;
+}
+
+/**
+ * Reads SMILES into a record with 2-D coordinates. `reading` is the
+ * engine's own reading of the text (JSON, see smiles_text.h): the atoms as
+ * written, every double-bond geometry the text states and, when aromatic
+ * atoms need double bonds, the graph to match. The library reads aromatic
+ * atoms that admit no Kekulé structure as radicals, so such a SMILES is
+ * refused before it is read; it charges an atom written with more bonds
+ * than its valence, which is put back as written (the drawing shows the
+ * valence error); and it misreads geometries marked on hydrogen atoms, so
+ * the layout keeps the geometries the text states, and a double bond whose
+ * geometry the text leaves open is drawn open.
+ */
+export function smilesToRecord(ocl, text, reading = '') {
+  const told = reading ? JSON.parse(reading) : null;
+  if (told?.next && !hasPerfectMatching(told.next)) throw new ChemistryError(told.refusal);
   return guarded(() => {
     // Read without the reader's own two layouts, then laid out once: half the time.
     const mol = ocl.Molecule.fromSmiles(text, { noCoordinates: true });
     if (mol.getAllAtoms() === 0) throw new ChemistryError('The SMILES is empty.');
+    let stated = null;
+    const toMol = told ? textAtoms(mol, told.atoms, told.bonds) : null;
+    if (toMol) {
+      told.atoms.forEach(([, charge], t) => {
+        if (mol.getAtomCharge(toMol[t]) !== charge) mol.setAtomCharge(toMol[t], charge);
+      });
+      const types = [0, ocl.Molecule.cBondTypeSingle, ocl.Molecule.cBondTypeDouble, ocl.Molecule.cBondTypeTriple];
+      for (const [a, b, order] of told.bonds) {
+        const j = mol.getBond(toMol[a], toMol[b]);
+        if (order > 0 && mol.getBondOrder(j) !== order) mol.setBondType(j, types[order]);
+      }
+      stated = new Map();
+      for (const [a, b, p, q, cis] of told.stated ?? []) {
+        const j = mol.getBond(toMol[a], toMol[b]);
+        if (j >= 0 && mol.getBondOrder(j) === 2) stated.set(j, { a: toMol[a], p: toMol[p], q: toMol[q], cis });
+      }
+    }
     // The layout would drop hydrogen atoms written in the SMILES ([H]), and
     // with them the atom order the configurations are checked by; they are
     // drawn instead. (Removing them first would read the configurations again
     // from coordinates the molecule does not have yet.)
     let plainHydrogens = false;
     for (let i = 0; i < mol.getAllAtoms(); i++) if (mol.getAtomicNo(i) === 1 && !mol.getAtomMass(i)) plainHydrogens = true;
-    return layOutKeeping(ocl, mol, plainHydrogens ? { keepHydrogens: true } : {});
+    return layOutKeeping(ocl, mol, plainHydrogens ? { keepHydrogens: true } : {}, stated, true);
   });
 }
 
@@ -497,7 +689,7 @@ export function molfileToRecord(ocl, text) {
     for (let j = 0; j < mol.getAllBonds(); j++) if (mol.getBondType(j) === ocl.Molecule.cBondTypeCross) crossed.add(j);
     let record;
     if (flat) {
-      record = layOutKeeping(ocl, mol, { keepHydrogens: true });
+      record = layOutKeeping(ocl, mol, { keepHydrogens: true }, geometriesOf(ocl, mol));
       record.flattened = true;
     } else {
       const placed = !stacked(mol);
@@ -545,7 +737,7 @@ export function layoutRecord(ocl, record) {
       mol.inventCoordinates(options);
       return recordFromMolecule(ocl, mol);
     }
-    return layOutKeeping(ocl, mol, options);
+    return layOutKeeping(ocl, mol, options, geometriesOf(ocl, mol));
   });
 }
 
