@@ -207,6 +207,29 @@ function drawnCis(record, a, b, p, q) {
   return sp > 0 === sq > 0;
 }
 
+// Whether a record draws a double bond as stated. When a stated neighbour
+// lies on the bond's line (a hydrogen drawn in a crowded ring), the end's
+// other neighbour tells the same, on the other side.
+function drawsStated(drawn, record, j, stated) {
+  const a = drawn.getBondAtom(0, j), b = drawn.getBondAtom(1, j);
+  const [pa, qb] = stated.a === a ? [stated.p, stated.q] : [stated.q, stated.p];
+  const choices = (end, other, first) => {
+    const out = [[first, false]];
+    for (let k = 0; k < drawn.getAllConnAtoms(end); k++) {
+      const n = drawn.getConnAtom(end, k);
+      if (n !== other && n !== first) out.push([n, true]);
+    }
+    return out;
+  };
+  for (const [p, turnP] of choices(a, b, pa)) {
+    for (const [q, turnQ] of choices(b, a, qb)) {
+      const cis = drawnCis(record, a, b, p, q);
+      if (cis !== null) return cis === (stated.cis !== (turnP !== turnQ));
+    }
+  }
+  return false;
+}
+
 // The atoms of each ring system (atoms joined by ring bonds), by atom.
 function ringSystems(mol) {
   const system = new Map();
@@ -243,6 +266,9 @@ export function changedConfigurations(ocl, wanted, record) {
   const relative = new Map();  // ring system -> {count, turned, atoms}
   const system = wanted.atoms.size ? ringSystems(drawn) : null;
   for (const [i, p] of wanted.atoms) {
+    // An atom the text marks that is no stereocentre (a bridgehead held by
+    // its rings, two like branches): the drawing rightly has none to show.
+    if (i < drawn.getAllAtoms() && drawn.getAtomParity(i) === ocl.Molecule.cAtomParityNone) continue;
     const turned = i >= drawn.getAllAtoms() || drawn.getAtomParity(i) !== p;
     if (i < drawn.getAllAtoms() && drawn.isAtomParityPseudo(i) && parityKnown(drawn.getAtomParity(i))) {
       const key = system.get(i);
@@ -261,11 +287,10 @@ export function changedConfigurations(ocl, wanted, record) {
       bonds.push(j);
     } else if (typeof p === 'object') {
       // A geometry stated for a bond that has none to give (two like
-      // neighbours on one end) is no configuration.
-      if (drawn.getBondParity(j) === ocl.Molecule.cBondParityNone) continue;
-      const a = drawn.getBondAtom(0, j), b = drawn.getBondAtom(1, j);
-      const [pa, qb] = p.a === a ? [p.p, p.q] : [p.q, p.p];
-      if (drawnCis(record, a, b, pa, qb) !== p.cis) bonds.push(j);
+      // neighbours on one end, a ring of up to seven atoms) is no
+      // configuration.
+      if (drawn.getBondParity(j) === ocl.Molecule.cBondParityNone || drawn.isSmallRingBond(j)) continue;
+      if (!drawsStated(drawn, record, j, p)) bonds.push(j);
     } else if (drawn.getBondParity(j) !== p) {
       bonds.push(j);
     }
@@ -500,11 +525,46 @@ export function layOutKeeping(ocl, mol, invent, stated = null, openOthers = fals
 function openGeometries(ocl, record, wanted) {
   const drawn = moleculeFromRecord(ocl, record);
   drawn.ensureHelperArrays(ocl.Molecule.cHelperParities);
+  let ranked = false;
   for (let j = 0; j < drawn.getAllBonds(); j++) {
     if (drawn.getBondOrder(j) !== 2 || wanted.bonds.has(j) || drawn.isSmallRingBond(j)) continue;
-    if (parityKnown(drawn.getBondParity(j))) record.bonds[j].either = true;
+    if (parityKnown(drawn.getBondParity(j))) {
+      record.bonds[j].either = true;
+    } else if (drawn.getBondParity(j) === ocl.Molecule.cBondParityNone && hydrogenEnd(drawn, j)) {
+      // The library passes over a double bond whose end carries a drawn
+      // hydrogen atom ([H]N=C): it has a geometry when each end's other
+      // neighbours differ.
+      if (!ranked) drawn.ensureHelperArrays(ocl.Molecule.cHelperSymmetrySimple);
+      ranked = true;
+      if (endsDiffer(drawn, j)) record.bonds[j].either = true;
+    }
   }
   return record;
+}
+
+function hydrogenEnd(mol, j) {
+  for (const end of [mol.getBondAtom(0, j), mol.getBondAtom(1, j)])
+    for (let k = 0; k < mol.getAllConnAtoms(end); k++) if (mol.getAtomicNo(mol.getConnAtom(end, k)) === 1) return true;
+  return false;
+}
+
+// Each end of the bond has one other neighbour, or two of different rank
+// (an implicit hydrogen counts as a neighbour of its own rank).
+function endsDiffer(mol, j) {
+  for (const [end, other] of [[mol.getBondAtom(0, j), mol.getBondAtom(1, j)], [mol.getBondAtom(1, j), mol.getBondAtom(0, j)]]) {
+    const ranks = [];
+    let hydrogens = mol.getImplicitHydrogens(end);
+    for (let k = 0; k < mol.getAllConnAtoms(end); k++) {
+      const n = mol.getConnAtom(end, k);
+      if (n === other) continue;
+      ranks.push(mol.getSymmetryRank(n));
+      if (mol.getAtomicNo(n) === 1 && !mol.getAtomMass(n)) hydrogens++;
+    }
+    const count = ranks.length + mol.getImplicitHydrogens(end);
+    if (count === 0 || count > 2 || hydrogens > 1) return false;
+    if (ranks.length === 2 && ranks[0] === ranks[1]) return false;
+  }
+  return true;
 }
 
 // The library's atom for each atom of the text (by the text's index), or
