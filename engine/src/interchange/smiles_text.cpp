@@ -265,9 +265,14 @@ class Reader {
     return {};
   }
 
+  // Whether a branch was opened and nothing but a bond symbol followed yet.
+  bool atBranchStart() const { return !branches_.empty() && !branches_.back().second; }
+
   std::string openBranch() {
     if (previous_ < 0) return "The SMILES opens a branch with no atom before it.";
     if (bond_) return "The SMILES has a bond symbol with no atom after it.";
+    // "N((C)C)": a branch starts with an atom, not with another branch.
+    if (atBranchStart()) return "The SMILES opens a branch at the start of another branch.";
     branches_.push_back({previous_, false});
     ++i_;
     return {};
@@ -277,6 +282,10 @@ class Reader {
     if (branches_.empty()) return "The SMILES closes a parenthesis that was never opened.";
     if (bond_) return "The SMILES has a bond symbol with no atom after it.";
     if (!branches_.back().second) return "The SMILES has an empty branch.";
+    // "C(C.)S": a dot joins nothing to nothing; it does not end a branch.
+    if (dotted_)
+      return "The SMILES has a " + quoted(".") +
+             " right before a branch closes, with no atom after it.";
     previous_ = branches_.back().first;
     branches_.pop_back();
     ++i_;
@@ -321,6 +330,11 @@ class Reader {
     std::string key = first == std::string_view::npos ? "0" : std::string(number.substr(first));
     if (previous_ < 0)
       return "The SMILES has the ring bond " + std::string(number) + " with no atom before it.";
+    // "C(1CC1)": a ring bond belongs to the atom before it, and a branch
+    // starts with an atom ("C(C1)CC1" is well formed).
+    if (atBranchStart())
+      return "The SMILES has the ring bond " + std::string(number) +
+             " at the start of a branch, before its first atom.";
     auto open = rings_.find(key);
     if (open == rings_.end()) {
       rings_[key] = {previous_, bond_};

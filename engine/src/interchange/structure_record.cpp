@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/number_text.h"
 #include "chemistry/elements.h"
+#include "interchange/molfile.h"
 #include "interchange/open_geometry.h"
 
 namespace quorix::interchange {
@@ -36,6 +37,18 @@ std::string_view stereoText(model::BondStereo stereo) {
 double clampNumber(const base::Json* value, double low, double high, double fallback) {
   if (!value || !value->isNumber() || !std::isfinite(value->asNumber())) return fallback;
   return std::clamp(value->asNumber(), low, high);
+}
+
+// The Molfile symbol a record gives an atom that is no element: "*" (the
+// placeholder "X") unless it gives a short text of its own.
+constexpr std::size_t kMaxSymbolLength = 40;
+std::string_view placeholderSymbol(const base::Json* symbol) {
+  if (!symbol || !symbol->isString()) return "*";
+  std::string_view text = symbol->asString();
+  if (text.empty() || text.size() > kMaxSymbolLength) return "*";
+  for (char c : text)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return "*";
+  return text;
 }
 
 std::string numbered(std::string_view prefix, std::size_t n) {
@@ -114,15 +127,21 @@ RecordReadResult readStructureRecord(std::string_view text) {
     atom.y = clampNumber(entry.find("y"), -kMaxCoordinate, kMaxCoordinate, 0) + 0.0;
     const base::Json* el = entry.find("el");
     std::string symbol = el && el->isString() ? el->asString() : std::string();
+    std::optional<int> fileIsotope;
     if (chemistry::isElement(symbol)) {
       atom.el = symbol;
     } else {
-      atom.el = "C";
-      atom.label = "R";
+      // A placeholder, as the Molfile reader makes it: carbon labelled "X"
+      // (SMILES "*"), or what the file's own symbol stands for ("R" for R#).
+      MolfileSymbol reading = readMolfileSymbol(placeholderSymbol(entry.find("symbol")));
+      atom.el = std::move(reading.el);
+      atom.label = std::move(reading.label);
+      fileIsotope = reading.isotope;
     }
     atom.charge = static_cast<int>(clampNumber(entry.find("charge"), -kMaxCharge, kMaxCharge, 0));
     int isotope = static_cast<int>(clampNumber(entry.find("isotope"), 0, kMaxIsotope, 0));
     if (isotope > 0 && !atom.label) atom.isotope = isotope;
+    if (fileIsotope) atom.isotope = fileIsotope;
     int radical = static_cast<int>(clampNumber(entry.find("radical"), 0, 2, 0));
     if (radical > 0) atom.radical = radical;
     read.maps.push_back(static_cast<int>(clampNumber(entry.find("map"), 0, 1e9, 0)));

@@ -7,12 +7,17 @@
 // with a record of the same shape. JSON:
 //
 //   {"atoms": [{"el": "C", "charge": 0, "x": 0, "y": 0,
-//               "isotope"?: 13, "radical"?: 1 | 2, "map"?: 1, "keep"?: true}],
+//               "isotope"?: 13, "radical"?: 1 | 2, "map"?: 1, "keep"?: true,
+//               "symbol"?: "R#"}],
 //    "bonds": [{"a": 0, "b": 1, "order": 1 | 2 | 3,
 //               "stereo"?: "wedge" | "hash" | "wavy", "either"?: true}]}
 //
 // Atoms are addressed by their index. "el" is an element symbol, or "" for an
-// atom that is no element (a label that stands for nothing the library knows).
+// atom that is no element (a label that stands for nothing the library knows,
+// a SMILES "*", a Molfile's "*", "A", "Q", "L" or "R#"). Read back, such an
+// atom is the placeholder the Molfile reader makes: carbon labelled "X", or
+// what "symbol", the Molfile's own symbol for the atom when the library's
+// reading does not tell it, stands for ("R" for "R" and "R#").
 // Coordinates are in bond lengths with y pointing down, as in the drawing.
 // A wedge or hash starts at its narrow end "a". "either": a double bond whose
 // geometry means neither cis nor trans (read back as a wavy bond beside it).

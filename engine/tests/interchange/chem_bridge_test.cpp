@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "base/json.h"
+#include "interchange/molfile.h"
 #include "interchange/structure_record.h"
+#include "model/atom_graph.h"
 #include "model/fixtures.h"
+#include "model/formula.h"
+#include "model/fragments.h"
 
 namespace quorix::interchange {
 namespace {
@@ -58,7 +62,7 @@ TEST(StructureRecord, WritesAtomsBondsAndMarksAndReadsThemBack) {
   EXPECT_EQ(f.atoms[0].charge, 1);
   EXPECT_EQ(f.atoms[0].isotope, 15);
   EXPECT_EQ(f.atoms[2].radical, 1);
-  EXPECT_EQ(f.atoms[3].label, "R");  // no element: a placeholder
+  EXPECT_EQ(f.atoms[3].label, "X");  // no element: a placeholder
   EXPECT_EQ(read.value->maps, (std::vector<int>{1, 2, 3, 4}));
   ASSERT_EQ(f.bonds.size(), 3u);
   EXPECT_EQ(f.bonds[0].a, "m2");  // the narrow end stays first
@@ -106,6 +110,108 @@ TEST(StructureRecord, ReaderNeverTrustsItsInput) {
   EXPECT_EQ(clamped.value->fragment.atoms[0].radical, 2);
   for (const char* bad : {"", "[]", R"({"atoms":5})", R"({"atoms":[1]})"})
     EXPECT_EQ(readStructureRecord(bad).error, kUnreadableRecordMessage) << bad;
+}
+
+// An atom that is no element comes back from the library as the placeholder
+// the Molfile reader makes of the same file: carbon labelled "X" (SMILES "*",
+// Molfile "*", "A", "Q", an atom list), or what the file's own symbol, which
+// the record gives when the library's reading does not tell it, stands for.
+TEST(StructureRecord, ReadsPlaceholdersAsTheMolfileReaderDoes) {
+  struct Case {
+    const char* name;
+    const char* atom;  // the record's atom, bonded to a carbon
+    const char* molfileSymbol;  // the V2000 symbol the engine's reader reads alike, or nullptr
+    const char* el;
+    std::optional<std::string> label;
+  } cases[] = {
+      {"SMILES *, [*], [1*], [*:1]", R"({"el":"","charge":0,"x":0,"y":0})", "*", "C", "X"},
+      {"SMILES [1*]: no isotope on a placeholder", R"({"el":"","isotope":1})", "*", "C", "X"},
+      {"Molfile A (any atom)", R"({"el":""})", "A", "C", "X"},
+      {"Molfile Q (an atom list)", R"({"el":""})", "Q", "C", "X"},
+      {"Molfile L with its list", R"({"el":""})", "L", "C", "X"},
+      {"Molfile L without a list", R"({"el":"","symbol":"L"})", "L", "C", "X"},
+      {"Molfile R#", R"({"el":"","symbol":"R#"})", "R#", "C", "R"},
+      {"Molfile R", R"({"el":"","symbol":"R"})", "R", "C", "R"},
+      {"Molfile *, its symbol given", R"({"el":"","symbol":"*"})", "*", "C", "X"},
+      {"another symbol is its own label", R"({"el":"","symbol":"Pol"})", "Pol", "C", "Pol"},
+      {"an R-group atom the file does not name", R"({"el":"","symbol":"R1"})", "R1", "C", "R1"},
+      {"an element after all", R"({"el":"","symbol":"cl"})", "CL", "Cl", std::nullopt},
+      {"an unknown element", R"({"el":"Qq"})", nullptr, "C", "X"},
+      {"a symbol that is no text", R"({"el":"","symbol":7})", nullptr, "C", "X"},
+      {"an empty symbol", R"({"el":"","symbol":""})", nullptr, "C", "X"},
+      {"a symbol with a space", R"({"el":"","symbol":"R 1"})", nullptr, "C", "X"},
+      {"a symbol with a line break", R"({"el":"","symbol":"R\n"})", nullptr, "C", "X"},
+      {"a symbol too long", R"({"el":"","symbol":"Xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
+       nullptr, "C", "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string record = std::string(R"({"atoms":[)") + c.atom +
+                         R"(,{"el":"C","x":1,"y":0}],"bonds":[{"a":0,"b":1,"order":1}]})";
+    FragmentResult read = fragmentFromRecord(record, 40, "empty");
+    ASSERT_TRUE(read.fragment) << read.error;
+    const model::Atom& atom = read.fragment->atoms[0];
+    EXPECT_EQ(atom.el, c.el);
+    EXPECT_EQ(atom.label, c.label);
+    EXPECT_FALSE(atom.isotope.has_value());
+    if (!c.molfileSymbol) continue;
+    std::string symbol = c.molfileSymbol;
+    symbol.resize(3, ' ');
+    MolfileReadResult file = readMolfile(
+        "x\n  test\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+        "    0.0000    0.0000    0.0000 " + symbol + " 0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "  1  2  1  0  0  0  0\nM  END\n");
+    ASSERT_TRUE(file.ok()) << file.error;
+    EXPECT_EQ(file.value->fragment.atoms[0].el, atom.el);
+    EXPECT_EQ(file.value->fragment.atoms[0].label, atom.label);
+  }
+}
+
+// The placeholder grows no hydrogens and counts for no element: "*CC(=O)O"
+// is no propanoic acid, and a ring's centroid bonded to five carbons and a
+// metal (a 3-D file's "*") is no carbon.
+TEST(StructureRecord, PlaceholdersGrowNoHydrogensAndCountForNoElement) {
+  FragmentResult acid = fragmentFromRecord(
+      R"({"atoms":[{"el":"","x":0,"y":0},{"el":"C","x":1,"y":0},{"el":"C","x":2,"y":0},)"
+      R"({"el":"O","x":2,"y":1},{"el":"O","x":3,"y":0}],)"
+      R"("bonds":[{"a":0,"b":1,"order":1},{"a":1,"b":2,"order":1},{"a":2,"b":3,"order":2},)"
+      R"({"a":2,"b":4,"order":1}]})",
+      40, "empty");
+  ASSERT_TRUE(acid.fragment);
+  model::DocumentPtr doc = model::insertFragment(model::newDocument(), *acid.fragment, {0, 0}).doc;
+  std::optional<model::FormulaAnalysis> formula = model::analyzeFormula(*doc);
+  ASSERT_TRUE(formula);
+  EXPECT_EQ(formula->text, "C2H3O2");
+  EXPECT_TRUE(formula->partial);
+  const model::Atom* star = nullptr;
+  for (const auto& a : doc->atoms)
+    if (a->label) star = a.get();
+  ASSERT_TRUE(star);
+  EXPECT_EQ(model::atomGraph(*doc).state(star->id).h, 0);
+
+  std::string ring = R"({"atoms":[{"el":"","x":0,"y":0},{"el":"Fe","x":0,"y":-2})";
+  std::string bonds = R"(],"bonds":[{"a":0,"b":1,"order":1})";
+  for (int k = 0; k < 5; ++k) {
+    double angle = 2 * M_PI * k / 5;
+    ring += R"(,{"el":"C","x":)" + std::to_string(std::cos(angle)) + R"(,"y":)" +
+            std::to_string(std::sin(angle)) + "}";
+    bonds += R"(,{"a":0,"b":)" + std::to_string(k + 2) + R"(,"order":1})";
+    bonds += R"(,{"a":)" + std::to_string(k + 2) + R"(,"b":)" + std::to_string((k + 1) % 5 + 2) +
+             R"(,"order":1})";
+  }
+  FragmentResult centroid = fragmentFromRecord(ring + bonds + "]}", 40, "empty");
+  ASSERT_TRUE(centroid.fragment);
+  doc = model::insertFragment(model::newDocument(), *centroid.fragment, {0, 0}).doc;
+  formula = model::analyzeFormula(*doc);
+  ASSERT_TRUE(formula);
+  EXPECT_EQ(formula->text, "C5H5Fe");
+  for (const auto& a : doc->atoms) {
+    if (!a->label) continue;
+    EXPECT_EQ(a->label, "X");
+    EXPECT_EQ(model::atomGraph(*doc).state(a->id).h, 0);
+    EXPECT_FALSE(model::atomGraph(*doc).state(a->id).error);
+  }
 }
 
 std::vector<std::pair<std::string, Point>> points(std::vector<Point> ps) {

@@ -31,7 +31,11 @@
    bonds, bonds to another centre), mirrored, and with every hydrogen drawn
    by RDKit (its wedge often on the hydrogen): RDKit reads our Molfile the
    same before and after.
-8. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
+8. Placeholders: a SMILES "*" ([*], [1*], [*:1]) and a Molfile's "*", "A",
+   "Q", "L" and "R#" (V2000 and V3000, 2-D, 3-D and aromatic) open as a
+   placeholder, not as carbon: RDKit reads a dummy atom there in our Molfile
+   of the drawing and in our SMILES; so does a 3-D file's ring centroid "*".
+9. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
    inflated, and the embedded packet parsed as XML; SVG files parse as XML.
 
 Runs with Debian's python3 (python3-rdkit, python3-openbabel).
@@ -39,6 +43,7 @@ Runs with Debian's python3 (python3-rdkit, python3-openbabel).
 import base64
 import json
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -879,6 +884,138 @@ def check_three_d_molfiles():
     check(lost == 0, f"3-D docked ligands: {lost} of {len(records)} opened with a configuration silently lost")
 
 
+# --- Placeholders ---------------------------------------------------------------------
+#
+# A SMILES "*" (also [*], [1*], [*:1]) and a Molfile's "*", "A", "Q", "L" and
+# "R#" open as a placeholder on every road (the engine's reader for 2-D Kekulé
+# V2000 files, the library for SMILES, aromatic, 3-D and V3000 files): RDKit
+# reads a dummy atom there in our Molfile of the drawing and in our SMILES.
+
+PLACEHOLDER_SMILES = ["*CC(=O)O", "c1ccccc1[*]", "*C", "[1*]C", "[*:1]C", "*c1ccc(*)cc1",
+                      "*[C@@H](N)C(=O)O"]
+
+
+def with_symbol(block, index, symbol):
+    """The Molfile with the symbol of atom `index` (from 0) replaced, V2000 or V3000."""
+    lines = block.split("\n")
+    if "V3000" in lines[3]:
+        return re.sub(rf"^(M  V30 {index + 1} )\S+", lambda m: m.group(1) + symbol, block, count=1, flags=re.M)
+    line = lines[4 + index]
+    lines[4 + index] = line[:31] + symbol.ljust(3) + line[34:]
+    return "\n".join(lines)
+
+
+def with_line(block, line):
+    """The V2000 Molfile with a property line put before "M  END"."""
+    return block.replace("M  END", line + "\nM  END", 1)
+
+
+def centroid_file(bonded_to_ring):
+    """A 3-D Molfile of a cyclopentadienyl iron chloride whose ring centroid is
+    a "*", bonded to the iron and to the five ring carbons (each C-H then
+    saturated) or to the iron alone beside a Kekulé ring anion."""
+    import math
+    atoms = [("Fe", 0, 0, 0), ("Cl", 0, 0, -2.2), ("*", 0, 0, 1.65)]
+    for k in range(5):
+        a = 2 * math.pi * k / 5
+        atoms.append(("C", 1.2 * math.cos(a), 1.2 * math.sin(a), 1.65))
+    for k in range(5):
+        a = 2 * math.pi * k / 5
+        atoms.append(("H", 2.27 * math.cos(a), 2.27 * math.sin(a), 1.75))
+    bonds = [(1, 2, 1), (1, 3, 1)]
+    for k in range(5):
+        order = 1 if bonded_to_ring or k in (1, 3, 4) else 2
+        bonds += [(4 + k, 4 + (k + 1) % 5, order), (4 + k, 9 + k, 1)]
+        if bonded_to_ring:
+            bonds.append((3, 4 + k, 1))
+    lines = ["cyclopentadienyl", " OpenBabel          3D", "",
+             f"{len(atoms):3d}{len(bonds):3d}  0  0  0  0  0  0  0  0999 V2000"]
+    lines += [f"{x:10.4f}{y:10.4f}{z:10.4f} {el:<3} 0  0  0  0  0  0  0  0  0  0  0  0" for el, x, y, z in atoms]
+    lines += [f"{a:3d}{b:3d}{o:3d}  0  0  0  0" for a, b, o in bonds]
+    if not bonded_to_ring:
+        lines.append("M  CHG  1   8  -1")
+    return "\n".join(lines + ["M  END", ""])
+
+
+def placeholder_files():
+    """(name, file name, text, RDKit's canonical SMILES of what it stands for, label)."""
+    from rdkit.Chem import AllChem
+    files = [(f"SMILES {s}", "p.smi", s, placeholder_view(Chem.MolFromSmiles(s)), "X") for s in PLACEHOLDER_SMILES]
+    acid = Chem.MolFromSmiles("*CC(=O)O")
+    want = canonical(acid)
+    rdDepictor.Compute2DCoords(acid)
+    kekule = Chem.MolToMolBlock(acid)
+    v3000 = Chem.MolToV3KMolBlock(acid)
+    solid = Chem.AddHs(acid)
+    AllChem.EmbedMolecule(solid, randomSeed=42)
+    three_d = Chem.MolToMolBlock(solid)
+    aryl = Chem.MolFromSmiles("*c1ccccc1C(=O)O")
+    rdDepictor.Compute2DCoords(aryl)
+    aromatic = Chem.MolToMolBlock(aryl, kekulize=False)
+    for symbol in ("*", "A", "Q", "L", "R#"):
+        label = "R" if symbol == "R#" else "X"
+        files += [(f"V2000 {symbol}", "p.mol", with_symbol(kekule, 0, symbol), want, label),
+                  (f"V2000 aromatic {symbol}", "p.mol", with_symbol(aromatic, 0, symbol),
+                   canonical(aryl), label),
+                  (f"V2000 3-D {symbol}", "p.mol", with_symbol(three_d, 0, symbol), want, label),
+                  (f"V3000 {symbol}", "p.mol", with_symbol(v3000, 0, symbol), want, label)]
+    files += [("V2000 L with its list", "p.mol", with_line(with_symbol(kekule, 0, "L"), "M  ALS   1  2 F N   O   "),
+               want, "X"),
+              ("V2000 R# of R group 1", "p.mol", with_line(with_symbol(kekule, 0, "R#"), "M  RGP  1   1   1"),
+               want, "R"),
+              ("V3000 R# of R group 1", "p.mol",
+               re.sub(r"^(M  V30 1 R# .*)$", r"\1 RGROUPS=(1 1)", with_symbol(v3000, 0, "R#"), flags=re.M), want, "R"),
+              ("V3000 atom list", "p.mol", with_symbol(v3000, 0, "[N,O]"), want, "X")]
+    for bonded in (True, False):
+        text = centroid_file(bonded)
+        files.append((f"3-D ring centroid bonded to {'the ring' if bonded else 'the metal'}", "p.mol", text,
+                      flat(Chem.MolFromMolBlock(text)), "X"))
+    return files
+
+
+def placeholder_view(mol):
+    """The canonical SMILES of a molecule whose dummy atoms carry no isotope
+    and no map number (a placeholder has neither)."""
+    if mol is None:
+        return None
+    mol = Chem.Mol(mol)
+    for atom in mol.GetAtoms():
+        if atom.GetAtomicNum() == 0:
+            atom.SetIsotope(0)
+            atom.SetAtomMapNum(0)
+    return canonical(mol)
+
+
+def flat(mol):
+    """The canonical SMILES without configurations. The ring carbons bonded to
+    a centroid are centres of a cage whose configurations RDKit reads from the
+    coordinates; the library's drawing of that cage is not judged here."""
+    if mol is None:
+        return None
+    mol = Chem.Mol(mol)
+    Chem.RemoveStereochemistry(mol)
+    return canonical(mol)
+
+
+def check_placeholders():
+    files = placeholder_files()
+    answers = page_open([{"name": f"file{i}{name[1:]}", "text": text}
+                         for i, (_, name, text, _, _) in enumerate(files)])
+    for (what, _, _, want, label), answer in zip(files, answers):
+        if "error" in answer:
+            check(False, f"placeholder, {what}: refused ({answer['error']})")
+            continue
+        atoms = json.loads(answer["document"])["document"]["atoms"].values()
+        labels = {a["label"] for a in atoms if "label" in a}
+        view = flat if what.startswith("3-D ring centroid") else placeholder_view
+        got = view(drawn(TOOL, answer["document"]))
+        theirs = view(Chem.MolFromSmiles(answer.get("smiles", "")))
+        check(want is not None and "*" in want, f"placeholder, {what}: RDKit reads a dummy atom ({want})")
+        check(got == want, f"placeholder, {what}: drawn as {got}, want {want}")
+        check(theirs == want, f"placeholder, {what}: our SMILES {answer.get('smiles')} reads as {theirs}, want {want}")
+        check(labels == {label}, f"placeholder, {what}: labelled {sorted(labels)}, want {label}")
+
+
 # Double bonds in macrocycles and bridged rings (RING_SMILES): SMILES read in
 # draws them as given, and clean-up of that drawing keeps them.
 def check_ring_layouts():
@@ -988,6 +1125,7 @@ check_aromatic_molfiles()
 check_either_bonds()
 check_clean_up()
 check_three_d_molfiles()
+check_placeholders()
 check_ring_layouts()
 check_their_molfiles()
 check_damaged_molfiles()

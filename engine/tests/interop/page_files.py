@@ -95,6 +95,9 @@ SMILES_TABLE = [
     "c1ccnc1", "c1cc[nH]c1", "[nH]1cccc1", "[cH-]1cccc1", "c1ccc2ccccc2c1", "c1ccc2cc1", "n1ccccc1",
     "s1cccc1", "o1cccc1", "O=c1cccc[nH]1", "c1ccccc1c1ccccc1", "Cn1cccc1", "C[n+]1ccccc1",
     "[O-][n+]1ccccc1", "c1ccc2[nH]ccc2c1", "c1nc[nH]c1", "c1ccc2c(c1)-c1ccccc1-2",
+    "CCC(C.)S(N)(=O)=O", "CCC(C).S", "C(C.C)C", "CCN((C)C)C", "C((C))C", "CC[N+](C)(C)C",
+    "CC(C(N)=O)(1CCCCC1)C", "CC(=1CCCC1)C", "C1CC(1)", "CC(C(N)=O)(C1CCCCC1)C", "C(C1)CC1",
+    "C(C)1CC1", "*CC(=O)O", "c1ccccc1[*]", "[1*]C", "[*:1]C",
 ]
 
 

@@ -10,6 +10,8 @@ export interface RecordAtom {
   radical?: number;
   map?: number;
   keep?: boolean;
+  /** An atom that is no element ("el": ""): the Molfile's own symbol when the library's reading does not tell it ("R#", "L"). */
+  symbol?: string;
 }
 export interface RecordBond {
   a: number;

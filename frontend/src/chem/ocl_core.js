@@ -23,6 +23,116 @@ const radicals = (ocl) => new Map([
   [ocl.Molecule.cAtomRadicalStateS, 2],
 ]);
 
+// --- Placeholders ----------------------------------------------------------------------
+//
+// The library reads a SMILES "*" and a Molfile's "*" or "A" as a carbon that
+// matches any atom (a query feature the library's script interface does not
+// show: its SMILES writes such an atom "*"), a Molfile's "Q" and an "L" with
+// its list as an atom list, "R#" with an "M  RGP" line as an R-group atom
+// (atomic numbers above the elements'), and "R", "R#" and "L" without a list
+// as atomic number 0. A record has one placeholder: an atom that is no
+// element ("el": ""), atomic number 0 in the library.
+
+const lastElement = 118;
+
+/** The atoms of a molecule that stand for no one element, by index. */
+function placeholderAtoms(ocl, mol) {
+  const atoms = new Set();
+  const n = mol.getAllAtoms();
+  for (let i = 0; i < n; i++) {
+    const atomicNo = mol.getAtomicNo(i);
+    if (atomicNo === 0 || atomicNo > lastElement || mol.getAtomList(i)) atoms.add(i);
+  }
+  if (!mol.isFragment()) return atoms;
+  // The atoms that match any atom: written "*" when each atom carries its
+  // index as its map number.
+  const maps = [];
+  for (let i = 0; i < n; i++) {
+    maps.push(mol.getAtomMapNo(i));
+    mol.setAtomMapNo(i, i + 1, false);
+  }
+  try {
+    for (const m of mol.toIsomericSmiles({ includeMapping: true }).matchAll(/\[\d*\*[^\]:]*:(\d+)\]/g)) {
+      const i = Number(m[1]) - 1;
+      if (i >= 0 && i < n) atoms.add(i);
+    }
+  } finally {
+    for (let i = 0; i < n; i++) mol.setAtomMapNo(i, maps[i], false);
+  }
+  return atoms;
+}
+
+/**
+ * Makes every placeholder of a molecule just read an atom of atomic number 0,
+ * the molecule that a record of it builds (layouts and configurations are
+ * then worked out on that molecule), and answers the placeholders by index,
+ * each with the symbol `symbolOf(i)` gives it when the library's reading does
+ * not tell it (an R-group atom, or atomic number 0: "R#" and "L" alike), ''
+ * otherwise. Atoms that match any atom and atom lists become the record's
+ * plain placeholder ("X" in the drawing).
+ */
+function readPlaceholders(ocl, mol, symbolOf = () => '') {
+  const atoms = placeholderAtoms(ocl, mol);
+  const symbols = new Map();
+  if (atoms.size === 0) return symbols;
+  for (const i of atoms) {
+    const atomicNo = mol.getAtomicNo(i);
+    const told = mol.getAtomList(i) || (atomicNo !== 0 && atomicNo <= lastElement);
+    symbols.set(i, told ? '' : symbolOf(i) || (atomicNo > lastElement ? mol.getAtomLabel(i) : ''));
+    mol.setAtomicNo(i, 0);
+    mol.setAtomList(i, null);
+    mol.setAtomQueryFeature(i, ocl.Molecule.cAtomQFAny, false);
+  }
+  // Without its placeholders' query features the molecule is no query
+  // (dropping the fragment flag drops every query feature, which the record
+  // does not carry either).
+  if (mol.isFragment()) mol.setFragment(false);
+  return symbols;
+}
+
+/** Gives a record's placeholders the symbols `readPlaceholders` found. */
+function withSymbols(record, symbols) {
+  for (const [i, symbol] of symbols) if (symbol && record.atoms[i] && !record.atoms[i].el) record.atoms[i].symbol = symbol;
+  return record;
+}
+
+/**
+ * The atom symbols of a Molfile (V2000 or V3000) in the order of its atom
+ * lines ("[N,O]" or "NOT" for a V3000 atom list).
+ */
+function molfileSymbols(text) {
+  const lines = text.split(/\r?\n/);
+  const counts = v2000CountsLine(lines);
+  if (counts >= 0) {
+    const natoms = parseInt(lines[counts].slice(0, 3), 10) || 0;
+    return lines.slice(counts + 1, counts + 1 + natoms).map((line) => line.slice(31, 34).trim());
+  }
+  const symbols = [];
+  let block = '';
+  let continued = false;
+  for (const line of lines) {
+    const m = /^M {2}V30 (.*)$/.exec(line);
+    if (!m) continue;
+    const wasContinued = continued;
+    continued = /-\s*$/.test(m[1]);
+    if (wasContinued) continue;  // the rest of the line before
+    const fields = m[1].trim().split(/\s+/);
+    if (fields[0] === 'BEGIN' || fields[0] === 'END') {
+      block = fields[0] === 'BEGIN' ? fields[1] : '';
+      continue;
+    }
+    if (block === 'ATOM') symbols.push(fields[1] ?? '');
+  }
+  return symbols;
+}
+
+// The library reads no atom at all from a V3000 file whose R# atom names its
+// R groups (RGROUPS=(1 1)) without the groups' own blocks; the atom, read
+// without them, is an R# like a V2000 file's.
+function withoutGroupMembership(text) {
+  return /^M {2}V30 .*RGROUPS=/m.test(text) ? text.replace(/^(M {2}V30 .*?) RGROUPS=\([^)]*\)/gm, '$1') : text;
+}
+
 /** Builds the library's molecule of a record; atom i of the record is atom i of the molecule. */
 export function moleculeFromRecord(ocl, record) {
   const { Molecule } = ocl;
@@ -67,7 +177,7 @@ export function recordFromMolecule(ocl, mol) {
   for (let i = 0; i < n; i++) {
     const atomicNo = mol.getAtomicNo(i);
     const atom = {
-      el: atomicNo > 0 ? mol.getAtomLabel(i) : '',
+      el: atomicNo > 0 && atomicNo <= lastElement ? mol.getAtomLabel(i) : '',
       charge: mol.getAtomCharge(i),
       x: mol.getAtomX(i),
       y: mol.getAtomY(i),
@@ -613,6 +723,7 @@ export function smilesToRecord(ocl, text, reading = '') {
   return guarded(() => {
     // Read without the reader's own two layouts, then laid out once: half the time.
     const mol = ocl.Molecule.fromSmiles(text, { noCoordinates: true });
+    readPlaceholders(ocl, mol);
     if (mol.getAllAtoms() === 0) throw new ChemistryError('The SMILES is empty.');
     let stated = null;
     const toMol = told ? textAtoms(mol, told.atoms, told.bonds) : null;
@@ -738,11 +849,18 @@ function absoluteFlag(text) {
  */
 export function molfileToRecord(ocl, text) {
   return guarded(() => {
-    let mol = ocl.Molecule.fromMolfile(text);
+    const readable = withoutGroupMembership(text);
+    let { molecule: mol, map } = ocl.Molecule.fromMolfileWithAtomMap(readable);
     if (mol.getAllAtoms() === 0) throw new ChemistryError('The molfile contains no atoms.');
     const flat = hasDepth(mol);
-    if (flat) mol = ocl.Molecule.fromMolfile(absoluteFlag(text));
+    if (flat) ({ molecule: mol, map } = ocl.Molecule.fromMolfileWithAtomMap(absoluteFlag(readable)));
     resolveDelocalizedBonds(ocl, mol);
+    // Placeholders after the aromatic bonds: a "*" in an aromatic ring takes
+    // its double bond as the carbon the library read.
+    const lineOf = new Map();
+    for (let k = 0; k < map.length; k++) lineOf.set(map[k], k);
+    const fileSymbols = molfileSymbols(text);
+    const symbols = readPlaceholders(ocl, mol, (i) => fileSymbols[lineOf.get(i)] ?? '');
     // The file's "either" double bonds (stereo 3, CFG=2): the engine draws
     // them open instead of with the geometry of their coordinates.
     const crossed = new Set();
@@ -760,13 +878,14 @@ export function molfileToRecord(ocl, text) {
     record.bonds.forEach((bond, j) => {
       if (bond.order === 2 && crossed.has(j)) bond.either = true;
     });
-    return record;
+    return withSymbols(record, symbols);
   });
 }
 
-// The isomeric SMILES of a molecule, atoms that are no element written "*".
+// The isomeric SMILES of a molecule, atoms that are no element written "*"
+// (the library writes "?", also with a charge: "[?-]").
 function smilesOf(ocl, mol) {
-  return writeIsomericSmiles(ocl, mol).replaceAll('[?]', '*');
+  return writeIsomericSmiles(ocl, mol).replace(/\[(\d*)\?/g, '[$1*').replaceAll('[*]', '*');
 }
 
 /**
