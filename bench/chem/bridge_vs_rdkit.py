@@ -61,10 +61,11 @@ import subprocess
 import sys
 
 from rdkit import Chem, RDLogger, rdBase
+from rdkit.Chem import rdDepictor
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens,  # noqa: E402
+from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens, folded,  # noqa: E402
                         embedded, geometries, has_either, hydrogens_molfiles, keeps_configurations,
                         other_program_files, page_open, real_molecules, real_smiles, same_in_space, smiles_verdicts,
                         stereo_smiles, tautomer, three_d_records, truncations, with_drawn_hydrogens,
@@ -329,6 +330,14 @@ def sheet(width):
 
 CML_FOLDER = "/usr/share/chemical-structures"
 
+# Conjugated polyenes whose double bonds all have a geometry.
+POLYENES = {
+    "(2E,4E,6E)-octa-2,4,6-triene": "C/C=C/C=C/C=C/C",
+    "beta-carotene": "CC1=C(C(CCC1)(C)C)/C=C/C(=C/C=C/C(=C/C=C/C=C(/C=C/C=C(/C=C/C2=C(CCCC2(C)C)C)\\C)\\C)/C)/C",
+    "violaxanthin": "CC1(C)CC(O)CC2(C)OC12/C=C/C(C)=C/C=C/C(C)=C/C=C/C=C(C)/C=C/C=C(C)/C=C/C12OC1(C)CC(O)CC2(C)C",
+    "retinal": "CC1=C(C(CCC1)(C)C)/C=C/C(=C/C=C/C(=C/C=O)/C)/C",
+}
+
 
 def cml_molecules():
     """(name, SMILES, 3-D Molfile) of the CML collection, both written by Open Babel."""
@@ -372,7 +381,7 @@ def reads_as(text):
     except Exception:  # noqa: BLE001 (RDKit refuses some aromatic systems)
         return None
     Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
-    return Chem.MolToSmiles(Chem.RemoveHs(mol, sanitize=False))
+    return Chem.MolToSmiles(folded(mol))
 
 
 def drawn_as(document):
@@ -387,7 +396,7 @@ def drawn_as(document):
         return None
     Chem.AssignChiralTypesFromBondDirs(mol)
     Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
-    return Chem.MolToSmiles(Chem.RemoveHs(mol, sanitize=False))
+    return Chem.MolToSmiles(folded(mol))
 
 
 def formula_of(text):
@@ -454,6 +463,33 @@ def as_written(molecules):
               f"{row['on_h_other']}), correct drawings reported as not drawn {row['false']}")
     print(f"SMILES as written: {opened_open} double bonds left open by the text; drawn with a geometry {given_geometry}")
     print(f"SMILES exports of those drawings: {exports}; RDKit cannot read {unreadable}, another formula {formulas}")
+
+    # "Either" double bonds between double bonds that keep their geometry
+    # (no single bond beside them is free for a wavy bond): every double
+    # bond with a geometry in each molecule made "either" in turn, in RDKit's
+    # Molfile. Counted: such bonds given a geometry without a word.
+    either = []
+    for name, mol in molecules + [(name, Chem.MolFromSmiles(text)) for name, text in POLYENES.items()]:
+        mol = Chem.Mol(mol)
+        if mol is None:
+            continue
+        rdDepictor.Compute2DCoords(mol)
+        for bond in mol.GetBonds():
+            if bond.GetStereo() in (Chem.BondStereo.STEREOE, Chem.BondStereo.STEREOZ):
+                copy = Chem.Mol(mol)
+                copy.GetBondWithIdx(bond.GetIdx()).SetStereo(Chem.BondStereo.STEREOANY)
+                either.append((name, Chem.MolToMolBlock(copy)))
+    answers = page_open([{"name": f"either{i}.mol", "text": text} for i, (_, text) in enumerate(either)])
+    silent = said = 0
+    for (name, text), answer in zip(either, answers):
+        if "error" in answer:
+            continue
+        extra = (geometries(drawn(TOOL, answer["document"])) or 0) - (geometries(Chem.MolFromMolBlock(text)) or 0)
+        if extra > 0:
+            said += "could not be drawn open" in answer.get("notice", "")
+            silent += "could not be drawn open" not in answer.get("notice", "")
+    print(f'"either" double bonds, each geometry of the molecules and of {len(POLYENES)} polyenes made "either" in turn: '
+          f"{len(either)} Molfiles; given a geometry without a word {silent}, said {said}")
 
     # Clean-up of RDKit's own drawings of every stereo molecule: refused or changed.
     drawings = []

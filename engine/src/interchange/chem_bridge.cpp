@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "interchange/open_geometry.h"
 #include "interchange/structure_record.h"
 #include "model/atom_graph.h"
 #include "model/fragments.h"
@@ -292,7 +293,8 @@ FragmentResult fragmentFromRecord(std::string_view record, double bondLength,
     return result;
   }
   result.note = layoutNote(*read.value);
-  result.warning = read.value->undrawnBonds > 0 || read.value->undrawnCentres > 0;
+  result.warning = read.value->undrawnBonds > 0 || read.value->undrawnCentres > 0 ||
+                   read.value->unopened > 0;
   auto fragment = std::make_shared<const model::Fragment>(std::move(read.value->fragment));
   result.fragment = model::normalizeFragment(fragment, bondLength);
   return result;
@@ -322,6 +324,7 @@ std::string layoutNote(const RecordRead& read) {
     sentence(counted(read.undrawnCentres, "stereocentre", "stereocentres") +
              " could not be drawn with " + (read.undrawnCentres == 1 ? "its" : "their") +
              " configuration.");
+  if (read.unopened > 0) sentence(unopenedNote(read.unopened));
   if (!read.notice.empty()) sentence(read.notice);
   return out;
 }

@@ -576,7 +576,7 @@ MolfileReadResult readMolfile(std::string_view text) {
                                   : model::BondStereo::None;
     }
   }
-  markOpenGeometry(read.fragment, either);
+  read.unopened = markOpenGeometry(read.fragment, either);
 
   bool chargesReset = false;
   for (std::size_t li = firstBond + static_cast<std::size_t>(bondCount); li < lines.size(); ++li) {

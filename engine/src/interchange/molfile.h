@@ -68,6 +68,7 @@ struct MolfileRead {
   std::map<std::string, int> maps;
   bool aromatic = false;
   bool depth = false;  // some atom's z coordinate is not zero
+  int unopened = 0;    // "either" double bonds no wavy bond could leave open
 };
 
 struct MolfileReadResult {

@@ -177,6 +177,7 @@ class Reader {
                       ", which is not written the way SMILES writes an atom.";
     std::size_t k = 0;
     SmilesAtom atom;
+    atom.bracket = true;
     while (k < inside.size() && isDigit(inside[k])) {  // isotope
       if (atom.isotope < 100000) atom.isotope = atom.isotope * 10 + (inside[k] - '0');
       ++k;
@@ -583,6 +584,7 @@ std::string smilesReadingJson(const SmilesCheck& check) {
     row.push(a.z);
     row.push(a.charge);
     row.push(a.isotope);
+    row.push(a.bracket ? a.hydrogens : -1);
     atoms.push(std::move(row));
   }
   out.add("atoms", std::move(atoms));

@@ -28,6 +28,7 @@ struct SmilesAtom {
   int hydrogens = 0;  // written in brackets; implicit ones fill what is left
   int charge = 0;
   int isotope = 0;
+  bool bracket = false;  // written in square brackets, which state the hydrogen count
 };
 
 /// A double bond whose geometry the text states with / and \ marks: `p`, a
@@ -67,7 +68,8 @@ struct SmilesCheck {
 SmilesCheck checkSmiles(std::string_view text);
 
 /// What the library's side needs of the text's own reading, as JSON text:
-/// "atoms" [[atomic number, charge, isotope], ...] in the text's order and
+/// "atoms" [[atomic number, charge, isotope, hydrogens], ...] in the text's
+/// order (hydrogens as a bracket atom states them, -1 outside brackets) and
 /// "bonds" [[a, b, order], ...] (so that the library's atoms can be matched to the
 /// text's and what it changed put back), "stated" [[a, b, p, q, cis], ...], and, when aromatic atoms
 /// need double bonds, the Kekulé graph "next" [[...], ...] with the

@@ -21,6 +21,9 @@
 // Coordinates are in bond lengths with y pointing down, as in the drawing.
 // A wedge or hash starts at its narrow end "a". "either": a double bond whose
 // geometry means neither cis nor trans (read back as a wavy bond beside it).
+// "hydrogens": the hydrogen count a SMILES bracket atom states; where the
+// atom's bonds leave less room than that, they are drawn as hydrogen atoms
+// (the drawing then shows the valence error the text has).
 // "map": the atom's number from 1, so that atoms can be matched again after
 // the library reordered them. "keep": the layout must leave the atom where it
 // is.
@@ -67,6 +70,7 @@ struct RecordRead {
   double meanBondLength = 1;
   int undrawnBonds = 0;
   int undrawnCentres = 0;
+  int unopened = 0;  // "either" double bonds no wavy bond could leave open
   bool flattened = false;
   std::string notice;  // the page's own notice for an opening, told with the layout's
 };

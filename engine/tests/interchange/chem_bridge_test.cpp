@@ -112,6 +112,38 @@ TEST(StructureRecord, ReaderNeverTrustsItsInput) {
     EXPECT_EQ(readStructureRecord(bad).error, kUnreadableRecordMessage) << bad;
 }
 
+// Hydrogens a SMILES bracket atom states stay with it: where its bonds leave
+// room for them the drawing counts them itself; where they do not (an
+// over-bonded carbon, an uncharged =[NH2]) they are drawn as atoms beside it.
+TEST(StructureRecord, StatedHydrogensThatTheValenceHasNoRoomForAreDrawn) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::size_t hydrogenAtoms;
+  } cases[] = {
+      {"C=[CH](O)C: one hydrogen on a carbon with four bonds",
+       R"({"atoms":[{"el":"C","x":0,"y":0},{"el":"C","x":1,"y":0,"hydrogens":1},{"el":"O","x":2,"y":0},)"
+       R"({"el":"C","x":1,"y":1}],"bonds":[{"a":0,"b":1,"order":2},{"a":1,"b":2},{"a":1,"b":3}]})",
+       1},
+      {"C=[NH2]: both hydrogens of the uncharged iminium",
+       R"({"atoms":[{"el":"C","x":0,"y":0},{"el":"N","x":1,"y":0,"hydrogens":2}],"bonds":[{"a":0,"b":1,"order":2}]})",
+       2},
+      {"C[NH2]: room for them, counted by the drawing",
+       R"({"atoms":[{"el":"C","x":0,"y":0},{"el":"N","x":1,"y":0,"hydrogens":2}],"bonds":[{"a":0,"b":1}]})",
+       0},
+  };
+  for (const Case& c : cases) {
+    RecordReadResult read = readStructureRecord(c.text);
+    ASSERT_TRUE(read.ok()) << c.name;
+    std::size_t drawn = 0;
+    for (const model::Atom& a : read.value->fragment.atoms) drawn += a.el == "H";
+    EXPECT_EQ(drawn, c.hydrogenAtoms) << c.name;
+    EXPECT_EQ(read.value->fragment.bonds.size() - drawn, read.value->fragment.atoms.size() - drawn - 1)
+        << c.name << ": each drawn hydrogen has one bond";
+    EXPECT_EQ(read.value->maps.size(), read.value->fragment.atoms.size()) << c.name;
+  }
+}
+
 // An atom that is no element comes back from the library as the placeholder
 // the Molfile reader makes of the same file: carbon labelled "X" (SMILES "*",
 // Molfile "*", "A", "Q", an atom list), or what the file's own symbol, which

@@ -175,7 +175,7 @@ TEST(SmilesText, AromaticAtomsThatNeedADoubleBond) {
   }
   EXPECT_EQ(smilesReadingJson(checkSmiles("C1CCCCC1")).find("next"), std::string::npos);
   EXPECT_EQ(smilesReadingJson(checkSmiles("c1ccc[nH]1")),
-            std::string(R"({"atoms":[[6,0,0],[6,0,0],[6,0,0],[6,0,0],[7,0,0]],)"
+            std::string(R"({"atoms":[[6,0,0,-1],[6,0,0,-1],[6,0,0,-1],[6,0,0,-1],[7,0,0,1]],)"
                 R"("bonds":[[0,1,0],[1,2,0],[2,3,0],[3,4,0],[0,4,0]],"stated":[],)") +
                 R"("next":[[1],[0,2],[1,3],[2]],"refusal":")" +
                 std::string(kNoKekuleStructureMessage) + "\"}");

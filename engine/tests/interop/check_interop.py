@@ -55,7 +55,7 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import (RING_SMILES, SMILES_TABLE, WASM_DIR, canonical, clean_up, drawn, embedded,
+from page_files import (RING_SMILES, SMILES_TABLE, WASM_DIR, canonical, clean_up, drawn, embedded, folded,
                         geometries, has_either, keeps_configurations, other_program_files, page_open,
                         real_molecules, real_smiles, same_in_space, smiles_verdicts, stereo_smiles, tautomer,
                         three_d_records, truncations, with_drawn_hydrogens, with_hydrogens, without_either)
@@ -1072,6 +1072,9 @@ AS_WRITTEN = {
     "quinuclidine": "C1CN2CCC1CC2",
     "an over-bonded nitrogen": "CCCN(CN)=N",
     "a nitro group written without charges": "ON(=O)CP(O)(O)=O",
+    "a hydrogen on a double-bond carbon with three bonds more": "C=[CH](OP(=O)(O)O)C",
+    "an uncharged iminium": "CN(C)c1ccc(cc1)C(=C1C=CC(=[NH2])C=C1)c1ccc(cc1)N(C)C",
+    "a cyclic cumulene": "NNCCC1=C=C=CC=C1",
 }
 
 
@@ -1085,7 +1088,7 @@ def as_written_mol(mol):
         return None
     Chem.SanitizeMol(mol, Chem.SANITIZE_ALL ^ Chem.SANITIZE_PROPERTIES)
     Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
-    return Chem.MolToSmiles(Chem.RemoveHs(mol, sanitize=False))
+    return Chem.MolToSmiles(folded(mol))
 
 
 def check_smiles_as_written():

@@ -173,6 +173,26 @@ def geometries(mol):
                for b in mol.GetBonds())
 
 
+def folded(mol):
+    """The molecule without its hydrogen atoms, as RDKit's own removal makes
+    it, except that the hydrogens of an atom with more bonds than its valence
+    (which that removal drops) are counted on the atom."""
+    mol = Chem.RWMol(mol)
+    mol.UpdatePropertyCache(strict=False)
+    table = Chem.GetPeriodicTable()
+    for atom in sorted((a for a in mol.GetAtoms() if a.GetAtomicNum() == 1 and a.GetIsotope() == 0
+                        and a.GetFormalCharge() == 0 and a.GetDegree() == 1), key=lambda a: -a.GetIdx()):
+        other = atom.GetNeighbors()[0]
+        most = max(table.GetValenceList(other.GetAtomicNum()))
+        if other.GetAtomicNum() == 1 or most < 0 or other.GetExplicitValence() <= most + abs(other.GetFormalCharge()):
+            continue
+        other.SetNumExplicitHs(other.GetNumExplicitHs() + 1)
+        mol.RemoveAtom(atom.GetIdx())
+    mol = mol.GetMol()
+    mol.UpdatePropertyCache(strict=False)
+    return Chem.RemoveHs(mol, sanitize=False)
+
+
 def canonical(mol):
     return Chem.MolToSmiles(mol) if mol is not None else None
 

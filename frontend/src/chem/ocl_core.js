@@ -317,19 +317,22 @@ function drawnCis(record, a, b, p, q) {
   return sp > 0 === sq > 0;
 }
 
-// Whether a record draws a double bond as stated. When a stated neighbour
-// lies on the bond's line (a hydrogen drawn in a crowded ring), the end's
-// other neighbour tells the same, on the other side.
+// Whether a record draws a double bond as stated. The geometry is read, as
+// other programs read it, from the heavy neighbours where there are some (a
+// stated hydrogen's partner on the same end lies on the other side); a
+// neighbour on the bond's line tells nothing, and the end's other one is
+// taken instead.
 function drawsStated(drawn, record, j, stated) {
   const a = drawn.getBondAtom(0, j), b = drawn.getBondAtom(1, j);
   const [pa, qb] = stated.a === a ? [stated.p, stated.q] : [stated.q, stated.p];
   const choices = (end, other, first) => {
-    const out = [[first, false]];
+    const out = [];
     for (let k = 0; k < drawn.getAllConnAtoms(end); k++) {
       const n = drawn.getConnAtom(end, k);
-      if (n !== other && n !== first) out.push([n, true]);
+      if (n !== other) out.push([n, n !== first]);
     }
-    return out;
+    const light = (n) => (drawn.getAtomicNo(n) === 1 ? 1 : 0);
+    return out.sort((x, y) => light(x[0]) - light(y[0]) || Number(x[1]) - Number(y[1]));
   };
   for (const [p, turnP] of choices(a, b, pa)) {
     for (const [q, turnQ] of choices(b, a, qb)) {
@@ -748,7 +751,16 @@ export function smilesToRecord(ocl, text, reading = '') {
     // from coordinates the molecule does not have yet.)
     let plainHydrogens = false;
     for (let i = 0; i < mol.getAllAtoms(); i++) if (mol.getAtomicNo(i) === 1 && !mol.getAtomMass(i)) plainHydrogens = true;
-    return layOutKeeping(ocl, mol, plainHydrogens ? { keepHydrogens: true } : {}, stated, true);
+    const record = layOutKeeping(ocl, mol, plainHydrogens ? { keepHydrogens: true } : {}, stated, true);
+    // The hydrogens a bracket atom states go with it: where its bonds leave
+    // no room for them (C=[C@H](O)C, an uncharged =[NH2]) the engine draws
+    // them as atoms, with the valence error as written.
+    if (toMol) {
+      told.atoms.forEach(([, , , hydrogens], t) => {
+        if (hydrogens > 0) record.atoms[toMol[t]].hydrogens = hydrogens;
+      });
+    }
+    return record;
   });
 }
 
