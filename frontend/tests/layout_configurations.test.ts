@@ -131,8 +131,8 @@ describe('SMILES read as written', () => {
   });
 
   it.each([
-    ['tranexamic acid (trans)', 'NC[C@H]1CC[C@@H](C(=O)O)CC1'],
-    ['its cis isomer', 'NC[C@@H]1CC[C@@H](C(=O)O)CC1'],
+    ['tranexamic acid (trans)', 'NC[C@@H]1CC[C@@H](C(=O)O)CC1'],
+    ['its cis isomer', 'NC[C@H]1CC[C@@H](C(=O)O)CC1'],
     ['trans-1,3-dimethylcyclobutane', 'C[C@H]1C[C@H](C)C1'],
     ['cis-1,3-dimethylcyclopentane', 'C[C@H]1CC[C@@H](C)C1'],
   ])('draws %s, whose centres exist only relative to each other, without a false alarm', (_name, smiles) => {
