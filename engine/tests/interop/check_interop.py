@@ -1070,6 +1070,9 @@ AS_WRITTEN = {
     "trans-1,4-dimethylcyclohexane": "C[C@H]1CC[C@H](C)CC1",
     "atovaquone": "OC1=C(C(=O)c2ccccc2C1=O)[C@H]1CC[C@H](CC1)c1ccc(Cl)cc1",
     "quinuclidine": "C1CN2CCC1CC2",
+    "norbornane, bridgeheads marked": "C1C[C@H]2CC[C@@H]1C2",
+    "DABCO, nitrogens marked": "C1C[N@@]2CC[N@]1CC2",
+    "2-norbornanol (exo)": "O[C@@H]1C[C@@H]2CC[C@H]1C2",
     "an over-bonded nitrogen": "CCCN(CN)=N",
     "a nitro group written without charges": "ON(=O)CP(O)(O)=O",
     "a hydrogen on a double-bond carbon with three bonds more": "C=[CH](OP(=O)(O)O)C",
@@ -1117,8 +1120,27 @@ def as_written_block(block):
     return as_written_mol(mol)
 
 
+# Bridged bicycles and ring cis/trans isomers as 3-D files (a docking
+# program's output: no wedges): laid out in 2-D with their configurations and
+# no notice that any could not be drawn.
+BRIDGED_3D = ["C1CN2CCC1CC2", "C1CC2CCC1C2", "O[C@@H]1C[C@@H]2CC[C@H]1C2", "NC[C@@H]1CC[C@@H](C(=O)O)CC1",
+              "C[C@H]1C[C@H](C)C1", "C[C@H]1CC[C@@H](C)C1"]
+
+
+def check_bridged_three_d():
+    answers = page_open([{"name": f"b{i}.mol", "text": embedded(s)} for i, s in enumerate(BRIDGED_3D)])
+    for smiles, answer in zip(BRIDGED_3D, answers):
+        if "error" in answer:
+            check(False, f"3-D {smiles}: refused ({answer['error']})")
+            continue
+        got = drawn(TOOL, answer["document"])
+        check(same_in_space(Chem.MolFromSmiles(smiles), got), f"3-D {smiles}: drawn as {canonical(got)}")
+        check("could not be drawn" not in answer.get("notice", ""), f"3-D {smiles}: {answer.get('notice')}")
+
+
 check_our_molfiles()
 check_smiles_as_written()
+check_bridged_three_d()
 check_hydrogens()
 check_our_smiles()
 check_real_smiles()
