@@ -10,5 +10,6 @@ export interface LayoutFlaws {
 }
 export function layoutFlaws(record: StructureRecord): LayoutFlaws;
 export function fewerFlaws(a: LayoutFlaws, b: LayoutFlaws): boolean;
-export const coordGenAtomLimit: number;
+/** The molecules CoordGen lays out, by heavy atoms. */
+export const coordGenAtoms: { least: number; most: number };
 export function coordGenPoints(mol: import('openchemlib').Molecule): { x: number; y: number }[] | null;

@@ -118,20 +118,28 @@ export function fewerFlaws(a, b) {
   return a.crossings !== b.crossings ? a.crossings < b.crossings : a.close < b.close;
 }
 
-/** Molecules larger than this keep the library's layout: CoordGen's minimiser takes seconds on them. */
-export const coordGenAtomLimit = 250;
+/**
+ * The molecules CoordGen lays out, by heavy atoms. Its minimiser takes
+ * seconds on larger ones (2.4 s on a cyclic peptide of 156 atoms, half a
+ * minute on one of 234, where it crosses bonds all the same); smaller ones
+ * are cages (adamantane, camphor) whose crossing no layout avoids, and a
+ * template of the palette should not fetch 7 MB of WebAssembly for nothing.
+ */
+export const coordGenAtoms = { least: 13, most: 120 };
 
 /**
  * CoordGen's coordinates for the library's molecule `mol` (its atoms, bonds
- * and the configurations its drawing gives, read through a V3000 Molfile),
- * atom by atom, in the library's frame: y pointing down, scaled to the
- * molecule's present bond length and centred where it is drawn now. Null when
- * RDKit is not loaded (the miss is remembered), when it cannot read the
- * molecule, or when the molecule is too large.
+ * and the configurations its drawing gives), atom by atom, in the library's
+ * frame: y pointing down, scaled to the molecule's present bond length and
+ * centred where it is drawn now. Null when RDKit is not loaded (the miss is
+ * remembered), when it cannot read the molecule, or when the molecule is
+ * outside `coordGenAtoms`.
  */
 export function coordGenPoints(mol) {
   const n = mol.getAllAtoms();
-  if (n < 3 || n > coordGenAtomLimit) return null;
+  let heavy = 0;
+  for (let i = 0; i < n; i++) if (mol.getAtomicNo(i) !== 1) heavy++;
+  if (heavy < coordGenAtoms.least || heavy > coordGenAtoms.most) return null;
   if (!rdkit) {
     missed = true;
     return null;
