@@ -6,10 +6,12 @@
 // same against RDKit.
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import * as OCL from 'openchemlib';
+import initRdkit, { type MainModule } from '@rdkit/rdkit';
 import { ChemBridge, inProcessWorker } from '../src/chem/bridge';
 import { Chemistry } from '../src/chem/chemistry';
-import { createHandler } from '../src/chem/protocol';
+import { createHandler, type ChemReply } from '../src/chem/protocol';
 import * as core from '../src/chem/ocl_core.js';
+import { layoutFlaws, useRdkit } from '../src/chem/coordgen.js';
 import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
 import { createPlatformLayer } from '../src/bridge/platform_layer';
@@ -18,10 +20,14 @@ import { engineBinary } from './engine_fixture';
 import { threeDMolfiles } from './three_d_molfiles';
 
 let engine: Engine;
+let rdkit: MainModule;
 const disposers: (() => void)[] = [];
 
+// RDKit handed over, as the worker does when a layout first wants CoordGen.
 beforeAll(async () => {
   engine = await loadEngine({ wasmBinary: engineBinary() });
+  rdkit = await initRdkit();
+  useRdkit(rdkit);
 });
 
 afterEach(() => {
@@ -91,6 +97,97 @@ describe('layouts that keep every configuration', () => {
     const flipped = structuredClone(record);
     for (const b of flipped.bonds) if (b.stereo) b.stereo = b.stereo === 'wedge' ? 'hash' : 'wedge';
     expect(core.changedConfigurations(OCL, asked, flipped)).toEqual({ atoms: [3], bonds: [] });
+  });
+});
+
+/** A drawing as the engine hands it to clean-up: atoms numbered. */
+const numbered = (record: core.StructureRecord) => ({ atoms: record.atoms.map((a, i) => ({ ...a, map: i + 1 })), bonds: record.bonds });
+
+/** The library's own layout, RDKit not handed over. */
+function libraryAlone<T>(work: () => T): T {
+  useRdkit(null);
+  try {
+    return work();
+  } finally {
+    useRdkit(rdkit);
+  }
+}
+
+// Molecules whose library layout crosses bonds (RDKit's CoordGen draws each
+// without a crossing).
+const tangled: [string, string][] = [
+  [
+    'erythromycin (a sugar across its 14-membered lactone)',
+    'CC[C@@H]1[C@@]([C@@H]([C@H](C(=O)[C@@H](C[C@@]([C@@H]([C@H]([C@@H]([C@H](C(=O)O1)C)O[C@H]2C[C@@]([C@H]([C@@H](O2)C)O)(C)OC)C)O[C@H]3[C@@H]([C@H](C[C@H](O3)C)N(C)C)O)(C)O)C)C)O)(C)O',
+  ],
+  [
+    'anidulafungin (a cyclic hexapeptide)',
+    'CCCCCOC1=CC=C(C=C1)C2=CC=C(C=C2)C3=CC=C(C=C3)C(=O)N[C@H]4C[C@H]([C@H](NC(=O)[C@@H]5[C@H]([C@H](CN5C(=O)[C@@H](NC(=O)[C@@H](NC(=O)[C@@H]6C[C@H](CN6C(=O)[C@@H](NC4=O)[C@@H](C)O)O)[C@@H]([C@H](C7=CC=C(C=C7)O)O)O)[C@@H](C)O)C)O)O)O',
+  ],
+  [
+    'octreotide (a cyclic peptide closed by a disulfide)',
+    'C[C@H]([C@H]1C(=O)N[C@@H](CSSC[C@H](C(=O)N[C@H](C(=O)N[C@@H](C(=O)N[C@H](C(=O)N1)CCCCN)CC2=CNC3=CC=CC=C32)CC4=CC=CC=C4)NC(=O)[C@@H](CC5=CC=CC=C5)N)C(=O)N[C@H](CO)[C@@H](C)O)O',
+  ],
+  ['a macrolactam with an E bond in its ring', 'CC(C)[C@H]1NC(=O)C[C@@H]2OC(=O)Cc3cc(Br)ccc3CNC(=O)[C@@H](CSSCC\\C=C\\2)NC1=O'],
+];
+const anidulafungin = tangled[1]![1];
+
+describe('layouts without crossing bonds', () => {
+  it.each(tangled)('draws %s without crossings or atoms on each other, read in and cleaned up, configurations kept', (_name, smiles) => {
+    const { chemistry } = page();
+    const reading = chemistry.structures.smilesReading(smiles);
+    const alone = libraryAlone(() => core.smilesToRecord(OCL, smiles, reading));
+    expect(layoutFlaws(alone).crossings).toBeGreaterThan(0);
+    const read = core.smilesToRecord(OCL, smiles, reading);
+    // Clean-up of that drawing, and of the library's tangle.
+    const laid = core.layoutRecord(OCL, numbered(read));
+    const untangled = core.layoutRecord(OCL, numbered(alone));
+    for (const record of [read, laid, untangled]) {
+      expect(layoutFlaws(record)).toEqual({ crossings: 0, close: 0 });
+      expect(record.undrawnBonds ?? 0).toBe(0);
+      expect(record.undrawnCentres ?? 0).toBe(0);
+      expect(idOfDrawing(record)).toBe(idOfSmiles(smiles));
+    }
+  });
+
+  it('leaves atoms marked "keep" where they are', () => {
+    const alone = libraryAlone(() => core.smilesToRecord(OCL, anidulafungin));
+    const marked = numbered(alone);
+    for (const atom of marked.atoms.slice(0, 12)) atom.keep = true;
+    const laid = core.layoutRecord(OCL, marked);
+    const place = (a: core.RecordAtom) => [a.x.toFixed(6), a.y.toFixed(6)];
+    expect(laid.atoms.slice(0, 12).map(place)).toEqual(alone.atoms.slice(0, 12).map(place));
+  });
+
+  it('loads RDKit in the worker only when a layout first wants it, and keeps the library’s layout when it cannot', async () => {
+    let loads = 0;
+    const handle = createHandler(
+      async () => OCL,
+      async () => {
+        loads++;
+        return rdkit;
+      },
+    );
+    const offline = createHandler(
+      async () => OCL,
+      async () => {
+        loads++;
+        throw new Error('Offline.');
+      },
+    );
+    const flawsOf = (reply: ChemReply) => (reply.ok ? layoutFlaws(reply.value as core.StructureRecord) : null);
+    useRdkit(null);
+    try {
+      expect(flawsOf(await handle({ id: 1, op: 'smilesToRecord', args: ['CC(=O)Oc1ccccc1C(=O)O'] }))).toEqual({ crossings: 0, close: 0 });
+      expect(loads).toBe(0);
+      // Each failed load is forgotten: the next tangle tries again.
+      for (const id of [2, 3]) expect(flawsOf(await offline({ id, op: 'smilesToRecord', args: [anidulafungin] }))?.crossings).toBeGreaterThan(0);
+      expect(loads).toBe(2);
+      for (const id of [4, 5]) expect(flawsOf(await handle({ id, op: 'smilesToRecord', args: [anidulafungin] }))).toEqual({ crossings: 0, close: 0 });
+      expect(loads).toBe(3);
+    } finally {
+      useRdkit(rdkit);
+    }
   });
 });
 

@@ -5,6 +5,7 @@
 // the very same code. `ocl` is the library's module (OpenChemLib).
 import { hasPerfectMatching, resolveDelocalizedBonds } from './kekule.js';
 import { SmilesWriteError, writeIsomericSmiles } from './smiles_writer.js';
+import { coordGenPoints, fewerFlaws, layoutFlaws } from './coordgen.js';
 
 /** A failure of the library itself, as opposed to one in loading it. */
 export class ChemistryError extends Error {}
@@ -575,22 +576,12 @@ function crowded(mol, moved) {
 /** Layouts tried with other starting points before the drawing is mended by hand. */
 const otherLayouts = [1, 2, 3, 4];
 
-/**
- * Lays a molecule out with `invent` (options of `inventCoordinates`) so that
- * it draws the configurations it holds now (read from its SMILES, its 3-D
- * geometry or its old drawing; `stated`, when given, holds the double-bond
- * geometries to keep instead of the library's own parities, see
- * `configurationsOf`), and answers its record, with the number of double
- * bonds and stereo centres that no layout drew as they were. A double bond
- * that the drawing gives a geometry but that was not asked for is marked
- * "either" when `openOthers` is set: nothing said which way it goes.
- */
-export function layOutKeeping(ocl, mol, invent, stated = null, openOthers = false) {
-  const wanted = configurationsOf(ocl, mol, stated);
-  const parities = wanted.atoms.size + wanted.bonds.size;
-  mol.inventCoordinates(invent);
+// The library's layout of a molecule laid out just now, tried again from
+// other starting points and mended until it draws the configurations of
+// `wanted` (or no try does better): the molecule, its record and what it
+// still draws otherwise.
+function keptLayout(ocl, mol, invent, wanted) {
   let record = recordFromMolecule(ocl, mol);
-  if (parities === 0) return openOthers ? openGeometries(ocl, record, wanted) : record;
   let changed = changedConfigurations(ocl, wanted, record);
   // Seeds after the first cost as much again each; a huge molecule tries fewer.
   const tries = mol.getAllAtoms() > 400 ? otherLayouts.slice(0, 1) : otherLayouts;
@@ -605,22 +596,85 @@ export function layOutKeeping(ocl, mol, invent, stated = null, openOthers = fals
       changed = otherChanged;
     }
   }
+  return mended(ocl, { mol, record, changed }, wanted);
+}
+
+// A layout whose double bonds are drawn the wrong way round, mended by
+// mirroring chain sides and ring stretches where that draws more of them right.
+function mended(ocl, laid, wanted) {
+  let { mol, record, changed } = laid;
   if (changed.bonds.length > 0 && mirrorChainSides(mol, changed.bonds)) {
     mol.setStereoBondsFromParity();
-    const mended = recordFromMolecule(ocl, mol);
-    const mendedChanged = changedConfigurations(ocl, wanted, mended);
-    if (changeCount(mendedChanged) < changeCount(changed)) {
-      record = mended;
-      changed = mendedChanged;
+    const again = recordFromMolecule(ocl, mol);
+    const againChanged = changedConfigurations(ocl, wanted, again);
+    if (changeCount(againChanged) < changeCount(changed)) {
+      record = again;
+      changed = againChanged;
     }
   }
   if (changed.bonds.length > 0) {
-    const mended = mirrorRingStretches(ocl, mol, wanted, changed);
-    if (changeCount(mended) < changeCount(changed)) {
+    const again = mirrorRingStretches(ocl, mol, wanted, changed);
+    if (changeCount(again) < changeCount(changed)) {
       record = recordFromMolecule(ocl, mol);
-      changed = mended;
+      changed = again;
     }
   }
+  return { mol, record, changed };
+}
+
+// The library's layout has crossing bonds or atoms on top of each other
+// (often so in macrocycles and cyclic peptides): CoordGen lays the molecule
+// out again, its drawing goes through the same check and mending of the
+// configurations, and it is taken when it has fewer flaws and draws at least
+// as many of the configurations as the library's.
+function tidierLayout(ocl, laid, wanted) {
+  const flaws = layoutFlaws(laid.record);
+  if (flaws.crossings === 0 && flaws.close === 0) return laid;
+  const points = coordGenPoints(laid.mol);
+  if (!points) return laid;
+  const mol = laid.mol.getCompactCopy();
+  points.forEach((p, i) => {
+    mol.setAtomX(i, p.x);
+    mol.setAtomY(i, p.y);
+  });
+  mol.setStereoBondsFromParity();
+  const record = recordFromMolecule(ocl, mol);
+  const nothingToKeep = wanted.atoms.size + wanted.bonds.size === 0;
+  const changed = nothingToKeep ? { atoms: [], bonds: [] } : changedConfigurations(ocl, wanted, record);
+  const other = nothingToKeep ? { mol, record, changed } : mended(ocl, { mol, record, changed }, wanted);
+  if (changeCount(other.changed) > changeCount(laid.changed)) return laid;
+  return fewerFlaws(layoutFlaws(other.record), flaws) ? other : laid;
+}
+
+// A layout with no configuration to keep (a drawing without double bonds
+// or wedges, a file without coordinates), made as tidy as `layOutKeeping`'s.
+function plainLayout(ocl, mol, invent) {
+  mol.inventCoordinates(invent);
+  const laid = { mol, record: recordFromMolecule(ocl, mol), changed: { atoms: [], bonds: [] } };
+  if (invent.keepMarkedAtomCoordinates) return laid.record;
+  return tidierLayout(ocl, laid, { atoms: new Map(), bonds: new Map() }).record;
+}
+
+/**
+ * Lays a molecule out with `invent` (options of `inventCoordinates`) so that
+ * it draws the configurations it holds now (read from its SMILES, its 3-D
+ * geometry or its old drawing; `stated`, when given, holds the double-bond
+ * geometries to keep instead of the library's own parities, see
+ * `configurationsOf`), and answers its record, with the number of double
+ * bonds and stereo centres that no layout drew as they were. A double bond
+ * that the drawing gives a geometry but that was not asked for is marked
+ * "either" when `openOthers` is set: nothing said which way it goes.
+ */
+export function layOutKeeping(ocl, mol, invent, stated = null, openOthers = false) {
+  const wanted = configurationsOf(ocl, mol, stated);
+  const parities = wanted.atoms.size + wanted.bonds.size;
+  mol.inventCoordinates(invent);
+  let laid = parities === 0 ? { mol, record: recordFromMolecule(ocl, mol), changed: { atoms: [], bonds: [] } } : keptLayout(ocl, mol, invent, wanted);
+  // Atoms marked "keep" stay where they are only in the library's layout.
+  if (!invent.keepMarkedAtomCoordinates) laid = tidierLayout(ocl, laid, wanted);
+  let { record } = laid;
+  const { changed } = laid;
+  if (parities === 0) return openOthers ? openGeometries(ocl, record, wanted) : record;
   if (openOthers) record = openGeometries(ocl, record, wanted);
   // Moving atoms makes the library read centres afresh, and it may then
   // wedge atoms that are none (a hydrogen-bearing carbon of a double bond
@@ -883,8 +937,7 @@ export function molfileToRecord(ocl, text) {
       record.flattened = true;
     } else {
       const placed = !stacked(mol);
-      if (!placed) mol.inventCoordinates();
-      record = recordFromMolecule(ocl, mol);
+      record = placed ? recordFromMolecule(ocl, mol) : plainLayout(ocl, mol, {});
       if (placed) markWavyBonds(record, text);
     }
     record.bonds.forEach((bond, j) => {
@@ -924,10 +977,7 @@ export function layoutRecord(ocl, record) {
     const configured = (record.bonds ?? []).some((b) => b.order === 2 || (b.order === 1 && (b.stereo === 'wedge' || b.stereo === 'hash')));
     const keep = (record.atoms ?? []).some((a) => a.keep);
     const options = keep ? { keepMarkedAtomCoordinates: true, keepHydrogens: true } : { keepHydrogens: true };
-    if (!configured) {
-      mol.inventCoordinates(options);
-      return recordFromMolecule(ocl, mol);
-    }
+    if (!configured) return plainLayout(ocl, mol, options);
     return layOutKeeping(ocl, mol, options, geometriesOf(ocl, mol));
   });
 }
