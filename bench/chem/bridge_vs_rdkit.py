@@ -491,6 +491,33 @@ def as_written(molecules):
     print(f'"either" double bonds, each geometry of the molecules and of {len(POLYENES)} polyenes made "either" in turn: '
           f"{len(either)} Molfiles; given a geometry without a word {silent}, said {said}")
 
+    # Placeholder atoms: the first terminal heavy atom of each of 200
+    # molecules made a dummy atom, as SMILES and as V2000 and V3000 Molfiles
+    # (Kekulé and aromatic). Counted: placeholders read as another element.
+    forms = []
+    for _, mol in molecules[:200]:
+        ends = [a.GetIdx() for a in mol.GetAtoms() if a.GetDegree() == 1]
+        if not ends:
+            continue
+        copy = Chem.RWMol(mol)
+        copy.GetAtomWithIdx(ends[0]).SetAtomicNum(0)
+        copy.GetAtomWithIdx(ends[0]).SetNoImplicit(True)
+        copy = copy.GetMol()
+        Chem.SanitizeMol(copy, catchErrors=True)
+        forms += [("SMILES", "p.smi", Chem.MolToSmiles(copy) + "\n"),
+                  ("V2000", "p.mol", Chem.MolToMolBlock(copy)),
+                  ("V3000", "p.mol", Chem.MolToV3KMolBlock(copy))]
+        if any(b.GetIsAromatic() for b in copy.GetBonds()):
+            forms.append(("aromatic V2000", "p.mol", Chem.MolToMolBlock(copy, kekulize=False)))
+    answers = page_open([{"name": name, "text": text} for _, name, text in forms])
+    wrong = {}
+    for (kind, _, _), answer in zip(forms, answers):
+        got = drawn(TOOL, answer["document"]) if "error" not in answer else None
+        dummies = sum(a.GetAtomicNum() == 0 for a in got.GetAtoms()) if got is not None else 0
+        wrong[kind] = wrong.get(kind, 0) + (dummies != 1)
+    print(f"placeholder atoms: {len(forms)} files ({', '.join(f'{k} {v}' for k, v in sorted(wrong.items()))} "
+          f"read as another element or refused)")
+
     # Clean-up of RDKit's own drawings of every stereo molecule: refused or changed.
     drawings = []
     for _, mol in molecules:
