@@ -364,8 +364,17 @@ describe('chemistry of the editor', () => {
       expect(canonical(drawn), `drawn as ${drawn}`).toBe(canonical(molecule.smiles));
       const before = store.editor.documentText();
       await chemistry.cleanUp();
-      expect(store.editor.toast().text).toBe('Cleaned up 1 structure');
-      expect(store.editor.documentText()).not.toBe(before);
+      // A layout that would cross more bonds or stack more atoms than the
+      // drawing (the library's cages of strychnine and artemisinin) is not
+      // applied, and the notice says so.
+      const notice = store.editor.toast().text;
+      if (notice.startsWith('The structure stays as drawn')) {
+        expect(notice).toBe('The structure stays as drawn: a new layout would cross bonds or put atoms on top of each other.');
+        expect(store.editor.documentText()).toBe(before);
+      } else {
+        expect(notice).toBe('Cleaned up 1 structure');
+        expect(store.editor.documentText()).not.toBe(before);
+      }
       const cleaned = (await chemistry.properties())?.smiles;
       expect(canonical(cleaned), `${drawn} became ${cleaned}`).toBe(canonical(drawn));
     },

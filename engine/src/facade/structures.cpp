@@ -614,7 +614,7 @@ std::string Structures::beginCleanUp() {
   }
   Job job;
   job.doc = s.doc;
-  job.cleanUp = interchange::cleanUpJobs(*s.doc, *s.selection);
+  job.cleanUp = interchange::cleanUpJobs(s.doc, *s.selection);
   std::vector<std::string> records;
   for (const auto& j : job.cleanUp) records.push_back(j.record);
   double ticket = ++jobCounter_;

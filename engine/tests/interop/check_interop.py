@@ -55,7 +55,7 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import (RING_SMILES, SMILES_TABLE, WASM_DIR, canonical, clean_up, drawn, embedded, folded,
+from page_files import (RING_SMILES, SMILES_TABLE, canonical, clean_up, drawn, embedded, folded,
                         geometries, has_either, keeps_configurations, other_program_files, page_open,
                         real_molecules, real_smiles, same_in_space, smiles_verdicts, stereo_smiles, tautomer,
                         three_d_records, truncations, with_drawn_hydrogens, with_hydrogens, without_either)
@@ -716,7 +716,9 @@ STEREO_SMILES = {
 def check_clean_up():
     """Drawings laid out by RDKit, as they are and mirrored, cleaned up as the
     page does: RDKit reads our Molfile of each as the same molecule after as
-    before, and before as the SMILES it was drawn from."""
+    before, and before as the SMILES it was drawn from; each is laid out, or
+    stays as it was drawn because the library's layout crosses more bonds or
+    stacks more atoms (the cages of strychnine and artemisinin)."""
     cases = []
     for name, smiles in STEREO_SMILES.items():
         m = Chem.MolFromSmiles(smiles)
@@ -725,15 +727,16 @@ def check_clean_up():
         block = Chem.MolToMolBlock(m, kekulize=True)
         for flip in (False, True):
             cases.append((name + (", mirrored" if flip else ""), smiles, block, flip))
-    run = subprocess.run(["node", os.path.join(os.path.dirname(__file__), "clean_up_documents.mjs"), WASM_DIR],
-                         input=json.dumps([{"molfile": c[2], "flip": c[3]} for c in cases]).encode(),
-                         capture_output=True)
-    if run.returncode != 0:
-        check(False, f"clean-up: the page's code ran ({run.stderr.decode()[-400:]})")
+    try:
+        cleaned = clean_up([c[2] for c in cases], [c[3] for c in cases])
+    except RuntimeError as failure:
+        check(False, f"clean-up: the page's code ran ({failure})")
         return
     moved = 0
-    for (name, smiles, _, _), (before, after, notice) in zip(cases, json.loads(run.stdout)):
-        check(notice.startswith("Cleaned up"), f"clean-up of {name}: {notice}")
+    tangled = "The structure stays as drawn: a new layout would cross bonds or put atoms on top of each other."
+    for (name, smiles, _, _), (before, after, notice) in zip(cases, cleaned):
+        check(notice == "Cleaned up 1 structure" and before != after or notice == tangled and before == after,
+              f"clean-up of {name}: {notice}")
         seen = []
         for text in (before, after):
             mol = Chem.MolFromMolBlock(tool("write-molfile", name, data=text.encode()).decode())
@@ -742,7 +745,7 @@ def check_clean_up():
         want = canonical(Chem.MolFromSmiles(smiles))
         check(seen[0] == want, f"clean-up of {name}: drawn as {seen[0]}, want {want}")
         check(seen[1] == seen[0], f"clean-up of {name}: {seen[0]} became {seen[1]}")
-    check(moved == len(cases), f"clean-up moved every drawing ({moved} of {len(cases)})")
+    check(moved >= len(cases) * 3 // 4, f"clean-up moved most drawings ({moved} of {len(cases)})")
 
 
 HYDROGEN_SMILES = {
@@ -831,6 +834,41 @@ def check_hydrogens():
     for (name, _, want), got in zip(drawn_h, with_hydrogens(TOOL, "hide", [v[1] for v in drawn_h])):
         check(canonical(got) == want,
               f"hydrogens, {name} with its hydrogens drawn: hide turned {want} into {canonical(got)}")
+
+
+def check_clean_up_hydrogens():
+    """RDKit's drawings with every hydrogen drawn (its wedges often on a
+    hydrogen), as they are and mirrored, cleaned up as the page does: RDKit
+    reads our Molfile of each as the same molecule after as before, every
+    hydrogen is still drawn, each under its own identifier, and the drawing
+    is laid out or stays as drawn for a reason the notice gives."""
+    cases = []
+    for name, smiles in HYDROGEN_SMILES.items():
+        mol = Chem.MolFromSmiles(smiles)
+        rdDepictor.Compute2DCoords(mol)
+        block = without_either(with_drawn_hydrogens(mol))
+        for flip in (False, True):
+            cases.append((name + ", every hydrogen drawn" + (", mirrored" if flip else ""), canonical(mol), block, flip))
+    try:
+        cleaned = clean_up([c[2] for c in cases], [c[3] for c in cases])
+    except RuntimeError as failure:
+        check(False, f"clean-up with hydrogens: the page's code ran ({failure})")
+        return
+    laid = 0
+    for (name, want, _, flip), (before, after, notice) in zip(cases, cleaned):
+        seen = [canonical(Chem.MolFromMolBlock(tool("write-molfile", name, data=text.encode()).decode()))
+                for text in (before, after)]
+        if not flip:
+            check(seen[0] == want, f"clean-up of {name}: drawn as {seen[0]}, want {want}")
+        check(seen[1] == seen[0], f"clean-up of {name}: {seen[0]} became {seen[1]}")
+        hydrogens = [sorted(k for k, a in json.loads(text)["document"]["atoms"].items() if a["el"] == "H")
+                     for text in (before, after)]
+        check(hydrogens[0] and hydrogens[1] == hydrogens[0], f"clean-up of {name}: hydrogens {hydrogens}")
+        laid += notice == "Cleaned up 1 structure" and after != before
+        check(notice == "Cleaned up 1 structure" or "stays as drawn" in notice, f"clean-up of {name}: {notice}")
+    # Most are laid out (the rest would cross bonds or stack atoms where
+    # RDKit's drawing does not).
+    check(laid >= len(cases) * 2 // 3, f"clean-up with hydrogens laid out {laid} of {len(cases)} drawings")
 
 
 def bond_block(block):
@@ -1149,6 +1187,7 @@ check_malformed_smiles()
 check_aromatic_molfiles()
 check_either_bonds()
 check_clean_up()
+check_clean_up_hydrogens()
 check_three_d_molfiles()
 check_placeholders()
 check_ring_layouts()

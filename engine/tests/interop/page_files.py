@@ -333,11 +333,13 @@ def keeps_configurations(want, got):
     return True
 
 
-def clean_up(drawings):
-    """Molfiles cleaned up as the page cleans up (clean_up_documents.mjs):
+def clean_up(drawings, flips=None):
+    """Molfiles cleaned up as the page cleans up (clean_up_documents.mjs),
+    each mirrored left to right first where `flips` says so:
     [document before, document after, notice] for each."""
+    flips = flips or [False] * len(drawings)
     run = subprocess.run(["node", os.path.join(HERE, "clean_up_documents.mjs"), WASM_DIR],
-                         input=json.dumps([{"molfile": text, "flip": False} for text in drawings]).encode(),
+                         input=json.dumps([{"molfile": text, "flip": flip} for text, flip in zip(drawings, flips)]).encode(),
                          capture_output=True)
     if run.returncode != 0:
         raise RuntimeError(f"clean_up_documents.mjs failed: {run.stderr.decode()[-600:]}")
