@@ -258,6 +258,19 @@ describe('SMILES read as written', () => {
     expect(record.bonds.filter((b) => b.either)).toHaveLength(open);
   });
 
+  it('counts a stated geometry whose neighbour lies (nearly) on the bond’s line as not drawn', () => {
+    const mol = OCL.Molecule.fromSmiles('C/C=C/C', { noCoordinates: true });
+    const record = core.layOutKeeping(OCL, mol, {});
+    const asked = core.configurationsOf(OCL, mol, core.geometriesOf(OCL, core.moleculeFromRecord(OCL, record)));
+    expect(core.changedConfigurations(OCL, asked, record).bonds).toEqual([]);
+    // The first methyl moved onto the double bond's line, 3° off: no side to read.
+    const bent = structuredClone(record);
+    const [m, c1, c2] = [bent.atoms[0]!, bent.atoms[1]!, bent.atoms[2]!];
+    const angle = Math.atan2(c1.y - c2.y, c1.x - c2.x) + (3 * Math.PI) / 180;
+    [m.x, m.y] = [c1.x + Math.cos(angle), c1.y + Math.sin(angle)];
+    expect(core.changedConfigurations(OCL, asked, bent).bonds).toHaveLength(1);
+  });
+
   it('draws an atom written with more bonds than its valence as written', () => {
     const { chemistry } = page();
     const smiles = 'CCCN(CN)=N';

@@ -55,6 +55,7 @@ export function moleculeFromRecord(ocl: Ocl, record: StructureRecord): import('o
 export function recordFromMolecule(ocl: Ocl, mol: import('openchemlib').Molecule): StructureRecord;
 export function configurationsOf(ocl: Ocl, mol: import('openchemlib').Molecule, stated?: Map<number, StatedGeometry> | null): Configurations;
 export function changedConfigurations(ocl: Ocl, wanted: Configurations, record: StructureRecord): { atoms: number[]; bonds: number[] };
+export function geometriesOf(ocl: Ocl, mol: import('openchemlib').Molecule): Map<number, StatedGeometry>;
 export function layOutKeeping(
   ocl: Ocl,
   mol: import('openchemlib').Molecule,

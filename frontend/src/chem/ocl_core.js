@@ -306,16 +306,20 @@ export function geometriesOf(ocl, mol) {
 }
 
 // Whether a double bond's neighbours p (of a) and q (of b) are drawn on the
-// same side of it; null when either lies on its line.
+// same side of it; null when either lies on its line or so near it (within
+// about six degrees) that a reader sees no side.
 function drawnCis(record, a, b, p, q) {
   const A = record.atoms[a], B = record.atoms[b], P = record.atoms[p], Q = record.atoms[q];
   if (!A || !B || !P || !Q) return null;
   const dx = B.x - A.x, dy = B.y - A.y;
-  const sp = dx * (P.y - A.y) - dy * (P.x - A.x);
-  const sq = dx * (Q.y - A.y) - dy * (Q.x - A.x);
-  const tiny = 1e-6 * (dx * dx + dy * dy);
-  if (Math.abs(sp) < tiny || Math.abs(sq) < tiny) return null;
-  return sp > 0 === sq > 0;
+  const side = (X, from) => {
+    const ux = X.x - from.x, uy = X.y - from.y;
+    const sine = (dx * uy - dy * ux) / (Math.hypot(dx, dy) * Math.hypot(ux, uy) || 1);
+    return Math.abs(sine) < 0.1 ? 0 : Math.sign(sine);
+  };
+  const sp = side(P, A), sq = side(Q, B);
+  if (sp === 0 || sq === 0) return null;
+  return sp === sq;
 }
 
 // Whether a record draws a double bond as stated. The geometry is read, as
