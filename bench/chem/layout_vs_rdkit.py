@@ -236,6 +236,10 @@ def main():
     for title, coordgen in (("RDKit depictor", False), ("RDKit CoordGen", True)):
         laid = rdkit_layouts(chosen, coordgen)
         results[title] = (summary([t for t, _ in laid], big), timing([s for _, s in laid]))
+    # Molecules our SMILES-in layout tangles where CoordGen's is clean.
+    flawed = lambda t: t is not None and (t[0] > 0 or t[1] > 0)  # noqa: E731
+    only_ours = [name for (name, _, _, _), ours, (theirs, _) in zip(chosen, smiles_in, laid)
+                 if flawed(ours) and theirs is not None and not flawed(theirs)]
 
     width = max(len(title) for title in results)
     print(f"{'layout':<{width}}  {'crossing':>9} {'on top':>7}   {'ring>=12: crossing':>18} {'on top':>7}   "
@@ -245,6 +249,7 @@ def main():
         time_text = f"{times['median_ms']:>6} ms {times['worst_ms']:>6} ms" if times else ""
         print(f"{title:<{width}}  {a['crossing']:>9} {a['on_top']:>7}   {b['crossing']:>18} {b['on_top']:>7}   {time_text}")
     print(f"SMILES refused: {refused}")
+    print(f"SMILES in, tangled where CoordGen is clean: {len(only_ours)}{' ' + ', '.join(only_ours[:10]) if only_ours else ''}")
     for title, c in clean.items():
         print(f"Clean Up of {title}: {c['drawings']} drawings; made worse {c['worse']} (goal 0)"
               f"{' ' + ', '.join(c['worse_names']) if c['worse_names'] else ''}; said a structure stayed as drawn "
