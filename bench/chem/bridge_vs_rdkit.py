@@ -14,7 +14,9 @@ data files (see engine/tests/interop/page_files.py) it counts:
   tautomer differs;
 - SMILES exported of the drawing opened from the Kekulé Molfile that RDKit
   reads as another molecule, and those where RDKit reports contradictory
-  double-bond marks;
+  double-bond marks; the same for each molecule with one bond raised (a
+  drawing with a valence warning, compared without sanitizing where RDKit
+  refuses our Molfile of it) and for the fullerenes C60 and C240;
 - those of the drawings whose SMILES has a double-bond geometry, with a wavy
   bond put on a carbon of each double bond outside rings: SMILES that RDKit reads as another molecule than our
   Molfile of the drawing (where the wavy bond leaves the geometry open);
@@ -55,10 +57,10 @@ from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
 from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens,  # noqa: E402
-                        embedded, geometries, has_either, hydrogens_molfiles, keeps_configurations,
-                        other_program_files, page_open, real_molecules, real_smiles, same_in_space, smiles_verdicts,
-                        stereo_smiles, tautomer, three_d_records, truncations, with_drawn_hydrogens,
-                        without_either)
+                        embedded, flat_view, fullerene, geometries, has_either, hydrogens_molfiles,
+                        keeps_configurations, other_program_files, page_open, reads_as_drawn, real_molecules,
+                        real_smiles, same_in_space, smiles_verdicts, stereo_smiles, tautomer, three_d_records,
+                        truncations, with_a_bond_raised, with_drawn_hydrogens, without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
 
@@ -110,6 +112,7 @@ def main():
         differ += canonical(read) != canonical(drawn(TOOL, answer["document"]))
     print(f"SMILES export: {len(molecules)} molecules; refused {failed}, read by RDKit as another molecule "
           f"{differ}, with contradictory double-bond marks {conflicts}")
+    smiles_as_drawn(molecules)
 
     geometry = [answer for answer in answers if "/" in answer.get("smiles", "") or "\\" in answer.get("smiles", "")]
     wavy = [with_wavy_bonds(answer["document"]) for answer in geometry]
@@ -171,6 +174,34 @@ def main():
     count_hydrogens(molecules, opened)
     three_d(molecules)
     layouts(molecules)
+
+
+def smiles_as_drawn(molecules):
+    """SMILES exported of drawings that the library would read otherwise:
+    each molecule with a bond raised (a valence warning), and fullerenes."""
+    raised = with_a_bond_raised(molecules)
+    cages = [fullerene(atoms) for atoms in (60, 240)]
+    groups = [("with a bond raised (valence warnings)", [(f"{name}.mol", text) for name, text in raised]),
+              ("fullerenes C60 and C240 (2-D, 3-D, SMILES)",
+               [(name, text) for atoms, mol in zip((60, 240), cages)
+                for name, text in ((f"c{atoms}.mol", flat_view(mol)), (f"c{atoms}-3d.mol", Chem.MolToMolBlock(mol)),
+                                   (f"c{atoms}.smi", Chem.MolToSmiles(mol) + "\n"))])]
+    for title, files in groups:
+        answers = page_open([{"name": name, "text": text} for name, text in files])
+        refused = differ = warned = 0
+        RDLogger.DisableLog("rdApp.*")  # RDKit reports every over-bonded atom it refuses
+        for answer in answers:
+            if "error" in answer or "smilesError" in answer:
+                refused += 1
+                continue
+            run = subprocess.run([TOOL, "write-molfile", "drawing"], input=answer["document"].encode(),
+                                 capture_output=True)
+            block = run.stdout.decode() if run.returncode == 0 else ""
+            warned += bool(block) and Chem.MolFromMolBlock(block) is None
+            differ += not reads_as_drawn(block, answer["smiles"])
+        RDLogger.EnableLog("rdApp.warning")
+        print(f"SMILES export, {title}: {len(files)} drawings ({warned} that RDKit refuses to sanitize); refused "
+              f"{refused}, read by RDKit as another molecule {differ}")
 
 
 def count_hydrogens(molecules, answers):

@@ -276,6 +276,9 @@ std::string smilesRecord(const model::DocumentPtr& doc, const model::IdList& ato
   if (expansion.atoms.empty()) return {};
   RecordOptions options;
   options.unspecified = expansion.unspecified;
+  // The drawing's own hydrogens, so that the SMILES says what is drawn (an
+  // atom with a valence warning keeps its count instead of the library's).
+  options.hydrogens = true;
   return writeStructureRecord(*expansion.doc, expansion.atoms, options).text;
 }
 

@@ -10,6 +10,8 @@ export interface RecordAtom {
   radical?: number;
   map?: number;
   keep?: boolean;
+  /** Implicit hydrogens as the drawing has them (the engine's valence model). */
+  hydrogens?: number;
 }
 export interface RecordBond {
   a: number;

@@ -512,9 +512,11 @@ export function molfileToRecord(ocl, text) {
   });
 }
 
-// The isomeric SMILES of a molecule, atoms that are no element written "*".
-function smilesOf(ocl, mol) {
-  return writeIsomericSmiles(ocl, mol).replaceAll('[?]', '*');
+// The isomeric SMILES of a record's molecule as drawn, with the hydrogens
+// the record gives its atoms ("hydrogens"); atoms that are no element are
+// written "*".
+function smilesOf(ocl, mol, record) {
+  return writeIsomericSmiles(ocl, mol, (record.atoms ?? []).map((a) => a.hydrogens));
 }
 
 /**
@@ -522,7 +524,7 @@ function smilesOf(ocl, mol) {
  * smiles_writer.js); atoms that are no element are written "*".
  */
 export function recordToSmiles(ocl, record) {
-  return guarded(() => smilesOf(ocl, moleculeFromRecord(ocl, record)));
+  return guarded(() => smilesOf(ocl, moleculeFromRecord(ocl, record), record));
 }
 
 /**
@@ -553,7 +555,7 @@ export function layoutRecord(ocl, record) {
 export function recordProperties(ocl, record) {
   return guarded(() => {
     const mol = moleculeFromRecord(ocl, record);
-    const smiles = smilesOf(ocl, mol);
+    const smiles = smilesOf(ocl, mol, record);
     if ((record.atoms ?? []).some((a) => !a.el)) {
       return { smiles, logP: NaN, tpsa: NaN, donors: NaN, acceptors: NaN, rotatableBonds: NaN, stereoCenters: NaN };
     }
