@@ -35,7 +35,8 @@
    with a wedge moved in turn to each single bond of every centre (ring
    bonds, bonds to another centre), mirrored, and with every hydrogen drawn
    by RDKit (its wedge often on the hydrogen): RDKit reads our Molfile the
-   same before and after.
+   same before and after. Hide leaves exactly the hydrogens drawn on a wedge
+   or hash, and its notice says how many and why.
 8. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
    inflated, and the embedded packet parsed as XML; SVG files parse as XML.
 
@@ -55,8 +56,9 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import (RING_SMILES, SMILES_TABLE, WASM_DIR, canonical, clean_up, drawn, embedded, flat_view,
-                        fullerene, geometries, has_either, keeps_configurations, other_program_files, page_open,
+from page_files import (RING_SMILES, SMILES_TABLE, WASM_DIR, canonical, clean_up, drawn, drawn_hydrogens,
+                        embedded, flat_view, fullerene, geometries, has_either, hydrogen_notices,
+                        hydrogens_molfiles, keeps_configurations, other_program_files, page_open,
                         reads_as_drawn, real_molecules, real_smiles, same_in_space, smiles_verdicts,
                         stereo_smiles, tautomer, three_d_records, truncations, with_a_bond_raised,
                         with_drawn_hydrogens, with_hydrogens, without_either)
@@ -870,6 +872,17 @@ def check_hydrogens():
     for (name, _, want), got in zip(drawn_h, with_hydrogens(TOOL, "hide", [v[1] for v in drawn_h])):
         check(canonical(got) == want,
               f"hydrogens, {name} with its hydrogens drawn: hide turned {want} into {canonical(got)}")
+    # A hydrogen drawn on a wedge or hash stays, and the notice says how many and why.
+    texts = [v[1] for v in drawn_h]
+    for (name, block, _), after, notices in zip(drawn_h, hydrogens_molfiles(TOOL, "hide", texts),
+                                                hydrogen_notices(TOOL, "hide", texts)):
+        marked = sum(line[9:12] in ("  1", "  6") and "H" in atom_symbols(block, line) for line in bond_block(block))
+        check(drawn_hydrogens(after) == marked,
+              f"hydrogens, {name} with its hydrogens drawn: {drawn_hydrogens(after)} left drawn, {marked} on wedges")
+        if marked:
+            count = f"{marked} hydrogen{'s' if marked > 1 else ''} stay{'s' if marked == 1 else ''} drawn"
+            check(f"{count}: {'its bond carries' if marked == 1 else 'their bonds carry'} a wedge or hash." in notices[0],
+                  f"hydrogens, {name} with its hydrogens drawn: hide said {notices}")
 
 
 def bond_block(block):

@@ -346,6 +346,13 @@ def hydrogens_molfiles(tool, mode, texts):
     return run.stdout.decode().split("$$$$\n")[:len(texts)]
 
 
+def hydrogen_notices(tool, mode, texts):
+    """The notices of the hydrogen commands on each drawing: a list (show's, then hide's)."""
+    data = "".join(text + ("" if text.endswith("\n") else "\n") + "$$$$\n" for text in texts)
+    run = subprocess.run([tool, "hydrogen-notices", mode], input=data.encode(), capture_output=True, check=True)
+    return [json.loads(line) for line in run.stdout.decode().splitlines()][:len(texts)]
+
+
 def drawn_hydrogens(block):
     """The number of "H" atoms (no isotope) of a V2000 Molfile."""
     lines = block.split("\n")
