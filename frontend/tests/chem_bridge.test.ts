@@ -496,13 +496,13 @@ describe('SMILES written', () => {
     const atoms = [{ el: 'C', charge: 0, x: 0, y: 0 }, { el: 'C', charge: 0, x: 1, y: 0 }];
     const bonds = [{ a: 0, b: 1, order: 1 }];
     expect(core.recordToSmiles(OCL, { atoms, bonds })).toBe('CC');
-    expect(core.recordToSmiles(OCL, { atoms: atoms.map((a, i) => ({ ...a, hydrogens: i === 0 ? 3 : 1 })), bonds })).toBe('[CH]C');
+    expect(core.recordToSmiles(OCL, { atoms: atoms.map((a, i) => ({ ...a, implicitHydrogens: i === 0 ? 3 : 1 })), bonds })).toBe('[CH]C');
   });
 
   it('refuses a stereocentre whose hydrogens the drawing counts otherwise than the library', () => {
     const record = core.smilesToRecord(OCL, 'N[C@@H](C)C(=O)O');
     const centre = record.atoms.findIndex((_, i) => record.bonds.filter((b) => b.a === i || b.b === i).length === 3 && record.atoms[i]!.el === 'C');
-    const counted = { ...record, atoms: record.atoms.map((a, i) => (i === centre ? { ...a, hydrogens: 0 } : a)) };
+    const counted = { ...record, atoms: record.atoms.map((a, i) => (i === centre ? { ...a, implicitHydrogens: 0 } : a)) };
     expect(() => core.recordToSmiles(OCL, counted)).toThrow(
       'This structure cannot be written as SMILES: a stereocentre has another number of hydrogens in the drawing than the chemistry library gives it, so its configuration cannot be written as drawn.',
     );

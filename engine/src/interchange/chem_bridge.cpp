@@ -278,7 +278,7 @@ std::string smilesRecord(const model::DocumentPtr& doc, const model::IdList& ato
   options.unspecified = expansion.unspecified;
   // The drawing's own hydrogens, so that the SMILES says what is drawn (an
   // atom with a valence warning keeps its count instead of the library's).
-  options.hydrogens = true;
+  options.implicitHydrogens = true;
   return writeStructureRecord(*expansion.doc, expansion.atoms, options).text;
 }
 

@@ -77,7 +77,7 @@ RecordWrite writeStructureRecord(const model::Document& doc, const model::IdList
   double unit = doc.style.bondLength > 0 ? doc.style.bondLength : 40;
   std::unordered_map<std::string_view, std::size_t> index;
   std::unordered_map<std::string_view, int> hydrogens;
-  if (options.hydrogens) hydrogens = hydrogensAmong(doc, atomIds);
+  if (options.implicitHydrogens) hydrogens = hydrogensAmong(doc, atomIds);
   std::string& out = w.text;
   out += "{\"atoms\":[";
   for (const std::string& id : atomIds) {
@@ -95,7 +95,8 @@ RecordWrite writeStructureRecord(const model::Document& doc, const model::IdList
     if (a->radical) out += ",\"radical\":" + std::to_string(*a->radical);
     if (options.mapAtoms) out += ",\"map\":" + std::to_string(w.order.size() + 1);
     if (options.keep.contains(a->id)) out += ",\"keep\":true";
-    if (options.hydrogens) out += ",\"hydrogens\":" + std::to_string(hydrogens[a->id]);
+    if (options.implicitHydrogens)
+      out += ",\"implicitHydrogens\":" + std::to_string(hydrogens[a->id]);
     out += '}';
     w.order.push_back(a->id);
     if (placeholder) ++w.placeholders;

@@ -90,18 +90,18 @@ TEST(StructureRecord, GivesEachAtomTheDrawingsHydrogensWhenAsked) {
   auto doc = documentOf(atoms, bonds);
   auto hydrogens = [&](const model::IdList& ids) {
     RecordOptions options;
-    options.hydrogens = true;
+    options.implicitHydrogens = true;
     std::optional<base::Json> root = base::parseJson(writeStructureRecord(*doc, ids, options).text);
     std::vector<int> out;
     for (const base::Json& atom : root->find("atoms")->asArray())
-      out.push_back(static_cast<int>(atom.find("hydrogens")->asNumber()));
+      out.push_back(static_cast<int>(atom.find("implicitHydrogens")->asNumber()));
     return out;
   };
   EXPECT_EQ(hydrogens({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10"}),
             (std::vector<int>{0, 3, 3, 3, 3, 3, 2, 2, 0, 1}));
   // Without a2..a6 the centre is methane; without a10 nothing changes on a9's other side.
   EXPECT_EQ(hydrogens({"a1", "a7", "a8"}), (std::vector<int>{4, 2, 3}));
-  EXPECT_EQ(writeStructureRecord(*doc, {"a1"}).text.find("hydrogens"), std::string::npos);
+  EXPECT_EQ(writeStructureRecord(*doc, {"a1"}).text.find("implicitHydrogens"), std::string::npos);
 }
 
 TEST(StructureRecord, HoldsMoreAtomsThanAV2000Molfile) {
@@ -423,7 +423,7 @@ TEST(SmilesRecord, ExpandsLabelsAndMarksTheirDoubleBondsAsEither) {
   std::string record = smilesRecord(doc, {"a1", "a2"});
   EXPECT_NE(record.find("\"either\":true"), std::string::npos);
   EXPECT_EQ(record.find("\"el\":\"\""), std::string::npos);  // no placeholder left
-  EXPECT_NE(record.find("\"hydrogens\":3"), std::string::npos);  // the drawing's own counts
+  EXPECT_NE(record.find("\"implicitHydrogens\":3"), std::string::npos);  // the drawing's own counts
   EXPECT_EQ(smilesRecord(doc, {}), "");
 }
 

@@ -11,7 +11,7 @@ export interface RecordAtom {
   map?: number;
   keep?: boolean;
   /** Implicit hydrogens as the drawing has them (the engine's valence model). */
-  hydrogens?: number;
+  implicitHydrogens?: number;
 }
 export interface RecordBond {
   a: number;

@@ -513,10 +513,10 @@ export function molfileToRecord(ocl, text) {
 }
 
 // The isomeric SMILES of a record's molecule as drawn, with the hydrogens
-// the record gives its atoms ("hydrogens"); atoms that are no element are
+// the record gives its atoms ("implicitHydrogens"); atoms that are no element are
 // written "*".
 function smilesOf(ocl, mol, record) {
-  return writeIsomericSmiles(ocl, mol, (record.atoms ?? []).map((a) => a.hydrogens));
+  return writeIsomericSmiles(ocl, mol, (record.atoms ?? []).map((a) => a.implicitHydrogens));
 }
 
 /**
