@@ -11,7 +11,7 @@ export NODE_PATH := /usr/share/nodejs
 .DELETE_ON_ERROR:
 
 .PHONY: all setup wasm wasm-tests page app native sanitize fuzz run test bench bench-scene \
-        bench-formats bench-page bench-files bench-updates bench-chem bench-bridge bench-figures clean \
+        bench-formats bench-page bench-files bench-updates bench-chem bench-bridge bench-layout bench-figures clean \
         test-engine test-engine-wasm test-page test-page-e2e test-shell test-desktop \
         test-sanitize test-interop test-fuzz install-bundle package-update
 
@@ -214,6 +214,12 @@ bench-chem: page
 # 1,000 real molecules: aromatic Molfiles, SMILES marks, wavy bonds, ring closures.
 bench-bridge: native
 	/usr/bin/python3 bench/chem/bridge_vs_rdkit.py
+# Our layouts (SMILES read in, Clean Up of RDKit's drawings, with and without
+# every hydrogen drawn) against RDKit's depictor and CoordGen on 500
+# drug-like molecules: crossing bonds, atoms on top of each other, Clean Ups
+# that made a drawing worse, layout times.
+bench-layout: native
+	/usr/bin/python3 bench/chem/layout_vs_rdkit.py
 # Figure export of the 10,000-atom drawing (SVG in the engine, PNG in Chromium,
 # PDF in the desktop shell's renderer) beside RDKit's Cairo PNG and PDF drawers.
 bench-figures: native

@@ -46,23 +46,35 @@ data files (see engine/tests/interop/page_files.py) it counts:
 - layouts by the library, SMILES read in (each molecule's SMILES with a
   stereocentre or E/Z, and double
   bonds in macrocycles and bridged rings) and clean-up of those drawings:
-  those that change a configuration silently, and those refused or reported.
+  those that change a configuration silently, and those refused or reported;
+- SMILES as other programs write them (see `as_written`): the same molecules
+  written by Open Babel, by RDKit with every hydrogen written (marks on [H])
+  and in random atom orders (marks in branches and on ring closures), and the
+  small molecules of Debian's chemical-structures collection (CML files, as
+  Open Babel writes them as SMILES and as 3-D Molfiles): molecules read
+  otherwise, correct drawings reported as not drawn, clean-ups of correct
+  drawings refused, double bonds a SMILES left open that come out with a
+  geometry, placeholder atoms read as another element, exports whose formula
+  differs from the drawing, and exported SMILES RDKit cannot read.
 """
 import json
 import logging
 import os
+import re
 import subprocess
 import sys
 
 from rdkit import Chem, RDLogger, rdBase
+from rdkit.Chem import rdDepictor
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens,  # noqa: E402
-                        embedded, flat_view, fullerene, geometries, has_either, hydrogens_molfiles,
-                        hydrogen_notices, keeps_configurations, other_program_files, page_open, reads_as_drawn, real_molecules,
-                        real_smiles, same_in_space, smiles_verdicts, stereo_smiles, tautomer, three_d_records,
-                        truncations, with_a_bond_raised, with_drawn_hydrogens, without_either)
+from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn,  # noqa: E402
+                        drawn_hydrogens, embedded, flat_view, folded, fullerene, geometries, has_either,
+                        hydrogen_notices, hydrogens_molfiles, keeps_configurations, other_program_files, page_open,
+                        reads_as_drawn, real_molecules, real_smiles, same_in_space, smiles_verdicts, stereo_smiles,
+                        tautomer, three_d_records, truncations, with_a_bond_raised, with_drawn_hydrogens,
+                        without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
 
@@ -176,6 +188,7 @@ def main():
     count_hydrogens(molecules, opened)
     three_d(molecules)
     layouts(molecules)
+    as_written(molecules)
 
 
 def smiles_as_drawn(molecules):
@@ -366,6 +379,226 @@ def sheet(width):
     return json.dumps({"format": "quorix-document", "version": 1,
                        "document": {"version": 1, "atoms": atoms, "bonds": bonds, "objects": {},
                                     "seq": len(atoms) + len(bonds) + 1}})
+
+
+CML_FOLDER = "/usr/share/chemical-structures"
+
+# Conjugated polyenes whose double bonds all have a geometry.
+POLYENES = {
+    "(2E,4E,6E)-octa-2,4,6-triene": "C/C=C/C=C/C=C/C",
+    "beta-carotene": "CC1=C(C(CCC1)(C)C)/C=C/C(=C/C=C/C(=C/C=C/C=C(/C=C/C=C(/C=C/C2=C(CCCC2(C)C)C)\\C)\\C)/C)/C",
+    "violaxanthin": "CC1(C)CC(O)CC2(C)OC12/C=C/C(C)=C/C=C/C(C)=C/C=C/C=C(C)/C=C/C=C(C)/C=C/C12OC1(C)CC(O)CC2(C)C",
+    "retinal": "CC1=C(C(CCC1)(C)C)/C=C/C(=C/C=C/C(=C/C=O)/C)/C",
+}
+
+
+def cml_molecules():
+    """(name, SMILES, 3-D Molfile) of the CML collection, both written by Open Babel."""
+    from openbabel import pybel
+    out = []
+    for folder, _, files in sorted(os.walk(CML_FOLDER)):
+        for file in sorted(files):
+            if not file.endswith(".cml"):
+                continue
+            try:
+                mol = next(pybel.readfile("cml", os.path.join(folder, file)))
+            except (StopIteration, OSError):
+                continue
+            if len(mol.atoms) < 2:
+                continue
+            out.append((file[:-4], mol.write("can").split()[0], mol.write("mol")))
+    return out
+
+
+def written_forms(molecules):
+    """(source, SMILES) of each molecule as other writers write it."""
+    from openbabel import pybel
+    out = []
+    for _, mol in molecules:
+        smiles = Chem.MolToSmiles(mol)
+        out.append(("Open Babel", pybel.readstring("smi", smiles).write("can").split()[0]))
+        if has_stereo(mol):
+            with_h = Chem.MolToSmiles(Chem.AddHs(mol))
+            out.append(("RDKit, every hydrogen written", with_h))
+            out += [("RDKit, random atom orders", text) for text in Chem.MolToRandomSmilesVect(mol, 2, randomSeed=7)]
+    return out
+
+
+def reads_as(text):
+    """RDKit's canonical reading of a SMILES, without its valence check; None when it refuses it."""
+    mol = Chem.MolFromSmiles(text, sanitize=False)
+    if mol is None:
+        return None
+    try:
+        Chem.SanitizeMol(mol, Chem.SANITIZE_ALL ^ Chem.SANITIZE_PROPERTIES)
+    except Exception:  # noqa: BLE001 (RDKit refuses some aromatic systems)
+        return None
+    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
+    return Chem.MolToSmiles(folded(mol))
+
+
+def drawn_as(document):
+    """RDKit's reading of our Molfile of a drawing, as `reads_as`."""
+    run = subprocess.run([TOOL, "write-molfile", "drawing"], input=document.encode(), capture_output=True)
+    mol = Chem.MolFromMolBlock(run.stdout.decode(), sanitize=False, removeHs=False) if run.returncode == 0 else None
+    if mol is None:
+        return None
+    try:
+        Chem.SanitizeMol(mol, Chem.SANITIZE_ALL ^ Chem.SANITIZE_PROPERTIES)
+    except Exception:  # noqa: BLE001
+        return None
+    Chem.AssignChiralTypesFromBondDirs(mol)
+    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
+    return Chem.MolToSmiles(folded(mol))
+
+
+def formula_of(text):
+    mol = Chem.MolFromSmiles(text, sanitize=False) if text is not None else None
+    if mol is None:
+        return None
+    mol.UpdatePropertyCache(strict=False)
+    return CalcMolFormula(mol)
+
+
+def open_geometries(smiles):
+    """Double bonds RDKit sees as able to have a geometry that the SMILES leaves open."""
+    mol = Chem.MolFromSmiles(smiles)
+    if mol is None:
+        return 0
+    return sum(x.type == Chem.StereoType.Bond_Double and x.specified != Chem.StereoSpecified.Specified
+               for x in Chem.FindPotentialStereo(mol))
+
+
+def show(line):
+    """A case behind a count, with BRIDGE_CASES=1."""
+    if os.environ.get("BRIDGE_CASES"):
+        print("  " + line)
+
+
+def as_written(molecules):
+    RDLogger.DisableLog("rdApp.*")
+    cml = cml_molecules()
+    cases = written_forms(molecules) + [("chemical-structures, Open Babel", text) for _, text, _ in cml]
+    answers = page_open([{"name": f"w{i}.smi", "text": text + "\n"} for i, (_, text) in enumerate(cases)])
+    rows = {}
+    opened_open = given_geometry = 0
+    exports = unreadable = formulas = 0
+    for (source, text), answer in zip(cases, answers):
+        row = rows.setdefault(source, {"count": 0, "other": 0, "refused": 0, "false": 0, "on_h": 0, "on_h_other": 0})
+        row["count"] += 1
+        want = reads_as(text)
+        marks_on_h = re.search(r"\[2?H\][/\\]|[/\\]\[2?H\]", text) is not None
+        row["on_h"] += marks_on_h
+        if "error" in answer:
+            row["refused"] += want is not None
+            continue
+        got = drawn_as(answer["document"])
+        if got != want:
+            row["other"] += 1
+            row["on_h_other"] += marks_on_h
+            show(f"read otherwise: {text} drawn as {got}, want {want}")
+        elif "could not be drawn" in answer.get("notice", ""):
+            row["false"] += 1
+            show(f"false alarm: {text}: {answer['notice']}")
+        # Double bonds left open by the text.
+        left_open = open_geometries(text)
+        if left_open:
+            opened_open += left_open
+            given_geometry += max(0, (geometries(Chem.MolFromSmiles(got)) if got else 0) - (geometries(Chem.MolFromSmiles(want)) or 0))
+        if "smiles" in answer:
+            exports += 1
+            back = reads_as(answer["smiles"])
+            unreadable += back is None
+            formulas += back is not None and formula_of(answer["smiles"]) != formula_of(got)
+    for source, row in rows.items():
+        print(f"SMILES as written, {source}: {row['count']} ({row['on_h']} with marks on hydrogens); refused "
+              f"{row['refused']}, read as another molecule {row['other']} (of those with marks on hydrogens "
+              f"{row['on_h_other']}), correct drawings reported as not drawn {row['false']}")
+    print(f"SMILES as written: {opened_open} double bonds left open by the text; drawn with a geometry {given_geometry}")
+    print(f"SMILES exports of those drawings: {exports}; RDKit cannot read {unreadable}, another formula {formulas}")
+
+    # "Either" double bonds between double bonds that keep their geometry
+    # (no single bond beside them is free for a wavy bond): every double
+    # bond with a geometry in each molecule made "either" in turn, in RDKit's
+    # Molfile. Counted: such bonds given a geometry without a word.
+    either = []
+    for name, mol in molecules + [(name, Chem.MolFromSmiles(text)) for name, text in POLYENES.items()]:
+        mol = Chem.Mol(mol)
+        if mol is None:
+            continue
+        rdDepictor.Compute2DCoords(mol)
+        for bond in mol.GetBonds():
+            if bond.GetStereo() in (Chem.BondStereo.STEREOE, Chem.BondStereo.STEREOZ):
+                copy = Chem.Mol(mol)
+                copy.GetBondWithIdx(bond.GetIdx()).SetStereo(Chem.BondStereo.STEREOANY)
+                either.append((name, Chem.MolToMolBlock(copy)))
+    answers = page_open([{"name": f"either{i}.mol", "text": text} for i, (_, text) in enumerate(either)])
+    silent = said = 0
+    for (name, text), answer in zip(either, answers):
+        if "error" in answer:
+            continue
+        extra = (geometries(drawn(TOOL, answer["document"])) or 0) - (geometries(Chem.MolFromMolBlock(text)) or 0)
+        if extra > 0:
+            said += "could not be drawn open" in answer.get("notice", "")
+            silent += "could not be drawn open" not in answer.get("notice", "")
+    print(f'"either" double bonds, each geometry of the molecules and of {len(POLYENES)} polyenes made "either" in turn: '
+          f"{len(either)} Molfiles; given a geometry without a word {silent}, said {said}")
+
+    # Placeholder atoms: the first terminal heavy atom of each of 200
+    # molecules made a dummy atom, as SMILES and as V2000 and V3000 Molfiles
+    # (Kekulé and aromatic). Counted: placeholders read as another element.
+    forms = []
+    for _, mol in molecules[:200]:
+        ends = [a.GetIdx() for a in mol.GetAtoms() if a.GetDegree() == 1]
+        if not ends:
+            continue
+        copy = Chem.RWMol(mol)
+        copy.GetAtomWithIdx(ends[0]).SetAtomicNum(0)
+        copy.GetAtomWithIdx(ends[0]).SetNoImplicit(True)
+        copy = copy.GetMol()
+        Chem.SanitizeMol(copy, catchErrors=True)
+        forms += [("SMILES", "p.smi", Chem.MolToSmiles(copy) + "\n"),
+                  ("V2000", "p.mol", Chem.MolToMolBlock(copy)),
+                  ("V3000", "p.mol", Chem.MolToV3KMolBlock(copy))]
+        if any(b.GetIsAromatic() for b in copy.GetBonds()):
+            forms.append(("aromatic V2000", "p.mol", Chem.MolToMolBlock(copy, kekulize=False)))
+    answers = page_open([{"name": name, "text": text} for _, name, text in forms])
+    wrong = {}
+    for (kind, _, _), answer in zip(forms, answers):
+        got = drawn(TOOL, answer["document"]) if "error" not in answer else None
+        dummies = sum(a.GetAtomicNum() == 0 for a in got.GetAtoms()) if got is not None else 0
+        wrong[kind] = wrong.get(kind, 0) + (dummies != 1)
+    print(f"placeholder atoms: {len(forms)} files ({', '.join(f'{k} {v}' for k, v in sorted(wrong.items()))} "
+          f"read as another element or refused)")
+
+    # Clean-up of RDKit's own drawings of every stereo molecule: refused or changed.
+    drawings = []
+    for _, mol in molecules:
+        if has_stereo(mol):
+            copy = Chem.Mol(mol)
+            Chem.Kekulize(copy, clearAromaticFlags=True)
+            drawings.append(Chem.MolToMolBlock(copy, kekulize=True))
+    refused = changed = 0
+    for before, after, notice in clean_up(drawings):
+        refused += "stays as drawn" in notice or "stay as drawn" in notice
+        changed += drawn_as(before) != drawn_as(after)
+    print(f"clean-up of RDKit's drawings of {len(drawings)} stereo molecules: refused {refused}, "
+          f"a configuration changed {changed}")
+
+    # 3-D Molfiles of the collection as Open Babel writes them: RDKit reads
+    # their configurations from the coordinates.
+    answers = page_open([{"name": f"{name}.mol", "text": block} for name, _, block in cml])
+    lost = said = 0
+    for (name, _, block), answer in zip(cml, answers):
+        want = Chem.MolFromMolBlock(block)
+        if "error" in answer or want is None:
+            continue
+        if not same_in_space(want, drawn(TOOL, answer["document"])):
+            show(f"3-D {name}: drawn as {drawn_as(answer['document'])}, want {canonical(want)}")
+            said += "could not be drawn" in answer.get("notice", "")
+            lost += "could not be drawn" not in answer.get("notice", "")
+    print(f"3-D Molfiles of the chemical-structures collection (Open Babel): {len(cml)}; read as another molecule "
+          f"silently {lost}, reported {said}")
 
 
 if __name__ == "__main__":

@@ -339,7 +339,7 @@ class StructuresBinding {
     return structures_.putSmilesRecord(s, record);
   }
   void putSmilesFailure(const std::string& s) { structures_.putSmilesFailure(s); }
-  std::string kekuleRequest(const std::string& s) const { return structures_.kekuleRequest(s); }
+  std::string smilesReading(const std::string& s) const { return structures_.smilesReading(s); }
   quorix::facade::ThumbnailRecord smilesThumbnail(const std::string& s, bool dark) {
     return structures_.smilesThumbnail(s, dark);
   }
@@ -527,7 +527,7 @@ EMSCRIPTEN_BINDINGS(quorix_engine) {
       .function("smilesState", &StructuresBinding::smilesState)
       .function("putSmilesRecord", &StructuresBinding::putSmilesRecord)
       .function("putSmilesFailure", &StructuresBinding::putSmilesFailure)
-      .function("kekuleRequest", &StructuresBinding::kekuleRequest)
+      .function("smilesReading", &StructuresBinding::smilesReading)
       .function("smilesThumbnail", &StructuresBinding::smilesThumbnail)
       .function("placeSmiles", &StructuresBinding::placeSmiles)
       .function("pasteSmiles", &StructuresBinding::pasteSmiles)

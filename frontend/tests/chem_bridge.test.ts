@@ -287,7 +287,7 @@ describe('chemistry of the editor', () => {
       ['c1nc[nH]c1', 'ready'],
     ];
     for (const [smiles, state] of cases) expect(await chemistry.parseSmiles(smiles), smiles).toBe(state);
-    expect(() => core.smilesToRecord(OCL, 'c1cccc1', chemistry.structures.kekuleRequest('c1cccc1'))).toThrow(
+    expect(() => core.smilesToRecord(OCL, 'c1cccc1', chemistry.structures.smilesReading('c1cccc1'))).toThrow(
       'The aromatic atoms of this SMILES cannot be given a Kekulé structure.',
     );
   });
@@ -364,8 +364,17 @@ describe('chemistry of the editor', () => {
       expect(canonical(drawn), `drawn as ${drawn}`).toBe(canonical(molecule.smiles));
       const before = store.editor.documentText();
       await chemistry.cleanUp();
-      expect(store.editor.toast().text).toBe('Cleaned up 1 structure');
-      expect(store.editor.documentText()).not.toBe(before);
+      // A layout that would cross more bonds or stack more atoms than the
+      // drawing (the library's cages of strychnine and artemisinin) is not
+      // applied, and the notice says so.
+      const notice = store.editor.toast().text;
+      if (notice.startsWith('The structure stays as drawn')) {
+        expect(notice).toBe('The structure stays as drawn: a new layout would cross bonds or put atoms on top of each other.');
+        expect(store.editor.documentText()).toBe(before);
+      } else {
+        expect(notice).toBe('Cleaned up 1 structure');
+        expect(store.editor.documentText()).not.toBe(before);
+      }
       const cleaned = (await chemistry.properties())?.smiles;
       expect(canonical(cleaned), `${drawn} became ${cleaned}`).toBe(canonical(drawn));
     },
@@ -611,5 +620,116 @@ describe('Molfiles and SMILES exported and copied', () => {
     await figures.copyAs('smiles');
     expect(copied).toEqual(['CO.*']);
     expect(store.editor.toast().text).toBe('Copied SMILES. “Foo” isn’t a group Quorix can read, so it is written as a placeholder.');
+  });
+});
+
+describe('placeholders', () => {
+  // A V2000 Molfile of X-CH2-C(=O)-OH whose first atom has the given symbol
+  // (2-D, 3-D with a z coordinate, or aromatic: a phenyl in place of CH2), and
+  // a V3000 one; property lines go before "M  END".
+  const v2000 = (symbol: string, { depth = false, extra = '' } = {}) =>
+    [
+      'placeholder', '  test', '',
+      '  4  3  0  0  0  0  0  0  0  0999 V2000',
+      `    0.0000    0.0000    ${depth ? '0.5000' : '0.0000'} ${symbol.padEnd(3)} 0  0  0  0  0  0  0  0  0  0  0  0`,
+      '    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0',
+      `    2.5981    0.0000    ${depth ? '-0.4000' : '0.0000'} C   0  0  0  0  0  0  0  0  0  0  0  0`,
+      '    2.5981   -1.5000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0',
+      '  1  2  1  0  0  0  0', '  2  3  1  0  0  0  0', '  3  4  2  0  0  0  0',
+      ...(extra ? [extra] : []), 'M  END', '',
+    ].join('\n');
+  const aromatic = (symbol: string) =>
+    [
+      'placeholder', '  test', '',
+      '  7  7  0  0  0  0  0  0  0  0999 V2000',
+      `    3.0000    0.0000    0.0000 ${symbol.padEnd(3)} 0  0  0  0  0  0  0  0  0  0  0  0`,
+      ...[[1.5, 0], [0.75, -1.299], [-0.75, -1.299], [-1.5, 0], [-0.75, 1.299], [0.75, 1.299]].map(
+        ([x, y]) => `${x!.toFixed(4).padStart(10)}${y!.toFixed(4).padStart(10)}    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0`,
+      ),
+      '  1  2  1  0  0  0  0', '  2  3  4  0  0  0  0', '  3  4  4  0  0  0  0', '  4  5  4  0  0  0  0',
+      '  5  6  4  0  0  0  0', '  6  7  4  0  0  0  0', '  7  2  4  0  0  0  0', 'M  END', '',
+    ].join('\n');
+  const v3000 = (symbol: string) =>
+    [
+      '', '  test', '', '  0  0  0     0  0            999 V3000',
+      'M  V30 BEGIN CTAB', 'M  V30 COUNTS 4 3 0 0 0', 'M  V30 BEGIN ATOM',
+      `M  V30 1 ${symbol} 0 0 0 0`, 'M  V30 2 C 1.299 0.75 0 0', 'M  V30 3 C 2.598 0 0 0', 'M  V30 4 O 2.598 -1.5 0 0',
+      'M  V30 END ATOM', 'M  V30 BEGIN BOND', 'M  V30 1 1 1 2', 'M  V30 2 1 2 3', 'M  V30 3 2 3 4',
+      'M  V30 END BOND', 'M  V30 END CTAB', 'M  END', '',
+    ].join('\n');
+
+  // Read by ocl_core.js: the placeholder is an atom that is no element, with
+  // the file's own symbol where the library's reading does not tell it; the
+  // SMILES written of the record has "*" there (RDKit's dummy atom).
+  it.each([
+    ['SMILES *', 'smiles', '*CC(=O)O', [''], '*CC(O)=O'],
+    ['SMILES [*] on a ring', 'smiles', 'c1ccccc1[*]', [''], '*C1=CC=CC=C1'],
+    ['SMILES *C', 'smiles', '*C', [''], '*C'],
+    ['SMILES [1*]', 'smiles', '[1*]C', [''], '*C'],
+    ['SMILES [*:1]', 'smiles', '[*:1]C', [''], '*C'],
+    ['SMILES with two', 'smiles', '*c1ccc(*)cc1', ['', ''], '*C1=CC=C(*)C=C1'],
+    ['SMILES * on a stereocentre', 'smiles', '*[C@@H](N)C(=O)O', [''], '*[C@H](C(O)=O)N'],
+    ['V2000 2-D *', 'molfile', v2000('*'), [''], '*CC=O'],
+    ['V2000 2-D A', 'molfile', v2000('A'), [''], '*CC=O'],
+    ['V2000 2-D Q', 'molfile', v2000('Q'), [''], '*CC=O'],
+    ['V2000 2-D L', 'molfile', v2000('L'), ['L'], '*CC=O'],
+    ['V2000 2-D L with its list', 'molfile', v2000('L', { extra: 'M  ALS   1  2 F N   O   ' }), [''], '*CC=O'],
+    ['V2000 2-D R#', 'molfile', v2000('R#'), ['R#'], '*CC=O'],
+    ['V2000 2-D R# of R group 1', 'molfile', v2000('R#', { extra: 'M  RGP  1   1   1' }), ['R#'], '*CC=O'],
+    ['V2000 3-D *', 'molfile', v2000('*', { depth: true }), [''], '*CC=O'],
+    ['V2000 3-D R#', 'molfile', v2000('R#', { depth: true }), ['R#'], '*CC=O'],
+    ['V2000 aromatic *', 'molfile', aromatic('*'), [''], '*C1=CC=CC=C1'],
+    ['V2000 aromatic A', 'molfile', aromatic('A'), [''], '*C1=CC=CC=C1'],
+    ['V2000 aromatic R#', 'molfile', aromatic('R#'), ['R#'], '*C1=CC=CC=C1'],
+    ['V3000 *', 'molfile', v3000('*'), [''], '*CC=O'],
+    ['V3000 A', 'molfile', v3000('A'), [''], '*CC=O'],
+    ['V3000 Q', 'molfile', v3000('Q'), [''], '*CC=O'],
+    ['V3000 L', 'molfile', v3000('L'), ['L'], '*CC=O'],
+    ['V3000 atom list', 'molfile', v3000('[N,O]'), [''], '*CC=O'],
+    ['V3000 R#', 'molfile', v3000('R#'), ['R#'], '*CC=O'],
+    ['V3000 R# of R group 1', 'molfile', v3000('R# RGROUPS=(1 1)'), ['R#'], '*CC=O'],
+  ])('%s: read as a placeholder and written "*"', (_name, kind, text, symbols, smiles) => {
+    const record = kind === 'smiles' ? core.smilesToRecord(OCL, text) : core.molfileToRecord(OCL, text);
+    const placeholders = record.atoms.filter((a) => !a.el);
+    expect(placeholders.map((a) => a.symbol ?? '')).toEqual(symbols);
+    expect(record.atoms.filter((a) => a.el).every((a) => a.el === 'C' || a.el === 'O' || a.el === 'N')).toBe(true);
+    expect(core.recordToSmiles(OCL, record)).toBe(smiles);
+  });
+
+  // Through the engine, on every road: carbon labelled "X" ("R" for R#), no
+  // hydrogens on it, no carbon in the formula, and "*" in the exported SMILES.
+  const atomsOf = (store: EditorStore) => Object.values(JSON.parse(store.editor.documentText()).document.atoms) as { el: string; label?: string }[];
+  const formulaOf = (store: EditorStore) => {
+    const analysis = (JSON.parse(store.editor.inspectorJson()) as { analysis: { formula: { text: string }; partialNotice: boolean } }).analysis;
+    return [analysis.formula.text, analysis.partialNotice];
+  };
+  type Road = (p: ReturnType<typeof page>, text: string) => Promise<unknown>;
+  // DocumentCommands' opening: the library's reading, else the engine's own.
+  const open: Road = async (p, text) => {
+    const file = { path: null, name: text.includes('M  END') ? 'p.mol' : 'p.smi', text };
+    if (!(await p.chemistry.openStructure(file))) expect(p.store.run((e) => e.openFile(file.name, file.text, '', false))).toBe('');
+  };
+  const paste: Road = (p, text) => p.figures.pasteText(text, '');
+  const palette: Road = (p, text) => p.chemistry.placeSmiles(text);
+  it.each([
+    ['opened SMILES', open, '*CC(=O)O', ['X'], 'C2H3O2', '*CC(O)=O'],
+    ['opened SMILES [*:1] on a ring', open, 'c1ccccc1[*:1]', ['X'], 'C6H5', '*C1=CC=CC=C1'],
+    ['pasted SMILES', paste, '*CC(=O)O', ['X'], 'C2H3O2', '*CC(O)=O'],
+    ['the palette’s SMILES', palette, '[1*]C', ['X'], 'CH3', '*C'],
+    ['an opened 2-D Molfile (the engine’s own reader)', open, v2000('A'), ['X'], 'C2H3O', '*CC=O'],
+    ['an opened 3-D Molfile', open, v2000('*', { depth: true }), ['X'], 'C2H3O', '*CC=O'],
+    ['an opened 3-D Molfile with R#', open, v2000('R#', { depth: true }), ['R'], 'C2H3O', '*CC=O'],
+    ['an opened aromatic Molfile', open, aromatic('Q'), ['X'], 'C6H5', '*C1=CC=CC=C1'],
+    ['an opened V3000 Molfile', open, v3000('*'), ['X'], 'C2H3O', '*CC=O'],
+    ['an opened V3000 Molfile with R#', open, v3000('R# RGROUPS=(1 1)'), ['R'], 'C2H3O', '*CC=O'],
+    ['a pasted V3000 Molfile with L', paste, v3000('L'), ['X'], 'C2H3O', '*CC=O'],
+  ])('%s: the placeholder stays one', async (_name, road, text, labels, formula, smiles) => {
+    const p = page();
+    await road(p, text);
+    const atoms = atomsOf(p.store);
+    expect(atoms.filter((a) => a.label).map((a) => `${a.el}:${a.label}`)).toEqual(labels.map((label) => `C:${label}`));
+    expect(formulaOf(p.store)).toEqual([formula, true]);
+    await p.figures.copyAs('smiles');
+    expect(p.copied).toEqual([smiles]);
   });
 });

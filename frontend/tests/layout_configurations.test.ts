@@ -6,10 +6,12 @@
 // same against RDKit.
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import * as OCL from 'openchemlib';
+import initRdkit, { type MainModule } from '@rdkit/rdkit';
 import { ChemBridge, inProcessWorker } from '../src/chem/bridge';
 import { Chemistry } from '../src/chem/chemistry';
-import { createHandler } from '../src/chem/protocol';
+import { createHandler, type ChemReply } from '../src/chem/protocol';
 import * as core from '../src/chem/ocl_core.js';
+import { layoutFlaws, useRdkit } from '../src/chem/coordgen.js';
 import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
 import { createPlatformLayer } from '../src/bridge/platform_layer';
@@ -18,10 +20,14 @@ import { engineBinary } from './engine_fixture';
 import { threeDMolfiles } from './three_d_molfiles';
 
 let engine: Engine;
+let rdkit: MainModule;
 const disposers: (() => void)[] = [];
 
+// RDKit handed over, as the worker does when a layout first wants CoordGen.
 beforeAll(async () => {
   engine = await loadEngine({ wasmBinary: engineBinary() });
+  rdkit = await initRdkit();
+  useRdkit(rdkit);
 });
 
 afterEach(() => {
@@ -91,6 +97,186 @@ describe('layouts that keep every configuration', () => {
     const flipped = structuredClone(record);
     for (const b of flipped.bonds) if (b.stereo) b.stereo = b.stereo === 'wedge' ? 'hash' : 'wedge';
     expect(core.changedConfigurations(OCL, asked, flipped)).toEqual({ atoms: [3], bonds: [] });
+  });
+});
+
+/** A drawing as the engine hands it to clean-up: atoms numbered. */
+const numbered = (record: core.StructureRecord) => ({ atoms: record.atoms.map((a, i) => ({ ...a, map: i + 1 })), bonds: record.bonds });
+
+/** The library's own layout, RDKit not handed over. */
+function libraryAlone<T>(work: () => T): T {
+  useRdkit(null);
+  try {
+    return work();
+  } finally {
+    useRdkit(rdkit);
+  }
+}
+
+// Molecules whose library layout crosses bonds (RDKit's CoordGen draws each
+// without a crossing).
+const tangled: [string, string][] = [
+  [
+    'erythromycin (a sugar across its 14-membered lactone)',
+    'CC[C@@H]1[C@@]([C@@H]([C@H](C(=O)[C@@H](C[C@@]([C@@H]([C@H]([C@@H]([C@H](C(=O)O1)C)O[C@H]2C[C@@]([C@H]([C@@H](O2)C)O)(C)OC)C)O[C@H]3[C@@H]([C@H](C[C@H](O3)C)N(C)C)O)(C)O)C)C)O)(C)O',
+  ],
+  [
+    'anidulafungin (a cyclic hexapeptide)',
+    'CCCCCOC1=CC=C(C=C1)C2=CC=C(C=C2)C3=CC=C(C=C3)C(=O)N[C@H]4C[C@H]([C@H](NC(=O)[C@@H]5[C@H]([C@H](CN5C(=O)[C@@H](NC(=O)[C@@H](NC(=O)[C@@H]6C[C@H](CN6C(=O)[C@@H](NC4=O)[C@@H](C)O)O)[C@@H]([C@H](C7=CC=C(C=C7)O)O)O)[C@@H](C)O)C)O)O)O',
+  ],
+  [
+    'octreotide (a cyclic peptide closed by a disulfide)',
+    'C[C@H]([C@H]1C(=O)N[C@@H](CSSC[C@H](C(=O)N[C@H](C(=O)N[C@@H](C(=O)N[C@H](C(=O)N1)CCCCN)CC2=CNC3=CC=CC=C32)CC4=CC=CC=C4)NC(=O)[C@@H](CC5=CC=CC=C5)N)C(=O)N[C@H](CO)[C@@H](C)O)O',
+  ],
+  ['a macrolactam with an E bond in its ring', 'CC(C)[C@H]1NC(=O)C[C@@H]2OC(=O)Cc3cc(Br)ccc3CNC(=O)[C@@H](CSSCC\\C=C\\2)NC1=O'],
+];
+const anidulafungin = tangled[1]![1];
+
+describe('layouts without crossing bonds', () => {
+  it.each(tangled)('draws %s without crossings or atoms on each other, read in and cleaned up, configurations kept', (_name, smiles) => {
+    const { chemistry } = page();
+    const reading = chemistry.structures.smilesReading(smiles);
+    const alone = libraryAlone(() => core.smilesToRecord(OCL, smiles, reading));
+    expect(layoutFlaws(alone).crossings).toBeGreaterThan(0);
+    const read = core.smilesToRecord(OCL, smiles, reading);
+    // Clean-up of that drawing, and of the library's tangle.
+    const laid = core.layoutRecord(OCL, numbered(read));
+    const untangled = core.layoutRecord(OCL, numbered(alone));
+    for (const record of [read, laid, untangled]) {
+      expect(layoutFlaws(record)).toEqual({ crossings: 0, close: 0 });
+      expect(record.undrawnBonds ?? 0).toBe(0);
+      expect(record.undrawnCentres ?? 0).toBe(0);
+      expect(idOfDrawing(record)).toBe(idOfSmiles(smiles));
+    }
+  });
+
+  it('leaves atoms marked "keep" where they are', () => {
+    const alone = libraryAlone(() => core.smilesToRecord(OCL, anidulafungin));
+    const marked = numbered(alone);
+    for (const atom of marked.atoms.slice(0, 12)) atom.keep = true;
+    const laid = core.layoutRecord(OCL, marked);
+    const place = (a: core.RecordAtom) => [a.x.toFixed(6), a.y.toFixed(6)];
+    expect(laid.atoms.slice(0, 12).map(place)).toEqual(alone.atoms.slice(0, 12).map(place));
+  });
+
+  it('loads RDKit in the worker only when a layout first wants it, and keeps the library’s layout when it cannot', async () => {
+    let loads = 0;
+    const handle = createHandler(
+      async () => OCL,
+      async () => {
+        loads++;
+        return rdkit;
+      },
+    );
+    const offline = createHandler(
+      async () => OCL,
+      async () => {
+        loads++;
+        throw new Error('Offline.');
+      },
+    );
+    const flawsOf = (reply: ChemReply) => (reply.ok ? layoutFlaws(reply.value as core.StructureRecord) : null);
+    useRdkit(null);
+    try {
+      expect(flawsOf(await handle({ id: 1, op: 'smilesToRecord', args: ['CC(=O)Oc1ccccc1C(=O)O'] }))).toEqual({ crossings: 0, close: 0 });
+      expect(loads).toBe(0);
+      // Each failed load is forgotten: the next tangle tries again.
+      for (const id of [2, 3]) expect(flawsOf(await offline({ id, op: 'smilesToRecord', args: [anidulafungin] }))?.crossings).toBeGreaterThan(0);
+      expect(loads).toBe(2);
+      for (const id of [4, 5]) expect(flawsOf(await handle({ id, op: 'smilesToRecord', args: [anidulafungin] }))).toEqual({ crossings: 0, close: 0 });
+      expect(loads).toBe(3);
+    } finally {
+      useRdkit(rdkit);
+    }
+  });
+});
+
+/** The drawing's molecule without its drawn hydrogen atoms, as the library writes it. */
+const heavyOfDrawing = (record: core.StructureRecord) => {
+  const kept = record.atoms.map((a, i) => (a.el === 'H' ? -1 : i)).filter((i) => i >= 0);
+  const index = new Map(kept.map((i, k) => [i, k]));
+  const bonds = record.bonds.filter((b) => index.has(b.a) && index.has(b.b)).map((b) => ({ ...b, a: index.get(b.a)!, b: index.get(b.b)! }));
+  return idOfDrawing({ atoms: kept.map((i) => record.atoms[i]!), bonds });
+};
+
+// Geometries written on hydrogen atoms, isotopes, ring closures and inside
+// branches, beside the same molecule written plainly (RDKit reads each pair
+// as one molecule; the interop check judges the same against RDKit).
+const asWritten: [string, string, string][] = [
+  ['E-2-butene, marks on both hydrogens', '[H]\\C(C)=C(/C)[H]', 'C/C=C/C'],
+  ['E-2-butene, hydrogens on one side', '[H]/C(C)=C(/[H])C', 'C/C=C/C'],
+  ['isocrotonic acid (Z)', '[H]/C(=C/C)C(=O)O', 'C/C=C\\C(=O)O'],
+  ['E-2-butene, a hydrogen in a branch', 'C/C(/[H])=C/C', 'C/C=C/C'],
+  ['a mark inside a branch', 'C(/F)=C/F', 'F/C=C\\F'],
+  ['cis-cyclooctene, the mark on a ring closure', 'C/1=C/CCCCCC1', 'C1=C\\CCCCCC/1'],
+];
+
+describe('SMILES read as written', () => {
+  it.each(asWritten)('draws %s with the geometry the text states, without a notice', async (_name, smiles, plain) => {
+    const { store, chemistry } = page();
+    const reading = chemistry.structures.smilesReading(smiles);
+    const record = core.smilesToRecord(OCL, smiles, reading);
+    expect(record.undrawnBonds ?? 0).toBe(0);
+    expect(heavyOfDrawing(record)).toBe(idOfSmiles(plain));
+    // Clean-up of that drawing keeps it.
+    const laid = core.layoutRecord(OCL, { atoms: record.atoms.map((a, i) => ({ ...a, map: i + 1 })), bonds: record.bonds });
+    expect(laid.undrawnBonds ?? 0).toBe(0);
+    expect(heavyOfDrawing(laid)).toBe(idOfSmiles(plain));
+    // The page's road: a .smi file opens without a word.
+    await expect(chemistry.openStructure({ path: null, name: 'x.smi', text: `${smiles}\n` })).resolves.toEqual({ refused: '', notice: '' });
+    expect(store.editor.toast().shown).toBe(false);
+  });
+
+  it.each([
+    ['tranexamic acid (trans)', 'NC[C@@H]1CC[C@@H](C(=O)O)CC1'],
+    ['its cis isomer', 'NC[C@H]1CC[C@@H](C(=O)O)CC1'],
+    ['trans-1,3-dimethylcyclobutane', 'C[C@H]1C[C@H](C)C1'],
+    ['cis-1,3-dimethylcyclopentane', 'C[C@H]1CC[C@@H](C)C1'],
+  ])('draws %s, whose centres exist only relative to each other, without a false alarm', (_name, smiles) => {
+    const record = core.smilesToRecord(OCL, smiles);
+    expect(record.undrawnCentres ?? 0).toBe(0);
+    const laid = core.layoutRecord(OCL, { atoms: record.atoms.map((a, i) => ({ ...a, map: i + 1 })), bonds: record.bonds });
+    expect(laid.undrawnCentres ?? 0).toBe(0);
+    // A drawing that turns one of the two centres is the other isomer, and is caught.
+    const asked = core.configurationsOf(OCL, core.moleculeFromRecord(OCL, record));
+    const turned = structuredClone(record);
+    const marked = turned.bonds.find((b) => b.stereo)!;
+    marked.stereo = marked.stereo === 'wedge' ? 'hash' : 'wedge';
+    expect(core.changedConfigurations(OCL, asked, turned).atoms.length).toBeGreaterThan(0);
+  });
+
+  it.each([
+    ['fumaric or maleic acid', 'OC(=O)C=CC(=O)O', 1],
+    ['an oxime', 'CC(=O)C=NO', 1],
+    ['a triene', 'CC=CC=CC=CC', 3],
+    ['a triene marked on its first bond only', 'C/C=C/C=CC=C/C', 2],
+    ['a ring too small for a geometry', 'C1CCC=CC1', 0],
+    ['an end with two like neighbours', 'CC(C)=CC', 0],
+  ])('leaves the geometry of %s open where the text leaves it open', (_name, smiles, open) => {
+    const { chemistry } = page();
+    const record = core.smilesToRecord(OCL, smiles, chemistry.structures.smilesReading(smiles));
+    expect(record.bonds.filter((b) => b.either)).toHaveLength(open);
+  });
+
+  it('counts a stated geometry whose neighbour lies (nearly) on the bond’s line as not drawn', () => {
+    const mol = OCL.Molecule.fromSmiles('C/C=C/C', { noCoordinates: true });
+    const record = core.layOutKeeping(OCL, mol, {});
+    const asked = core.configurationsOf(OCL, mol, core.geometriesOf(OCL, core.moleculeFromRecord(OCL, record)));
+    expect(core.changedConfigurations(OCL, asked, record).bonds).toEqual([]);
+    // The first methyl moved onto the double bond's line, 3° off: no side to read.
+    const bent = structuredClone(record);
+    const [m, c1, c2] = [bent.atoms[0]!, bent.atoms[1]!, bent.atoms[2]!];
+    const angle = Math.atan2(c1.y - c2.y, c1.x - c2.x) + (3 * Math.PI) / 180;
+    [m.x, m.y] = [c1.x + Math.cos(angle), c1.y + Math.sin(angle)];
+    expect(core.changedConfigurations(OCL, asked, bent).bonds).toHaveLength(1);
+  });
+
+  it('draws an atom written with more bonds than its valence as written', () => {
+    const { chemistry } = page();
+    const smiles = 'CCCN(CN)=N';
+    const record = core.smilesToRecord(OCL, smiles, chemistry.structures.smilesReading(smiles));
+    expect(record.atoms.map((a) => a.charge)).toEqual([0, 0, 0, 0, 0, 0, 0]);
+    expect(record.bonds.filter((b) => b.order === 2)).toHaveLength(1);
   });
 });
 

@@ -106,8 +106,8 @@ DecodeResult fromStructure(const OpenedFile& file, std::string_view extension,
     auto blank = std::make_shared<model::Document>();
     blank->style = style;
     DecodeResult result;
-    result.value = DecodedFile{
-        model::insertFragment(blank, *imported.value->fragment, {0, 0}).doc, false};
+    result.value = DecodedFile{model::insertFragment(blank, *imported.value->fragment, {0, 0}).doc,
+                               false, imported.value->note};
     return result;
   }
   std::string word = firstWord(file.text);

@@ -41,6 +41,7 @@ struct OpenedFile {
 struct DecodedFile {
   model::DocumentPtr doc;
   bool native = false;
+  std::string note;  // a warning to show once it is open ("" for none)
 };
 
 struct DecodeResult {

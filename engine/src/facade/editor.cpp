@@ -916,6 +916,7 @@ std::string Editor::openFile(std::string_view name, std::string_view text, std::
                       std::string(documents::baseName(name)));
   fitDrawing(1.6);
   store_.setTool(Tool::Select);
+  if (!decoded.value->note.empty()) showToast(decoded.value->note, "error");
   return "";
 }
 

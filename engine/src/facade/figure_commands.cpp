@@ -250,6 +250,7 @@ std::string Editor::pasteMolfile(std::string_view text) {
       interchange::importMolfile(text, state().doc->style.bondLength);
   if (!read.ok()) return read.error;
   pasteFragment(read.value->fragment);
+  if (!read.value->note.empty()) showToast(read.value->note, "error");
   return "";
 }
 

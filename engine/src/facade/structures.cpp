@@ -119,8 +119,8 @@ std::string Structures::putSmilesRecord(std::string_view smiles, std::string_vie
   return read.fragment ? "ready" : "failed";
 }
 
-std::string Structures::kekuleRequest(std::string_view smiles) const {
-  return interchange::kekuleRequestJson(interchange::checkSmiles(smiles));
+std::string Structures::smilesReading(std::string_view smiles) const {
+  return interchange::smilesReadingJson(interchange::checkSmiles(smiles));
 }
 
 void Structures::putSmilesFailure(std::string_view smiles) {
@@ -614,7 +614,7 @@ std::string Structures::beginCleanUp() {
   }
   Job job;
   job.doc = s.doc;
-  job.cleanUp = interchange::cleanUpJobs(*s.doc, *s.selection);
+  job.cleanUp = interchange::cleanUpJobs(s.doc, *s.selection);
   std::vector<std::string> records;
   for (const auto& j : job.cleanUp) records.push_back(j.record);
   double ticket = ++jobCounter_;
@@ -782,9 +782,9 @@ std::string Structures::openRequest(std::string_view name, std::string_view text
   out.add("refusal", route->kind == "smiles" ? std::string(documents::kUnreadableFormatMessage)
                                              : std::string());
   out.add("notice", documents::leftOutNotice(name, route->leftOut));
-  out.add("kekule", route->kind == "smiles"
-                        ? interchange::kekuleRequestJson(interchange::checkSmiles(route->text))
-                        : std::string());
+  out.add("reading", route->kind == "smiles"
+                         ? interchange::smilesReadingJson(interchange::checkSmiles(route->text))
+                         : std::string());
   return base::stringifyJson(out);
 }
 

@@ -54,10 +54,11 @@ class Structures {
   /// "ready", "failed" or "unknown"; "failed" at once for a text that is
   /// not well-formed SMILES.
   std::string smilesState(std::string_view smiles) const;
-  /// What the library's side checks before it reads the SMILES: the JSON
-  /// text of the aromatic atoms that need a double bond (see
-  /// `interchange::kekuleRequestJson`), empty when there are none.
-  std::string kekuleRequest(std::string_view smiles) const;
+  /// What the library's side needs of the text's own reading before and
+  /// after it reads the SMILES (see `interchange::smilesReadingJson`):
+  /// the atoms as written, the double-bond geometries stated, and the
+  /// aromatic atoms that need a double bond.
+  std::string smilesReading(std::string_view smiles) const;
   /// Stores the record the library read from the SMILES; answers the state.
   std::string putSmilesRecord(std::string_view smiles, std::string_view record);
   /// The library refused the SMILES.

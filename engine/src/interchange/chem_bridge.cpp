@@ -1,11 +1,14 @@
 #include "interchange/chem_bridge.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "interchange/open_geometry.h"
 #include "interchange/structure_record.h"
 #include "model/atom_graph.h"
 #include "model/fragments.h"
@@ -84,26 +87,197 @@ RigidFit bestRigidFit(const std::vector<std::pair<std::string, Point>>& fresh,
   return fit;
 }
 
-std::vector<LayoutJob> cleanUpJobs(const model::Document& doc, const model::Selection& selection) {
-  std::vector<LayoutJob> jobs;
+namespace {
+
+bool isMark(model::BondStereo stereo) {
+  return stereo == model::BondStereo::Wedge || stereo == model::BondStereo::Hash;
+}
+
+// Whether Clean Up leaves the hydrogen out of the layout: a hydrogen that
+// Hide Explicit Hydrogens takes away, on a plain bond or with a wedge or hash
+// that its centre's other three bonds can carry instead.
+bool hiddenForLayout(const model::Document& doc, const std::string& id) {
+  if (!model::isHideableHydrogen(doc, id)) return false;
+  const model::Neighbor& n = model::neighborsOf(doc, id).front();
+  const model::Bond* bond = doc.bonds.find(n.bond);
+  if (bond->stereo == model::BondStereo::None) return true;
+  return isMark(bond->stereo) && bond->a == n.atom && model::neighborsOf(doc, n.atom).size() == 4;
+}
+
+// The bonds among a molecule's atoms, each once, in the order they are met.
+std::vector<const model::Bond*> bondsAmong(const model::Document& doc, const model::IdList& atoms) {
+  std::unordered_set<std::string_view> inside(atoms.begin(), atoms.end());
+  std::unordered_set<std::string_view> seen;
+  std::vector<const model::Bond*> out;
+  for (const std::string& id : atoms)
+    for (const model::Neighbor& n : model::neighborsOf(doc, id)) {
+      if (!inside.count(n.atom) || !seen.insert(n.bond).second) continue;
+      if (const model::Bond* b = doc.bonds.find(n.bond)) out.push_back(b);
+    }
+  return out;
+}
+
+// A grid cell of a coordinate, kept within 32 bits.
+std::int64_t cellOf(double v, double size) {
+  double c = std::floor(v / size);
+  return static_cast<std::int64_t>(std::clamp(c, -2.0e9, 2.0e9));
+}
+
+std::uint64_t cellKey(std::int64_t x, std::int64_t y) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+         static_cast<std::uint32_t>(y);
+}
+
+// Pairs of points closer than `limit`.
+int overlapsOf(const std::vector<Point>& points, double limit) {
+  if (!(limit > 0) || !std::isfinite(limit)) return 0;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    grid[cellKey(cellOf(points[i].x, limit), cellOf(points[i].y, limit))].push_back(i);
+  int count = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    std::int64_t cx = cellOf(points[i].x, limit), cy = cellOf(points[i].y, limit);
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        auto it = grid.find(cellKey(cx + dx, cy + dy));
+        if (it == grid.end()) continue;
+        for (std::size_t j : it->second)
+          if (j > i && model::distance(points[i], points[j]) < limit) ++count;
+      }
+  }
+  return count;
+}
+
+// Pairs of bonds that share no atom and whose segments properly intersect.
+int crossingsOf(const std::vector<Point>& points, const std::vector<std::pair<int, int>>& bonds,
+                double cell) {
+  if (!(cell > 0) || !std::isfinite(cell)) return 0;
+  double eps = 1e-9 * cell * cell;
+  auto side = [&](Point a, Point b, Point c) {
+    double v = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return v > eps ? 1 : v < -eps ? -1 : 0;
+  };
+  auto cross = [&](std::size_t i, std::size_t j) {
+    auto [a, b] = bonds[i];
+    auto [c, d] = bonds[j];
+    if (a == c || a == d || b == c || b == d) return false;
+    const Point &p = points[a], &q = points[b], &r = points[c], &s = points[d];
+    return side(p, q, r) * side(p, q, s) < 0 && side(r, s, p) * side(r, s, q) < 0;
+  };
+  struct Box {
+    std::int64_t x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  std::vector<std::size_t> longBonds;
+  std::vector<bool> isLong(bonds.size(), false);
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
+  for (std::size_t i = 0; i < bonds.size(); ++i) {
+    const Point &p = points[bonds[i].first], &q = points[bonds[i].second];
+    Box box{cellOf(std::min(p.x, q.x), cell), cellOf(std::min(p.y, q.y), cell),
+            cellOf(std::max(p.x, q.x), cell), cellOf(std::max(p.y, q.y), cell)};
+    boxes.push_back(box);
+    // A bond across many cells is checked against every bond instead.
+    if ((box.x1 - box.x0 + 1) * (box.y1 - box.y0 + 1) > 64) {
+      isLong[i] = true;
+      longBonds.push_back(i);
+      continue;
+    }
+    for (std::int64_t x = box.x0; x <= box.x1; ++x)
+      for (std::int64_t y = box.y0; y <= box.y1; ++y) grid[cellKey(x, y)].push_back(i);
+  }
+  int count = 0;
+  for (const auto& [key, members] : grid) {
+    for (std::size_t m = 0; m < members.size(); ++m)
+      for (std::size_t n = m + 1; n < members.size(); ++n) {
+        std::size_t i = members[m], j = members[n];
+        // Counted once: in the cell of the low corner of the boxes' overlap.
+        std::int64_t x = std::max(boxes[i].x0, boxes[j].x0), y = std::max(boxes[i].y0, boxes[j].y0);
+        if (cellKey(x, y) != key) continue;
+        count += cross(i, j);
+      }
+  }
+  for (std::size_t i : longBonds)
+    for (std::size_t j = 0; j < bonds.size(); ++j)
+      if (j != i && (!isLong[j] || j > i)) count += cross(i, j);
+  return count;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  std::size_t k = values.size() / 2;
+  return values.size() % 2 ? values[k] : (values[k - 1] + values[k]) / 2;
+}
+
+}  // namespace
+
+Tangles tanglesOf(const model::Document& doc, const model::IdList& atoms) {
+  std::vector<Point> points;
+  std::vector<bool> hydrogen;
+  std::unordered_map<std::string_view, int> index;
+  for (const std::string& id : atoms) {
+    const model::Atom* a = doc.atoms.find(id);
+    if (!a || index.count(id) || !std::isfinite(a->x) || !std::isfinite(a->y)) continue;
+    index.emplace(id, static_cast<int>(points.size()));
+    points.push_back({a->x, a->y});
+    hydrogen.push_back(a->el == "H" && !a->label);
+  }
+  std::vector<std::pair<int, int>> bonds;
+  std::vector<double> heavy, all;
+  for (const model::Bond* b : bondsAmong(doc, atoms)) {
+    auto i = index.find(b->a), j = index.find(b->b);
+    if (i == index.end() || j == index.end()) continue;
+    bonds.emplace_back(i->second, j->second);
+    double length = model::distance(points[i->second], points[j->second]);
+    all.push_back(length);
+    if (!hydrogen[i->second] && !hydrogen[j->second]) heavy.push_back(length);
+  }
+  double length = median(heavy.empty() ? all : heavy);
+  if (!(length > 1e-9)) length = bondLengthOf(doc);
+  return {crossingsOf(points, bonds, length), overlapsOf(points, 0.3 * length)};
+}
+
+std::vector<LayoutJob> cleanUpJobs(const model::DocumentPtr& doc, const model::Selection& selection) {
   bool everything =
       selection.atoms.empty() && selection.bonds.empty() && selection.objects.empty();
   model::IdList concerned;
   if (everything) {
-    for (const auto& a : doc.atoms) concerned.push_back(a->id);
+    for (const auto& a : doc->atoms) concerned.push_back(a->id);
   } else {
-    concerned = model::selectionAtoms(doc, selection).ids();
+    concerned = model::selectionAtoms(*doc, selection).ids();
   }
   std::unordered_set<std::string> done;
-  RecordOptions options;
-  options.mapAtoms = true;
+  std::vector<std::vector<std::string>> molecules;
+  model::IdList hydrogens;
   for (const std::string& id : concerned) {
     if (done.count(id)) continue;
-    std::vector<std::string> molecule = model::connectedAtoms(doc, id);
+    std::vector<std::string> molecule = model::connectedAtoms(*doc, id);
     for (const std::string& member : molecule) done.insert(member);
     if (molecule.size() < 2) continue;
-    RecordWrite w = writeStructureRecord(doc, molecule, options);
-    jobs.push_back({std::move(w.order), std::move(w.text)});
+    for (const std::string& member : molecule)
+      if (hiddenForLayout(*doc, member)) hydrogens.push_back(member);
+    molecules.push_back(std::move(molecule));
+  }
+  model::DocumentPtr drawing = hydrogens.empty() ? doc : model::takeOutHydrogens(doc, hydrogens);
+  std::vector<LayoutJob> jobs;
+  RecordOptions options;
+  options.mapAtoms = true;
+  for (const std::vector<std::string>& molecule : molecules) {
+    LayoutJob job;
+    job.drawing = drawing;
+    model::IdList laid;
+    for (const std::string& id : molecule) {
+      if (drawing->atoms.find(id)) {
+        laid.push_back(id);
+        continue;
+      }
+      const model::Neighbor& n = model::neighborsOf(*doc, id).front();
+      job.hydrogens.push_back({*doc->atoms.find(id), *doc->bonds.find(n.bond)});
+    }
+    RecordWrite w = writeStructureRecord(*drawing, laid, options);
+    job.atoms = std::move(w.order);
+    job.record = std::move(w.text);
+    jobs.push_back(std::move(job));
   }
   return jobs;
 }
@@ -111,13 +285,14 @@ std::vector<LayoutJob> cleanUpJobs(const model::Document& doc, const model::Sele
 CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<LayoutJob>& jobs,
                            const std::vector<std::optional<std::string>>& answers) {
   struct Laid {
+    const LayoutJob* job;
     std::vector<std::pair<std::string, Point>> places;
     // Bonds to revise: drawing atoms (narrow end first) and wedge (true) or hash.
     std::vector<std::pair<std::pair<std::string, std::string>, bool>> stereo;
-    model::IdList atoms;
+    bool failed = false;
   };
   std::vector<Laid> laid;
-  int unchanged = 0;
+  CleanUpResult result{doc, 0, 0, 0};
   double length = bondLengthOf(*doc);
   for (std::size_t j = 0; j < jobs.size() && j < answers.size(); ++j) {
     if (!answers[j]) continue;
@@ -126,10 +301,11 @@ CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<Layo
     // A layout that would draw a stereo centre or a double bond otherwise
     // than the drawing has it would change the molecule: it stays as drawn.
     if (read.value->undrawnBonds > 0 || read.value->undrawnCentres > 0) {
-      ++unchanged;
+      ++result.unchanged;
       continue;
     }
     const LayoutJob& job = jobs[j];
+    const model::Document& drawn = job.drawing ? *job.drawing : *doc;
     // Library atom index -> drawing atom.
     std::vector<const std::string*> drawing(read.value->fragment.atoms.size(), nullptr);
     std::unordered_set<std::size_t> matched;
@@ -146,68 +322,159 @@ CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<Layo
       if (!drawing[i]) continue;
       const model::Atom& a = read.value->fragment.atoms[i];
       fresh.emplace_back(*drawing[i], Point{a.x * scale, a.y * scale});
-      const model::Atom* now = doc->atoms.find(*drawing[i]);
+      const model::Atom* now = drawn.atoms.find(*drawing[i]);
       if (now) old.emplace_back(*drawing[i], Point{now->x, now->y});
     }
     RigidFit fit = bestRigidFit(fresh, old);
-    Laid entry;
-    entry.atoms = job.atoms;
+    Laid entry{&job, {}, {}};
     for (auto& [id, p] : fit.placed)
       if (std::isfinite(p.x) && std::isfinite(p.y)) entry.places.emplace_back(id, p);
     std::unordered_map<std::string, std::size_t> indexOf;
     for (std::size_t i = 0; i < read.value->fragment.atoms.size(); ++i)
       indexOf.emplace(read.value->fragment.atoms[i].id, i);
     for (const model::Bond& b : read.value->fragment.bonds) {
-      if (b.stereo != model::BondStereo::Wedge && b.stereo != model::BondStereo::Hash) continue;
+      if (!isMark(b.stereo)) continue;
       const std::string* da = drawing[indexOf[b.a]];
       const std::string* db = drawing[indexOf[b.b]];
       if (!da || !db) continue;
       bool wedge = (b.stereo == model::BondStereo::Wedge) != fit.mirrored;
       entry.stereo.push_back({{*da, *db}, wedge});
     }
-    laid.push_back(std::move(entry));
+    if (!entry.places.empty()) laid.push_back(std::move(entry));
   }
-  CleanUpResult result{doc, 0, unchanged};
-  bool anyPlace = false;
-  for (const Laid& l : laid) anyPlace = anyPlace || !l.places.empty();
-  if (!anyPlace) return result;
-  result.molecules = static_cast<int>(laid.size());
-  result.doc = model::editDocument(doc, [&](model::DocumentDraft& d) {
-    for (const Laid& l : laid) {
-      for (const auto& [id, p] : l.places) {
-        const model::Atom* atom = d.atom(id);
-        if (!atom) continue;
-        model::Atom moved = *atom;
-        moved.x = p.x;
-        moved.y = p.y;
-        d.putAtom(std::move(moved));
-      }
-      if (l.stereo.empty()) continue;
-      std::unordered_set<std::string> inMolecule(l.atoms.begin(), l.atoms.end());
-      std::vector<std::string> bondIds;
-      for (const auto& b : d.base().bonds)
-        if (inMolecule.count(b->a) && inMolecule.count(b->b)) bondIds.push_back(b->id);
-      for (const std::string& bondId : bondIds) {
-        const model::Bond* bond = d.bond(bondId);
-        if (!bond) continue;
-        model::Bond revised = *bond;
-        bool found = false;
-        for (const auto& [ends, wedge] : l.stereo) {
-          if ((ends.first == bond->a && ends.second == bond->b) ||
-              (ends.first == bond->b && ends.second == bond->a)) {
-            revised.a = ends.first;
-            revised.b = ends.second;
-            revised.order = 1;
-            revised.place.reset();
-            revised.stereo = wedge ? model::BondStereo::Wedge : model::BondStereo::Hash;
-            found = true;
-            break;
-          }
+  if (laid.empty()) return result;
+
+  // Each molecule laid out on the drawing it was written from (the one of
+  // its jobs; all alike when they come from one call of cleanUpJobs).
+  std::vector<std::pair<const Laid*, model::DocumentPtr>> accepted;
+  std::vector<model::DocumentPtr> drawings;
+  for (const Laid& l : laid) {
+    model::DocumentPtr d = l.job->drawing ? l.job->drawing : doc;
+    if (std::find(drawings.begin(), drawings.end(), d) == drawings.end()) drawings.push_back(d);
+  }
+  for (const model::DocumentPtr& drawing : drawings) {
+    std::vector<Laid*> members;
+    for (Laid& l : laid)
+      if ((l.job->drawing ? l.job->drawing : doc) == drawing) members.push_back(&l);
+    // The atoms where the library put them, its wedges and hashes on the
+    // bonds it marked, the other marks of its centres taken off; the marks of
+    // centres it gave none stay (per molecule, those centres).
+    std::vector<model::IdSet> keptCentres(members.size());
+    model::DocumentPtr placed = model::editDocument(drawing, [&](model::DocumentDraft& d) {
+      for (std::size_t m = 0; m < members.size(); ++m) {
+        const Laid& l = *members[m];
+        for (const auto& [id, p] : l.places) {
+          const model::Atom* atom = d.atom(id);
+          if (!atom) continue;
+          model::Atom moved = *atom;
+          moved.x = p.x;
+          moved.y = p.y;
+          d.putAtom(std::move(moved));
         }
-        if (!found && (bond->stereo == model::BondStereo::Wedge ||
-                       bond->stereo == model::BondStereo::Hash))
-          revised.stereo = model::BondStereo::None;
-        d.putBond(std::move(revised));
+        std::unordered_set<std::string> libraryCentres;
+        for (const auto& [ends, wedge] : l.stereo) libraryCentres.insert(ends.first);
+        for (const model::Bond* bond : bondsAmong(*drawing, l.job->atoms)) {
+          model::Bond revised = *bond;
+          bool found = false;
+          for (const auto& [ends, wedge] : l.stereo) {
+            if ((ends.first == bond->a && ends.second == bond->b) ||
+                (ends.first == bond->b && ends.second == bond->a)) {
+              revised.a = ends.first;
+              revised.b = ends.second;
+              revised.order = 1;
+              revised.place.reset();
+              revised.stereo = wedge ? model::BondStereo::Wedge : model::BondStereo::Hash;
+              found = true;
+              break;
+            }
+          }
+          if (!found && isMark(bond->stereo)) {
+            if (libraryCentres.count(bond->a))
+              revised.stereo = model::BondStereo::None;
+            else
+              keptCentres[m].insert(bond->a);
+          }
+          if (!(revised == *bond)) d.putBond(std::move(revised));
+        }
+      }
+    });
+    // A kept mark must give its centre the configuration it had: the layout
+    // may have turned the centre's bonds round, which turning the marks round
+    // undoes. A centre that reads otherwise either way keeps its molecule as
+    // drawn.
+    model::IdSet flipped;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      for (const std::string& centre : keptCentres[m]) {
+        model::Handedness before = model::centreHandedness(*drawing, centre);
+        if (before.sign == 0) continue;
+        model::Handedness after = model::centreHandedness(*placed, centre);
+        if (model::keepsHandedness(before, after)) continue;
+        if (model::keepsHandedness(before, {-after.sign, after.certain})) {
+          flipped.insert(centre);
+          continue;
+        }
+        members[m]->failed = true;
+      }
+    }
+    if (!flipped.empty())
+      placed = model::editDocument(placed, [&](model::DocumentDraft& d) {
+        for (const std::string& centre : flipped)
+          for (const model::Neighbor& n : model::neighborsOf(*placed, centre)) {
+            const model::Bond* bond = d.bond(n.bond);
+            if (!bond || bond->a != centre || !isMark(bond->stereo)) continue;
+            model::Bond turned = *bond;
+            turned.stereo = bond->stereo == model::BondStereo::Wedge ? model::BondStereo::Hash
+                                                                     : model::BondStereo::Wedge;
+            d.putBond(std::move(turned));
+          }
+      });
+    // The hidden hydrogens back in their atoms' widest gaps.
+    std::vector<model::HydrogenRecord> hydrogens;
+    for (const Laid* l : members)
+      if (!l->failed)
+        hydrogens.insert(hydrogens.end(), l->job->hydrogens.begin(), l->job->hydrogens.end());
+    model::HydrogensShown restored = model::restoreHydrogens(placed, hydrogens);
+    model::IdSet added;
+    for (const std::string& id : restored.added) added.insert(id);
+    for (Laid* l : members) {
+      if (l->failed) {
+        ++result.unchanged;
+        continue;
+      }
+      model::IdList atoms = l->job->atoms;
+      bool all = true;
+      for (const model::HydrogenRecord& h : l->job->hydrogens) {
+        atoms.push_back(h.atom.id);
+        all = all && added.contains(h.atom.id);
+      }
+      if (!all) {
+        ++result.unchanged;
+        continue;
+      }
+      // Never a drawing more tangled than it was.
+      Tangles before = tanglesOf(*doc, atoms);
+      Tangles after = tanglesOf(*restored.doc, atoms);
+      if (after.crossings > before.crossings || after.overlaps > before.overlaps) {
+        ++result.tangled;
+        continue;
+      }
+      accepted.emplace_back(l, restored.doc);
+    }
+  }
+  if (accepted.empty()) return result;
+  result.molecules = static_cast<int>(accepted.size());
+  result.doc = model::editDocument(doc, [&](model::DocumentDraft& d) {
+    for (const auto& [l, laidOut] : accepted) {
+      model::IdList atoms = l->job->atoms;
+      for (const model::HydrogenRecord& h : l->job->hydrogens) atoms.push_back(h.atom.id);
+      for (const std::string& id : atoms) {
+        const model::Atom* now = d.atom(id);
+        const model::Atom* next = laidOut->atoms.find(id);
+        if (now && next && !(*now == *next)) d.putAtom(*next);
+      }
+      for (const model::Bond* bond : bondsAmong(*doc, atoms)) {
+        const model::Bond* next = laidOut->bonds.find(bond->id);
+        if (next && !(*next == *bond)) d.putBond(*next);
       }
     }
   });
@@ -295,7 +562,8 @@ FragmentResult fragmentFromRecord(std::string_view record, double bondLength,
     return result;
   }
   result.note = layoutNote(*read.value);
-  result.warning = read.value->undrawnBonds > 0 || read.value->undrawnCentres > 0;
+  result.warning = read.value->undrawnBonds > 0 || read.value->undrawnCentres > 0 ||
+                   read.value->unopened > 0;
   auto fragment = std::make_shared<const model::Fragment>(std::move(read.value->fragment));
   result.fragment = model::normalizeFragment(fragment, bondLength);
   return result;
@@ -325,25 +593,32 @@ std::string layoutNote(const RecordRead& read) {
     sentence(counted(read.undrawnCentres, "stereocentre", "stereocentres") +
              " could not be drawn with " + (read.undrawnCentres == 1 ? "its" : "their") +
              " configuration.");
+  if (read.unopened > 0) sentence(unopenedNote(read.unopened));
   if (!read.notice.empty()) sentence(read.notice);
   return out;
 }
 
 std::string cleanUpNotice(const CleanUpResult& result) {
-  if (result.molecules == 0 && result.unchanged == 0) return "Nothing to clean up.";
+  int stayed = result.unchanged + result.tangled;
+  if (result.molecules == 0 && stayed == 0) return "Nothing to clean up.";
   std::string out;
   if (result.molecules > 0)
     out = "Cleaned up " + counted(result.molecules, "structure", "structures");
-  if (result.unchanged == 0) return out;
-  if (!out.empty()) out += ". ";
-  if (result.unchanged == 1)
-    out += std::string(result.molecules > 0 ? "1 structure" : "The structure") +
-           " stays as drawn: no layout keeps all of its stereocentres and double-bond "
-           "geometries.";
-  else
-    out += std::to_string(result.unchanged) +
-           " structures stay as drawn: no layout keeps all of their stereocentres and "
-           "double-bond geometries.";
+  auto stay = [&](int n, std::string_view one, std::string_view many) {
+    if (n == 0) return;
+    if (!out.empty()) out += out.back() == '.' ? " " : ". ";
+    if (n == 1)
+      out += std::string(result.molecules == 0 && stayed == 1 ? "The structure" : "1 structure") +
+             " stays as drawn: " + std::string(one);
+    else
+      out += std::to_string(n) + " structures stay as drawn: " + std::string(many);
+  };
+  stay(result.unchanged,
+       "no layout keeps all of its stereocentres and double-bond geometries.",
+       "no layout keeps all of their stereocentres and double-bond geometries.");
+  stay(result.tangled,
+       "a new layout would cross bonds or put atoms on top of each other.",
+       "a new layout would cross bonds or put atoms on top of each other.");
   return out;
 }
 

@@ -13,6 +13,7 @@
 
 #include "interchange/molfile.h"
 #include "interchange/structure_record.h"
+#include "model/atom_edits.h"
 #include "model/document.h"
 #include "model/geometry.h"
 #include "model/ids.h"
@@ -36,30 +37,52 @@ RigidFit bestRigidFit(const std::vector<std::pair<std::string, model::Point>>& f
 // --- Clean-up -------------------------------------------------------------------------
 
 /// One molecule to lay out: its atoms in record order and its record (every
-/// atom numbered by its map).
+/// atom numbered by its map). The record is written from `drawing`: the
+/// document with the molecule's plain terminal hydrogens hidden as Hide
+/// Explicit Hydrogens hides them (their centres' wedges and hashes moved to
+/// other bonds), so that the library lays out the heavy atoms alone; each of
+/// `hydrogens` (as drawn) is put back in its atom's widest gap afterwards.
 struct LayoutJob {
   model::IdList atoms;
   std::string record;
+  model::DocumentPtr drawing;
+  std::vector<model::HydrogenRecord> hydrogens;
 };
 
 /// The molecules (of two atoms or more) of the atoms concerned by the
 /// selection (every atom when it is empty), in the order of their first atom.
-std::vector<LayoutJob> cleanUpJobs(const model::Document& doc, const model::Selection& selection);
+std::vector<LayoutJob> cleanUpJobs(const model::DocumentPtr& doc, const model::Selection& selection);
 
 struct CleanUpResult {
   model::DocumentPtr doc;  // the same value when nothing was laid out
   int molecules = 0;
   int unchanged = 0;  // molecules left as drawn: their layout changed a configuration
+  int tangled = 0;    // molecules left as drawn: their layout crossed bonds or stacked atoms
 };
 
 /// What clean-up says: how many structures were laid out and, with the
 /// reason, how many stayed as drawn.
 std::string cleanUpNotice(const CleanUpResult& result);
 
+/// How tangled a drawing of atoms is: the pairs of their bonds that share no
+/// atom and cross (their segments properly intersect), and the pairs of atoms
+/// closer than 0.3 bond lengths (the median length of the bonds between
+/// heavy atoms, else of all bonds, else the document's bond length).
+struct Tangles {
+  int crossings = 0;
+  int overlaps = 0;
+};
+Tangles tanglesOf(const model::Document& doc, const model::IdList& atoms);
+
 /// Applies the library's layouts (one answer record per job; nothing for a job
 /// the library failed on): each molecule scaled to the bond length, fitted
-/// onto its drawing and given the library's wedges and hashes, in one edit.
-/// A molecule whose layout could not keep every configuration stays as drawn.
+/// onto its drawing and given the library's wedges and hashes, in one edit;
+/// a wedge or hash of a centre to which the library gave none stays (turned
+/// round when the layout mirrors the centre). The hidden hydrogens come back
+/// with their identifiers, each in its atom's widest gap with the mark that
+/// keeps the atom's configuration. A molecule stays as drawn when its layout
+/// could not keep every configuration, or when it crosses more bonds or puts
+/// more atoms on top of each other than the drawing does.
 CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<LayoutJob>& jobs,
                            const std::vector<std::optional<std::string>>& answers);
 

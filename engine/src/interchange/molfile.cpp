@@ -341,16 +341,10 @@ int clampInt(std::int64_t v, int lo, int hi) {
 constexpr int kMaxCharge = 9;
 constexpr int kMaxIsotope = 400;
 
-// What an atom symbol stands for: an element, a hydrogen isotope, or a
-// carbon carrying a label.
-struct SymbolReading {
-  std::string el = "C";
-  std::optional<std::string> label;
-  std::optional<int> isotope;
-};
+}  // namespace
 
-SymbolReading readSymbol(std::string_view symbol) {
-  SymbolReading r;
+MolfileSymbol readMolfileSymbol(std::string_view symbol) {
+  MolfileSymbol r;
   if (symbol == "D" || symbol == "T") {
     r.el = "H";
     r.isotope = symbol == "D" ? 2 : 3;
@@ -384,8 +378,6 @@ SymbolReading readSymbol(std::string_view symbol) {
   }
   return r;
 }
-
-}  // namespace
 
 MolfileWriteResult writeMolfile(const model::Document& doc, const MolfileOptions& options) {
   std::vector<const Atom*> atoms;
@@ -512,7 +504,7 @@ MolfileReadResult readMolfile(std::string_view text) {
     atom.id = numberedId("m", i + 1);
     atom.x = x;
     atom.y = -y + 0.0;  // no negative zero
-    SymbolReading reading = readSymbol(symbol);
+    MolfileSymbol reading = readMolfileSymbol(symbol);
     atom.el = std::move(reading.el);
     atom.label = std::move(reading.label);
     atom.isotope = reading.isotope;
@@ -584,7 +576,7 @@ MolfileReadResult readMolfile(std::string_view text) {
                                   : model::BondStereo::None;
     }
   }
-  markOpenGeometry(read.fragment, either);
+  read.unopened = markOpenGeometry(read.fragment, either);
 
   bool chargesReset = false;
   for (std::size_t li = firstBond + static_cast<std::size_t>(bondCount); li < lines.size(); ++li) {

@@ -68,6 +68,7 @@ struct MolfileRead {
   std::map<std::string, int> maps;
   bool aromatic = false;
   bool depth = false;  // some atom's z coordinate is not zero
+  int unopened = 0;    // "either" double bonds no wavy bond could leave open
 };
 
 struct MolfileReadResult {
@@ -78,6 +79,17 @@ struct MolfileReadResult {
 
 /// Reads a V2000 Molfile (or the first record of an SD file).
 MolfileReadResult readMolfile(std::string_view text);
+
+/// What an atom symbol of a Molfile stands for: an element, a hydrogen
+/// isotope ("D", "T"), or a carbon carrying a label: the placeholder "R" for
+/// "R" and "R#", the placeholder "X" for "*", "A", "Q" and "L" (any atom, an
+/// atom list), and the symbol itself for any other text ("Pol").
+struct MolfileSymbol {
+  std::string el = "C";
+  std::optional<std::string> label;
+  std::optional<int> isotope;
+};
+MolfileSymbol readMolfileSymbol(std::string_view symbol);
 
 /// True when one of the first five lines ends with "V3000" (white space may follow).
 bool isV3000(std::string_view text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interchange/molfile.h"
+#include "interchange/open_geometry.h"
 #include "model/fragments.h"
 
 namespace quorix::interchange {
@@ -33,7 +34,7 @@ MolfileImportResult importMolfile(std::string_view text, double bondLength) {
   }
   auto fragment = std::make_shared<const model::Fragment>(std::move(read.value->fragment));
   result.value = MolfileImport{model::normalizeFragment(fragment, bondLength),
-                               std::move(read.value->name)};
+                               std::move(read.value->name), unopenedNote(read.value->unopened)};
   return result;
 }
 

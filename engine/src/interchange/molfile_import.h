@@ -15,6 +15,7 @@ namespace quorix::interchange {
 struct MolfileImport {
   model::FragmentPtr fragment;  // scaled to the bond length
   std::string name;             // the Molfile's first header line
+  std::string note;             // what to tell once it is placed ("" for nothing)
 };
 
 struct MolfileImportResult {

@@ -84,8 +84,9 @@ bool canHaveGeometry(const Graph& g, const model::Fragment& fragment, std::size_
 
 }  // namespace
 
-void markOpenGeometry(model::Fragment& fragment, const std::unordered_set<std::string>& either) {
-  if (either.empty()) return;
+int markOpenGeometry(model::Fragment& fragment, const std::unordered_set<std::string>& either) {
+  if (either.empty()) return 0;
+  int unopened = 0;
   Graph g = graphOf(fragment);
   std::vector<Bond>& bonds = fragment.bonds;
   for (std::size_t k = 0; k < bonds.size(); ++k) {
@@ -114,12 +115,24 @@ void markOpenGeometry(model::Fragment& fragment, const std::unordered_set<std::s
         }
       }
     }
-    if (!best) continue;
+    if (!best) {
+      ++unopened;
+      continue;
+    }
     Bond& wavy = bonds[std::get<2>(*best)];
     // The narrow end names the atom whose neighbourhood is left open.
     if (wavy.a != fragment.atoms[bestEnd].id) std::swap(wavy.a, wavy.b);
     wavy.stereo = BondStereo::Wavy;
   }
+  return unopened;
+}
+
+std::string unopenedNote(int unopened) {
+  if (unopened <= 0) return {};
+  if (unopened == 1)
+    return "1 double bond whose geometry is left open could not be drawn open and shows a geometry.";
+  return std::to_string(unopened) +
+         " double bonds whose geometry is left open could not be drawn open and show a geometry.";
 }
 
 }  // namespace quorix::interchange

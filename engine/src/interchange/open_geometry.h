@@ -21,7 +21,12 @@ namespace quorix::interchange {
 /// whose far end holds a double bond of its own that keeps its geometry (the
 /// wavy bond would open that one too); among the rest a chain bond goes
 /// before a ring bond, a bond to carbon before one to another element, and
-/// then the earlier bond. With no such bond the double bond stays plain.
-void markOpenGeometry(model::Fragment& fragment, const std::unordered_set<std::string>& either);
+/// then the earlier bond. With no such bond the double bond stays plain,
+/// drawn with the geometry of its coordinates: answers how many did, so
+/// that the caller says so.
+int markOpenGeometry(model::Fragment& fragment, const std::unordered_set<std::string>& either);
+
+/// What to tell when `markOpenGeometry` left double bonds plain ("" for none).
+std::string unopenedNote(int unopened);
 
 }  // namespace quorix::interchange

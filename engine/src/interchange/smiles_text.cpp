@@ -31,13 +31,9 @@ bool isBondSymbol(char c) {
   return std::string_view("-=#$:/\\~").find(c) != std::string_view::npos;
 }
 
-struct SmilesAtom {
-  int z = 0;  // 0 for "*"
-  bool aromatic = false;
-  int hydrogens = 0;  // written in brackets; implicit ones fill what is left
-  int charge = 0;
-};
-
+// `a` is the atom the bond's symbol is written after (the earlier atom of a
+// chain bond; for a ring closure, the atom at whose digit the symbol stands),
+// which is what a slash or backslash is read from.
 struct SmilesBond {
   int a = 0;
   int b = 0;
@@ -180,8 +176,12 @@ class Reader {
     std::string bad = "The SMILES has the atom " + quoted(s_.substr(i_, close - i_ + 1)) +
                       ", which is not written the way SMILES writes an atom.";
     std::size_t k = 0;
-    while (k < inside.size() && isDigit(inside[k])) ++k;  // isotope
     SmilesAtom atom;
+    atom.bracket = true;
+    while (k < inside.size() && isDigit(inside[k])) {  // isotope
+      if (atom.isotope < 100000) atom.isotope = atom.isotope * 10 + (inside[k] - '0');
+      ++k;
+    }
     if (k < inside.size() && inside[k] == '*') {
       ++k;
     } else if (k < inside.size() && isUpper(inside[k])) {
@@ -266,9 +266,14 @@ class Reader {
     return {};
   }
 
+  // Whether a branch was opened and nothing but a bond symbol followed yet.
+  bool atBranchStart() const { return !branches_.empty() && !branches_.back().second; }
+
   std::string openBranch() {
     if (previous_ < 0) return "The SMILES opens a branch with no atom before it.";
     if (bond_) return "The SMILES has a bond symbol with no atom after it.";
+    // "N((C)C)": a branch starts with an atom, not with another branch.
+    if (atBranchStart()) return "The SMILES opens a branch at the start of another branch.";
     branches_.push_back({previous_, false});
     ++i_;
     return {};
@@ -278,6 +283,10 @@ class Reader {
     if (branches_.empty()) return "The SMILES closes a parenthesis that was never opened.";
     if (bond_) return "The SMILES has a bond symbol with no atom after it.";
     if (!branches_.back().second) return "The SMILES has an empty branch.";
+    // "C(C.)S": a dot joins nothing to nothing; it does not end a branch.
+    if (dotted_)
+      return "The SMILES has a " + quoted(".") +
+             " right before a branch closes, with no atom after it.";
     previous_ = branches_.back().first;
     branches_.pop_back();
     ++i_;
@@ -322,6 +331,11 @@ class Reader {
     std::string key = first == std::string_view::npos ? "0" : std::string(number.substr(first));
     if (previous_ < 0)
       return "The SMILES has the ring bond " + std::string(number) + " with no atom before it.";
+    // "C(1CC1)": a ring bond belongs to the atom before it, and a branch
+    // starts with an atom ("C(C1)CC1" is well formed).
+    if (atBranchStart())
+      return "The SMILES has the ring bond " + std::string(number) +
+             " at the start of a branch, before its first atom.";
     auto open = rings_.find(key);
     if (open == rings_.end()) {
       rings_[key] = {previous_, bond_};
@@ -335,8 +349,12 @@ class Reader {
     for (const SmilesBond& b : bonds)
       if ((b.a == from && b.b == previous_) || (b.a == previous_ && b.b == from))
         return "The SMILES joins the same two atoms twice (ring bond " + std::string(number) + ").";
-    // Either end may carry the ring bond's symbol.
-    bonds.push_back({from, previous_, bond_ ? bond_ : symbol});
+    // Either end may carry the ring bond's symbol; a slash or backslash reads from the
+    // atom it is written at.
+    if (bond_)
+      bonds.push_back({previous_, from, bond_});
+    else
+      bonds.push_back({from, previous_, symbol});
     bond_ = 0;
     return {};
   }
@@ -433,6 +451,44 @@ std::vector<int> allowedValences(int z, int charge) {
   return neutral;
 }
 
+// The side of the double bond's atom `at` that a slash or backslash bond to a
+// neighbour puts the neighbour on: +1 above, -1 below. "X/Y" draws Y above
+// X, so read from `at` the neighbour is above when the bond is written from
+// `at` with "/", and below when it is written towards `at` with "/".
+int markedSide(const SmilesBond& bond, int at) {
+  int up = bond.symbol == '/' ? 1 : -1;
+  return bond.a == at ? up : -up;
+}
+
+std::vector<StatedDoubleBond> statedDoubleBonds(const std::vector<SmilesBond>& bonds) {
+  std::vector<StatedDoubleBond> out;
+  auto directional = [](char c) { return c == '/' || c == '\\'; };
+  for (const SmilesBond& db : bonds) {
+    if (db.symbol != '=') continue;
+    // The first marked neighbour of each end, in the order written; a
+    // second mark on the same end agrees with it or contradicts the text,
+    // which readers settle by the first.
+    int p = -1, q = -1, sideP = 0, sideQ = 0;
+    for (const SmilesBond& s : bonds) {
+      if (&s == &db || !directional(s.symbol)) continue;
+      for (int end : {db.a, db.b}) {
+        if (s.a != end && s.b != end) continue;
+        int other = s.a == end ? s.b : s.a;
+        if (other == db.a || other == db.b) continue;
+        if (end == db.a && p < 0) {
+          p = other;
+          sideP = markedSide(s, end);
+        } else if (end == db.b && q < 0) {
+          q = other;
+          sideQ = markedSide(s, end);
+        }
+      }
+    }
+    if (p >= 0 && q >= 0) out.push_back({db.a, db.b, p, q, sideP == sideQ});
+  }
+  return out;
+}
+
 }  // namespace
 
 bool looksLikeSmiles(std::string_view text) {
@@ -454,14 +510,25 @@ SmilesCheck checkSmiles(std::string_view text) {
   Reader reader(trimmed);
   out.error = reader.read();
   if (!out.error.empty()) return out;
-  const std::vector<SmilesAtom>& atoms = reader.atoms;
+  out.atoms = reader.atoms;
+  out.stated = statedDoubleBonds(reader.bonds);
+  const std::vector<SmilesAtom>& atoms = out.atoms;
   const std::vector<SmilesBond>& bonds = reader.bonds;
   int n = static_cast<int>(atoms.size());
   bool anyAromatic =
       std::any_of(atoms.begin(), atoms.end(), [](const SmilesAtom& a) { return a.aromatic; });
-  if (!anyAromatic) return out;
+  if (!anyAromatic) {
+    for (const SmilesBond& b : bonds) out.bonds.push_back({b.a, b.b, std::min(bondOrder(b.symbol), 3)});
+    return out;
+  }
 
   std::vector<bool> bridge = bridges(n, bonds);
+  for (std::size_t j = 0; j < bonds.size(); ++j) {
+    const SmilesBond& b = bonds[j];
+    bool aromatic =
+        b.symbol == ':' || (b.symbol == 0 && atoms[b.a].aromatic && atoms[b.b].aromatic && !bridge[j]);
+    out.bonds.push_back({b.a, b.b, aromatic ? 0 : std::min(bondOrder(b.symbol), 3)});
+  }
   // A bond written without a symbol between two aromatic atoms is aromatic
   // when it lies in a ring (biphenyl written without "-" joins two rings by
   // a single bond); ":" is aromatic wherever it stands.
@@ -508,17 +575,44 @@ SmilesCheck checkSmiles(std::string_view text) {
   return out;
 }
 
-std::string kekuleRequestJson(const SmilesCheck& check) {
-  if (check.kekule.empty()) return {};
-  base::Json next = base::Json::array();
-  for (const std::vector<int>& list : check.kekule) {
-    base::Json row = base::Json::array();
-    for (int other : list) row.push(other);
-    next.push(std::move(row));
-  }
+std::string smilesReadingJson(const SmilesCheck& check) {
+  if (!check.error.empty()) return {};
   base::Json out = base::Json::object();
-  out.add("next", std::move(next));
-  out.add("refusal", kNoKekuleStructureMessage);
+  base::Json atoms = base::Json::array();
+  for (const SmilesAtom& a : check.atoms) {
+    base::Json row = base::Json::array();
+    row.push(a.z);
+    row.push(a.charge);
+    row.push(a.isotope);
+    row.push(a.bracket ? a.hydrogens : -1);
+    atoms.push(std::move(row));
+  }
+  out.add("atoms", std::move(atoms));
+  base::Json bonds = base::Json::array();
+  for (const std::array<int, 3>& bond : check.bonds) {
+    base::Json row = base::Json::array();
+    for (int v : bond) row.push(v);
+    bonds.push(std::move(row));
+  }
+  out.add("bonds", std::move(bonds));
+  base::Json stated = base::Json::array();
+  for (const StatedDoubleBond& s : check.stated) {
+    base::Json row = base::Json::array();
+    for (int v : {s.a, s.b, s.p, s.q}) row.push(v);
+    row.push(s.cis);
+    stated.push(std::move(row));
+  }
+  out.add("stated", std::move(stated));
+  if (!check.kekule.empty()) {
+    base::Json next = base::Json::array();
+    for (const std::vector<int>& list : check.kekule) {
+      base::Json row = base::Json::array();
+      for (int other : list) row.push(other);
+      next.push(std::move(row));
+    }
+    out.add("next", std::move(next));
+    out.add("refusal", kNoKekuleStructureMessage);
+  }
   return base::stringifyJson(out);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,14 +21,44 @@ inline constexpr std::string_view kNoKekuleStructureMessage =
 /// space inside).
 bool looksLikeSmiles(std::string_view text);
 
+/// One atom as the text writes it.
+struct SmilesAtom {
+  int z = 0;  // 0 for "*"
+  bool aromatic = false;
+  int hydrogens = 0;  // written in brackets; implicit ones fill what is left
+  int charge = 0;
+  int isotope = 0;
+  bool bracket = false;  // written in square brackets, which state the hydrogen count
+};
+
+/// A double bond whose geometry the text states with / and \ marks: `p`, a
+/// neighbour of `a`, lies on the same side as `q`, a neighbour of `b`
+/// (cis), or on the other (trans). Atoms by their index in the text.
+struct StatedDoubleBond {
+  int a = 0;
+  int b = 0;
+  int p = 0;
+  int q = 0;
+  bool cis = false;
+  bool operator==(const StatedDoubleBond&) const = default;
+};
+
 /// What reading a SMILES as a graph tells before any library sees it.
 struct SmilesCheck {
   /// Empty when the text is well formed, else one sentence saying why not.
   std::string error;
+  /// The atoms in the order the text writes them, and the bonds: the two
+  /// atoms and the order the text gives (1 to 3; 0 for an aromatic bond,
+  /// whose order the Kekulé structure decides).
+  std::vector<SmilesAtom> atoms;
+  std::vector<std::array<int, 3>> bonds;
   /// The aromatic atoms that must each take one double bond, by local index,
   /// with their neighbours among them over aromatic ring bonds. The SMILES
   /// has a Kekulé structure exactly when this graph has a perfect matching.
   std::vector<std::vector<int>> kekule;
+  /// Every double-bond geometry the text states, whichever atom carries the
+  /// marks (an explicit hydrogen, an isotope, a ring closure, a branch).
+  std::vector<StatedDoubleBond> stated;
 };
 
 /// Reads the trimmed text as SMILES (the grammar, ring closures, branches,
@@ -36,9 +67,14 @@ struct SmilesCheck {
 /// a truncated or mistyped SMILES as some other molecule.
 SmilesCheck checkSmiles(std::string_view text);
 
-/// The Kekulé graph of `checkSmiles` as JSON text {"next": [[...], ...],
-/// "refusal": the sentence to give when it has no perfect matching}, or an
-/// empty text when no aromatic atom needs a double bond.
-std::string kekuleRequestJson(const SmilesCheck& check);
+/// What the library's side needs of the text's own reading, as JSON text:
+/// "atoms" [[atomic number, charge, isotope, hydrogens], ...] in the text's
+/// order (hydrogens as a bracket atom states them, -1 outside brackets) and
+/// "bonds" [[a, b, order], ...] (so that the library's atoms can be matched to the
+/// text's and what it changed put back), "stated" [[a, b, p, q, cis], ...], and, when aromatic atoms
+/// need double bonds, the Kekulé graph "next" [[...], ...] with the
+/// "refusal" to give when it has no perfect matching. Empty for a text that
+/// is not well formed.
+std::string smilesReadingJson(const SmilesCheck& check);
 
 }  // namespace quorix::interchange

@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "base/number_text.h"
 #include "chemistry/elements.h"
+#include "interchange/molfile.h"
 #include "interchange/open_geometry.h"
 
 namespace quorix::interchange {
@@ -37,6 +38,18 @@ std::string_view stereoText(model::BondStereo stereo) {
 double clampNumber(const base::Json* value, double low, double high, double fallback) {
   if (!value || !value->isNumber() || !std::isfinite(value->asNumber())) return fallback;
   return std::clamp(value->asNumber(), low, high);
+}
+
+// The Molfile symbol a record gives an atom that is no element: "*" (the
+// placeholder "X") unless it gives a short text of its own.
+constexpr std::size_t kMaxSymbolLength = 40;
+std::string_view placeholderSymbol(const base::Json* symbol) {
+  if (!symbol || !symbol->isString()) return "*";
+  std::string_view text = symbol->asString();
+  if (text.empty() || text.size() > kMaxSymbolLength) return "*";
+  for (char c : text)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return "*";
+  return text;
 }
 
 std::string numbered(std::string_view prefix, std::size_t n) {
@@ -123,6 +136,68 @@ RecordWrite writeStructureRecord(const model::Document& doc, const model::IdList
   return w;
 }
 
+namespace {
+
+// Hydrogens a bracket atom states where its bonds leave no room for them
+// (C=[C@H](O)C, an uncharged =[NH2]): the drawing counts an atom's
+// hydrogens from its valence, so these are drawn as atoms, each in the
+// widest gap between the atom's bonds, and the valence error shows as the
+// text has it.
+constexpr double kPi = 3.14159265358979323846;
+
+void drawStatedHydrogens(RecordRead& read, const std::vector<int>& stated) {
+  model::Fragment& f = read.fragment;
+  std::size_t count = f.atoms.size();
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < count; ++i) index.emplace(f.atoms[i].id, i);
+  std::vector<int> bondSum(count, 0);
+  for (const model::Bond& b : f.bonds) {
+    bondSum[index[b.a]] += b.order;
+    bondSum[index[b.b]] += b.order;
+  }
+  for (std::size_t i = 0; i < count && i < stated.size(); ++i) {
+    const model::Atom atom = f.atoms[i];
+    if (stated[i] == 0 || atom.label || !chemistry::isElement(atom.el)) continue;
+    if (chemistry::implicitHydrogens(atom.el, atom.charge, atom.radical.value_or(0), bondSum[i])
+            .hydrogens >= stated[i])
+      continue;
+    for (int k = 0; k < stated[i]; ++k) {
+      std::vector<double> angles;
+      for (const model::Bond& b : f.bonds) {
+        if (b.a != atom.id && b.b != atom.id) continue;
+        const model::Atom& other = f.atoms[index[b.a == atom.id ? b.b : b.a]];
+        angles.push_back(std::atan2(other.y - atom.y, other.x - atom.x));
+      }
+      std::sort(angles.begin(), angles.end());
+      double direction = 0;
+      if (angles.size() == 1) direction = angles[0] + kPi;
+      double widest = -1;
+      for (std::size_t k2 = 0; angles.size() > 1 && k2 < angles.size(); ++k2) {
+        double from = angles[k2];
+        double to = k2 + 1 < angles.size() ? angles[k2 + 1] : angles[0] + 2 * kPi;
+        if (to - from > widest) {
+          widest = to - from;
+          direction = (from + to) / 2;
+        }
+      }
+      model::Atom& h = f.atoms.emplace_back();
+      h.id = numbered("m", f.atoms.size());
+      h.el = "H";
+      h.x = atom.x + read.meanBondLength * std::cos(direction);
+      h.y = atom.y + read.meanBondLength * std::sin(direction);
+      index.emplace(h.id, f.atoms.size() - 1);
+      read.maps.push_back(0);
+      model::Bond& bond = f.bonds.emplace_back();
+      bond.id = numbered("mb", f.bonds.size());
+      bond.a = atom.id;
+      bond.b = h.id;
+      bond.order = 1;
+    }
+  }
+}
+
+}  // namespace
+
 RecordReadResult readStructureRecord(std::string_view text) {
   RecordReadResult result;
   std::optional<base::Json> root = base::parseJson(text);
@@ -133,6 +208,7 @@ RecordReadResult readStructureRecord(std::string_view text) {
     return result;
   }
   RecordRead read;
+  std::vector<int> stated;  // hydrogens each atom's text states
   read.fragment.atoms.reserve(atoms->asArray().size());
   for (const base::Json& entry : atoms->asArray()) {
     if (!entry.isObject()) {
@@ -145,18 +221,25 @@ RecordReadResult readStructureRecord(std::string_view text) {
     atom.y = clampNumber(entry.find("y"), -kMaxCoordinate, kMaxCoordinate, 0) + 0.0;
     const base::Json* el = entry.find("el");
     std::string symbol = el && el->isString() ? el->asString() : std::string();
+    std::optional<int> fileIsotope;
     if (chemistry::isElement(symbol)) {
       atom.el = symbol;
     } else {
-      atom.el = "C";
-      atom.label = "R";
+      // A placeholder, as the Molfile reader makes it: carbon labelled "X"
+      // (SMILES "*"), or what the file's own symbol stands for ("R" for R#).
+      MolfileSymbol reading = readMolfileSymbol(placeholderSymbol(entry.find("symbol")));
+      atom.el = std::move(reading.el);
+      atom.label = std::move(reading.label);
+      fileIsotope = reading.isotope;
     }
     atom.charge = static_cast<int>(clampNumber(entry.find("charge"), -kMaxCharge, kMaxCharge, 0));
     int isotope = static_cast<int>(clampNumber(entry.find("isotope"), 0, kMaxIsotope, 0));
     if (isotope > 0 && !atom.label) atom.isotope = isotope;
+    if (fileIsotope) atom.isotope = fileIsotope;
     int radical = static_cast<int>(clampNumber(entry.find("radical"), 0, 2, 0));
     if (radical > 0) atom.radical = radical;
     read.maps.push_back(static_cast<int>(clampNumber(entry.find("map"), 0, 1e9, 0)));
+    stated.push_back(static_cast<int>(clampNumber(entry.find("hydrogens"), 0, 8, 0)));
   }
   std::size_t count = read.fragment.atoms.size();
   std::set<std::pair<std::size_t, std::size_t>> pairs;
@@ -192,9 +275,10 @@ RecordReadResult readStructureRecord(std::string_view text) {
       ++measured;
     }
   }
-  markOpenGeometry(read.fragment, either);
+  read.unopened = markOpenGeometry(read.fragment, either);
   if (measured > 0 && total / static_cast<double>(measured) > 0)
     read.meanBondLength = total / static_cast<double>(measured);
+  drawStatedHydrogens(read, stated);
   read.undrawnBonds = static_cast<int>(clampNumber(root->find("undrawnBonds"), 0, 1e9, 0));
   read.undrawnCentres = static_cast<int>(clampNumber(root->find("undrawnCentres"), 0, 1e9, 0));
   const base::Json* flattened = root->find("flattened");

@@ -8,15 +8,22 @@
 //
 //   {"atoms": [{"el": "C", "charge": 0, "x": 0, "y": 0,
 //               "isotope"?: 13, "radical"?: 1 | 2, "map"?: 1, "keep"?: true,
-//               "implicitHydrogens"?: 2}],
+//               "symbol"?: "R#", "implicitHydrogens"?: 2}],
 //    "bonds": [{"a": 0, "b": 1, "order": 1 | 2 | 3,
 //               "stereo"?: "wedge" | "hash" | "wavy", "either"?: true}]}
 //
 // Atoms are addressed by their index. "el" is an element symbol, or "" for an
-// atom that is no element (a label that stands for nothing the library knows).
+// atom that is no element (a label that stands for nothing the library knows,
+// a SMILES "*", a Molfile's "*", "A", "Q", "L" or "R#"). Read back, such an
+// atom is the placeholder the Molfile reader makes: carbon labelled "X", or
+// what "symbol", the Molfile's own symbol for the atom when the library's
+// reading does not tell it, stands for ("R" for "R" and "R#").
 // Coordinates are in bond lengths with y pointing down, as in the drawing.
 // A wedge or hash starts at its narrow end "a". "either": a double bond whose
 // geometry means neither cis nor trans (read back as a wavy bond beside it).
+// "hydrogens": the hydrogen count a SMILES bracket atom states; where the
+// atom's bonds leave less room than that, they are drawn as hydrogen atoms
+// (the drawing then shows the valence error the text has).
 // "map": the atom's number from 1, so that atoms can be matched again after
 // the library reordered them. "keep": the layout must leave the atom where it
 // is. "implicitHydrogens": the atom's implicit hydrogens as the drawing has
@@ -70,6 +77,7 @@ struct RecordRead {
   double meanBondLength = 1;
   int undrawnBonds = 0;
   int undrawnCentres = 0;
+  int unopened = 0;  // "either" double bonds no wavy bond could leave open
   bool flattened = false;
   std::string notice;  // the page's own notice for an opening, told with the layout's
 };

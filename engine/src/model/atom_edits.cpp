@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ namespace quorix::model {
 namespace {
 
 constexpr double kHydrogenDistance = 0.72;  // bond lengths
+// How far a spread hydrogen keeps from atoms it is not bonded to, in bond
+// lengths: a little more than the 0.3 at which atoms lie on top of each other.
+constexpr double kHydrogenClearance = 0.35;
 
 Point atomPoint(const Atom& a) {
   return {a.x, a.y};
@@ -631,7 +635,9 @@ struct Placement {
 // Where a centre's shown hydrogen goes so that the centre reads as before:
 // the widest gap with a plain bond when that keeps it, else a wedge or hash
 // on the hydrogen's bond, else the next gap. Nothing when no gap keeps it.
-std::optional<Placement> placementKeeping(const Centre& c, double distance) {
+// With `clear`, a direction it accepts first among those as unambiguous.
+std::optional<Placement> placementKeeping(const Centre& c, double distance,
+                                          const std::function<bool(double)>& clear = {}) {
   std::vector<Spoke> spokes = spokesOf(c, "");
   Handedness before = drawnHandedness(spokes);
   std::vector<double> angles;
@@ -646,15 +652,19 @@ std::optional<Placement> placementKeeping(const Centre& c, double distance) {
                    [](const auto& x, const auto& y) { return x.first > y.first + 1e-9; });
   // An unambiguous drawing first, even where the one before was not.
   for (bool certain : {true, false}) {
-    for (const auto& [size, bisector] : gaps) {
-      for (int mark : {0, -1, 1}) {
-        spokes.push_back({"", fromAngle(bisector, distance), mark});
-        Handedness after = drawnHandedness(spokes);
-        spokes.pop_back();
-        if (after.sign == before.sign && (after.certain || !certain))
-          return Placement{bisector, mark == 0  ? BondStereo::None
-                                     : mark > 0 ? BondStereo::Wedge
-                                                : BondStereo::Hash};
+    for (bool mustBeClear : {true, false}) {
+      if (mustBeClear && !clear) continue;
+      for (const auto& [size, bisector] : gaps) {
+        if (mustBeClear && !clear(bisector)) continue;
+        for (int mark : {0, -1, 1}) {
+          spokes.push_back({"", fromAngle(bisector, distance), mark});
+          Handedness after = drawnHandedness(spokes);
+          spokes.pop_back();
+          if (after.sign == before.sign && (after.certain || !certain))
+            return Placement{bisector, mark == 0  ? BondStereo::None
+                                       : mark > 0 ? BondStereo::Wedge
+                                                  : BondStereo::Hash};
+        }
       }
     }
     if (before.certain) break;
@@ -728,9 +738,121 @@ std::optional<std::vector<Bond>> marksKeeping(const Document& doc, const Centre&
   return best;
 }
 
-}  // namespace
+// The atoms and bonds of a drawing by place, in cells about a bond long, so
+// that a new hydrogen can keep clear of them: off the atoms and across no
+// bond.
+class Surroundings {
+ public:
+  explicit Surroundings(double cell) : cell_(cell > 0 ? cell : 1) {}
 
-HydrogensShown showHydrogens(const DocumentPtr& doc, const IdList& atoms) {
+  void addAtom(Point p) {
+    if (finite(p)) atoms_[key(p, 0, 0)].push_back(p);
+  }
+  void addBond(Point p, Point q) {
+    if (!finite(p) || !finite(q)) return;
+    bonds_.emplace_back(p, q);
+    bondsAt_[key(p, 0, 0)].push_back(bonds_.size() - 1);
+    if (key(q, 0, 0) != key(p, 0, 0)) bondsAt_[key(q, 0, 0)].push_back(bonds_.size() - 1);
+  }
+
+  /// The atoms closer than `radius` to `p`.
+  std::vector<Point> atomsNear(Point p, double radius) const {
+    std::vector<Point> out;
+    int span = static_cast<int>(std::ceil(radius / cell_));
+    for (int dx = -span; dx <= span; ++dx)
+      for (int dy = -span; dy <= span; ++dy) {
+        auto it = atoms_.find(key(p, dx, dy));
+        if (it == atoms_.end()) continue;
+        for (Point q : it->second)
+          if (distance(p, q) < radius) out.push_back(q);
+      }
+    return out;
+  }
+
+  /// Whether a bond from `from` to a new atom at `to` keeps the new atom
+  /// `clearance` away from every other atom and crosses no bond that does
+  /// not end at `from` (bonds up to 1.5 cells long are seen).
+  bool clear(Point from, Point to, double clearance) const {
+    for (Point q : atomsNear(to, clearance))
+      if (distance(from, q) > 1e-9) return false;
+    Point mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    int span = static_cast<int>(std::ceil(distance(from, to) / 2 / cell_ + 1.5));
+    double eps = 1e-9 * cell_ * cell_;
+    auto side = [&](Point a, Point b, Point c) {
+      double v = cross(subPoints(b, a), subPoints(c, a));
+      return v > eps ? 1 : v < -eps ? -1 : 0;
+    };
+    for (int dx = -span; dx <= span; ++dx)
+      for (int dy = -span; dy <= span; ++dy) {
+        auto it = bondsAt_.find(key(mid, dx, dy));
+        if (it == bondsAt_.end()) continue;
+        for (std::size_t i : it->second) {
+          auto [a, b] = bonds_[i];
+          if (distance(a, from) < 1e-9 || distance(b, from) < 1e-9) continue;
+          if (side(from, to, a) * side(from, to, b) < 0 && side(a, b, from) * side(a, b, to) < 0)
+            return false;
+        }
+      }
+    return true;
+  }
+
+ private:
+  static bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+  std::uint64_t key(Point p, int dx, int dy) const {
+    auto at = [&](double v, int d) {
+      double c = std::clamp(std::floor(v / cell_), -2.0e9, 2.0e9) + d;
+      return static_cast<std::uint32_t>(static_cast<std::int32_t>(c));
+    };
+    return (static_cast<std::uint64_t>(at(p.x, dx)) << 32) | at(p.y, dy);
+  }
+
+  double cell_;
+  std::unordered_map<std::uint64_t, std::vector<Point>> atoms_;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> bondsAt_;
+  std::vector<std::pair<Point, Point>> bonds_;
+};
+
+// The hydrogens to draw on one atom: new ones (null) or given ones.
+struct HydrogenPlan {
+  std::string atom;
+  std::vector<const HydrogenRecord*> hydrogens;
+};
+
+// `count` directions spread over the gaps between the `angles`: each goes to
+// the gap that leaves it the widest share (the wider gap on a tie), and the
+// directions in one gap divide it evenly. Evenly round from -90 degrees when
+// there are no angles.
+std::vector<double> spreadOverGaps(std::vector<double> angles, int count) {
+  std::vector<double> out;
+  if (angles.empty()) {
+    for (int i = 0; i < count; ++i) out.push_back(-90 * kRadiansPerDegree + i * kTau / count);
+    return out;
+  }
+  for (double& a : angles) a = wrapAngle(a);
+  std::sort(angles.begin(), angles.end());
+  std::vector<double> sizes;
+  for (std::size_t i = 0; i < angles.size(); ++i)
+    sizes.push_back((i + 1 < angles.size() ? angles[i + 1] : angles[0] + kTau) - angles[i]);
+  std::vector<int> shares(angles.size(), 0);
+  for (int h = 0; h < count; ++h) {
+    std::size_t best = 0;
+    for (std::size_t g = 1; g < sizes.size(); ++g) {
+      double share = sizes[g] / (shares[g] + 1), bestShare = sizes[best] / (shares[best] + 1);
+      if (share > bestShare + 1e-9 || (share > bestShare - 1e-9 && sizes[g] > sizes[best] + 1e-9))
+        best = g;
+    }
+    ++shares[best];
+  }
+  for (std::size_t g = 0; g < sizes.size(); ++g)
+    for (int i = 1; i <= shares[g]; ++i) out.push_back(angles[g] + sizes[g] * i / (shares[g] + 1));
+  return out;
+}
+
+// Draws the planned hydrogens, each as Show Explicit Hydrogens adds one; with
+// `spread`, the hydrogens of an atom that gives no configuration are spread
+// over its gaps together (see spreadOverGaps) instead of one by one.
+HydrogensShown drawHydrogens(const DocumentPtr& doc, const std::vector<HydrogenPlan>& plan,
+                             bool spread) {
   // Each hydrogen is placed as if added by its own edit, so that the next one
   // sees those before it. Only the atom, its neighbours and theirs decide a
   // direction, so the running state is kept as the hydrogens added so far per
@@ -771,23 +893,109 @@ HydrogensShown showHydrogens(const DocumentPtr& doc, const IdList& atoms) {
     return c;
   };
 
+  // The one-neighbour rule looks two bonds deep: hand it just that.
+  auto chainEndDirection = [&](const Atom& atom, std::pair<const Atom*, const Bond*> only) {
+    const Atom* neighbour = only.first;
+    const Bond* bond = only.second;
+    DocumentPtr local = editDocument(newDocument(), [&](DocumentDraft& l) {
+      l.putAtom(atom);
+      l.putAtom(*neighbour);
+      l.putBond(*bond);
+      for (auto [other, otherBond] : neighbours(neighbour->id)) {
+        if (other->id == atom.id) continue;
+        l.putAtom(*other);
+        l.putBond(*otherBond);
+      }
+    });
+    return newBondAngle(*local, atom.id, 1);
+  };
+
+  // Spreading: the atoms and bonds of the drawing, and the hydrogens drawn
+  // so far, for the new ones to keep clear of.
+  Surroundings surroundings(bondLength);
+  double reach = kHydrogenDistance * bondLength, clearance = kHydrogenClearance * bondLength;
+  if (spread) {
+    for (const auto& a : doc->atoms) surroundings.addAtom(atomPoint(*a));
+    for (const auto& b : doc->bonds) {
+      const Atom* x = doc->atoms.find(b->a);
+      const Atom* y = doc->atoms.find(b->b);
+      if (x && y) surroundings.addBond(atomPoint(*x), atomPoint(*y));
+    }
+  }
+  auto clearTowards = [&](Point p, double direction) {
+    return surroundings.clear(p, addPoints(p, fromAngle(direction, reach)), clearance);
+  };
+
+  // Spreading: the hydrogens of centres, whose places their configurations
+  // narrow down, before those free to keep clear of them.
+  std::vector<const HydrogenPlan*> order;
+  for (const HydrogenPlan& item : plan) order.push_back(&item);
+  if (spread)
+    std::stable_partition(order.begin(), order.end(), [&](const HydrogenPlan* item) {
+      const Atom* atom = doc->atoms.find(item->atom);
+      return atom && item->hydrogens.size() == 1 && atomState(*doc, item->atom).h == 1 &&
+             stereoCentre(*atom).has_value();
+    });
+
   result.doc = editDocument(doc, [&](DocumentDraft& d) {
-    for (const std::string& id : toSet(atoms)) {
+    for (const HydrogenPlan* entry : order) {
+      const HydrogenPlan& item = *entry;
+      const std::string& id = item.atom;
       const Atom* atom = doc->atoms.find(id);
       if (!atom) continue;
-      int count = atomState(*doc, id).h;
+      int count = static_cast<int>(item.hydrogens.size());
       if (atom->el == "H") {
         result.onHydrogens += count;
         continue;
       }
       Point p = atomPoint(*atom);
-      std::optional<Centre> centre = count == 1 ? stereoCentre(*atom) : std::nullopt;
+      std::optional<Centre> centre =
+          count == 1 && atomState(*doc, id).h == 1 ? stereoCentre(*atom) : std::nullopt;
+      std::vector<double> spreadDirections;
+      if (spread && !centre && count > 0) {
+        // The gaps between the atom's bonds and the atoms close by.
+        std::vector<double> angles;
+        auto bonded = neighbours(id);
+        for (auto [other, bond] : bonded) angles.push_back(angleOf(subPoints(atomPoint(*other), p)));
+        for (Point q : surroundings.atomsNear(p, reach + clearance))
+          if (distance(p, q) > 1e-9) angles.push_back(angleOf(subPoints(q, p)));
+        if (count == 1 && bonded.size() == 1) {
+          double zigzag = chainEndDirection(*atom, bonded.front());
+          if (clearTowards(p, zigzag)) spreadDirections = {zigzag};
+        }
+        if (spreadDirections.empty()) spreadDirections = spreadOverGaps(angles, count);
+        // A hydrogen that would lie on an atom or across a bond goes to the
+        // widest gap left that is clear, if any.
+        for (std::size_t i = 0; i < spreadDirections.size(); ++i) {
+          if (clearTowards(p, spreadDirections[i])) continue;
+          std::vector<double> taken = angles;
+          for (std::size_t j = 0; j < spreadDirections.size(); ++j)
+            if (j != i) taken.push_back(spreadDirections[j]);
+          std::vector<double> sorted = taken;
+          for (double& a : sorted) a = wrapAngle(a);
+          std::sort(sorted.begin(), sorted.end());
+          std::vector<AngleGap> gaps;
+          for (std::size_t g = 0; g < sorted.size(); ++g) {
+            double next = g + 1 < sorted.size() ? sorted[g + 1] : sorted[0] + kTau;
+            gaps.push_back({sorted[g] + (next - sorted[g]) / 2, next - sorted[g]});
+          }
+          std::stable_sort(gaps.begin(), gaps.end(),
+                           [](const AngleGap& x, const AngleGap& y) { return x.size > y.size + 1e-9; });
+          for (const AngleGap& gap : gaps)
+            if (gap.size > 1e-6 && clearTowards(p, gap.angle)) {
+              spreadDirections[i] = gap.angle;
+              break;
+            }
+        }
+      }
       for (int i = 0; i < count; ++i) {
         auto around = neighbours(id);
         double direction = -90 * kRadiansPerDegree;
         BondStereo stereo = BondStereo::None;
         if (centre) {
-          std::optional<Placement> kept = placementKeeping(*centre, kHydrogenDistance * bondLength);
+          std::function<bool(double)> clear;
+          if (spread) clear = [&](double direction) { return clearTowards(p, direction); };
+          std::optional<Placement> kept = placementKeeping(*centre, reach, clear);
           // No place keeps the configuration: the hydrogen stays implicit.
           if (!kept) {
             result.keptForCentres += count - i;
@@ -795,39 +1003,39 @@ HydrogensShown showHydrogens(const DocumentPtr& doc, const IdList& atoms) {
           }
           direction = kept->direction;
           stereo = kept->stereo;
+        } else if (!spreadDirections.empty()) {
+          direction = spreadDirections[static_cast<std::size_t>(i)];
         } else if (around.size() == 1) {
-          // The one-neighbour rule looks two bonds deep: hand it just that.
-          const Atom* neighbour = around.front().first;
-          const Bond* bond = around.front().second;
-          DocumentPtr local = editDocument(newDocument(), [&](DocumentDraft& l) {
-            l.putAtom(*atom);
-            l.putAtom(*neighbour);
-            l.putBond(*bond);
-            for (auto [other, otherBond] : neighbours(neighbour->id)) {
-              if (other->id == id) continue;
-              l.putAtom(*other);
-              l.putBond(*otherBond);
-            }
-          });
-          direction = newBondAngle(*local, id, 1);
+          direction = chainEndDirection(*atom, around.front());
         } else if (around.size() > 1) {
           std::vector<double> angles;
           for (auto [other, bond] : around)
             angles.push_back(angleOf(subPoints(atomPoint(*other), p)));
           direction = largestGap(angles).angle;
         }
-        Point at = addPoints(p, fromAngle(direction, kHydrogenDistance * bondLength));
+        Point at = addPoints(p, fromAngle(direction, reach));
         Added h;
-        h.atom.id = d.nextId('a');
+        if (const HydrogenRecord* given = item.hydrogens[i]) {
+          h.atom = given->atom;
+          h.bond = given->bond;
+          h.bond.order = 1;
+          h.bond.place.reset();
+        } else {
+          h.atom.id = d.nextId('a');
+          h.atom.el = "H";
+          h.bond.id = d.nextId('b');
+        }
         h.atom.x = at.x;
         h.atom.y = at.y;
-        h.atom.el = "H";
-        h.bond.id = d.nextId('b');
         h.bond.a = id;
         h.bond.b = h.atom.id;
         h.bond.stereo = stereo;
         d.putAtom(h.atom);
         d.putBond(h.bond);
+        if (spread) {
+          surroundings.addAtom(at);
+          surroundings.addBond(p, at);
+        }
         result.added.push_back(h.atom.id);
         addedTo[id].push_back(std::move(h));
       }
@@ -836,11 +1044,66 @@ HydrogensShown showHydrogens(const DocumentPtr& doc, const IdList& atoms) {
   return result;
 }
 
-HydrogensHidden hideHydrogens(const DocumentPtr& doc, const IdList& atoms) {
+}  // namespace
+
+HydrogensShown showHydrogens(const DocumentPtr& doc, const IdList& atoms) {
+  std::vector<HydrogenPlan> plan;
+  for (const std::string& id : toSet(atoms)) {
+    if (!doc->atoms.find(id)) continue;
+    plan.push_back({id, std::vector<const HydrogenRecord*>(atomState(*doc, id).h, nullptr)});
+  }
+  return drawHydrogens(doc, plan, false);
+}
+
+HydrogensShown restoreHydrogens(const DocumentPtr& doc, const std::vector<HydrogenRecord>& hydrogens) {
+  std::vector<HydrogenPlan> plan;
+  std::unordered_map<std::string, std::size_t> planned;
+  for (const HydrogenRecord& h : hydrogens) {
+    const std::string& centre = h.bond.a == h.atom.id ? h.bond.b : h.bond.a;
+    auto [it, fresh] = planned.emplace(centre, plan.size());
+    if (fresh) plan.push_back({centre, {}});
+    plan[it->second].hydrogens.push_back(&h);
+  }
+  return drawHydrogens(doc, plan, true);
+}
+
+bool isHideableHydrogen(const Document& doc, std::string_view atomId) {
+  const Atom* a = doc.atoms.find(atomId);
+  if (!a || !isPlainHydrogen(*a)) return false;
+  const auto& around = neighborsOf(doc, atomId);
+  if (around.size() != 1) return false;
+  const Bond* bond = doc.bonds.find(around.front().bond);
+  const Atom* neighbour = doc.atoms.find(around.front().atom);
+  return bond && neighbour && bond->order == 1 && neighbour->el != "H";
+}
+
+Handedness centreHandedness(const Document& doc, std::string_view atomId) {
+  const Atom* atom = doc.atoms.find(atomId);
+  if (!atom) return {};
+  std::vector<const Bond*> bonds;
+  for (const Neighbor& n : neighborsOf(doc, atomId))
+    if (const Bond* b = doc.bonds.find(n.bond)) bonds.push_back(b);
+  if (bonds.size() != 3 && bonds.size() != 4) return {};
+  auto c = centreOf(*atom, bonds, [&](const std::string& id) { return doc.atoms.find(id); });
+  return c ? drawnHandedness(spokesOf(*c, "")) : Handedness{};
+}
+
+bool keepsHandedness(const Handedness& before, const Handedness& after) {
+  return keeps(before, after);
+}
+
+namespace {
+
+// Hide Explicit Hydrogens, and with `moveMarks` the clean-up's taking out:
+// a hydrogen on a wedge or hash drawn from its centre goes too, the mark
+// moving to the centre's other bonds.
+HydrogensHidden removeHydrogens(const DocumentPtr& doc, const IdList& atoms, bool moveMarks) {
   HydrogensHidden result{doc, 0, {}};
   HydrogensKept& kept = result.kept;
   result.doc = editDocument(doc, [&](DocumentDraft& d) {
     for (const std::string& id : toSet(atoms)) {
+      // The hydrogen's bond is in the draft as in the document: only the
+      // bonds of hydrogens are removed here, and marks change no order.
       const Atom* a = doc->atoms.find(id);
       if (!a || a->el != "H" || a->label) continue;
       if (a->isotope) {
@@ -865,11 +1128,12 @@ HydrogensHidden hideHydrogens(const DocumentPtr& doc, const IdList& atoms) {
       // Only a hydrogen on a plain bond goes: a wedge, hash, wavy or bold
       // bond is drawn on purpose, and keeping it is never a risk to a
       // configuration.
-      if (bond->stereo == BondStereo::Wedge || bond->stereo == BondStereo::Hash) {
+      bool movable = moveMarks && markSeenFrom(*bond, neighbour->id) != 0;
+      if ((bond->stereo == BondStereo::Wedge || bond->stereo == BondStereo::Hash) && !movable) {
         ++kept.marked;
         continue;
       }
-      if (bond->stereo != BondStereo::None) {
+      if (bond->stereo != BondStereo::None && !movable) {
         ++kept.wavyOrBold;
         continue;
       }
@@ -906,6 +1170,16 @@ HydrogensHidden hideHydrogens(const DocumentPtr& doc, const IdList& atoms) {
     }
   });
   return result;
+}
+
+}  // namespace
+
+HydrogensHidden hideHydrogens(const DocumentPtr& doc, const IdList& atoms) {
+  return removeHydrogens(doc, atoms, false);
+}
+
+DocumentPtr takeOutHydrogens(const DocumentPtr& doc, const IdList& atoms) {
+  return removeHydrogens(doc, atoms, true).doc;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "model/atom_graph.h"
 #include "model/document.h"
+#include "model/drawn_stereo.h"
 #include "model/geometry.h"
 #include "model/ids.h"
 
@@ -148,6 +149,12 @@ struct HydrogensHidden {
 /// passed over.
 HydrogensHidden hideHydrogens(const DocumentPtr& doc, const IdList& atoms);
 
+/// The hydrogens that a layout leaves out and puts back afterwards: those
+/// that `hideHydrogens` removes, and also those on a wedge or hash drawn
+/// from their centre, whose mark moves to the centre's other bonds (the
+/// hydrogen stays when no marks there keep the configuration).
+DocumentPtr takeOutHydrogens(const DocumentPtr& doc, const IdList& atoms);
+
 /// The notice of Show Explicit Hydrogens: how many hydrogens stay implicit
 /// and why; "No implicit hydrogens to show." when the atoms have none;
 /// empty when every one was drawn.
@@ -157,5 +164,34 @@ std::string showHydrogensNotice(const HydrogensShown& shown);
 /// why; "No explicit hydrogens to hide." when the atoms hold none; empty when
 /// every one was hidden.
 std::string hideHydrogensNotice(const HydrogensHidden& hidden);
+
+/// A hydrogen to draw again on a drawing that lacks it: its atom and its
+/// bond as they were (the bond's other end is the hydrogen's atom).
+struct HydrogenRecord {
+  Atom atom;
+  Bond bond;
+};
+
+/// Draws each hydrogen again with its own identifiers, where Show Explicit
+/// Hydrogens would draw one of its atom's implicit hydrogens: the widest gap,
+/// with the plain bond, wedge or hash that keeps the atom's configuration as
+/// the drawing gives it; several hydrogens of one atom are spread evenly over
+/// its gaps, the widest taking the most. `added` lists those drawn; a
+/// hydrogen that no place draws without turning its atom's configuration
+/// round is left out.
+HydrogensShown restoreHydrogens(const DocumentPtr& doc, const std::vector<HydrogenRecord>& hydrogens);
+
+/// Whether the atom is a plain terminal hydrogen (no label, isotope or
+/// charge) on a single bond to a non-hydrogen, whatever the bond's mark:
+/// Hide Explicit Hydrogens takes away those on a plain bond.
+bool isHideableHydrogen(const Document& doc, std::string_view atomId);
+
+/// The configuration that the drawing gives the atom as a centre with three
+/// or four bonds (see drawn_stereo.h); no sign for any other atom.
+Handedness centreHandedness(const Document& doc, std::string_view atomId);
+
+/// Whether a centre's reading after an edit keeps the one before it: the
+/// same sign, and as unambiguous as it was.
+bool keepsHandedness(const Handedness& before, const Handedness& after);
 
 }  // namespace quorix::model

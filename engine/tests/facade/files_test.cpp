@@ -118,6 +118,31 @@ TEST(OpenFile, AFileThatCannotBeOpenedChangesNothing) {
   EXPECT_EQ(h.store().revisions(), revisions);
 }
 
+// A Molfile's "either" double bond that no wavy bond can leave open (every
+// bond beside it leads to a double bond that keeps its geometry) is drawn
+// with a geometry, and the opening says so.
+TEST(OpenFile, SaysWhenADoubleBondLeftOpenShowsAGeometry) {
+  Harness h(Tool::Select, inOwnStyle());
+  const char* triene =
+      "octatriene\n  Test\n\n  8  7  0  0  0  0  0  0  0  0999 V2000\n"
+      "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    2.5980    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    3.8970    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    5.1960    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    6.4950    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    7.7940    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    9.0930    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "  1  2  1  0\n  2  3  2  0\n  3  4  1  0\n  4  5  2  3\n  5  6  1  0\n  6  7  2  0\n"
+      "  7  8  1  0\nM  END\n";
+  ASSERT_EQ(h.editor.openFile("octatriene.mol", triene, "/w/octatriene.mol", false), "");
+  EXPECT_TRUE(h.editor.toast().shown);
+  EXPECT_EQ(h.editor.toast().tone, "error");
+  EXPECT_EQ(h.editor.toast().text,
+            "1 double bond whose geometry is left open could not be drawn open and shows a "
+            "geometry.");
+}
+
 TEST(Save, HoldsTheDrawingAsItWasWhenTheSaveBegan) {
   Harness h(Tool::Select, inOwnStyle());
   saveAndEdit(h);

@@ -69,11 +69,12 @@ TEST(SmilesCache, AMalformedSmilesFailsWithoutBeingRead) {
   EXPECT_EQ(s.smilesState("C(C)"), "unknown");
   EXPECT_EQ(s.smilesCacheSize(), 0u);
   // The aromatic atoms that need a double bond go with the text to the library's side.
-  EXPECT_EQ(s.kekuleRequest("CCO"), "");
-  EXPECT_NE(s.kekuleRequest("c1cccc1").find(R"("next":[[1,4],[0,2],[1,3],[2,4],[3,0]])"),
+  EXPECT_EQ(s.smilesReading("CCO"), R"({"atoms":[[6,0,0,-1],[6,0,0,-1],[8,0,0,-1]],"bonds":[[0,1,1],[1,2,1]],"stated":[]})");
+  EXPECT_EQ(s.smilesReading("C(C"), "");
+  EXPECT_NE(s.smilesReading("c1cccc1").find(R"("next":[[1,4],[0,2],[1,3],[2,4],[3,0]])"),
             std::string::npos);
   base::Json open = json(s.openRequest("ring.smi", "c1cccc1 ring\n", false));
-  EXPECT_EQ(open.find("kekule")->asString(), s.kekuleRequest("c1cccc1"));
+  EXPECT_EQ(open.find("reading")->asString(), s.smilesReading("c1cccc1"));
   EXPECT_EQ(s.openRequest("cut.smi", "CC(=O)Oc1ccccc1C(=O\n", false), "");
 }
 

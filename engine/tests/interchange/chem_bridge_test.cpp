@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
+#include "interchange/molfile.h"
 #include "interchange/structure_record.h"
+#include "model/atom_edits.h"
+#include "model/atom_graph.h"
 #include "model/fixtures.h"
+#include "model/formula.h"
+#include "model/fragments.h"
 
 namespace quorix::interchange {
 namespace {
@@ -58,7 +65,7 @@ TEST(StructureRecord, WritesAtomsBondsAndMarksAndReadsThemBack) {
   EXPECT_EQ(f.atoms[0].charge, 1);
   EXPECT_EQ(f.atoms[0].isotope, 15);
   EXPECT_EQ(f.atoms[2].radical, 1);
-  EXPECT_EQ(f.atoms[3].label, "R");  // no element: a placeholder
+  EXPECT_EQ(f.atoms[3].label, "X");  // no element: a placeholder
   EXPECT_EQ(read.value->maps, (std::vector<int>{1, 2, 3, 4}));
   ASSERT_EQ(f.bonds.size(), 3u);
   EXPECT_EQ(f.bonds[0].a, "m2");  // the narrow end stays first
@@ -146,6 +153,140 @@ TEST(StructureRecord, ReaderNeverTrustsItsInput) {
     EXPECT_EQ(readStructureRecord(bad).error, kUnreadableRecordMessage) << bad;
 }
 
+// Hydrogens a SMILES bracket atom states stay with it: where its bonds leave
+// room for them the drawing counts them itself; where they do not (an
+// over-bonded carbon, an uncharged =[NH2]) they are drawn as atoms beside it.
+TEST(StructureRecord, StatedHydrogensThatTheValenceHasNoRoomForAreDrawn) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::size_t hydrogenAtoms;
+  } cases[] = {
+      {"C=[CH](O)C: one hydrogen on a carbon with four bonds",
+       R"({"atoms":[{"el":"C","x":0,"y":0},{"el":"C","x":1,"y":0,"hydrogens":1},{"el":"O","x":2,"y":0},)"
+       R"({"el":"C","x":1,"y":1}],"bonds":[{"a":0,"b":1,"order":2},{"a":1,"b":2},{"a":1,"b":3}]})",
+       1},
+      {"C=[NH2]: both hydrogens of the uncharged iminium",
+       R"({"atoms":[{"el":"C","x":0,"y":0},{"el":"N","x":1,"y":0,"hydrogens":2}],"bonds":[{"a":0,"b":1,"order":2}]})",
+       2},
+      {"C[NH2]: room for them, counted by the drawing",
+       R"({"atoms":[{"el":"C","x":0,"y":0},{"el":"N","x":1,"y":0,"hydrogens":2}],"bonds":[{"a":0,"b":1}]})",
+       0},
+  };
+  for (const Case& c : cases) {
+    RecordReadResult read = readStructureRecord(c.text);
+    ASSERT_TRUE(read.ok()) << c.name;
+    std::size_t drawn = 0;
+    for (const model::Atom& a : read.value->fragment.atoms) drawn += a.el == "H";
+    EXPECT_EQ(drawn, c.hydrogenAtoms) << c.name;
+    EXPECT_EQ(read.value->fragment.bonds.size() - drawn, read.value->fragment.atoms.size() - drawn - 1)
+        << c.name << ": each drawn hydrogen has one bond";
+    EXPECT_EQ(read.value->maps.size(), read.value->fragment.atoms.size()) << c.name;
+  }
+}
+
+// An atom that is no element comes back from the library as the placeholder
+// the Molfile reader makes of the same file: carbon labelled "X" (SMILES "*",
+// Molfile "*", "A", "Q", an atom list), or what the file's own symbol, which
+// the record gives when the library's reading does not tell it, stands for.
+TEST(StructureRecord, ReadsPlaceholdersAsTheMolfileReaderDoes) {
+  struct Case {
+    const char* name;
+    const char* atom;  // the record's atom, bonded to a carbon
+    const char* molfileSymbol;  // the V2000 symbol the engine's reader reads alike, or nullptr
+    const char* el;
+    std::optional<std::string> label;
+  } cases[] = {
+      {"SMILES *, [*], [1*], [*:1]", R"({"el":"","charge":0,"x":0,"y":0})", "*", "C", "X"},
+      {"SMILES [1*]: no isotope on a placeholder", R"({"el":"","isotope":1})", "*", "C", "X"},
+      {"Molfile A (any atom)", R"({"el":""})", "A", "C", "X"},
+      {"Molfile Q (an atom list)", R"({"el":""})", "Q", "C", "X"},
+      {"Molfile L with its list", R"({"el":""})", "L", "C", "X"},
+      {"Molfile L without a list", R"({"el":"","symbol":"L"})", "L", "C", "X"},
+      {"Molfile R#", R"({"el":"","symbol":"R#"})", "R#", "C", "R"},
+      {"Molfile R", R"({"el":"","symbol":"R"})", "R", "C", "R"},
+      {"Molfile *, its symbol given", R"({"el":"","symbol":"*"})", "*", "C", "X"},
+      {"another symbol is its own label", R"({"el":"","symbol":"Pol"})", "Pol", "C", "Pol"},
+      {"an R-group atom the file does not name", R"({"el":"","symbol":"R1"})", "R1", "C", "R1"},
+      {"an element after all", R"({"el":"","symbol":"cl"})", "CL", "Cl", std::nullopt},
+      {"an unknown element", R"({"el":"Qq"})", nullptr, "C", "X"},
+      {"a symbol that is no text", R"({"el":"","symbol":7})", nullptr, "C", "X"},
+      {"an empty symbol", R"({"el":"","symbol":""})", nullptr, "C", "X"},
+      {"a symbol with a space", R"({"el":"","symbol":"R 1"})", nullptr, "C", "X"},
+      {"a symbol with a line break", R"({"el":"","symbol":"R\n"})", nullptr, "C", "X"},
+      {"a symbol too long", R"({"el":"","symbol":"Xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
+       nullptr, "C", "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string record = std::string(R"({"atoms":[)") + c.atom +
+                         R"(,{"el":"C","x":1,"y":0}],"bonds":[{"a":0,"b":1,"order":1}]})";
+    FragmentResult read = fragmentFromRecord(record, 40, "empty");
+    ASSERT_TRUE(read.fragment) << read.error;
+    const model::Atom& atom = read.fragment->atoms[0];
+    EXPECT_EQ(atom.el, c.el);
+    EXPECT_EQ(atom.label, c.label);
+    EXPECT_FALSE(atom.isotope.has_value());
+    if (!c.molfileSymbol) continue;
+    std::string symbol = c.molfileSymbol;
+    symbol.resize(3, ' ');
+    MolfileReadResult file = readMolfile(
+        "x\n  test\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+        "    0.0000    0.0000    0.0000 " + symbol + " 0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "    1.5000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+        "  1  2  1  0  0  0  0\nM  END\n");
+    ASSERT_TRUE(file.ok()) << file.error;
+    EXPECT_EQ(file.value->fragment.atoms[0].el, atom.el);
+    EXPECT_EQ(file.value->fragment.atoms[0].label, atom.label);
+  }
+}
+
+// The placeholder grows no hydrogens and counts for no element: "*CC(=O)O"
+// is no propanoic acid, and a ring's centroid bonded to five carbons and a
+// metal (a 3-D file's "*") is no carbon.
+TEST(StructureRecord, PlaceholdersGrowNoHydrogensAndCountForNoElement) {
+  FragmentResult acid = fragmentFromRecord(
+      R"({"atoms":[{"el":"","x":0,"y":0},{"el":"C","x":1,"y":0},{"el":"C","x":2,"y":0},)"
+      R"({"el":"O","x":2,"y":1},{"el":"O","x":3,"y":0}],)"
+      R"("bonds":[{"a":0,"b":1,"order":1},{"a":1,"b":2,"order":1},{"a":2,"b":3,"order":2},)"
+      R"({"a":2,"b":4,"order":1}]})",
+      40, "empty");
+  ASSERT_TRUE(acid.fragment);
+  model::DocumentPtr doc = model::insertFragment(model::newDocument(), *acid.fragment, {0, 0}).doc;
+  std::optional<model::FormulaAnalysis> formula = model::analyzeFormula(*doc);
+  ASSERT_TRUE(formula);
+  EXPECT_EQ(formula->text, "C2H3O2");
+  EXPECT_TRUE(formula->partial);
+  const model::Atom* star = nullptr;
+  for (const auto& a : doc->atoms)
+    if (a->label) star = a.get();
+  ASSERT_TRUE(star);
+  EXPECT_EQ(model::atomGraph(*doc).state(star->id).h, 0);
+
+  std::string ring = R"({"atoms":[{"el":"","x":0,"y":0},{"el":"Fe","x":0,"y":-2})";
+  std::string bonds = R"(],"bonds":[{"a":0,"b":1,"order":1})";
+  for (int k = 0; k < 5; ++k) {
+    double angle = 2 * M_PI * k / 5;
+    ring += R"(,{"el":"C","x":)" + std::to_string(std::cos(angle)) + R"(,"y":)" +
+            std::to_string(std::sin(angle)) + "}";
+    bonds += R"(,{"a":0,"b":)" + std::to_string(k + 2) + R"(,"order":1})";
+    bonds += R"(,{"a":)" + std::to_string(k + 2) + R"(,"b":)" + std::to_string((k + 1) % 5 + 2) +
+             R"(,"order":1})";
+  }
+  FragmentResult centroid = fragmentFromRecord(ring + bonds + "]}", 40, "empty");
+  ASSERT_TRUE(centroid.fragment);
+  doc = model::insertFragment(model::newDocument(), *centroid.fragment, {0, 0}).doc;
+  formula = model::analyzeFormula(*doc);
+  ASSERT_TRUE(formula);
+  EXPECT_EQ(formula->text, "C5H5Fe");
+  for (const auto& a : doc->atoms) {
+    if (!a->label) continue;
+    EXPECT_EQ(a->label, "X");
+    EXPECT_EQ(model::atomGraph(*doc).state(a->id).h, 0);
+    EXPECT_FALSE(model::atomGraph(*doc).state(a->id).error);
+  }
+}
+
 std::vector<std::pair<std::string, Point>> points(std::vector<Point> ps) {
   std::vector<std::pair<std::string, Point>> out;
   for (std::size_t i = 0; i < ps.size(); ++i) out.emplace_back("a" + std::to_string(i), ps[i]);
@@ -217,18 +358,18 @@ TEST(CleanUp, LaysOutEachMoleculeOfTheScopeOnce) {
                          atomAt("a5", 340, 0), atomAt("a6", 600, 600)},
                         {bondOf("b1", "a1", "a2"), bondOf("b2", "a2", "a3"), bondOf("b3", "a4", "a5")});
   // Everything: two molecules (the lone atom is left alone).
-  std::vector<LayoutJob> all = cleanUpJobs(*doc, {});
+  std::vector<LayoutJob> all = cleanUpJobs(doc, {});
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].atoms, (model::IdList{"a1", "a2", "a3"}));
   EXPECT_EQ(all[1].atoms, (model::IdList{"a4", "a5"}));
   // One selected atom concerns its whole molecule; objects alone concern none.
   model::Selection one;
   one.atoms = {"a5"};
-  ASSERT_EQ(cleanUpJobs(*doc, one).size(), 1u);
-  EXPECT_EQ(cleanUpJobs(*doc, one)[0].atoms, (model::IdList{"a5", "a4"}));  // from the atom concerned
+  ASSERT_EQ(cleanUpJobs(doc, one).size(), 1u);
+  EXPECT_EQ(cleanUpJobs(doc, one)[0].atoms, (model::IdList{"a5", "a4"}));  // from the atom concerned
   model::Selection objects;
   objects.objects = {"o9"};
-  EXPECT_TRUE(cleanUpJobs(*doc, objects).empty());
+  EXPECT_TRUE(cleanUpJobs(doc, objects).empty());
 
   // The library answers a zigzag of bond length 1 for the first molecule
   // (atoms in its own order) with a wedge; it fails on the second.
@@ -263,16 +404,20 @@ TEST(CleanUp, LaysOutEachMoleculeOfTheScopeOnce) {
 
 // The library's stereo bonds replace the drawing's: a wedge stays a wedge
 // when the layout fits on unmirrored, becomes a hash when it fits on
-// mirrored, and any other wedge or hash of the molecule becomes plain.
+// mirrored, and any other wedge or hash of the library's centres becomes
+// plain. A mark from an atom to which the library gave none stays.
 TEST(CleanUp, TheLibrarysWedgesTurnWithTheFit) {
-  // a1 - a2 - a3 bending down at a2, which carries a4 below it; a hash on a1-a2.
+  // a1 - a2 - a3 bending down at a2, which carries a4 below it; a hash from
+  // a1 to a2 and a wedge from a2 to a3.
   model::Bond hash = bondOf("b1", "a1", "a2");
   hash.stereo = model::BondStereo::Hash;
+  model::Bond wedge = bondOf("b2", "a2", "a3");
+  wedge.stereo = model::BondStereo::Wedge;
   auto doc = documentOf(
       {atomAt("a1", 0, 0), atomAt("a2", 40 * std::cos(M_PI / 6), 20),
        atomAt("a3", 80 * std::cos(M_PI / 6), 0), atomAt("a4", 40 * std::cos(M_PI / 6), 60)},
-      {hash, bondOf("b2", "a2", "a3"), bondOf("b3", "a4", "a2")});
-  std::vector<LayoutJob> jobs = cleanUpJobs(*doc, {});
+      {hash, wedge, bondOf("b3", "a4", "a2")});
+  std::vector<LayoutJob> jobs = cleanUpJobs(doc, {});
   ASSERT_EQ(jobs.size(), 1u);
   ASSERT_EQ(jobs[0].atoms, (model::IdList{"a1", "a2", "a3", "a4"}));  // maps 1 to 4
   struct Case {
@@ -301,7 +446,8 @@ TEST(CleanUp, TheLibrarysWedgesTurnWithTheFit) {
     EXPECT_EQ(stereo->a, "a2");  // the library's narrow end
     EXPECT_EQ(stereo->b, "a4");
     EXPECT_EQ(stereo->stereo, c.expected);
-    EXPECT_EQ(result.doc->bonds.find("b1")->stereo, model::BondStereo::None);
+    EXPECT_EQ(result.doc->bonds.find("b2")->stereo, model::BondStereo::None);
+    EXPECT_EQ(*result.doc->bonds.find("b1"), hash);
   }
 }
 
@@ -312,7 +458,7 @@ TEST(CleanUp, AMoleculeWhoseLayoutChangesAConfigurationStaysAsDrawn) {
   auto doc = documentOf(
       {atomAt("a1", 0, 0), atomAt("a2", 10, 0), atomAt("a4", 300, 0), atomAt("a5", 340, 0)},
       {bondOf("b1", "a1", "a2"), bondOf("b3", "a4", "a5")});
-  std::vector<LayoutJob> jobs = cleanUpJobs(*doc, {});
+  std::vector<LayoutJob> jobs = cleanUpJobs(doc, {});
   ASSERT_EQ(jobs.size(), 2u);
   auto counted = [](std::string record, const char* field, int n) {
     record.insert(record.size() - 1, std::string(",\"") + field + "\":" + std::to_string(n));
@@ -354,6 +500,238 @@ TEST(CleanUp, AMoleculeWhoseLayoutChangesAConfigurationStaysAsDrawn) {
                          a2->y - result.doc->atoms.find("a1")->y) > 39,
               c.firstMoved);
     if (c.molecules == 0) EXPECT_EQ(result.doc, doc);
+  }
+}
+
+// The library's answer laying out a job's atoms where `at` puts them (in
+// bond lengths), with every bond of the molecule and the given marks (narrow
+// end first).
+std::string layoutOf(const LayoutJob& job, const std::map<std::string, Point>& at,
+                     const std::map<std::pair<std::string, std::string>, std::string>& marks = {}) {
+  std::vector<std::pair<int, Point>> atoms;
+  std::map<std::string, int> index;
+  for (std::size_t i = 0; i < job.atoms.size(); ++i) {
+    atoms.emplace_back(static_cast<int>(i + 1), at.at(job.atoms[i]));
+    index[job.atoms[i]] = static_cast<int>(i);
+  }
+  std::vector<std::tuple<int, int, std::string>> bonds;
+  for (const auto& b : job.drawing->bonds) {
+    if (!index.count(b->a) || !index.count(b->b)) continue;
+    if (auto it = marks.find({b->b, b->a}); it != marks.end())
+      bonds.emplace_back(index[b->b], index[b->a], it->second);
+    else if (auto it = marks.find({b->a, b->b}); it != marks.end())
+      bonds.emplace_back(index[b->a], index[b->b], it->second);
+    else
+      bonds.emplace_back(index[b->a], index[b->b], "");
+  }
+  return answer(atoms, bonds);
+}
+
+TEST(Tangles, CountsCrossingBondsAndAtomsOnTopOfEachOther) {
+  // a1-a2 across a3-a4 (lengths 40 and 64); a5 on a1's bond to a2, 10 from a1.
+  auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 20, 32),
+                         atomAt("a4", 20, -32), atomAt("a5", 10, -1), atomAt("a6", 10, 40)},
+                        {bondOf("b1", "a1", "a2"), bondOf("b2", "a3", "a4"), bondOf("b3", "a5", "a6"),
+                         bondOf("b4", "a2", "a3")});
+  // b1 crosses b2 and b3 (b2 and b3 share no atom but do not meet); b4
+  // shares an atom with both b1 and b2. The bond length is the median, 40:
+  // a5 lies 10.05 from a1, closer than 12.
+  Tangles all = tanglesOf(*doc, {"a1", "a2", "a3", "a4", "a5", "a6"});
+  EXPECT_EQ(all.crossings, 2);
+  EXPECT_EQ(all.overlaps, 1);
+  // Only the atoms named, and the bonds among them.
+  Tangles some = tanglesOf(*doc, {"a1", "a2", "a3", "a4"});
+  EXPECT_EQ(some.crossings, 1);
+  EXPECT_EQ(some.overlaps, 0);
+  // Bonds that touch at an end, or meet an atom of the other, do not cross.
+  auto touching = documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 20, 0),
+                              atomAt("a4", 20, 40)},
+                             {bondOf("b1", "a1", "a2"), bondOf("b2", "a3", "a4")});
+  EXPECT_EQ(tanglesOf(*touching, {"a1", "a2", "a3", "a4"}).crossings, 0);
+  // A long bond, across many cells of the search grid, is found all the same.
+  auto ladder = documentOf({atomAt("a1", 0, 0), atomAt("a2", 4000, 0), atomAt("a3", 3000, -20),
+                            atomAt("a4", 3000, 20), atomAt("a5", 3040, 20)},
+                           {bondOf("b1", "a1", "a2"), bondOf("b2", "a3", "a4"), bondOf("b3", "a4", "a5")});
+  EXPECT_EQ(tanglesOf(*ladder, {"a1", "a2", "a3", "a4", "a5"}).crossings, 1);
+}
+
+// A layout that crosses more bonds or puts more atoms on top of each other
+// than the drawing does is not applied: that molecule stays as drawn, its
+// atoms and bonds untouched, and the notice says why. A drawing more
+// tangled than its layout is laid out.
+TEST(CleanUp, NeverMakesADrawingMoreTangled) {
+  model::Bond hash = bondOf("b2", "a2", "a3");
+  hash.stereo = model::BondStereo::Hash;
+  auto doc = documentOf(
+      {// A clean zigzag, and another.
+       atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", 60, 34.64), atomAt("a4", 100, 34.64),
+       atomAt("a5", 300, 0), atomAt("a6", 340, 0), atomAt("a7", 360, 34.64),
+       // A drawing whose last bond crosses its first.
+       atomAt("a8", 600, 0), atomAt("a9", 640, 0), atomAt("a10", 620, 32), atomAt("a11", 620, -32)},
+      {bondOf("b1", "a1", "a2"), hash, bondOf("b3", "a3", "a4"), bondOf("b4", "a5", "a6"),
+       bondOf("b5", "a6", "a7"), bondOf("b6", "a8", "a9"), bondOf("b7", "a9", "a10"),
+       bondOf("b8", "a10", "a11")});
+  std::vector<LayoutJob> jobs = cleanUpJobs(doc, {});
+  ASSERT_EQ(jobs.size(), 3u);
+  // The first answer crosses a3-a4 over a1-a2 (and marks a1-a2); the second
+  // puts a7 on a5; the third is a zigzag.
+  std::string crossed = layoutOf(jobs[0], {{"a1", {0, 0}}, {"a2", {1, 0}}, {"a3", {0.5, 0.8}}, {"a4", {0.5, -0.8}}},
+                                 {{{"a1", "a2"}, "wedge"}});
+  std::string stacked = layoutOf(jobs[1], {{"a5", {0, 0}}, {"a6", {1, 0}}, {"a7", {0.05, 0.05}}});
+  std::string zigzag = layoutOf(
+      jobs[2], {{"a8", {0, 0}}, {"a9", {0.866, 0.5}}, {"a10", {1.732, 0}}, {"a11", {2.598, 0.5}}});
+  CleanUpResult result = applyCleanUp(doc, jobs, {crossed, stacked, zigzag});
+  EXPECT_EQ(result.molecules, 1);
+  EXPECT_EQ(result.tangled, 2);
+  EXPECT_EQ(result.unchanged, 0);
+  EXPECT_EQ(cleanUpNotice(result),
+            "Cleaned up 1 structure. 2 structures stay as drawn: a new layout would cross bonds or "
+            "put atoms on top of each other.");
+  for (const char* id : {"a1", "a2", "a3", "a4", "a5", "a6", "a7"})
+    EXPECT_EQ(*result.doc->atoms.find(id), *doc->atoms.find(id)) << id;
+  for (const char* id : {"b1", "b2", "b3", "b4", "b5"})
+    EXPECT_EQ(*result.doc->bonds.find(id), *doc->bonds.find(id)) << id;
+  model::IdList third = {"a8", "a9", "a10", "a11"};
+  EXPECT_EQ(tanglesOf(*doc, third).crossings, 1);
+  EXPECT_EQ(tanglesOf(*result.doc, third).crossings, 0);
+  EXPECT_NE(result.doc->atoms.find("a10")->x, 620);
+
+  // Alone, the tangled layout leaves the document as it was.
+  CleanUpResult alone = applyCleanUp(doc, jobs, {crossed, std::nullopt, std::nullopt});
+  EXPECT_EQ(alone.doc, doc);
+  EXPECT_EQ(cleanUpNotice(alone),
+            "The structure stays as drawn: a new layout would cross bonds or put atoms on top of each "
+            "other.");
+  // Both reasons, each told.
+  std::string lost = zigzag;
+  lost.insert(lost.size() - 1, ",\"undrawnCentres\":1");
+  CleanUpResult both = applyCleanUp(doc, jobs, {crossed, std::nullopt, lost});
+  EXPECT_EQ(cleanUpNotice(both),
+            "1 structure stays as drawn: no layout keeps all of its stereocentres and double-bond "
+            "geometries. 1 structure stays as drawn: a new layout would cross bonds or put atoms on "
+            "top of each other.");
+}
+
+// Explicit hydrogens stay out of the layout: the library lays out the heavy
+// atoms (a hydrogen's wedge moved to another bond of its centre first), and
+// each hydrogen comes back, with its own atom and bond, in the widest gap of
+// its atom, marked so that the centre keeps its configuration.
+TEST(CleanUp, LaysOutTheHeavyAtomsAndPutsEachHydrogenBackInItsGap) {
+  // A stereocentre a1 (C, O, N and a wedged H) and a methyl a2 with its
+  // three hydrogens drawn.
+  model::Bond wedge = bondOf("b4", "a1", "a5");
+  wedge.stereo = model::BondStereo::Wedge;
+  auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", -40, 0), atomAt("a3", 0, -40, "O"),
+                         atomAt("a4", 40, 0, "N"), atomAt("a5", 0, 40, "H"), atomAt("a6", -68.8, 0, "H"),
+                         atomAt("a7", -40, -28.8, "H"), atomAt("a8", -40, 28.8, "H")},
+                        {bondOf("b1", "a1", "a2"), bondOf("b2", "a1", "a3"), bondOf("b3", "a1", "a4"), wedge,
+                         bondOf("b5", "a2", "a6"), bondOf("b6", "a2", "a7"), bondOf("b7", "a8", "a2")});
+  std::vector<LayoutJob> jobs = cleanUpJobs(doc, {});
+  ASSERT_EQ(jobs.size(), 1u);
+  const LayoutJob& job = jobs[0];
+  EXPECT_EQ(job.atoms.size(), 4u);
+  ASSERT_EQ(job.hydrogens.size(), 4u);
+  EXPECT_EQ(job.record.find("\"H\""), std::string::npos) << job.record;
+  // The wedge moved to a heavy bond of a1, which reads as before.
+  std::pair<std::string, std::string> marked;
+  std::string mark;
+  for (const auto& b : job.drawing->bonds)
+    if (b->stereo != model::BondStereo::None) {
+      marked = {b->a, b->b};
+      mark = b->stereo == model::BondStereo::Wedge ? "wedge" : "hash";
+    }
+  ASSERT_EQ(marked, (std::pair<std::string, std::string>{"a1", "a2"}));
+  model::Handedness drawn = model::centreHandedness(*doc, "a1");
+  ASSERT_NE(drawn.sign, 0);
+
+  // The library spreads O and N away from C, 220° apart the other way round
+  // than on the drawing: the same configuration takes the other mark on C.
+  // The widest gap lies between O and N, opposite C.
+  double c70 = std::cos(70 * M_PI / 180), s70 = std::sin(70 * M_PI / 180);
+  std::string laid = layoutOf(job, {{"a1", {0, 0}}, {"a2", {-1, 0}}, {"a3", {-c70, -s70}}, {"a4", {-c70, s70}}},
+                              {{marked, mark == "wedge" ? "hash" : "wedge"}});
+  CleanUpResult result = applyCleanUp(doc, jobs, {laid});
+  ASSERT_EQ(result.molecules, 1) << cleanUpNotice(result);
+  EXPECT_EQ(cleanUpNotice(result), "Cleaned up 1 structure");
+  const model::Document& out = *result.doc;
+  EXPECT_EQ(out.atoms.size(), doc->atoms.size());
+  EXPECT_EQ(out.bonds.size(), doc->bonds.size());
+  auto at = [&](const char* id) {
+    const model::Atom* a = out.atoms.find(id);
+    return Point{a->x, a->y};
+  };
+  auto angle = [&](const char* from, const char* to) {
+    return std::atan2(at(to).y - at(from).y, at(to).x - at(from).x);
+  };
+  // The hydrogen of a1 opposite C, in the gap between O and N, 0.72 bond
+  // lengths out; the centre reads as drawn, and unambiguously.
+  EXPECT_NEAR(model::distance(at("a1"), at("a5")), 0.72 * 40, 1e-6);
+  EXPECT_NEAR(std::remainder(angle("a1", "a5") - angle("a1", "a2"), 2 * M_PI), M_PI, 1e-6);
+  const model::Bond* h = out.bonds.find("b4");
+  EXPECT_TRUE((h->a == "a1" && h->b == "a5") || (h->a == "a5" && h->b == "a1"));
+  model::Handedness after = model::centreHandedness(out, "a1");
+  EXPECT_EQ(after.sign, drawn.sign);
+  EXPECT_TRUE(after.certain);
+  // The methyl's hydrogens, back with their own bonds.
+  for (const char* id : {"a6", "a7", "a8"})
+    EXPECT_NEAR(model::distance(at("a2"), at(id)), 0.72 * 40, 1e-6) << id;
+  for (const char* id : {"b5", "b6", "b7"}) {
+    const model::Bond* b = out.bonds.find(id);
+    EXPECT_TRUE(b->a == "a2" || b->b == "a2") << id;
+  }
+  Tangles tangles = tanglesOf(out, {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"});
+  EXPECT_EQ(tangles.crossings, 0);
+  EXPECT_EQ(tangles.overlaps, 0);
+}
+
+// A wedge or hash on a centre the library reads no configuration of (a
+// bridgehead nitrogen, a metal) stays, turned round when the layout turns
+// the centre's bonds round; a layout on which it cannot read as before
+// leaves the molecule as drawn.
+TEST(CleanUp, KeepsTheMarksOfCentresTheLibraryDoesNotRead) {
+  // A nitrogen a1 (a hash to a2, up left; a3 down left) on a chain a4-a5-a6
+  // with a branch a9 below a4, which pins the fit unmirrored.
+  model::Bond hash = bondOf("b1", "a1", "a2");
+  hash.stereo = model::BondStereo::Hash;
+  auto doc = documentOf({atomAt("a1", 0, 0, "N"), atomAt("a2", -34.64, -20), atomAt("a3", -34.64, 20),
+                         atomAt("a4", 40, 0), atomAt("a5", 74.64, -20), atomAt("a6", 109.28, 0),
+                         atomAt("a9", 40, 40)},
+                        {hash, bondOf("b2", "a1", "a3"), bondOf("b3", "a1", "a4"), bondOf("b4", "a4", "a5"),
+                         bondOf("b5", "a5", "a6"), bondOf("b6", "a4", "a9")});
+  std::vector<LayoutJob> jobs = cleanUpJobs(doc, {});
+  ASSERT_EQ(jobs.size(), 1u);
+  model::Handedness drawn = model::centreHandedness(*doc, "a1");
+  ASSERT_NE(drawn.sign, 0);
+  std::map<std::string, Point> same;
+  for (const auto& a : doc->atoms) same[a->id] = {a->x / 40, a->y / 40};
+  struct Case {
+    const char* name;
+    Point a2, a3;
+    model::BondStereo expected;  // of b1; None for a molecule left as drawn
+  } cases[] = {
+      {"the same layout: the hash stays", same["a2"], same["a3"], model::BondStereo::Hash},
+      {"a2 and a3 swapped: a wedge reads as the hash did", same["a3"], same["a2"],
+       model::BondStereo::Wedge},
+      {"a3 on a1's bond to a4: no mark reads", same["a2"], {0.5, 0}, model::BondStereo::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, Point> at = same;
+    at["a2"] = c.a2;
+    at["a3"] = c.a3;
+    CleanUpResult result = applyCleanUp(doc, jobs, {layoutOf(jobs[0], at)});
+    if (c.expected == model::BondStereo::None) {
+      EXPECT_EQ(result.doc, doc);
+      EXPECT_EQ(cleanUpNotice(result),
+                "The structure stays as drawn: no layout keeps all of its stereocentres and "
+                "double-bond geometries.");
+      continue;
+    }
+    ASSERT_EQ(result.molecules, 1) << cleanUpNotice(result);
+    const model::Bond* b1 = result.doc->bonds.find("b1");
+    EXPECT_EQ(b1->a, "a1");
+    EXPECT_EQ(b1->stereo, c.expected);
+    EXPECT_EQ(model::centreHandedness(*result.doc, "a1"), drawn);
   }
 }
 

@@ -143,6 +143,36 @@ TEST(OpenGeometry, AnEitherDoubleBondOpensWithAWavyBondBesideIt) {
   for (const Case& c : cases) EXPECT_EQ(wavyRead(molfileOf(c.atoms, c.bonds)), c.wavy) << c.name;
 }
 
+// Octa-2,4,6-triene with its middle bond "either" and both ends E: every
+// single bond beside the middle bond leads to a bond that keeps its
+// geometry, so no wavy bond can open it. The reading says so instead of
+// drawing a geometry without a word; one with a free single bond opens.
+TEST(OpenGeometry, AnEitherBondThatNoWavyBondCanOpenIsSaid) {
+  std::string triene = molfileOf({"C", "C", "C", "C", "C", "C", "C", "C"},
+                                 {{1, 2, 1, 0},
+                                  {2, 3, 2, 0},
+                                  {3, 4, 1, 0},
+                                  {4, 5, 2, 3},
+                                  {5, 6, 1, 0},
+                                  {6, 7, 2, 0},
+                                  {7, 8, 1, 0}});
+  MolfileReadResult read = readMolfile(triene);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(wavyBonds(read.value->fragment), Wavy{});
+  EXPECT_EQ(read.value->unopened, 1);
+  EXPECT_EQ(unopenedNote(read.value->unopened),
+            "1 double bond whose geometry is left open could not be drawn open and shows a "
+            "geometry.");
+  EXPECT_EQ(unopenedNote(2),
+            "2 double bonds whose geometry is left open could not be drawn open and show a "
+            "geometry.");
+  EXPECT_EQ(unopenedNote(0), "");
+  MolfileReadResult pentene = readMolfile(
+      molfileOf({"C", "C", "C", "C", "C"}, {{1, 2, 1, 0}, {2, 3, 1, 0}, {3, 4, 2, 3}, {4, 5, 1, 0}}));
+  ASSERT_TRUE(pentene.ok());
+  EXPECT_EQ(pentene.value->unopened, 0);
+}
+
 // Stereo 3 means "either" only on a double bond: other bond types carry no
 // geometry to open.
 TEST(OpenGeometry, StereoThreeOnOtherBondTypesMarksNothing) {

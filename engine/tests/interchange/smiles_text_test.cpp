@@ -56,6 +56,26 @@ const SyntaxCase kSyntaxCases[] = {
     {"dot at the end", "CC.", "nothing after it"},
     {"two dots", "C..C", "no atom before it"},
     {"dot opening a branch", "C(.C)", "no atom before it"},
+    {"dot closing a branch", "CCC(C.)S(N)(=O)=O", "before a branch closes"},
+    {"dot closing a branch at the end", "C(C.)", "before a branch closes"},
+    {"dot after a branch", "CCC(C).S", nullptr},
+    {"dot inside a branch", "C(C.C)C", nullptr},
+    {"branch opening a branch", "CCN((C)C)C", "at the start of another branch"},
+    {"branch opening a branch, nested", "C((C))C", "at the start of another branch"},
+    {"branch after a bond opening a branch", "C(=(C)C)C", "no atom after it"},
+    {"two branches on one atom", "CC[N+](C)(C)C", nullptr},
+    {"branch inside a branch", "C(C(C)C)C", nullptr},
+    {"ring bond opening a branch", "CC(C(N)=O)(1CCCCC1)C", "ring bond 1 at the start of a branch"},
+    {"ring bond with a symbol opening a branch", "CC(=1CCCC1)C", "at the start of a branch"},
+    {"ring bond with two digits opening a branch", "C(%10CC%10)", "ring bond 10 at the start"},
+    {"ring bond closing at a branch's start", "C1CC(1)", "at the start of a branch"},
+    {"ring in a branch", "CC(C(N)=O)(C1CCCCC1)C", nullptr},
+    {"ring bond after a branch's first atom", "C(C1)CC1", nullptr},
+    {"ring bond after a branch", "C(C)1CC1", nullptr},
+    {"three branches", "C(C)(C)C", nullptr},
+    {"branch on a ring atom", "C1CC(CC1)C", nullptr},
+    {"branch at the end", "C(=O)(O)", nullptr},
+    {"two molecules", "C.C", nullptr},
     {"alanine", "C[C@H](N)C(=O)O", nullptr},
     {"chirality class", "F[C@TH1H](Cl)Br", nullptr},
     {"three at signs", "F[C@@@H](Cl)Br", "not written the way"},
@@ -153,10 +173,46 @@ TEST(SmilesText, AromaticAtomsThatNeedADoubleBond) {
     EXPECT_EQ(check.error, "");
     EXPECT_EQ(check.kekule, c.kekule);
   }
-  EXPECT_EQ(kekuleRequestJson(checkSmiles("C1CCCCC1")), "");
-  EXPECT_EQ(kekuleRequestJson(checkSmiles("c1ccc[nH]1")),
-            std::string(R"({"next":[[1],[0,2],[1,3],[2]],"refusal":")") +
+  EXPECT_EQ(smilesReadingJson(checkSmiles("C1CCCCC1")).find("next"), std::string::npos);
+  EXPECT_EQ(smilesReadingJson(checkSmiles("c1ccc[nH]1")),
+            std::string(R"({"atoms":[[6,0,0,-1],[6,0,0,-1],[6,0,0,-1],[6,0,0,-1],[7,0,0,1]],)"
+                R"("bonds":[[0,1,0],[1,2,0],[2,3,0],[3,4,0],[0,4,0]],"stated":[],)") +
+                R"("next":[[1],[0,2],[1,3],[2]],"refusal":")" +
                 std::string(kNoKekuleStructureMessage) + "\"}");
+}
+
+struct StatedCase {
+  const char* name;
+  const char* smiles;
+  std::vector<StatedDoubleBond> stated;  // a, b, p, q, cis
+};
+
+// Geometries as RDKit reads the same texts: each mark read from the atom it
+// is written after, whatever that atom is.
+const StatedCase kStatedCases[] = {
+    {"trans, marks in the chain", "F/C=C/F", {{1, 2, 0, 3, false}}},
+    {"cis, marks in the chain", "F/C=C\\F", {{1, 2, 0, 3, true}}},
+    {"cis, the first mark inside a branch", "C(/F)=C/F", {{0, 2, 1, 3, true}}},
+    {"E-2-butene, marks on explicit hydrogens", "[H]\\C(C)=C(/C)[H]", {{1, 3, 0, 4, true}}},
+    {"isocrotonic acid (Z), a mark on a hydrogen", "[H]/C(=C/C)C(=O)O", {{1, 2, 0, 3, false}}},
+    {"E-2-butene, a mark on a hydrogen in a branch", "C/C(/[H])=C/C", {{1, 3, 0, 4, false}}},
+    {"deuterium carries the mark", "[2H]/C=C/C", {{1, 2, 0, 3, false}}},
+    {"a ring closure carries the mark at its opening", "C/1=C/CCCCCC1", {{0, 1, 7, 2, true}}},
+    {"a ring closure carries the mark at its closing", "C1=C/CCCCCC/1", {{0, 1, 7, 2, false}}},
+    {"one end marked: no geometry", "F/C=CF", {}},
+    {"no marks", "OC(=O)C=CC(=O)O", {}},
+    {"a conjugated chain: one mark serves two bonds",
+     "C/C=C/C=C/C",
+     {{1, 2, 0, 3, false}, {3, 4, 2, 5, false}}},
+};
+
+TEST(SmilesText, DoubleBondGeometriesTheTextStates) {
+  for (const StatedCase& c : kStatedCases) {
+    SCOPED_TRACE(c.name);
+    SmilesCheck check = checkSmiles(c.smiles);
+    EXPECT_EQ(check.error, "");
+    EXPECT_EQ(check.stated, c.stated);
+  }
 }
 
 }  // namespace

@@ -37,7 +37,11 @@
    by RDKit (its wedge often on the hydrogen): RDKit reads our Molfile the
    same before and after. Hide leaves exactly the hydrogens drawn on a wedge
    or hash, and its notice says how many and why.
-8. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
+8. Placeholders: a SMILES "*" ([*], [1*], [*:1]) and a Molfile's "*", "A",
+   "Q", "L" and "R#" (V2000 and V3000, 2-D, 3-D and aromatic) open as a
+   placeholder, not as carbon: RDKit reads a dummy atom there in our Molfile
+   of the drawing and in our SMILES; so does a 3-D file's ring centroid "*".
+9. PNG files we rewrite pass a full decode: every chunk's CRC, the image data
    inflated, and the embedded packet parsed as XML; SVG files parse as XML.
 
 Runs with Debian's python3 (python3-rdkit, python3-openbabel).
@@ -45,6 +49,7 @@ Runs with Debian's python3 (python3-rdkit, python3-openbabel).
 import base64
 import json
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -56,8 +61,8 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import (RING_SMILES, SMILES_TABLE, WASM_DIR, canonical, clean_up, drawn, drawn_hydrogens,
-                        embedded, flat_view, fullerene, geometries, has_either, hydrogen_notices,
+from page_files import (RING_SMILES, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens, embedded,
+                        flat_view, folded, fullerene, geometries, has_either, hydrogen_notices,
                         hydrogens_molfiles, keeps_configurations, other_program_files, page_open,
                         reads_as_drawn, real_molecules, real_smiles, same_in_space, smiles_verdicts,
                         stereo_smiles, tautomer, three_d_records, truncations, with_a_bond_raised,
@@ -719,11 +724,13 @@ def check_either_bonds():
             check(same, f"{name}: RDKit reads our {what} as {canonical(got)}, the file as {canonical(want)}")
     check(len(files) >= 40 and library >= 10, f"files with either double bonds to open ({len(files)}, {library} "
           "through the library)")
-    # SMILES without marks keep the drawing's convention: a drawn double bond
-    # has the geometry drawn.
+    # A SMILES without marks says nothing of the geometry: the double bond is
+    # drawn open (a wavy bond), and both exports leave it open.
     answers = page_open([{"name": "plain.smi", "text": "CCC=CC\n"}])
-    check(geometries(drawn(TOOL, answers[0].get("document", ""))) == 1,
-          f"a double bond of SMILES without marks is drawn with a geometry ({answers[0]})")
+    check(geometries(drawn(TOOL, answers[0].get("document", ""))) == 0
+          and geometries(Chem.MolFromSmiles(answers[0].get("smiles", ""))) == 0
+          and '"wavy"' in answers[0].get("document", ""),
+          f"a double bond of SMILES without marks is drawn open ({answers[0].get('smiles')})")
 
 
 # --- Clean-up keeps the stereochemistry -----------------------------------------
@@ -757,7 +764,9 @@ STEREO_SMILES = {
 def check_clean_up():
     """Drawings laid out by RDKit, as they are and mirrored, cleaned up as the
     page does: RDKit reads our Molfile of each as the same molecule after as
-    before, and before as the SMILES it was drawn from."""
+    before, and before as the SMILES it was drawn from; each is laid out, or
+    stays as it was drawn because the library's layout crosses more bonds or
+    stacks more atoms (the cages of strychnine and artemisinin)."""
     cases = []
     for name, smiles in STEREO_SMILES.items():
         m = Chem.MolFromSmiles(smiles)
@@ -766,15 +775,16 @@ def check_clean_up():
         block = Chem.MolToMolBlock(m, kekulize=True)
         for flip in (False, True):
             cases.append((name + (", mirrored" if flip else ""), smiles, block, flip))
-    run = subprocess.run(["node", os.path.join(os.path.dirname(__file__), "clean_up_documents.mjs"), WASM_DIR],
-                         input=json.dumps([{"molfile": c[2], "flip": c[3]} for c in cases]).encode(),
-                         capture_output=True)
-    if run.returncode != 0:
-        check(False, f"clean-up: the page's code ran ({run.stderr.decode()[-400:]})")
+    try:
+        cleaned = clean_up([c[2] for c in cases], [c[3] for c in cases])
+    except RuntimeError as failure:
+        check(False, f"clean-up: the page's code ran ({failure})")
         return
     moved = 0
-    for (name, smiles, _, _), (before, after, notice) in zip(cases, json.loads(run.stdout)):
-        check(notice.startswith("Cleaned up"), f"clean-up of {name}: {notice}")
+    tangled = "The structure stays as drawn: a new layout would cross bonds or put atoms on top of each other."
+    for (name, smiles, _, _), (before, after, notice) in zip(cases, cleaned):
+        check(notice == "Cleaned up 1 structure" and before != after or notice == tangled and before == after,
+              f"clean-up of {name}: {notice}")
         seen = []
         for text in (before, after):
             mol = Chem.MolFromMolBlock(tool("write-molfile", name, data=text.encode()).decode())
@@ -783,7 +793,7 @@ def check_clean_up():
         want = canonical(Chem.MolFromSmiles(smiles))
         check(seen[0] == want, f"clean-up of {name}: drawn as {seen[0]}, want {want}")
         check(seen[1] == seen[0], f"clean-up of {name}: {seen[0]} became {seen[1]}")
-    check(moved == len(cases), f"clean-up moved every drawing ({moved} of {len(cases)})")
+    check(moved >= len(cases) * 3 // 4, f"clean-up moved most drawings ({moved} of {len(cases)})")
 
 
 HYDROGEN_SMILES = {
@@ -885,6 +895,41 @@ def check_hydrogens():
                   f"hydrogens, {name} with its hydrogens drawn: hide said {notices}")
 
 
+def check_clean_up_hydrogens():
+    """RDKit's drawings with every hydrogen drawn (its wedges often on a
+    hydrogen), as they are and mirrored, cleaned up as the page does: RDKit
+    reads our Molfile of each as the same molecule after as before, every
+    hydrogen is still drawn, each under its own identifier, and the drawing
+    is laid out or stays as drawn for a reason the notice gives."""
+    cases = []
+    for name, smiles in HYDROGEN_SMILES.items():
+        mol = Chem.MolFromSmiles(smiles)
+        rdDepictor.Compute2DCoords(mol)
+        block = without_either(with_drawn_hydrogens(mol))
+        for flip in (False, True):
+            cases.append((name + ", every hydrogen drawn" + (", mirrored" if flip else ""), canonical(mol), block, flip))
+    try:
+        cleaned = clean_up([c[2] for c in cases], [c[3] for c in cases])
+    except RuntimeError as failure:
+        check(False, f"clean-up with hydrogens: the page's code ran ({failure})")
+        return
+    laid = 0
+    for (name, want, _, flip), (before, after, notice) in zip(cases, cleaned):
+        seen = [canonical(Chem.MolFromMolBlock(tool("write-molfile", name, data=text.encode()).decode()))
+                for text in (before, after)]
+        if not flip:
+            check(seen[0] == want, f"clean-up of {name}: drawn as {seen[0]}, want {want}")
+        check(seen[1] == seen[0], f"clean-up of {name}: {seen[0]} became {seen[1]}")
+        hydrogens = [sorted(k for k, a in json.loads(text)["document"]["atoms"].items() if a["el"] == "H")
+                     for text in (before, after)]
+        check(hydrogens[0] and hydrogens[1] == hydrogens[0], f"clean-up of {name}: hydrogens {hydrogens}")
+        laid += notice == "Cleaned up 1 structure" and after != before
+        check(notice == "Cleaned up 1 structure" or "stays as drawn" in notice, f"clean-up of {name}: {notice}")
+    # Most are laid out (the rest would cross bonds or stack atoms where
+    # RDKit's drawing does not).
+    check(laid >= len(cases) * 2 // 3, f"clean-up with hydrogens laid out {laid} of {len(cases)} drawings")
+
+
 def bond_block(block):
     lines = block.split("\n")
     natoms, nbonds = int(lines[3][:3]), int(lines[3][3:6])
@@ -936,6 +981,138 @@ def check_three_d_molfiles():
     check(lost == 0, f"3-D docked ligands: {lost} of {len(records)} opened with a configuration silently lost")
 
 
+# --- Placeholders ---------------------------------------------------------------------
+#
+# A SMILES "*" (also [*], [1*], [*:1]) and a Molfile's "*", "A", "Q", "L" and
+# "R#" open as a placeholder on every road (the engine's reader for 2-D Kekulé
+# V2000 files, the library for SMILES, aromatic, 3-D and V3000 files): RDKit
+# reads a dummy atom there in our Molfile of the drawing and in our SMILES.
+
+PLACEHOLDER_SMILES = ["*CC(=O)O", "c1ccccc1[*]", "*C", "[1*]C", "[*:1]C", "*c1ccc(*)cc1",
+                      "*[C@@H](N)C(=O)O"]
+
+
+def with_symbol(block, index, symbol):
+    """The Molfile with the symbol of atom `index` (from 0) replaced, V2000 or V3000."""
+    lines = block.split("\n")
+    if "V3000" in lines[3]:
+        return re.sub(rf"^(M  V30 {index + 1} )\S+", lambda m: m.group(1) + symbol, block, count=1, flags=re.M)
+    line = lines[4 + index]
+    lines[4 + index] = line[:31] + symbol.ljust(3) + line[34:]
+    return "\n".join(lines)
+
+
+def with_line(block, line):
+    """The V2000 Molfile with a property line put before "M  END"."""
+    return block.replace("M  END", line + "\nM  END", 1)
+
+
+def centroid_file(bonded_to_ring):
+    """A 3-D Molfile of a cyclopentadienyl iron chloride whose ring centroid is
+    a "*", bonded to the iron and to the five ring carbons (each C-H then
+    saturated) or to the iron alone beside a Kekulé ring anion."""
+    import math
+    atoms = [("Fe", 0, 0, 0), ("Cl", 0, 0, -2.2), ("*", 0, 0, 1.65)]
+    for k in range(5):
+        a = 2 * math.pi * k / 5
+        atoms.append(("C", 1.2 * math.cos(a), 1.2 * math.sin(a), 1.65))
+    for k in range(5):
+        a = 2 * math.pi * k / 5
+        atoms.append(("H", 2.27 * math.cos(a), 2.27 * math.sin(a), 1.75))
+    bonds = [(1, 2, 1), (1, 3, 1)]
+    for k in range(5):
+        order = 1 if bonded_to_ring or k in (1, 3, 4) else 2
+        bonds += [(4 + k, 4 + (k + 1) % 5, order), (4 + k, 9 + k, 1)]
+        if bonded_to_ring:
+            bonds.append((3, 4 + k, 1))
+    lines = ["cyclopentadienyl", " OpenBabel          3D", "",
+             f"{len(atoms):3d}{len(bonds):3d}  0  0  0  0  0  0  0  0999 V2000"]
+    lines += [f"{x:10.4f}{y:10.4f}{z:10.4f} {el:<3} 0  0  0  0  0  0  0  0  0  0  0  0" for el, x, y, z in atoms]
+    lines += [f"{a:3d}{b:3d}{o:3d}  0  0  0  0" for a, b, o in bonds]
+    if not bonded_to_ring:
+        lines.append("M  CHG  1   8  -1")
+    return "\n".join(lines + ["M  END", ""])
+
+
+def placeholder_files():
+    """(name, file name, text, RDKit's canonical SMILES of what it stands for, label)."""
+    from rdkit.Chem import AllChem
+    files = [(f"SMILES {s}", "p.smi", s, placeholder_view(Chem.MolFromSmiles(s)), "X") for s in PLACEHOLDER_SMILES]
+    acid = Chem.MolFromSmiles("*CC(=O)O")
+    want = canonical(acid)
+    rdDepictor.Compute2DCoords(acid)
+    kekule = Chem.MolToMolBlock(acid)
+    v3000 = Chem.MolToV3KMolBlock(acid)
+    solid = Chem.AddHs(acid)
+    AllChem.EmbedMolecule(solid, randomSeed=42)
+    three_d = Chem.MolToMolBlock(solid)
+    aryl = Chem.MolFromSmiles("*c1ccccc1C(=O)O")
+    rdDepictor.Compute2DCoords(aryl)
+    aromatic = Chem.MolToMolBlock(aryl, kekulize=False)
+    for symbol in ("*", "A", "Q", "L", "R#"):
+        label = "R" if symbol == "R#" else "X"
+        files += [(f"V2000 {symbol}", "p.mol", with_symbol(kekule, 0, symbol), want, label),
+                  (f"V2000 aromatic {symbol}", "p.mol", with_symbol(aromatic, 0, symbol),
+                   canonical(aryl), label),
+                  (f"V2000 3-D {symbol}", "p.mol", with_symbol(three_d, 0, symbol), want, label),
+                  (f"V3000 {symbol}", "p.mol", with_symbol(v3000, 0, symbol), want, label)]
+    files += [("V2000 L with its list", "p.mol", with_line(with_symbol(kekule, 0, "L"), "M  ALS   1  2 F N   O   "),
+               want, "X"),
+              ("V2000 R# of R group 1", "p.mol", with_line(with_symbol(kekule, 0, "R#"), "M  RGP  1   1   1"),
+               want, "R"),
+              ("V3000 R# of R group 1", "p.mol",
+               re.sub(r"^(M  V30 1 R# .*)$", r"\1 RGROUPS=(1 1)", with_symbol(v3000, 0, "R#"), flags=re.M), want, "R"),
+              ("V3000 atom list", "p.mol", with_symbol(v3000, 0, "[N,O]"), want, "X")]
+    for bonded in (True, False):
+        text = centroid_file(bonded)
+        files.append((f"3-D ring centroid bonded to {'the ring' if bonded else 'the metal'}", "p.mol", text,
+                      flat(Chem.MolFromMolBlock(text)), "X"))
+    return files
+
+
+def placeholder_view(mol):
+    """The canonical SMILES of a molecule whose dummy atoms carry no isotope
+    and no map number (a placeholder has neither)."""
+    if mol is None:
+        return None
+    mol = Chem.Mol(mol)
+    for atom in mol.GetAtoms():
+        if atom.GetAtomicNum() == 0:
+            atom.SetIsotope(0)
+            atom.SetAtomMapNum(0)
+    return canonical(mol)
+
+
+def flat(mol):
+    """The canonical SMILES without configurations. The ring carbons bonded to
+    a centroid are centres of a cage whose configurations RDKit reads from the
+    coordinates; the library's drawing of that cage is not judged here."""
+    if mol is None:
+        return None
+    mol = Chem.Mol(mol)
+    Chem.RemoveStereochemistry(mol)
+    return canonical(mol)
+
+
+def check_placeholders():
+    files = placeholder_files()
+    answers = page_open([{"name": f"file{i}{name[1:]}", "text": text}
+                         for i, (_, name, text, _, _) in enumerate(files)])
+    for (what, _, _, want, label), answer in zip(files, answers):
+        if "error" in answer:
+            check(False, f"placeholder, {what}: refused ({answer['error']})")
+            continue
+        atoms = json.loads(answer["document"])["document"]["atoms"].values()
+        labels = {a["label"] for a in atoms if "label" in a}
+        view = flat if what.startswith("3-D ring centroid") else placeholder_view
+        got = view(drawn(TOOL, answer["document"]))
+        theirs = view(Chem.MolFromSmiles(answer.get("smiles", "")))
+        check(want is not None and "*" in want, f"placeholder, {what}: RDKit reads a dummy atom ({want})")
+        check(got == want, f"placeholder, {what}: drawn as {got}, want {want}")
+        check(theirs == want, f"placeholder, {what}: our SMILES {answer.get('smiles')} reads as {theirs}, want {want}")
+        check(labels == {label}, f"placeholder, {what}: labelled {sorted(labels)}, want {label}")
+
+
 # Double bonds in macrocycles and bridged rings (RING_SMILES): SMILES read in
 # draws them as given, and clean-up of that drawing keeps them.
 def check_ring_layouts():
@@ -958,7 +1135,109 @@ def check_ring_layouts():
         check(seen[0] == seen[1], f"clean-up of {name}: {seen[0]} became {seen[1]}")
 
 
+# SMILES read as written, judged by RDKit: geometries marked on explicit
+# hydrogens, isotopes, ring closures and inside branches; double bonds the
+# text leaves open; both diastereomers of rings whose centres exist only
+# relative to each other (no notice for them); atoms written with more bonds
+# than their valence, drawn as written. Each drawing is then cleaned up,
+# which keeps it and does not refuse it.
+AS_WRITTEN = {
+    "E-2-butene, marks on both hydrogens": "[H]\\C(C)=C(/C)[H]",
+    "E-2-butene, hydrogens on one side": "[H]/C(C)=C(/[H])C",
+    "isocrotonic acid": "[H]/C(=C/C)C(=O)O",
+    "E-2-butene, a hydrogen in a branch": "C/C(/[H])=C/C",
+    "Z-2-butene, a hydrogen at the end": "C/C=C(/[H])C",
+    "deuterium marks the geometry": "[2H]/C=C/C",
+    "a mark inside a branch": "C(/F)=C/F",
+    "cis-cyclooctene, mark on a ring closure": "C/1=C/CCCCCC1",
+    "a centre on an explicit hydrogen": "[H][C@@](C)(N)O",
+    "fumaric or maleic acid (open)": "OC(=O)C=CC(=O)O",
+    "an oxime (open)": "CC(=O)C=NO",
+    "a triene (open)": "CC=CC=CC=CC",
+    "a triene, middle bond open": "C/C=C/C=CC=C/C",
+    "cis-4-(aminomethyl)cyclohexanecarboxylic acid": "NC[C@H]1CC[C@@H](C(=O)O)CC1",
+    "tranexamic acid (trans)": "NC[C@@H]1CC[C@@H](C(=O)O)CC1",
+    "trans-4-aminocyclohexanol": "N[C@H]1CC[C@H](O)CC1",
+    "cis-4-aminocyclohexanol": "N[C@@H]1CC[C@H](O)CC1",
+    "trans-1,3-dimethylcyclobutane": "C[C@H]1C[C@H](C)C1",
+    "cis-1,3-dimethylcyclobutane": "C[C@H]1C[C@@H](C)C1",
+    "trans-1,3-dimethylcyclopentane": "C[C@H]1CC[C@H](C)C1",
+    "cis-1,3-dimethylcyclopentane": "C[C@H]1CC[C@@H](C)C1",
+    "cis-1,4-dimethylcyclohexane": "C[C@H]1CC[C@@H](C)CC1",
+    "trans-1,4-dimethylcyclohexane": "C[C@H]1CC[C@H](C)CC1",
+    "atovaquone": "OC1=C(C(=O)c2ccccc2C1=O)[C@H]1CC[C@H](CC1)c1ccc(Cl)cc1",
+    "quinuclidine": "C1CN2CCC1CC2",
+    "norbornane, bridgeheads marked": "C1C[C@H]2CC[C@@H]1C2",
+    "DABCO, nitrogens marked": "C1C[N@@]2CC[N@]1CC2",
+    "2-norbornanol (exo)": "O[C@@H]1C[C@@H]2CC[C@H]1C2",
+    "an over-bonded nitrogen": "CCCN(CN)=N",
+    "a nitro group written without charges": "ON(=O)CP(O)(O)=O",
+    "a hydrogen on a double-bond carbon with three bonds more": "C=[CH](OP(=O)(O)O)C",
+    "an uncharged iminium": "CN(C)c1ccc(cc1)C(=C1C=CC(=[NH2])C=C1)c1ccc(cc1)N(C)C",
+    "a cyclic cumulene": "NNCCC1=C=C=CC=C1",
+}
+
+
+def as_written(text):
+    """RDKit's reading of a SMILES as written, without its valence check."""
+    return as_written_mol(Chem.MolFromSmiles(text, sanitize=False))
+
+
+def as_written_mol(mol):
+    if mol is None:
+        return None
+    Chem.SanitizeMol(mol, Chem.SANITIZE_ALL ^ Chem.SANITIZE_PROPERTIES)
+    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
+    return Chem.MolToSmiles(folded(mol))
+
+
+def check_smiles_as_written():
+    names = list(AS_WRITTEN)
+    answers = page_open([{"name": f"w{i}.smi", "text": AS_WRITTEN[n] + "\n"} for i, n in enumerate(names)])
+    drawings = []
+    for name, answer in zip(names, answers):
+        if "error" in answer:
+            check(False, f"SMILES as written, {name}: refused ({answer['error']})")
+            continue
+        block = tool("write-molfile", name, data=answer["document"].encode()).decode()
+        check(as_written_block(block) == as_written(AS_WRITTEN[name]),
+              f"SMILES as written, {name}: drawn as {as_written_block(block)}, want {as_written(AS_WRITTEN[name])}")
+        check("could not be drawn" not in answer.get("notice", ""), f"SMILES as written, {name}: {answer.get('notice')}")
+        drawings.append((name, block))
+    for (name, block), (before, after, notice) in zip(drawings, clean_up([b for _, b in drawings])):
+        seen = [as_written_block(tool("write-molfile", name, data=t.encode()).decode()) for t in (before, after)]
+        check(notice.startswith("Cleaned up"), f"clean-up of {name} as written: {notice}")
+        check(seen[0] == seen[1], f"clean-up of {name} as written: {seen[0]} became {seen[1]}")
+
+
+def as_written_block(block):
+    mol = Chem.MolFromMolBlock(block, sanitize=False, removeHs=False)
+    if mol is not None:
+        Chem.AssignChiralTypesFromBondDirs(mol)
+    return as_written_mol(mol)
+
+
+# Bridged bicycles and ring cis/trans isomers as 3-D files (a docking
+# program's output: no wedges): laid out in 2-D with their configurations and
+# no notice that any could not be drawn.
+BRIDGED_3D = ["C1CN2CCC1CC2", "C1CC2CCC1C2", "O[C@@H]1C[C@@H]2CC[C@H]1C2", "NC[C@@H]1CC[C@@H](C(=O)O)CC1",
+              "C[C@H]1C[C@H](C)C1", "C[C@H]1CC[C@@H](C)C1"]
+
+
+def check_bridged_three_d():
+    answers = page_open([{"name": f"b{i}.mol", "text": embedded(s)} for i, s in enumerate(BRIDGED_3D)])
+    for smiles, answer in zip(BRIDGED_3D, answers):
+        if "error" in answer:
+            check(False, f"3-D {smiles}: refused ({answer['error']})")
+            continue
+        got = drawn(TOOL, answer["document"])
+        check(same_in_space(Chem.MolFromSmiles(smiles), got), f"3-D {smiles}: drawn as {canonical(got)}")
+        check("could not be drawn" not in answer.get("notice", ""), f"3-D {smiles}: {answer.get('notice')}")
+
+
 check_our_molfiles()
+check_smiles_as_written()
+check_bridged_three_d()
 check_hydrogens()
 check_our_smiles()
 check_smiles_as_drawn()
@@ -968,7 +1247,9 @@ check_malformed_smiles()
 check_aromatic_molfiles()
 check_either_bonds()
 check_clean_up()
+check_clean_up_hydrogens()
 check_three_d_molfiles()
+check_placeholders()
 check_ring_layouts()
 check_their_molfiles()
 check_damaged_molfiles()

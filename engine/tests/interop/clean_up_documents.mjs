@@ -8,7 +8,7 @@
 //
 //   node clean_up_documents.mjs WASM_DIR < drawings.json
 import { readFileSync } from 'node:fs';
-import { OCL, core, engine } from './page_code.mjs';
+import { cleanUpAsPage, engine } from './page_code.mjs';
 
 const editor = new engine.Editor('light', undefined);
 const structures = new engine.Structures(editor);
@@ -18,10 +18,8 @@ for (const { molfile, flip } of JSON.parse(readFileSync(0, 'utf8'))) {
   if (refused) throw new Error(refused);
   if (flip) structures.runCommand('structure.flipH');
   const before = editor.documentText();
-  const { ticket, records } = JSON.parse(structures.beginCleanUp());
-  const answers = records.map((record) => JSON.stringify(core.layoutRecord(OCL, JSON.parse(record))));
-  const { notice } = JSON.parse(structures.finishCleanUp(ticket, JSON.stringify(answers)));
-  out.push([before, editor.documentText(), notice ?? '']);
+  const notice = cleanUpAsPage(structures);
+  out.push([before, editor.documentText(), notice]);
 }
 structures.delete();
 editor.delete();

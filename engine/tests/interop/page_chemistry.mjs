@@ -9,31 +9,15 @@
 //
 //   node page_chemistry.mjs WASM_DIR < files.json
 import { readFileSync } from 'node:fs';
-import { OCL, core, engine } from './page_code.mjs';
+import { OCL, core, engine, openAsPage } from './page_code.mjs';
 
 const editor = new engine.Editor('light', undefined);
 const structures = new engine.Structures(editor);
 
-// Chemistry.openStructure, then DocumentCommands' own reading.
-function open({ name, text }) {
-  const request = structures.openRequest(name, text, false);
-  if (request) {
-    const { kind, text: handed, ownReading, kekule } = JSON.parse(request);
-    let record = null;
-    try {
-      record = kind === 'smiles' ? core.smilesToRecord(OCL, handed, kekule) : core.molfileToRecord(OCL, handed);
-    } catch (failure) {
-      if (!ownReading) return failure.message;
-    }
-    if (record) return structures.openRecord(name, kind, JSON.stringify(record));
-  }
-  return editor.openFile(name, text, '', false);
-}
-
 const out = [];
 for (const file of JSON.parse(readFileSync(0, 'utf8'))) {
   editor.expireToast(editor.toast().id);
-  const refused = open(file);
+  const refused = openAsPage(editor, structures, file);
   if (refused) {
     out.push({ error: refused });
     continue;

@@ -97,6 +97,9 @@ SMILES_TABLE = [
     "c1ccnc1", "c1cc[nH]c1", "[nH]1cccc1", "[cH-]1cccc1", "c1ccc2ccccc2c1", "c1ccc2cc1", "n1ccccc1",
     "s1cccc1", "o1cccc1", "O=c1cccc[nH]1", "c1ccccc1c1ccccc1", "Cn1cccc1", "C[n+]1ccccc1",
     "[O-][n+]1ccccc1", "c1ccc2[nH]ccc2c1", "c1nc[nH]c1", "c1ccc2c(c1)-c1ccccc1-2",
+    "CCC(C.)S(N)(=O)=O", "CCC(C).S", "C(C.C)C", "CCN((C)C)C", "C((C))C", "CC[N+](C)(C)C",
+    "CC(C(N)=O)(1CCCCC1)C", "CC(=1CCCC1)C", "C1CC(1)", "CC(C(N)=O)(C1CCCCC1)C", "C(C1)CC1",
+    "C(C)1CC1", "*CC(=O)O", "c1ccccc1[*]", "[1*]C", "[*:1]C",
 ]
 
 
@@ -170,6 +173,26 @@ def geometries(mol):
     return sum(b.GetStereo() in (Chem.BondStereo.STEREOE, Chem.BondStereo.STEREOZ,
                                  Chem.BondStereo.STEREOCIS, Chem.BondStereo.STEREOTRANS)
                for b in mol.GetBonds())
+
+
+def folded(mol):
+    """The molecule without its hydrogen atoms, as RDKit's own removal makes
+    it, except that the hydrogens of an atom with more bonds than its valence
+    (which that removal drops) are counted on the atom."""
+    mol = Chem.RWMol(mol)
+    mol.UpdatePropertyCache(strict=False)
+    table = Chem.GetPeriodicTable()
+    for atom in sorted((a for a in mol.GetAtoms() if a.GetAtomicNum() == 1 and a.GetIsotope() == 0
+                        and a.GetFormalCharge() == 0 and a.GetDegree() == 1), key=lambda a: -a.GetIdx()):
+        other = atom.GetNeighbors()[0]
+        most = max(table.GetValenceList(other.GetAtomicNum()))
+        if other.GetAtomicNum() == 1 or most < 0 or other.GetExplicitValence() <= most + abs(other.GetFormalCharge()):
+            continue
+        other.SetNumExplicitHs(other.GetNumExplicitHs() + 1)
+        mol.RemoveAtom(atom.GetIdx())
+    mol = mol.GetMol()
+    mol.UpdatePropertyCache(strict=False)
+    return Chem.RemoveHs(mol, sanitize=False)
 
 
 def canonical(mol):
@@ -461,11 +484,13 @@ def keeps_configurations(want, got):
     return True
 
 
-def clean_up(drawings):
-    """Molfiles cleaned up as the page cleans up (clean_up_documents.mjs):
+def clean_up(drawings, flips=None):
+    """Molfiles cleaned up as the page cleans up (clean_up_documents.mjs),
+    each mirrored left to right first where `flips` says so:
     [document before, document after, notice] for each."""
+    flips = flips or [False] * len(drawings)
     run = subprocess.run(["node", os.path.join(HERE, "clean_up_documents.mjs"), WASM_DIR],
-                         input=json.dumps([{"molfile": text, "flip": False} for text in drawings]).encode(),
+                         input=json.dumps([{"molfile": text, "flip": flip} for text, flip in zip(drawings, flips)]).encode(),
                          capture_output=True)
     if run.returncode != 0:
         raise RuntimeError(f"clean_up_documents.mjs failed: {run.stderr.decode()[-600:]}")

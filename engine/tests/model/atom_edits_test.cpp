@@ -694,5 +694,68 @@ TEST(HideHydrogens, CentreKeepsItsConfiguration) {
   }
 }
 
+// Clean Up takes hydrogens out of a drawing and puts them back: each with
+// its own atom and bond, an atom's hydrogens spread evenly over its widest
+// gap, clear of atoms close by.
+HydrogenRecord hydrogenOn(const char* id, const char* bond, const char* centre) {
+  HydrogenRecord h;
+  h.atom.id = id;
+  h.atom.el = "H";
+  h.bond.id = bond;
+  h.bond.a = id;  // either end may come first
+  h.bond.b = centre;
+  return h;
+}
+
+TEST(RestoreHydrogens, SpreadsAnAtomsHydrogensOverItsWidestGap) {
+  // A ring CH2: its bonds at 210 and 330 degrees leave a 240-degree gap.
+  auto at = [](double degrees) { return 40 * std::cos(degrees * kRadiansPerDegree); };
+  auto up = [](double degrees) { return 40 * std::sin(degrees * kRadiansPerDegree); };
+  DocumentPtr doc = drawing({{"c", 0, 0}, {"l", at(210), up(210)}, {"r", at(330), up(330)}},
+                            {{"b1", "c", "l"}, {"b2", "c", "r"}});
+  HydrogensShown shown = restoreHydrogens(doc, {hydrogenOn("h1", "bh1", "c"), hydrogenOn("h2", "bh2", "c")});
+  EXPECT_EQ(shown.added, (IdList{"h1", "h2"}));
+  std::vector<double> angles;
+  for (const char* id : {"h1", "h2"}) {
+    const Atom* h = shown.doc->atoms.find(id);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->el, "H");
+    EXPECT_NEAR(std::hypot(h->x, h->y), 0.72 * 40, 1e-9);
+    angles.push_back(std::round(degrees(std::atan2(h->y, h->x))));
+  }
+  // Thirds of the gap from 330 degrees round to 210.
+  EXPECT_THAT(angles, ElementsAre(50, 130));
+  const Bond* bond = shown.doc->bonds.find("bh2");
+  ASSERT_TRUE(bond);
+  EXPECT_EQ(bond->a, "c");
+  EXPECT_EQ(bond->b, "h2");
+}
+
+TEST(RestoreHydrogens, KeepsClearOfAtomsCloseBy) {
+  // A chain end a1 (on a2): alone, its hydrogen goes where Show Explicit
+  // Hydrogens puts it; with an atom of another molecule there, elsewhere.
+  DocumentPtr doc = drawing({{"a1", 0, 0}, {"a2", -40, 0}, {"a3", -60, 34.64}},
+                            {{"b1", "a1", "a2"}, {"b2", "a2", "a3"}});
+  std::vector<HydrogenRecord> hydrogen = {hydrogenOn("h", "bh", "a1")};
+  HydrogensShown alone = restoreHydrogens(doc, hydrogen);
+  const Atom* h = alone.doc->atoms.find("h");
+  ASSERT_TRUE(h);
+  Point usual{h->x, h->y};
+  EXPECT_EQ(usual, (Point{showHydrogens(doc, {"a1"}).doc->atoms.find("a100")->x,
+                          showHydrogens(doc, {"a1"}).doc->atoms.find("a100")->y}));
+  DocumentPtr crowded = editDocument(doc, [&](DocumentDraft& d) {
+    Atom other;
+    other.id = "x";
+    other.x = usual.x + 2;
+    other.y = usual.y;
+    d.putAtom(other);
+  });
+  HydrogensShown moved = restoreHydrogens(crowded, hydrogen);
+  const Atom* placed = moved.doc->atoms.find("h");
+  ASSERT_TRUE(placed);
+  EXPECT_GE(distance(Point{placed->x, placed->y}, Point{usual.x + 2, usual.y}), 0.35 * 40);
+  EXPECT_NEAR(distance(Point{placed->x, placed->y}, Point{0, 0}), 0.72 * 40, 1e-9);
+}
+
 }  // namespace
 }  // namespace quorix::model

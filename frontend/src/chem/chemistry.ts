@@ -144,8 +144,8 @@ export class Chemistry {
         if (this.parseCount % parseBurst === 0) await new Promise((r) => setTimeout(r, 0));
         let state: SmilesState = 'unknown';
         try {
-          const kekule = this.run((s) => s.kekuleRequest(job.smiles));
-          const record = JSON.stringify(await this.bridge.call('smilesToRecord', [job.smiles, kekule]));
+          const reading = this.run((s) => s.smilesReading(job.smiles));
+          const record = JSON.stringify(await this.bridge.call('smilesToRecord', [job.smiles, reading]));
           state = this.run((s) => s.putSmilesRecord(job.smiles, record));
         } catch (failure) {
           // Only the library's own refusal is remembered; a failed load is not.
@@ -173,17 +173,17 @@ export class Chemistry {
   async openStructure(file: OpenedFile): Promise<{ refused: string; notice: string } | null> {
     const request = this.structures.openRequest(file.name, file.text, file.picture === true);
     if (!request) return null;
-    const { kind, text, ownReading, refusal, notice, kekule } = JSON.parse(request) as {
+    const { kind, text, ownReading, refusal, notice, reading } = JSON.parse(request) as {
       kind: string;
       text: string;
       ownReading: boolean;
       refusal: string;
       notice: string;
-      kekule: string;
+      reading: string;
     };
     try {
       const record = await this.withWork((signal) =>
-        this.bridge.call<object>(kind === 'smiles' ? 'smilesToRecord' : 'molfileToRecord', kind === 'smiles' ? [text, kekule] : [text], { signal, channel: 'open' }),
+        this.bridge.call<object>(kind === 'smiles' ? 'smilesToRecord' : 'molfileToRecord', kind === 'smiles' ? [text, reading] : [text], { signal, channel: 'open' }),
       );
       // The engine tells the opening's notice with what the layout could not keep, in one.
       const refused = this.run((s) => s.openRecord(file.name, kind, JSON.stringify({ ...record, notice })));
@@ -196,7 +196,7 @@ export class Chemistry {
       // The library refused the text itself (not its own start).
       if (refusal && failure instanceof ChemFailure && failure.kind === 'chemistry') {
         // Aromatic rings without a Kekulé structure are refused with that reason.
-        const aromatic = kekule ? (JSON.parse(kekule) as { refusal: string }).refusal : '';
+        const aromatic = reading ? ((JSON.parse(reading) as { refusal?: string }).refusal ?? '') : '';
         return { refused: failure.message === aromatic ? aromatic : refusal, notice: '' };
       }
       throw failure;

@@ -10,6 +10,8 @@ export interface RecordAtom {
   radical?: number;
   map?: number;
   keep?: boolean;
+  /** An atom that is no element ("el": ""): the Molfile's own symbol when the library's reading does not tell it ("R#", "L"). */
+  symbol?: string;
   /** Implicit hydrogens as the drawing has them (the engine's valence model). */
   implicitHydrogens?: number;
 }
@@ -29,10 +31,17 @@ export interface StructureRecord {
   /** Read from 3-D coordinates and laid out in 2-D. */
   flattened?: boolean;
 }
-/** Configurations to keep: parities of stereo centres and double bonds, by index. */
+/** A double bond's geometry stated outright: neighbour p of atom a on the same side as neighbour q of the other atom, or not. */
+export interface StatedGeometry {
+  a: number;
+  p: number;
+  q: number;
+  cis: boolean;
+}
+/** Configurations to keep: parities of stereo centres and double bonds (or their stated geometry), by index. */
 export interface Configurations {
   atoms: Map<number, number>;
-  bonds: Map<number, number>;
+  bonds: Map<number, number | StatedGeometry>;
 }
 export interface PropertySummary {
   smiles: string;
@@ -46,11 +55,18 @@ export interface PropertySummary {
 type Ocl = typeof import('openchemlib');
 export function moleculeFromRecord(ocl: Ocl, record: StructureRecord): import('openchemlib').Molecule;
 export function recordFromMolecule(ocl: Ocl, mol: import('openchemlib').Molecule): StructureRecord;
-export function configurationsOf(ocl: Ocl, mol: import('openchemlib').Molecule): Configurations;
+export function configurationsOf(ocl: Ocl, mol: import('openchemlib').Molecule, stated?: Map<number, StatedGeometry> | null): Configurations;
 export function changedConfigurations(ocl: Ocl, wanted: Configurations, record: StructureRecord): { atoms: number[]; bonds: number[] };
-export function layOutKeeping(ocl: Ocl, mol: import('openchemlib').Molecule, invent: import('openchemlib').MoleculeInventCoordinatesOptions): StructureRecord;
-/** `kekule`: the engine's `kekuleRequest` of the text (JSON, empty when no aromatic atom needs a double bond). */
-export function smilesToRecord(ocl: Ocl, text: string, kekule?: string): StructureRecord;
+export function geometriesOf(ocl: Ocl, mol: import('openchemlib').Molecule): Map<number, StatedGeometry>;
+export function layOutKeeping(
+  ocl: Ocl,
+  mol: import('openchemlib').Molecule,
+  invent: import('openchemlib').MoleculeInventCoordinatesOptions,
+  stated?: Map<number, StatedGeometry> | null,
+  openOthers?: boolean,
+): StructureRecord;
+/** `reading`: the engine's `smilesReading` of the text (JSON). */
+export function smilesToRecord(ocl: Ocl, text: string, reading?: string): StructureRecord;
 export function molfileToRecord(ocl: Ocl, text: string): StructureRecord;
 export function recordToSmiles(ocl: Ocl, record: StructureRecord): string;
 export function layoutRecord(ocl: Ocl, record: StructureRecord): StructureRecord;

@@ -1,4 +1,5 @@
 // The messages between the page and the chemistry worker.
+import { coordGenMissed, useRdkit } from './coordgen.js';
 import { operations, toolkitMessage } from './ocl_core.js';
 
 /** A call: its number, the operation's name and its plain arguments. */
@@ -16,13 +17,29 @@ export type ChemReply =
   | { id: number; ok: false; kind: FailureKind; message: string };
 
 type Ocl = typeof import('openchemlib');
+type Rdkit = import('@rdkit/rdkit').MainModule;
 
 /**
  * Answers requests with a library loaded on first use; a failed load is
- * forgotten, so that the next request loads again.
+ * forgotten, so that the next request loads again. `loadRdkit`, when given,
+ * loads RDKit the first time a layout wants CoordGen (see coordgen.js), and
+ * that operation runs again with it; should RDKit fail to load, the
+ * library's own layout stands and the next such layout tries again.
  */
-export function createHandler(load: () => Promise<Ocl>): (request: ChemRequest) => Promise<ChemReply> {
+export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promise<Rdkit>): (request: ChemRequest) => Promise<ChemReply> {
   let toolkit: Promise<Ocl> | null = null;
+  let rdkit: Promise<Rdkit> | null = null;
+  const rdkitLoaded = async (): Promise<boolean> => {
+    if (!loadRdkit) return false;
+    try {
+      rdkit ??= loadRdkit();
+      useRdkit(await rdkit);
+      return true;
+    } catch {
+      rdkit = null;
+      return false;
+    }
+  };
   return async ({ id, op, args }) => {
     let ocl: Ocl;
     try {
@@ -36,7 +53,10 @@ export function createHandler(load: () => Promise<Ocl>): (request: ChemRequest) 
     const run = operations[op];
     if (!run) return { id, ok: false, kind: 'chemistry', message: `Unknown operation ${op}.` };
     try {
-      return { id, ok: true, value: run(ocl, args) };
+      coordGenMissed();
+      let value = run(ocl, args);
+      if (coordGenMissed() && (await rdkitLoaded())) value = run(ocl, args);
+      return { id, ok: true, value };
     } catch (thrown) {
       return { id, ok: false, kind: 'chemistry', message: toolkitMessage(thrown) };
     }
@@ -47,4 +67,10 @@ export function createHandler(load: () => Promise<Ocl>): (request: ChemRequest) 
 export async function importToolkit(): Promise<Ocl> {
   const module = await import('openchemlib');
   return module;
+}
+
+/** RDKit's WebAssembly build, for CoordGen's layouts: its script and module, fetched the first time a layout needs them. */
+export async function importRdkit(): Promise<Rdkit> {
+  const [{ default: initRdkit }, { default: wasm }] = await Promise.all([import('@rdkit/rdkit'), import('@rdkit/rdkit/RDKit_minimal.wasm?url')]);
+  return initRdkit({ locateFile: () => wasm });
 }

@@ -1,8 +1,8 @@
 // The chemistry worker: the cheminformatics library runs here, never on the
 // page's main thread (a large molecule keeps it busy for minutes).
-import { createHandler, importToolkit, type ChemRequest } from './protocol';
+import { createHandler, importRdkit, importToolkit, type ChemRequest } from './protocol';
 
-const handle = createHandler(importToolkit);
+const handle = createHandler(importToolkit, importRdkit);
 
 self.onmessage = (event: MessageEvent<ChemRequest>) => {
   void handle(event.data).then((reply) => self.postMessage(reply));

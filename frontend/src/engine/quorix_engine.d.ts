@@ -411,7 +411,7 @@ declare module '@quorix-wasm/quorix_engine.js' {
     putSmilesRecord(smiles: string, record: string): 'ready' | 'failed';
     putSmilesFailure(smiles: string): void;
     /** The aromatic atoms that need a double bond, for the library's side to match (JSON, or empty). */
-    kekuleRequest(smiles: string): string;
+    smilesReading(smiles: string): string;
     smilesThumbnail(smiles: string, dark: boolean): ThumbnailRecord;
     placeSmiles(smiles: string): boolean;
     /** Pastes a read SMILES at the paste point, selected; false when it is not read. */
