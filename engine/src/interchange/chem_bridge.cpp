@@ -93,9 +93,9 @@ bool isMark(model::BondStereo stereo) {
   return stereo == model::BondStereo::Wedge || stereo == model::BondStereo::Hash;
 }
 
-// Whether Clean Up leaves the hydrogen out of the layout: a hydrogen that
-// Hide Explicit Hydrogens takes away, on a plain bond or with a wedge or hash
-// that its centre's other three bonds can carry instead.
+// Whether Clean Up leaves the hydrogen out of the layout (see
+// model::takeOutHydrogens): a plain terminal hydrogen on a plain bond, or
+// with a wedge or hash that its centre's other three bonds can carry instead.
 bool hiddenForLayout(const model::Document& doc, const std::string& id) {
   if (!model::isHideableHydrogen(doc, id)) return false;
   const model::Neighbor& n = model::neighborsOf(doc, id).front();

@@ -694,6 +694,25 @@ TEST(HideHydrogens, CentreKeepsItsConfiguration) {
   }
 }
 
+TEST(TakeOutHydrogens, MovesACentresWedgeOrHashOffItsHydrogen) {
+  // For a layout, a hydrogen on its centre's wedge or hash goes, and the mark
+  // moves: the hydrogen in front, the neighbour across from it goes behind.
+  for (BondStereo mark : {BondStereo::Wedge, BondStereo::Hash}) {
+    DocumentPtr doc = withStereo(drawnCentre(90), "bh", mark);
+    DocumentPtr out = takeOutHydrogens(doc, {"h"});
+    EXPECT_FALSE(out->atoms.find("h"));
+    const Bond* b1 = out->bonds.find("b1");
+    EXPECT_EQ(b1->stereo, mark == BondStereo::Wedge ? BondStereo::Hash : BondStereo::Wedge);
+    EXPECT_EQ(b1->a, "c");
+    // Hide Explicit Hydrogens leaves it.
+    EXPECT_EQ(hideHydrogens(doc, {"h"}).doc, doc);
+  }
+  // A wedge drawn from the hydrogen says nothing of the centre: it stays.
+  DocumentPtr fromH = withBond(withStereo(drawnCentre(90), "bh", BondStereo::Wedge), "bh",
+                               [](Bond& b) { std::swap(b.a, b.b); });
+  EXPECT_EQ(takeOutHydrogens(fromH, {"h"}), fromH);
+}
+
 // Clean Up takes hydrogens out of a drawing and puts them back: each with
 // its own atom and bond, an atom's hydrogens spread evenly over its widest
 // gap, clear of atoms close by.
