@@ -14,7 +14,9 @@ data files (see engine/tests/interop/page_files.py) it counts:
   tautomer differs;
 - SMILES exported of the drawing opened from the Kekulé Molfile that RDKit
   reads as another molecule, and those where RDKit reports contradictory
-  double-bond marks;
+  double-bond marks; the same for each molecule with one bond raised (a
+  drawing with a valence warning, compared without sanitizing where RDKit
+  refuses our Molfile of it) and for the fullerenes C60 and C240;
 - those of the drawings whose SMILES has a double-bond geometry, with a wavy
   bond put on a carbon of each double bond outside rings: SMILES that RDKit reads as another molecule than our
   Molfile of the drawing (where the wavy bond leaves the geometry open);
@@ -34,7 +36,9 @@ data files (see engine/tests/interop/page_files.py) it counts:
   opened from the Kekulé Molfiles that RDKit reads as another molecule after
   Show Explicit Hydrogens, and after Show then Hide; and RDKit's own drawings
   with every hydrogen drawn (its wedges often on a hydrogen) that RDKit reads
-  as another molecule after Hide Explicit Hydrogens;
+  as another molecule after Hide Explicit Hydrogens; hydrogens that Hide
+  leaves drawn (on a wedge or hash, say) or Show leaves implicit, and the
+  drawings where the command's notice does not say so;
 - 3-D files (the docked ligands and conformers of RDKit's SD files, and each
   molecule with a stereocentre or E/Z embedded by RDKit, stereo marks
   removed): those opened with a configuration lost, silently or with a
@@ -65,10 +69,11 @@ from rdkit.Chem import rdDepictor
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens, folded,  # noqa: E402
-                        embedded, geometries, has_either, hydrogens_molfiles, keeps_configurations,
-                        other_program_files, page_open, real_molecules, real_smiles, same_in_space, smiles_verdicts,
-                        stereo_smiles, tautomer, three_d_records, truncations, with_drawn_hydrogens,
+from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn,  # noqa: E402
+                        drawn_hydrogens, embedded, flat_view, folded, fullerene, geometries, has_either,
+                        hydrogen_notices, hydrogens_molfiles, keeps_configurations, other_program_files, page_open,
+                        reads_as_drawn, real_molecules, real_smiles, same_in_space, smiles_verdicts, stereo_smiles,
+                        tautomer, three_d_records, truncations, with_a_bond_raised, with_drawn_hydrogens,
                         without_either)
 
 TOOL = os.path.join(ROOT, "build/native/engine/interop_tool")
@@ -121,6 +126,7 @@ def main():
         differ += canonical(read) != canonical(drawn(TOOL, answer["document"]))
     print(f"SMILES export: {len(molecules)} molecules; refused {failed}, read by RDKit as another molecule "
           f"{differ}, with contradictory double-bond marks {conflicts}")
+    smiles_as_drawn(molecules)
 
     geometry = [answer for answer in answers if "/" in answer.get("smiles", "") or "\\" in answer.get("smiles", "")]
     wavy = [with_wavy_bonds(answer["document"]) for answer in geometry]
@@ -185,6 +191,34 @@ def main():
     as_written(molecules)
 
 
+def smiles_as_drawn(molecules):
+    """SMILES exported of drawings that the library would read otherwise:
+    each molecule with a bond raised (a valence warning), and fullerenes."""
+    raised = with_a_bond_raised(molecules)
+    cages = [fullerene(atoms) for atoms in (60, 240)]
+    groups = [("with a bond raised (valence warnings)", [(f"{name}.mol", text) for name, text in raised]),
+              ("fullerenes C60 and C240 (2-D, 3-D, SMILES)",
+               [(name, text) for atoms, mol in zip((60, 240), cages)
+                for name, text in ((f"c{atoms}.mol", flat_view(mol)), (f"c{atoms}-3d.mol", Chem.MolToMolBlock(mol)),
+                                   (f"c{atoms}.smi", Chem.MolToSmiles(mol) + "\n"))])]
+    for title, files in groups:
+        answers = page_open([{"name": name, "text": text} for name, text in files])
+        refused = differ = warned = 0
+        RDLogger.DisableLog("rdApp.*")  # RDKit reports every over-bonded atom it refuses
+        for answer in answers:
+            if "error" in answer or "smilesError" in answer:
+                refused += 1
+                continue
+            run = subprocess.run([TOOL, "write-molfile", "drawing"], input=answer["document"].encode(),
+                                 capture_output=True)
+            block = run.stdout.decode() if run.returncode == 0 else ""
+            warned += bool(block) and Chem.MolFromMolBlock(block) is None
+            differ += not reads_as_drawn(block, answer["smiles"])
+        RDLogger.EnableLog("rdApp.warning")
+        print(f"SMILES export, {title}: {len(files)} drawings ({warned} that RDKit refuses to sanitize); refused "
+              f"{refused}, read by RDKit as another molecule {differ}")
+
+
 def count_hydrogens(molecules, answers):
     """Show and Hide Explicit Hydrogens over whole drawings, read by RDKit; and
     the hydrogens that the commands leave alone because no drawing of them
@@ -203,16 +237,35 @@ def count_hydrogens(molecules, answers):
         mol = Chem.MolFromMolBlock(block, removeHs=False) if block else None
         left_implicit += sum(a.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED and a.GetNumImplicitHs() > 0
                              for a in mol.GetAtoms()) if mol is not None else 0
-    hidden = sum(read(block) != b for block, b in zip(hydrogens_molfiles(TOOL, "show-hide", documents), before))
+    round_trip = hydrogens_molfiles(TOOL, "show-hide", documents)
+    hidden = sum(read(block) != b for block, b in zip(round_trip, before))
+    # Show draws some centres' hydrogens on a wedge or hash, which Hide leaves.
+    kept_after_round_trip = unsaid_round_trip = 0
+    for block, notices in zip(round_trip, hydrogen_notices(TOOL, "show-hide", documents)):
+        kept = drawn_hydrogens(block) if block else 0
+        kept_after_round_trip += kept
+        unsaid_round_trip += kept > 0 and "stay" not in notices[-1]
     with_h = [without_either(with_drawn_hydrogens(mol)) for mol, _ in opened]
     hidden_blocks = hydrogens_molfiles(TOOL, "hide", with_h)
     drawn_hidden = sum(read(block) != canonical(Chem.MolFromMolBlock(text))
                        for block, text in zip(hidden_blocks, with_h))
     left_drawn = sum(drawn_hydrogens(block) for block in hidden_blocks if block)
+    # What stays as it was is said: a drawing whose Hide left hydrogens drawn,
+    # or whose Show left a stereocentre's hydrogen implicit, without a notice.
+    unsaid = sum(bool(block) and drawn_hydrogens(block) > 0 and "stay" not in notices[-1]
+                 for block, notices in zip(hidden_blocks, hydrogen_notices(TOOL, "hide", with_h)))
+    unsaid_show = 0
+    for block, notices in zip(shown_blocks, hydrogen_notices(TOOL, "show", documents)):
+        mol = Chem.MolFromMolBlock(block, removeHs=False) if block else None
+        left = mol is not None and any(a.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED and
+                                       a.GetNumImplicitHs() > 0 for a in mol.GetAtoms())
+        unsaid_show += left and "stay" not in notices[0]
     print(f"explicit hydrogens: {len(documents)} drawings ({stereo} with a configuration); read by RDKit as "
-          f"another molecule after Show {shown}, after Show then Hide {hidden}, stereocentres whose "
-          f"hydrogen was left implicit {left_implicit}; RDKit's drawings with every hydrogen drawn: another "
-          f"molecule after Hide {drawn_hidden}, hydrogens left drawn {left_drawn}")
+          f"another molecule after Show {shown}, after Show then Hide {hidden} (hydrogens left drawn "
+          f"{kept_after_round_trip}, drawings without a notice of them {unsaid_round_trip}), stereocentres whose "
+          f"hydrogen was left implicit {left_implicit} (drawings without a notice of it {unsaid_show}); "
+          f"RDKit's drawings with every hydrogen drawn: another molecule after Hide {drawn_hidden}, "
+          f"hydrogens left drawn {left_drawn} (drawings without a notice of them {unsaid})")
 
 
 def has_stereo(mol):

@@ -81,8 +81,8 @@ function page(handle = createHandler(async () => OCL)) {
   return { store, chemistry, bridge, figures, saved, copied };
 }
 
-/** A drawing of the given atoms {id, x, y, el?, label?} and bonds [a, b, order?, stereo?]. */
-function drawing(atoms: { id: string; x: number; y: number; el?: string; label?: string }[], bonds: [string, string, number?, string?][]) {
+/** A drawing of the given atoms {id, x, y, el?, label?, charge?, radical?} and bonds [a, b, order?, stereo?]. */
+function drawing(atoms: { id: string; x: number; y: number; el?: string; label?: string; charge?: number; radical?: number }[], bonds: [string, string, number?, string?][]) {
   const doc = { atoms: {} as Record<string, object>, bonds: {} as Record<string, object>, objects: {}, seq: atoms.length + bonds.length + 1 };
   for (const a of atoms) doc.atoms[a.id] = { el: 'C', charge: 0, ...a };
   bonds.forEach(([a, b, order = 1, stereo = 'none'], i) => (doc.bonds[`b${i}`] = { id: `b${i}`, a, b, order, stereo }));
@@ -482,8 +482,8 @@ describe('SMILES written', () => {
   // Each read back by RDKit with the geometry drawn (the library's own text
   // marked these double bonds both ways, and RDKit dropped their geometry).
   it.each([
-    ['an oxime on a ring', 'C/C(=N\\O)c1ccc(O)cc1O', 'C\\C(c(c(O)c1)ccc1O)=N/O'],
-    ['a tetrasubstituted alkene', 'CC/C(=C(\\c1ccccc1)c1ccc(OCC[N+](C)(C)C(C)C)cc1)c1ccccc1', 'CC\\C(c1ccccc1)=C(/c1ccccc1)c(cc1)ccc1OCC[N+](C)(C)C(C)C'],
+    ['an oxime on a ring', 'C/C(=N\\O)c1ccc(O)cc1O', 'C\\C(C(C(O)=C1)=CC=C1O)=N/O'],
+    ['a tetrasubstituted alkene', 'CC/C(=C(\\c1ccccc1)c1ccc(OCC[N+](C)(C)C(C)C)cc1)c1ccccc1', 'CC\\C(C1=CC=CC=C1)=C(/C1=CC=CC=C1)C(C=C1)=CC=C1OCC[N+](C)(C)C(C)C'],
     ['two oximes sharing a bond', 'CC(=N/O)/C(C)=N/O', 'CC(/C(/C)=N\\O)=N\\O'],
     ['a diene, E and Z', 'C/C=C/C=C\\C', 'C\\C=C\\C=C/C'],
   ])('%s keeps one mark per side of each double bond', (_name, drawn, written) => {
@@ -499,6 +499,23 @@ describe('SMILES written', () => {
     const bonds = (stereo?: 'wavy'): core.RecordBond[] => [{ a: 1, b: 0, order: 1, ...(stereo ? { stereo } : {}) }, { a: 1, b: 2, order: 2 }, { a: 2, b: 3, order: 1 }];
     expect(core.recordToSmiles(OCL, { atoms, bonds: bonds() })).toBe('C/C=C/C');
     expect(core.recordToSmiles(OCL, { atoms, bonds: bonds('wavy') })).toBe('CC=CC');
+  });
+
+  it('writes the hydrogens the record gives, in brackets where a reader would give others', () => {
+    const atoms = [{ el: 'C', charge: 0, x: 0, y: 0 }, { el: 'C', charge: 0, x: 1, y: 0 }];
+    const bonds = [{ a: 0, b: 1, order: 1 }];
+    expect(core.recordToSmiles(OCL, { atoms, bonds })).toBe('CC');
+    expect(core.recordToSmiles(OCL, { atoms: atoms.map((a, i) => ({ ...a, implicitHydrogens: i === 0 ? 3 : 1 })), bonds })).toBe('[CH]C');
+  });
+
+  it('refuses a stereocentre whose hydrogens the drawing counts otherwise than the library', () => {
+    const record = core.smilesToRecord(OCL, 'N[C@@H](C)C(=O)O');
+    const centre = record.atoms.findIndex((_, i) => record.bonds.filter((b) => b.a === i || b.b === i).length === 3 && record.atoms[i]!.el === 'C');
+    const counted = { ...record, atoms: record.atoms.map((a, i) => (i === centre ? { ...a, implicitHydrogens: 0 } : a)) };
+    expect(() => core.recordToSmiles(OCL, counted)).toThrow(
+      'This structure cannot be written as SMILES: a stereocentre has another number of hydrogens in the drawing than the chemistry library gives it, so its configuration cannot be written as drawn.',
+    );
+    expect(core.recordToSmiles(OCL, record)).toContain('@');
   });
 
   it('refuses a structure whose SMILES would need ring closures above 99', async () => {
@@ -520,6 +537,48 @@ describe('SMILES written', () => {
       kind: 'chemistry',
       message: 'This structure has too many rings to write as SMILES that other programs can read back (more than 98 ring closures open at once).',
     });
+  });
+});
+
+/** Atoms a1..an of a ring of n around (cx, cy), and bonds of the given orders round it (a1-a2 first). */
+function ringOf(n: number, orders: number[], first = 1, cx = 0, cy = 0) {
+  const atoms = Array.from({ length: n }, (_, k) => ({ id: `a${first + k}`, x: cx + 40 * Math.cos((2 * Math.PI * k) / n), y: cy + 40 * Math.sin((2 * Math.PI * k) / n) }));
+  const bonds = orders.map((order, k) => [`a${first + k}`, `a${first + ((k + 1) % n)}`, order] as [string, string, number]);
+  return { atoms, bonds };
+}
+
+/** A centre a1 with n carbons round it, bonded by single bonds. */
+function star(n: number, el = 'C', charge = 0) {
+  const atoms = [{ id: 'a1', x: 0, y: 0, el, charge }, ...Array.from({ length: n }, (_, k) => ({ id: `a${k + 2}`, x: 40 * Math.cos((2 * Math.PI * k) / n), y: 40 * Math.sin((2 * Math.PI * k) / n) }))];
+  return drawing(atoms, atoms.slice(1).map((a) => ['a1', a.id] as [string, string]));
+}
+
+const cumulene = ringOf(6, [2, 2, 2, 1, 2, 1], 5);
+const pyrazole = ringOf(5, [2, 1, 1, 2, 3]);
+pyrazole.atoms[1]!.el = 'N';
+pyrazole.atoms[2]!.el = 'N';
+
+describe('SMILES exported as drawn', () => {
+  // Each as the export writes it: every atom and bond as drawn (Kekulé, no
+  // aromaticity perceived by the library), and an atom in brackets with its
+  // hydrogens where the drawing's count is not the one a reader assumes.
+  it.each([
+    ['a cyclic cumulene, not benzene', drawing([{ id: 'a1', x: -160, y: 0, el: 'N' }, { id: 'a2', x: -120, y: 0, el: 'N' }, { id: 'a3', x: -80, y: 0 }, { id: 'a4', x: -40, y: 0 }, ...cumulene.atoms], [['a1', 'a2'], ['a2', 'a3'], ['a3', 'a4'], ['a4', 'a5'], ...cumulene.bonds]), 'NNCCC1=C=C=CC=C1'],
+    ['an over-bonded pyrazole, not a valid one', drawing(pyrazole.atoms, pyrazole.bonds), 'C1=[C]#[C]=NN1'],
+    ['benzene drawn in Kekulé form', drawing(ringOf(6, [2, 1, 2, 1, 2, 1]).atoms, ringOf(6, [2, 1, 2, 1, 2, 1]).bonds), 'C1=CC=CC=C1'],
+    ['a carbon with five bonds', star(5), 'C[C](C)(C)(C)C'],
+    ['a nitrogen with four bonds and no charge', star(4, 'N'), 'C[N](C)(C)C'],
+    ['an ammonium ion', star(4, 'N', 1), 'C[N+](C)(C)C'],
+    ['a lone nitrogen with a charge', drawing([{ id: 'a1', x: 0, y: 0, el: 'N', charge: 1 }], []), '[NH4+]'],
+    ['a methyl radical', drawing([{ id: 'a1', x: 0, y: 0, radical: 1 }], []), '[CH3]'],
+    ['a sulfoxide at a valence a reader fills', drawing([{ id: 'a1', x: 0, y: 0 }, { id: 'a2', x: 40, y: 0, el: 'S' }, { id: 'a3', x: 80, y: 0 }, { id: 'a4', x: 40, y: 40, el: 'O' }], [['a1', 'a2'], ['a2', 'a3'], ['a2', 'a4', 2]]), 'CS(C)=O'],
+    ['a sulfur with three bonds, its hydrogen the one readers give it', star(3, 'S'), 'CS(C)C'],
+    ['a drawn hydrogen counted on its carbon', drawing([{ id: 'a1', x: 0, y: 0 }, { id: 'a2', x: 40, y: 0, el: 'O' }, { id: 'a3', x: 0, y: 40, el: 'H' }], [['a1', 'a2'], ['a1', 'a3']]), 'CO'],
+  ])('%s', async (_name, text, written) => {
+    const { store, figures, copied } = page();
+    store.run((e) => e.loadDocumentText(text, '', 'Drawing', true));
+    await figures.copyAs('smiles');
+    expect(copied).toEqual([written]);
   });
 });
 
@@ -604,11 +663,11 @@ describe('placeholders', () => {
   // SMILES written of the record has "*" there (RDKit's dummy atom).
   it.each([
     ['SMILES *', 'smiles', '*CC(=O)O', [''], '*CC(O)=O'],
-    ['SMILES [*] on a ring', 'smiles', 'c1ccccc1[*]', [''], '*c1ccccc1'],
+    ['SMILES [*] on a ring', 'smiles', 'c1ccccc1[*]', [''], '*C1=CC=CC=C1'],
     ['SMILES *C', 'smiles', '*C', [''], '*C'],
     ['SMILES [1*]', 'smiles', '[1*]C', [''], '*C'],
     ['SMILES [*:1]', 'smiles', '[*:1]C', [''], '*C'],
-    ['SMILES with two', 'smiles', '*c1ccc(*)cc1', ['', ''], '*c1ccc(*)cc1'],
+    ['SMILES with two', 'smiles', '*c1ccc(*)cc1', ['', ''], '*C1=CC=C(*)C=C1'],
     ['SMILES * on a stereocentre', 'smiles', '*[C@@H](N)C(=O)O', [''], '*[C@H](C(O)=O)N'],
     ['V2000 2-D *', 'molfile', v2000('*'), [''], '*CC=O'],
     ['V2000 2-D A', 'molfile', v2000('A'), [''], '*CC=O'],
@@ -619,9 +678,9 @@ describe('placeholders', () => {
     ['V2000 2-D R# of R group 1', 'molfile', v2000('R#', { extra: 'M  RGP  1   1   1' }), ['R#'], '*CC=O'],
     ['V2000 3-D *', 'molfile', v2000('*', { depth: true }), [''], '*CC=O'],
     ['V2000 3-D R#', 'molfile', v2000('R#', { depth: true }), ['R#'], '*CC=O'],
-    ['V2000 aromatic *', 'molfile', aromatic('*'), [''], '*c1ccccc1'],
-    ['V2000 aromatic A', 'molfile', aromatic('A'), [''], '*c1ccccc1'],
-    ['V2000 aromatic R#', 'molfile', aromatic('R#'), ['R#'], '*c1ccccc1'],
+    ['V2000 aromatic *', 'molfile', aromatic('*'), [''], '*C1=CC=CC=C1'],
+    ['V2000 aromatic A', 'molfile', aromatic('A'), [''], '*C1=CC=CC=C1'],
+    ['V2000 aromatic R#', 'molfile', aromatic('R#'), ['R#'], '*C1=CC=CC=C1'],
     ['V3000 *', 'molfile', v3000('*'), [''], '*CC=O'],
     ['V3000 A', 'molfile', v3000('A'), [''], '*CC=O'],
     ['V3000 Q', 'molfile', v3000('Q'), [''], '*CC=O'],
@@ -654,13 +713,13 @@ describe('placeholders', () => {
   const palette: Road = (p, text) => p.chemistry.placeSmiles(text);
   it.each([
     ['opened SMILES', open, '*CC(=O)O', ['X'], 'C2H3O2', '*CC(O)=O'],
-    ['opened SMILES [*:1] on a ring', open, 'c1ccccc1[*:1]', ['X'], 'C6H5', '*c1ccccc1'],
+    ['opened SMILES [*:1] on a ring', open, 'c1ccccc1[*:1]', ['X'], 'C6H5', '*C1=CC=CC=C1'],
     ['pasted SMILES', paste, '*CC(=O)O', ['X'], 'C2H3O2', '*CC(O)=O'],
     ['the palette’s SMILES', palette, '[1*]C', ['X'], 'CH3', '*C'],
     ['an opened 2-D Molfile (the engine’s own reader)', open, v2000('A'), ['X'], 'C2H3O', '*CC=O'],
     ['an opened 3-D Molfile', open, v2000('*', { depth: true }), ['X'], 'C2H3O', '*CC=O'],
     ['an opened 3-D Molfile with R#', open, v2000('R#', { depth: true }), ['R'], 'C2H3O', '*CC=O'],
-    ['an opened aromatic Molfile', open, aromatic('Q'), ['X'], 'C6H5', '*c1ccccc1'],
+    ['an opened aromatic Molfile', open, aromatic('Q'), ['X'], 'C6H5', '*C1=CC=CC=C1'],
     ['an opened V3000 Molfile', open, v3000('*'), ['X'], 'C2H3O', '*CC=O'],
     ['an opened V3000 Molfile with R#', open, v3000('R# RGROUPS=(1 1)'), ['R'], 'C2H3O', '*CC=O'],
     ['a pasted V3000 Molfile with L', paste, v3000('L'), ['X'], 'C2H3O', '*CC=O'],

@@ -144,13 +144,14 @@ void rotateScope(CommandTarget& e, double degrees) {
 void setExplicitHydrogens(CommandTarget& e, bool show) {
   const editor::AppState& s = e.state();
   model::IdList atoms = model::selectionAtoms(*s.doc, scopeOf(s)).ids();
+  // Each command says what it leaves as it was, and why.
+  auto tell = [&](const std::string& notice) {
+    if (!notice.empty()) e.store().showToast(notice);
+  };
   if (show) {
     model::HydrogensShown shown = model::showHydrogens(s.doc, atoms);
-    if (shown.doc == s.doc) {
-      e.store().showToast("No implicit hydrogens to show.");
-      return;
-    }
-    e.store().commit(shown.doc);
+    if (shown.doc != s.doc) e.store().commit(shown.doc);
+    tell(model::showHydrogensNotice(shown));
     return;
   }
   if (!model::isSelectionEmpty(*s.selection)) {
@@ -165,12 +166,9 @@ void setExplicitHydrogens(CommandTarget& e, bool show) {
       }
     }
   }
-  model::DocumentPtr hidden = model::hideHydrogens(s.doc, atoms);
-  if (hidden == s.doc) {
-    e.store().showToast("No explicit hydrogens to hide.");
-    return;
-  }
-  e.store().commit(hidden);
+  model::HydrogensHidden hidden = model::hideHydrogens(s.doc, atoms);
+  if (hidden.doc != s.doc) e.store().commit(hidden.doc);
+  tell(model::hideHydrogensNotice(hidden));
 }
 
 using Run = void (*)(CommandTarget&);

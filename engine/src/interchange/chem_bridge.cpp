@@ -93,9 +93,9 @@ bool isMark(model::BondStereo stereo) {
   return stereo == model::BondStereo::Wedge || stereo == model::BondStereo::Hash;
 }
 
-// Whether Clean Up leaves the hydrogen out of the layout: a hydrogen that
-// Hide Explicit Hydrogens takes away, on a plain bond or with a wedge or hash
-// that its centre's other three bonds can carry instead.
+// Whether Clean Up leaves the hydrogen out of the layout (see
+// model::takeOutHydrogens): a plain terminal hydrogen on a plain bond, or
+// with a wedge or hash that its centre's other three bonds can carry instead.
 bool hiddenForLayout(const model::Document& doc, const std::string& id) {
   if (!model::isHideableHydrogen(doc, id)) return false;
   const model::Neighbor& n = model::neighborsOf(doc, id).front();
@@ -258,7 +258,7 @@ std::vector<LayoutJob> cleanUpJobs(const model::DocumentPtr& doc, const model::S
       if (hiddenForLayout(*doc, member)) hydrogens.push_back(member);
     molecules.push_back(std::move(molecule));
   }
-  model::DocumentPtr drawing = hydrogens.empty() ? doc : model::hideHydrogens(doc, hydrogens);
+  model::DocumentPtr drawing = hydrogens.empty() ? doc : model::takeOutHydrogens(doc, hydrogens);
   std::vector<LayoutJob> jobs;
   RecordOptions options;
   options.mapAtoms = true;
@@ -543,6 +543,9 @@ std::string smilesRecord(const model::DocumentPtr& doc, const model::IdList& ato
   if (expansion.atoms.empty()) return {};
   RecordOptions options;
   options.unspecified = expansion.unspecified;
+  // The drawing's own hydrogens, so that the SMILES says what is drawn (an
+  // atom with a valence warning keeps its count instead of the library's).
+  options.implicitHydrogens = true;
   return writeStructureRecord(*expansion.doc, expansion.atoms, options).text;
 }
 

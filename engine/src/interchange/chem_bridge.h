@@ -112,7 +112,8 @@ MolfileWriteResult exportMolfile(const ExpansionJob& job,
 // --- SMILES and properties ---------------------------------------------------------
 
 /// The record of the named atoms with their labels expanded (no layout), the
-/// new double bonds marked "either"; empty when there is no atom.
+/// new double bonds marked "either" and every atom's implicit hydrogens
+/// given; empty when there is no atom.
 std::string smilesRecord(const model::DocumentPtr& doc, const model::IdList& atomIds);
 
 /// A structure read by the library (SMILES or Molfile) made into a fragment

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/json.h"
@@ -55,6 +56,32 @@ std::string numbered(std::string_view prefix, std::size_t n) {
   return std::string(prefix) + std::to_string(n);
 }
 
+// The implicit hydrogens of each named atom (a placeholder has none) with the
+// bonds among the named atoms only: a bond to an atom left out stands for a
+// hydrogen, as in a Molfile of the same atoms.
+std::unordered_map<std::string_view, int> hydrogensAmong(const model::Document& doc,
+                                                         const model::IdList& atomIds) {
+  std::unordered_set<std::string_view> named;
+  for (const std::string& id : atomIds)
+    if (doc.atoms.find(id)) named.insert(id);
+  std::unordered_map<std::string_view, int> out;
+  for (std::string_view id : named) {
+    const model::Atom* a = doc.atoms.find(id);
+    if (a->label || !chemistry::isElement(a->el)) {
+      out.emplace(a->id, 0);
+      continue;
+    }
+    int sum = 0;
+    for (const model::Neighbor& n : model::neighborsOf(doc, id)) {
+      const model::Bond* b = doc.bonds.find(n.bond);
+      if (b && named.count(n.atom)) sum += b->order;
+    }
+    out.emplace(a->id, chemistry::implicitHydrogens(a->el, a->charge, a->radical.value_or(0), sum)
+                           .hydrogens);
+  }
+  return out;
+}
+
 }  // namespace
 
 RecordWrite writeStructureRecord(const model::Document& doc, const model::IdList& atomIds,
@@ -62,6 +89,8 @@ RecordWrite writeStructureRecord(const model::Document& doc, const model::IdList
   RecordWrite w;
   double unit = doc.style.bondLength > 0 ? doc.style.bondLength : 40;
   std::unordered_map<std::string_view, std::size_t> index;
+  std::unordered_map<std::string_view, int> hydrogens;
+  if (options.implicitHydrogens) hydrogens = hydrogensAmong(doc, atomIds);
   std::string& out = w.text;
   out += "{\"atoms\":[";
   for (const std::string& id : atomIds) {
@@ -79,6 +108,8 @@ RecordWrite writeStructureRecord(const model::Document& doc, const model::IdList
     if (a->radical) out += ",\"radical\":" + std::to_string(*a->radical);
     if (options.mapAtoms) out += ",\"map\":" + std::to_string(w.order.size() + 1);
     if (options.keep.contains(a->id)) out += ",\"keep\":true";
+    if (options.implicitHydrogens)
+      out += ",\"implicitHydrogens\":" + std::to_string(hydrogens[a->id]);
     out += '}';
     w.order.push_back(a->id);
     if (placeholder) ++w.placeholders;

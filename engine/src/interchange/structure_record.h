@@ -8,7 +8,7 @@
 //
 //   {"atoms": [{"el": "C", "charge": 0, "x": 0, "y": 0,
 //               "isotope"?: 13, "radical"?: 1 | 2, "map"?: 1, "keep"?: true,
-//               "symbol"?: "R#"}],
+//               "symbol"?: "R#", "implicitHydrogens"?: 2}],
 //    "bonds": [{"a": 0, "b": 1, "order": 1 | 2 | 3,
 //               "stereo"?: "wedge" | "hash" | "wavy", "either"?: true}]}
 //
@@ -26,7 +26,13 @@
 // (the drawing then shows the valence error the text has).
 // "map": the atom's number from 1, so that atoms can be matched again after
 // the library reordered them. "keep": the layout must leave the atom where it
-// is.
+// is. "implicitHydrogens": the atom's implicit hydrogens as the drawing has
+// them (the engine's valence model, model/atom_graph.h: none on an atom with
+// a valence warning, none on a placeholder; a bond to an atom that the record
+// leaves out counts as a hydrogen, as in a Molfile of the same atoms), so
+// that a SMILES is written with the drawing's hydrogens and not with those
+// the library's own chemistry would give; written on every atom when asked
+// for, and never read back.
 //
 // A laid-out record may also say what its drawing could not keep:
 // "undrawnBonds" and "undrawnCentres" count the double bonds and stereo
@@ -48,6 +54,7 @@ struct RecordOptions {
   bool mapAtoms = false;        // number every atom from 1
   model::IdSet keep;            // atoms the layout keeps in place
   model::IdSet unspecified;     // double bonds written as "either"
+  bool implicitHydrogens = false;  // each atom's implicit hydrogens ("implicitHydrogens")
 };
 
 struct RecordWrite {

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/number_text.h"
 #include "model/drawn_stereo.h"
@@ -859,7 +862,7 @@ HydrogensShown drawHydrogens(const DocumentPtr& doc, const std::vector<HydrogenP
     Bond bond;
   };
   std::unordered_map<std::string, std::vector<Added>> addedTo;
-  HydrogensShown result{doc, {}};
+  HydrogensShown result{doc, {}, 0, 0};
   double bondLength = doc->style.bondLength;
 
   auto neighbours = [&](const std::string& id) {
@@ -939,8 +942,12 @@ HydrogensShown drawHydrogens(const DocumentPtr& doc, const std::vector<HydrogenP
       const HydrogenPlan& item = *entry;
       const std::string& id = item.atom;
       const Atom* atom = doc->atoms.find(id);
-      if (!atom || atom->el == "H") continue;
+      if (!atom) continue;
       int count = static_cast<int>(item.hydrogens.size());
+      if (atom->el == "H") {
+        result.onHydrogens += count;
+        continue;
+      }
       Point p = atomPoint(*atom);
       std::optional<Centre> centre =
           count == 1 && atomState(*doc, id).h == 1 ? stereoCentre(*atom) : std::nullopt;
@@ -990,7 +997,10 @@ HydrogensShown drawHydrogens(const DocumentPtr& doc, const std::vector<HydrogenP
           if (spread) clear = [&](double direction) { return clearTowards(p, direction); };
           std::optional<Placement> kept = placementKeeping(*centre, reach, clear);
           // No place keeps the configuration: the hydrogen stays implicit.
-          if (!kept) break;
+          if (!kept) {
+            result.keptForCentres += count - i;
+            break;
+          }
           direction = kept->direction;
           stereo = kept->stereo;
         } else if (!spreadDirections.empty()) {
@@ -1082,20 +1092,51 @@ bool keepsHandedness(const Handedness& before, const Handedness& after) {
   return keeps(before, after);
 }
 
-DocumentPtr hideHydrogens(const DocumentPtr& doc, const IdList& atoms) {
-  return editDocument(doc, [&](DocumentDraft& d) {
+namespace {
+
+// Hide Explicit Hydrogens, and with `moveMarks` the clean-up's taking out:
+// a hydrogen on a wedge or hash drawn from its centre goes too, the mark
+// moving to the centre's other bonds.
+HydrogensHidden removeHydrogens(const DocumentPtr& doc, const IdList& atoms, bool moveMarks) {
+  HydrogensHidden result{doc, 0, {}};
+  HydrogensKept& kept = result.kept;
+  result.doc = editDocument(doc, [&](DocumentDraft& d) {
     for (const std::string& id : toSet(atoms)) {
       // The hydrogen's bond is in the draft as in the document: only the
       // bonds of hydrogens are removed here, and marks change no order.
-      if (!isHideableHydrogen(*doc, id)) continue;
+      const Atom* a = doc->atoms.find(id);
+      if (!a || a->el != "H" || a->label) continue;
+      if (a->isotope) {
+        ++kept.isotopes;
+        continue;
+      }
+      if (a->charge != 0) {
+        ++kept.charged;
+        continue;
+      }
       const auto& around = neighborsOf(*doc, id);
-      const Bond* bond = d.bond(around.front().bond);
-      const Atom* neighbour = doc->atoms.find(around.front().atom);
-      // A wedge or hash from the neighbour is the neighbour's configuration,
-      // which moves to its other bonds below; other marks stay with the
-      // hydrogen.
-      bool marked = markSeenFrom(*bond, neighbour->id) != 0;
-      if (bond->stereo != BondStereo::None && !marked) continue;
+      const Bond* bond = around.size() == 1 ? d.bond(around.front().bond) : nullptr;
+      const Atom* neighbour = around.size() == 1 ? doc->atoms.find(around.front().atom) : nullptr;
+      if (!bond || !neighbour || bond->order != 1) {
+        ++kept.notTerminal;
+        continue;
+      }
+      if (neighbour->el == "H") {
+        ++kept.onHydrogen;
+        continue;
+      }
+      // Only a hydrogen on a plain bond goes: a wedge, hash, wavy or bold
+      // bond is drawn on purpose, and keeping it is never a risk to a
+      // configuration.
+      bool movable = moveMarks && markSeenFrom(*bond, neighbour->id) != 0;
+      if ((bond->stereo == BondStereo::Wedge || bond->stereo == BondStereo::Hash) && !movable) {
+        ++kept.marked;
+        continue;
+      }
+      if (bond->stereo != BondStereo::None && !movable) {
+        ++kept.wavyOrBold;
+        continue;
+      }
 
       // The bonds of the neighbour as they stand now (an earlier hydrogen of
       // this edit may be gone, a mark may have moved).
@@ -1112,16 +1153,97 @@ DocumentPtr hideHydrogens(const DocumentPtr& doc, const IdList& atoms) {
       if (bonds.size() == 4 && !otherHydrogen)
         centre = centreOf(*neighbour, bonds, [&](const std::string& aid) { return d.atom(aid); });
       if (centre) {
+        // A centre drawn with wedges or hashes on its other bonds may read
+        // otherwise without the hydrogen: their marks change to keep it.
         std::optional<std::vector<Bond>> marks = marksKeeping(*doc, *centre, id, d);
         // No marks on the other bonds keep the configuration: the hydrogen
         // stays.
-        if (!marks) continue;
+        if (!marks) {
+          ++kept.forCentres;
+          continue;
+        }
         for (const Bond& b : *marks) d.putBond(b);
       }
       d.removeBond(around.front().bond);
       d.removeAtom(id);
+      ++result.hidden;
     }
   });
+  return result;
+}
+
+}  // namespace
+
+HydrogensHidden hideHydrogens(const DocumentPtr& doc, const IdList& atoms) {
+  return removeHydrogens(doc, atoms, false);
+}
+
+DocumentPtr takeOutHydrogens(const DocumentPtr& doc, const IdList& atoms) {
+  return removeHydrogens(doc, atoms, true).doc;
+}
+
+namespace {
+
+std::string hydrogensCounted(int n) {
+  return std::to_string(n) + (n == 1 ? " hydrogen" : " hydrogens");
+}
+
+// A reason why some hydrogens stay as they are: their number and the
+// sentence's ending for one and for several.
+struct KeptReason {
+  int count;
+  std::string_view one;
+  std::string_view many;
+};
+
+// "Showed 3 hydrogens. 1 hydrogen stays implicit: ..." or, when nothing was
+// done and one hydrogen is concerned, "The hydrogen stays implicit: ...".
+std::string keptNotice(int done, std::string_view doneVerb, std::string_view stays,
+                       std::string_view stay, const std::vector<KeptReason>& reasons) {
+  int kept = 0;
+  for (const KeptReason& r : reasons) kept += r.count;
+  if (kept == 0) return {};
+  std::string out;
+  if (done > 0) out = std::string(doneVerb) + " " + hydrogensCounted(done) + ".";
+  for (const KeptReason& r : reasons) {
+    if (r.count == 0) continue;
+    if (!out.empty()) out += " ";
+    std::string subject = done == 0 && kept == 1 ? "The hydrogen" : hydrogensCounted(r.count);
+    out += subject + " " + std::string(r.count == 1 ? stays : stay) + ": " +
+           std::string(r.count == 1 ? r.one : r.many) + ".";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string showHydrogensNotice(const HydrogensShown& shown) {
+  int done = static_cast<int>(shown.added.size());
+  if (done == 0 && shown.keptForCentres == 0 && shown.onHydrogens == 0)
+    return "No implicit hydrogens to show.";
+  return keptNotice(
+      done, "Showed", "stays implicit", "stay implicit",
+      {{shown.keptForCentres, "no place beside its stereocentre keeps the configuration as drawn",
+        "no place beside their stereocentres keeps the configurations as drawn"},
+       {shown.onHydrogens, "it belongs to a hydrogen atom", "they belong to hydrogen atoms"}});
+}
+
+std::string hideHydrogensNotice(const HydrogensHidden& hidden) {
+  const HydrogensKept& k = hidden.kept;
+  if (hidden.hidden == 0 && k.total() == 0) return "No explicit hydrogens to hide.";
+  return keptNotice(
+      hidden.hidden, "Hid", "stays drawn", "stay drawn",
+      {{k.marked, "its bond carries a wedge or hash", "their bonds carry a wedge or hash"},
+       {k.wavyOrBold, "its bond is wavy or bold", "their bonds are wavy or bold"},
+       {k.forCentres,
+        "hiding it would turn its stereocentre round, whatever wedges or hashes its other bonds carry",
+        "hiding them would turn their stereocentres round, whatever wedges or hashes their other "
+        "bonds carry"},
+       {k.isotopes, "it is an isotope", "they are isotopes"},
+       {k.charged, "it carries a charge", "they carry charges"},
+       {k.onHydrogen, "it is bonded to another hydrogen", "they are bonded to other hydrogens"},
+       {k.notTerminal, "it is not bonded by a single bond to one atom alone",
+        "they are not bonded by a single bond to one atom alone"}});
 }
 
 }  // namespace quorix::model

@@ -107,6 +107,23 @@ TEST(StructureCommands, ExplicitHydrogensShownAndHidden) {
   EXPECT_TRUE(two.doc().atoms.contains("a2"));
 }
 
+TEST(StructureCommands, HydrogenCommandsSayWhatStaysAndWhy) {
+  // Ethane's first carbon with a plain hydrogen and one on a wedge.
+  model::Bond wedged = bondOf("b5", "a1", "h1");
+  wedged.stereo = model::BondStereo::Wedge;
+  Harness h(Tool::Select, documentOf({atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("h1", 0, 30, "H"),
+                                      atomAt("h2", -30, 0, "H")},
+                                     {bondOf("b4", "a1", "a2"), wedged, bondOf("b6", "a1", "h2")}));
+  run(h, "structure.removeHydrogens");
+  EXPECT_EQ(toast(h), "Hid 1 hydrogen. 1 hydrogen stays drawn: its bond carries a wedge or hash.");
+  EXPECT_TRUE(h.doc().atoms.contains("h1"));
+  EXPECT_FALSE(h.doc().atoms.contains("h2"));
+  model::DocumentPtr before = h.state().doc;
+  run(h, "structure.removeHydrogens");
+  EXPECT_EQ(toast(h), "The hydrogen stays drawn: its bond carries a wedge or hash.");
+  EXPECT_EQ(h.state().doc, before);
+}
+
 TEST(StructureCommands, PaletteAndShortcutsSheet) {
   Harness h;
   run(h, "help.shortcuts");

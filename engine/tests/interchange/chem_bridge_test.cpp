@@ -73,6 +73,44 @@ TEST(StructureRecord, WritesAtomsBondsAndMarksAndReadsThemBack) {
   EXPECT_EQ(f.bonds[1].order, 2);
 }
 
+// The hydrogens of each atom as the drawing has them: an over-bonded carbon
+// has none (its valence warning stands), a radical one fewer, a placeholder
+// none, and a bond to an atom the record leaves out counts as a hydrogen.
+TEST(StructureRecord, GivesEachAtomTheDrawingsHydrogensWhenAsked) {
+  model::Atom radical = atomAt("a7", 0, 80);
+  radical.radical = 1;
+  model::Atom ammonium = atomAt("a8", 40, 80, "N");
+  ammonium.charge = 1;
+  std::vector<model::Atom> atoms = {atomAt("a1", 0, 0)};
+  std::vector<model::Bond> bonds;
+  for (int k = 2; k <= 6; ++k) {
+    atoms.push_back(atomAt("a" + std::to_string(k), 40.0 * k, 0));
+    bonds.push_back(bondOf("b" + std::to_string(k), "a1", "a" + std::to_string(k)));
+  }
+  atoms.push_back(radical);
+  atoms.push_back(ammonium);
+  atoms.push_back(labelled("a9", 80, 80, "Qx"));
+  atoms.push_back(atomAt("a10", 120, 80, "O"));
+  bonds.push_back(bondOf("b11", "a7", "a8"));
+  bonds.push_back(bondOf("b12", "a8", "a9"));
+  bonds.push_back(bondOf("b13", "a9", "a10"));
+  auto doc = documentOf(atoms, bonds);
+  auto hydrogens = [&](const model::IdList& ids) {
+    RecordOptions options;
+    options.implicitHydrogens = true;
+    std::optional<base::Json> root = base::parseJson(writeStructureRecord(*doc, ids, options).text);
+    std::vector<int> out;
+    for (const base::Json& atom : root->find("atoms")->asArray())
+      out.push_back(static_cast<int>(atom.find("implicitHydrogens")->asNumber()));
+    return out;
+  };
+  EXPECT_EQ(hydrogens({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10"}),
+            (std::vector<int>{0, 3, 3, 3, 3, 3, 2, 2, 0, 1}));
+  // Without a2..a6 the centre is methane; without a10 nothing changes on a9's other side.
+  EXPECT_EQ(hydrogens({"a1", "a7", "a8"}), (std::vector<int>{4, 2, 3}));
+  EXPECT_EQ(writeStructureRecord(*doc, {"a1"}).text.find("implicitHydrogens"), std::string::npos);
+}
+
 TEST(StructureRecord, HoldsMoreAtomsThanAV2000Molfile) {
   std::vector<model::Atom> atoms;
   std::vector<model::Bond> bonds;
@@ -763,6 +801,7 @@ TEST(SmilesRecord, ExpandsLabelsAndMarksTheirDoubleBondsAsEither) {
   std::string record = smilesRecord(doc, {"a1", "a2"});
   EXPECT_NE(record.find("\"either\":true"), std::string::npos);
   EXPECT_EQ(record.find("\"el\":\"\""), std::string::npos);  // no placeholder left
+  EXPECT_NE(record.find("\"implicitHydrogens\":3"), std::string::npos);  // the drawing's own counts
   EXPECT_EQ(smilesRecord(doc, {}), "");
 }
 

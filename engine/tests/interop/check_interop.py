@@ -13,8 +13,13 @@
    canonical isomeric SMILES as RDKit's reading of our Molfile of the
    drawing, or as a SMILES written by hand where labels are expanded; for
    real molecules (stereocentres, E/Z) too, and a wavy bond leaves a double
-   bond's geometry open. SMILES files are read exactly when RDKit reads
-   them: malformed texts, real SMILES and real SMILES cut short.
+   bond's geometry open. Every SMILES is the drawing as drawn: a cyclic
+   cumulene, an over-bonded pyrazole, real molecules with a bond raised to a
+   valence warning or with every hydrogen drawn, and the fullerenes C60 and
+   C240 read back in RDKit as our Molfile of the drawing does (without
+   sanitizing where RDKit refuses an over-bonded atom: the same atoms,
+   bonds, charges and hydrogen counts). SMILES files are read exactly when
+   RDKit reads them: malformed texts, real SMILES and real SMILES cut short.
 4. Aromatic Molfiles (bond type 4, V2000 and V3000) that RDKit writes of real
    molecules open, through the library as the page opens them, as the same
    molecules, stereocentres and E/Z included.
@@ -30,7 +35,8 @@
    with a wedge moved in turn to each single bond of every centre (ring
    bonds, bonds to another centre), mirrored, and with every hydrogen drawn
    by RDKit (its wedge often on the hydrogen): RDKit reads our Molfile the
-   same before and after.
+   same before and after. Hide leaves exactly the hydrogens drawn on a wedge
+   or hash, and its notice says how many and why.
 8. Placeholders: a SMILES "*" ([*], [1*], [*:1]) and a Molfile's "*", "A",
    "Q", "L" and "R#" (V2000 and V3000, 2-D, 3-D and aromatic) open as a
    placeholder, not as carbon: RDKit reads a dummy atom there in our Molfile
@@ -55,10 +61,12 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import (RING_SMILES, SMILES_TABLE, canonical, clean_up, drawn, embedded, folded,
-                        geometries, has_either, keeps_configurations, other_program_files, page_open,
-                        real_molecules, real_smiles, same_in_space, smiles_verdicts, stereo_smiles, tautomer,
-                        three_d_records, truncations, with_drawn_hydrogens, with_hydrogens, without_either)
+from page_files import (RING_SMILES, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens, embedded,
+                        flat_view, folded, fullerene, geometries, has_either, hydrogen_notices,
+                        hydrogens_molfiles, keeps_configurations, other_program_files, page_open,
+                        reads_as_drawn, real_molecules, real_smiles, same_in_space, smiles_verdicts,
+                        stereo_smiles, tautomer, three_d_records, truncations, with_a_bond_raised,
+                        with_drawn_hydrogens, with_hydrogens, without_either)
 
 RDLogger.DisableLog("rdApp.*")
 ob.obErrorLog.SetOutputLevel(0)
@@ -522,6 +530,46 @@ def check_our_smiles():
     check(written[-1] == "CC=CC", f"SMILES: a wavy bond leaves the geometry open ({written[-1]})")
 
 
+def check_smiles_as_drawn():
+    # The library reads a cyclic cumulene as benzene and an over-bonded ring
+    # as a valid aromatic one with a hydrogen more, and writes large
+    # fullerenes with aromatic and Kekulé atoms mixed, which RDKit refuses:
+    # our SMILES says what is drawn, bracket atoms with their hydrogens where
+    # a reader would give another count.
+    pyrazole = document_text([{"x": x, "y": y, "el": el} for (x, y), el in zip(ring(5, 0, 0), "CNNCC")],
+                             [(0, 1, 2, "none"), (1, 2, 1, "none"), (2, 3, 1, "none"), (3, 4, 2, "none"),
+                              (4, 0, 3, "none")])
+    files = [("a cyclic cumulene", "cumulene.smi", "NNCCC1=C=C=CC=C1\n"),
+             ("an over-bonded pyrazole", "pyrazole.quorix", pyrazole)]
+    for atoms in (60, 240):
+        mol = fullerene(atoms)
+        files += [(f"C{atoms} from a 2-D Molfile", f"c{atoms}.mol", flat_view(mol)),
+                  (f"C{atoms} from a 3-D Molfile", f"c{atoms}-3d.mol", Chem.MolToMolBlock(mol)),
+                  (f"C{atoms} from SMILES", f"c{atoms}.smi", Chem.MolToSmiles(mol) + "\n")]
+    molecules = real_molecules(limit=100)
+    files += [(f"{name} with a bond raised", f"{name}.mol", text) for name, text in with_a_bond_raised(molecules)]
+    files += [(f"{name} with every hydrogen drawn", f"{name}-h.mol", without_either(with_drawn_hydrogens(mol)))
+              for name, mol in molecules[:40]]
+    try:
+        answers = page_open([{"name": file, "text": text} for _, file, text in files])
+    except RuntimeError as e:
+        check(False, f"the page's chemistry ran: {e}")
+        return
+    warned = 0
+    for (name, _, _), answer in zip(files, answers):
+        if "error" in answer or "smilesError" in answer:
+            check(False, f"SMILES as drawn, {name}: {answer.get('error') or answer.get('smilesError')}")
+            continue
+        block = tool("write-molfile", name, data=answer["document"].encode()).decode()
+        warned += Chem.MolFromMolBlock(block) is None
+        check(reads_as_drawn(block, answer["smiles"]), f"SMILES as drawn, {name}: ours {answer['smiles'][:120]}")
+    texts = {name: answer.get("smiles", "") for (name, _, _), answer in zip(files, answers)}
+    check(texts["a cyclic cumulene"] == "NNCCC1=C=C=CC=C1", f"the cumulene is written as drawn ({texts['a cyclic cumulene']})")
+    check(texts["an over-bonded pyrazole"].count("[C]") == 2,
+          f"the over-bonded carbons are written without hydrogens ({texts['an over-bonded pyrazole']})")
+    check(warned >= 50, f"drawings with a valence warning that RDKit refuses to sanitize ({warned})")
+
+
 # Drug-like molecules of the ChEMBL sample, and NCI molecules whose double
 # bonds the library's writer used to mark both ways.
 SMILES_NCI = {"NCI9", "NCI38", "NCI23", "NCI30"}
@@ -834,6 +882,17 @@ def check_hydrogens():
     for (name, _, want), got in zip(drawn_h, with_hydrogens(TOOL, "hide", [v[1] for v in drawn_h])):
         check(canonical(got) == want,
               f"hydrogens, {name} with its hydrogens drawn: hide turned {want} into {canonical(got)}")
+    # A hydrogen drawn on a wedge or hash stays, and the notice says how many and why.
+    texts = [v[1] for v in drawn_h]
+    for (name, block, _), after, notices in zip(drawn_h, hydrogens_molfiles(TOOL, "hide", texts),
+                                                hydrogen_notices(TOOL, "hide", texts)):
+        marked = sum(line[9:12] in ("  1", "  6") and "H" in atom_symbols(block, line) for line in bond_block(block))
+        check(drawn_hydrogens(after) == marked,
+              f"hydrogens, {name} with its hydrogens drawn: {drawn_hydrogens(after)} left drawn, {marked} on wedges")
+        if marked:
+            count = f"{marked} hydrogen{'s' if marked > 1 else ''} stay{'s' if marked == 1 else ''} drawn"
+            check(f"{count}: {'its bond carries' if marked == 1 else 'their bonds carry'} a wedge or hash." in notices[0],
+                  f"hydrogens, {name} with its hydrogens drawn: hide said {notices}")
 
 
 def check_clean_up_hydrogens():
@@ -1181,6 +1240,7 @@ check_smiles_as_written()
 check_bridged_three_d()
 check_hydrogens()
 check_our_smiles()
+check_smiles_as_drawn()
 check_real_smiles()
 check_ring_closures()
 check_malformed_smiles()

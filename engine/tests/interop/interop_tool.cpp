@@ -9,6 +9,8 @@
 //   interop_tool hydrogens MODE       < document file or Molfile > Molfile after
 //                                       MODE none, show, hide or show-hide of every atom's hydrogens;
 //                                       several records separated by "$$$$" lines likewise
+//   interop_tool hydrogen-notices MODE < the same  > for each record, a line with the JSON
+//                                       list of the commands' notices (show's, then hide's)
 //
 // Exit status 1 with the message on standard error when the engine refuses.
 #include <cstdio>
@@ -112,8 +114,10 @@ int extract() {
 
 // The explicit-hydrogen commands with nothing selected, on a drawing or on a
 // Molfile opened as the editor opens one: the Molfile after them, or an
-// error. Empty when the text is refused.
-std::string withHydrogens(const std::string& mode, const std::string& text) {
+// error. Empty when the text is refused. The commands' notices go to
+// `notices`.
+std::string withHydrogens(const std::string& mode, const std::string& text,
+                          std::vector<std::string>* notices = nullptr) {
   quorix::model::DocumentPtr doc;
   if (quorix::interchange::looksLikeMolfile(text)) {
     auto imported = quorix::interchange::importMolfile(text, 40);
@@ -131,20 +135,22 @@ std::string withHydrogens(const std::string& mode, const std::string& text) {
     for (const auto& atom : d.atoms) ids.push_back(atom->id);
     return ids;
   };
-  if (mode == "show" || mode == "show-hide")
-    doc = quorix::model::showHydrogens(doc, allAtoms(*doc)).doc;
-  if (mode == "hide" || mode == "show-hide")
-    doc = quorix::model::hideHydrogens(doc, allAtoms(*doc));
+  if (mode == "show" || mode == "show-hide") {
+    quorix::model::HydrogensShown shown = quorix::model::showHydrogens(doc, allAtoms(*doc));
+    if (notices) notices->push_back(quorix::model::showHydrogensNotice(shown));
+    doc = shown.doc;
+  }
+  if (mode == "hide" || mode == "show-hide") {
+    quorix::model::HydrogensHidden hidden = quorix::model::hideHydrogens(doc, allAtoms(*doc));
+    if (notices) notices->push_back(quorix::model::hideHydrogensNotice(hidden));
+    doc = hidden.doc;
+  }
   auto written = quorix::interchange::writeMolfile(*doc, quorix::interchange::MolfileOptions{});
   return written.ok() ? written.value->text : std::string();
 }
 
-// Records separated by "$$$$" lines, as in an SD file, answered in the same
-// form (an empty record for a refused one); a lone record is answered alone.
-int hydrogens(const std::string& mode) {
-  if (mode != "none" && mode != "show" && mode != "hide" && mode != "show-hide")
-    return fail("unknown mode " + mode);
-  std::string text = readAll(std::cin);
+// The records of an SD file's text (none for a lone record).
+std::vector<std::string> sdRecords(const std::string& text) {
   std::vector<std::string> records;
   std::size_t start = 0;
   for (;;) {
@@ -153,6 +159,19 @@ int hydrogens(const std::string& mode) {
     records.push_back(text.substr(start, end - start));
     start = end + 5;
   }
+  return records;
+}
+
+bool knownMode(const std::string& mode) {
+  return mode == "none" || mode == "show" || mode == "hide" || mode == "show-hide";
+}
+
+// Records separated by "$$$$" lines, as in an SD file, answered in the same
+// form (an empty record for a refused one); a lone record is answered alone.
+int hydrogens(const std::string& mode) {
+  if (!knownMode(mode)) return fail("unknown mode " + mode);
+  std::string text = readAll(std::cin);
+  std::vector<std::string> records = sdRecords(text);
   if (records.empty()) {
     std::string out = withHydrogens(mode, text);
     if (out.empty()) return fail("refused");
@@ -160,6 +179,22 @@ int hydrogens(const std::string& mode) {
     return 0;
   }
   for (const std::string& record : records) std::cout << withHydrogens(mode, record) << "$$$$\n";
+  return 0;
+}
+
+// The notices of the commands on each record, a JSON list per line.
+int hydrogenNotices(const std::string& mode) {
+  if (!knownMode(mode)) return fail("unknown mode " + mode);
+  std::string text = readAll(std::cin);
+  std::vector<std::string> records = sdRecords(text);
+  if (records.empty()) records.push_back(text);
+  for (const std::string& record : records) {
+    std::vector<std::string> notices;
+    withHydrogens(mode, record, &notices);
+    Json list = Json::array();
+    for (const std::string& notice : notices) list.push(notice);
+    std::cout << quorix::base::stringifyJson(list) << "\n";
+  }
   return 0;
 }
 
@@ -174,7 +209,9 @@ int main(int argc, char** argv) {
   if (verb == "embed-svg" && argc == 3) return embedSvg(argv[2]);
   if (verb == "extract" && argc == 2) return extract();
   if (verb == "hydrogens" && argc == 3) return hydrogens(argv[2]);
+  if (verb == "hydrogen-notices" && argc == 3) return hydrogenNotices(argv[2]);
   return fail(
       "usage: interop_tool write-molfile NAME | read-molfile | embed-png DOC PPU | "
-      "embed-svg DOC | extract | hydrogens none|show|hide|show-hide");
+      "embed-svg DOC | extract | hydrogens none|show|hide|show-hide | "
+      "hydrogen-notices show|hide|show-hide");
 }

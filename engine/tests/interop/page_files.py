@@ -8,7 +8,9 @@ way the page opens them (page_chemistry.mjs), and what opened is compared
 with RDKit's own reading through the Molfile our engine writes of it.
 """
 import csv
+import itertools
 import json
+import math
 import os
 import random
 import re
@@ -211,6 +213,148 @@ def drawn(tool, document):
     return Chem.MolFromMolBlock(run.stdout.decode())
 
 
+def hydrogens_merged(mol):
+    """A copy of an RDKit molecule read without sanitizing, its plain hydrogen
+    atoms merged into their neighbours: every atom's total hydrogen count in
+    its int property "h"."""
+    mol = Chem.RWMol(mol)
+    mol.UpdatePropertyCache(strict=False)
+    count = {atom.GetIdx(): atom.GetTotalNumHs() for atom in mol.GetAtoms()}
+    plain = [atom.GetIdx() for atom in mol.GetAtoms()
+             if atom.GetAtomicNum() == 1 and atom.GetIsotope() == 0 and atom.GetFormalCharge() == 0
+             and atom.GetDegree() == 1 and atom.GetNeighbors()[0].GetAtomicNum() != 1]
+    for i in plain:
+        count[mol.GetAtomWithIdx(i).GetNeighbors()[0].GetIdx()] += 1
+    for atom in mol.GetAtoms():
+        atom.SetIntProp("h", count[atom.GetIdx()])
+    for i in sorted(plain, reverse=True):
+        mol.RemoveAtom(i)
+    out = mol.GetMol()
+    out.UpdatePropertyCache(strict=False)
+    return out
+
+
+def same_as_drawn(want, got):
+    """Whether two molecules read without sanitizing have the same atoms
+    (element, charge, isotope, hydrogens) joined by bonds of the same orders:
+    one match of either onto the other that keeps every atom's hydrogens."""
+    if want is None or got is None:
+        return False
+    want, got = hydrogens_merged(want), hydrogens_merged(got)
+    if (want.GetNumAtoms(), want.GetNumBonds()) != (got.GetNumAtoms(), got.GetNumBonds()):
+        return False
+    key = lambda atom: (atom.GetAtomicNum(), atom.GetFormalCharge(), atom.GetIsotope(), atom.GetIntProp("h"))
+    for match in want.GetSubstructMatches(got, uniquify=False, maxMatches=5000, useChirality=False):
+        if all(key(got.GetAtomWithIdx(i)) == key(want.GetAtomWithIdx(j)) for i, j in enumerate(match)):
+            return True
+    return False
+
+
+def reads_as_drawn(block, smiles):
+    """Whether RDKit reads our SMILES of a drawing as it reads our Molfile of
+    it: the same canonical SMILES, configurations included, where RDKit
+    accepts the Molfile; where it refuses it (an over-bonded atom, a drawing
+    with a valence warning), RDKit must refuse the SMILES too, and read
+    without sanitizing both hold the same atoms, bonds, charges, isotopes and
+    hydrogen counts."""
+    if not block or smiles is None:
+        return False
+    want, got = Chem.MolFromMolBlock(block), Chem.MolFromSmiles(smiles)
+    if want is not None:
+        return got is not None and Chem.MolToSmiles(want) == Chem.MolToSmiles(got)
+    return got is None and same_as_drawn(Chem.MolFromMolBlock(block, sanitize=False, removeHs=False),
+                                         Chem.MolFromSmiles(smiles, sanitize=False))
+
+
+def with_a_bond_raised(molecules, seed=5):
+    """(name, Kekulé Molfile) of each molecule with one bond between two
+    neutral carbon, nitrogen or oxygen atoms, chosen at random but fixed, one
+    order higher: drawings with a valence warning (or an unusual valence).
+    Only those elements, where RDKit and the editor fill the same valence: a
+    Molfile states no hydrogen count, and RDKit gives phosphorus a valence of
+    7 where the editor warns of an over-bonded atom without hydrogens."""
+    rng = random.Random(seed)
+    out = []
+    for name, mol in molecules:
+        mol = Chem.RWMol(mol)
+        Chem.Kekulize(mol, clearAromaticFlags=True)
+        bonds = [b for b in mol.GetBonds() if b.GetBondType() in (Chem.BondType.SINGLE, Chem.BondType.DOUBLE)
+                 and all(a.GetSymbol() in "CNO" and a.GetFormalCharge() == 0 for a in (b.GetBeginAtom(), b.GetEndAtom()))]
+        if not bonds:
+            continue
+        bond = rng.choice(bonds)
+        bond.SetBondType(Chem.BondType.DOUBLE if bond.GetBondType() == Chem.BondType.SINGLE else Chem.BondType.TRIPLE)
+        bond.SetStereo(Chem.BondStereo.STEREONONE)
+        mol.UpdatePropertyCache(strict=False)
+        out.append((name, Chem.MolToMolBlock(mol, kekulize=False)))
+    return out
+
+
+def fullerene(atoms):
+    """C60 (the truncated icosahedron) or C240 (C60 chamfered: each bond
+    becomes a hexagon), as RDKit's molecule with 3-D coordinates on a sphere
+    and a Kekulé structure."""
+    phi = (1 + 5 ** 0.5) / 2
+    ico = [p for a, b in itertools.product((1, -1), repeat=2) for p in ((0, a, b * phi), (a, b * phi, 0), (b * phi, 0, a))]
+    adjacent = {u: {v for v in range(12) if v != u and abs(math.dist(ico[u], ico[v]) - 2) < 1e-6} for u in range(12)}
+    # C60: a point a third of the way along each edge of the icosahedron, from each end.
+    near, points = {}, []
+    for u in range(12):
+        for v in sorted(adjacent[u]):
+            near[(u, v)] = len(points)
+            points.append(tuple(ico[u][k] + (ico[v][k] - ico[u][k]) / 3 for k in range(3)))
+    bonds = {tuple(sorted((near[(u, v)], near[(v, u)]))) for u in range(12) for v in adjacent[u]}
+    faces = []
+    for u in range(12):
+        faces.append({near[(u, v)] for v in adjacent[u]})
+        for v, w in itertools.combinations(sorted(adjacent[u]), 2):
+            if w in adjacent[v]:
+                bonds.add(tuple(sorted((near[(u, v)], near[(u, w)]))))
+    for u, v, w in itertools.combinations(range(12), 3):
+        if v in adjacent[u] and w in adjacent[u] and w in adjacent[v]:
+            faces.append({near[(x, y)] for x in (u, v, w) for y in (u, v, w) if x != y})
+    if atoms == 240:
+        corner, chamfered = {}, list(points)
+        for f, face in enumerate(faces):
+            centre = [sum(points[i][k] for i in face) / len(face) for k in range(3)]
+            for i in face:
+                corner[(f, i)] = len(chamfered)
+                chamfered.append(tuple(points[i][k] + 0.45 * (centre[k] - points[i][k]) for k in range(3)))
+        new = set()
+        for f, face in enumerate(faces):
+            new |= {tuple(sorted((i, corner[(f, i)]))) for i in face}
+            new |= {tuple(sorted((corner[(f, a)], corner[(f, b)]))) for a, b in bonds if a in face and b in face}
+        radius = max(math.dist(p, (0, 0, 0)) for p in chamfered)
+        points = [tuple(c * radius / math.dist(p, (0, 0, 0)) for c in p) for p in chamfered]
+        bonds = new
+    mol = Chem.RWMol()
+    for _ in points:
+        atom = Chem.Atom(6)
+        atom.SetIsAromatic(True)
+        mol.AddAtom(atom)
+    for a, b in sorted(bonds):
+        mol.AddBond(a, b, Chem.BondType.AROMATIC)
+    mol = mol.GetMol()
+    Chem.SanitizeMol(mol)
+    Chem.Kekulize(mol, clearAromaticFlags=True)
+    conformer = Chem.Conformer(len(points))
+    for i, p in enumerate(points):
+        conformer.SetAtomPosition(i, p)
+    mol.AddConformer(conformer)
+    return mol
+
+
+def flat_view(mol):
+    """The Molfile of a 3-D molecule seen from a slant: its coordinates
+    turned a little and their depth dropped, as a 2-D drawing."""
+    mol = Chem.Mol(mol)
+    conformer = mol.GetConformer()
+    for i in range(mol.GetNumAtoms()):
+        p = conformer.GetAtomPosition(i)
+        conformer.SetAtomPosition(i, (p.x * 0.9 + p.z * 0.31, p.y * 0.95 + p.x * 0.1, 0))
+    return Chem.MolToMolBlock(mol)
+
+
 def with_hydrogens(tool, mode, texts):
     """RDKit's readings of our Molfiles of drawings (document files or
     Molfile texts) after Show or Hide Explicit Hydrogens over each whole
@@ -223,6 +367,13 @@ def hydrogens_molfiles(tool, mode, texts):
     data = "".join(text + ("" if text.endswith("\n") else "\n") + "$$$$\n" for text in texts)
     run = subprocess.run([tool, "hydrogens", mode], input=data.encode(), capture_output=True, check=True)
     return run.stdout.decode().split("$$$$\n")[:len(texts)]
+
+
+def hydrogen_notices(tool, mode, texts):
+    """The notices of the hydrogen commands on each drawing: a list (show's, then hide's)."""
+    data = "".join(text + ("" if text.endswith("\n") else "\n") + "$$$$\n" for text in texts)
+    run = subprocess.run([tool, "hydrogen-notices", mode], input=data.encode(), capture_output=True, check=True)
+    return [json.loads(line) for line in run.stdout.decode().splitlines()][:len(texts)]
 
 
 def drawn_hydrogens(block):

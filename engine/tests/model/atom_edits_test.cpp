@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "model/edit_fixtures.h"
@@ -398,11 +400,14 @@ TEST(ShowHydrogens, LoneCarbonGetsFourInTheDocumentedDirections) {
 }
 
 TEST(ShowHydrogens, LabelledAtomsAndHydrogensGetNone) {
+  // The lone hydrogen atom stands for H2: its hydrogen stays implicit, and says so.
   DocumentPtr doc = drawing({{"a1", 0, 0}, {"a2", 40, 0, "H"}});
   doc = withAtom(doc, "a1", [](Atom& a) { a.label = "Ph"; });
   HydrogensShown shown = showHydrogens(doc, {"a1", "a2"});
   EXPECT_EQ(shown.doc, doc);
   EXPECT_TRUE(shown.added.empty());
+  EXPECT_EQ(shown.onHydrogens, 1);
+  EXPECT_EQ(showHydrogensNotice(shown), "The hydrogen stays implicit: it belongs to a hydrogen atom.");
 }
 
 TEST(ShowHydrogens, NextAtomSeesHydrogensAddedToItsNeighbour) {
@@ -414,17 +419,150 @@ TEST(ShowHydrogens, NextAtomSeesHydrogensAddedToItsNeighbour) {
   for (std::size_t i = 3; i < 6; ++i) EXPECT_GT(shown.doc->atoms.find(shown.added[i])->x, 40);
 }
 
-TEST(HideHydrogens, RemovesOnlyPlainTerminalHydrogens) {
-  DocumentPtr doc = drawing({{"c", 0, 0},
-                             {"h1", 0, 20, "H"},
-                             {"d", 20, 0, "H"},
-                             {"h2", 100, 0, "H"},
-                             {"h3", 120, 0, "H"}},
-                            {{"b1", "c", "h1"}, {"b2", "c", "d"}, {"b3", "h2", "h3"}});
-  doc = withAtom(doc, "d", [](Atom& a) { a.isotope = 2; });
-  DocumentPtr hidden = hideHydrogens(doc, {"h1", "d", "h2", "h3"});
-  EXPECT_EQ(atomIds(*hidden), (std::vector<std::string>{"c", "d", "h2", "h3"}));
-  EXPECT_EQ(hideHydrogens(doc, {"d", "h2", "h3"}), doc);
+// A carbon "c" with a methyl "m" and a hydrogen "h", changed by each case.
+TEST(HideHydrogens, RemovesOnlyHydrogensOnAPlainSingleBond) {
+  struct Case {
+    const char* name;
+    std::function<DocumentPtr(DocumentPtr)> change;
+    int HydrogensKept::*kept;  // nullptr: hidden
+    std::string notice;
+  };
+  auto stereo = [](BondStereo mark, bool fromHydrogen = false) {
+    return [=](DocumentPtr d) {
+      return withBond(d, "bh", [&](Bond& b) {
+        b.stereo = mark;
+        if (fromHydrogen) std::swap(b.a, b.b);
+      });
+    };
+  };
+  auto atom = [](std::function<void(Atom&)> change) {
+    return [=](DocumentPtr d) { return withAtom(d, "h", change); };
+  };
+  const Case cases[] = {
+      {"a plain hydrogen", [](DocumentPtr d) { return d; }, nullptr, ""},
+      {"a wedge from the carbon", stereo(BondStereo::Wedge), &HydrogensKept::marked,
+       "The hydrogen stays drawn: its bond carries a wedge or hash."},
+      {"a hash from the carbon", stereo(BondStereo::Hash), &HydrogensKept::marked,
+       "The hydrogen stays drawn: its bond carries a wedge or hash."},
+      {"a wedge from the hydrogen", stereo(BondStereo::Wedge, true), &HydrogensKept::marked,
+       "The hydrogen stays drawn: its bond carries a wedge or hash."},
+      {"a wavy bond", stereo(BondStereo::Wavy), &HydrogensKept::wavyOrBold,
+       "The hydrogen stays drawn: its bond is wavy or bold."},
+      {"a bold bond", stereo(BondStereo::Bold), &HydrogensKept::wavyOrBold,
+       "The hydrogen stays drawn: its bond is wavy or bold."},
+      {"deuterium", atom([](Atom& a) { a.isotope = 2; }), &HydrogensKept::isotopes,
+       "The hydrogen stays drawn: it is an isotope."},
+      {"a charged hydrogen", atom([](Atom& a) { a.charge = 1; }), &HydrogensKept::charged,
+       "The hydrogen stays drawn: it carries a charge."},
+      {"a double bond", [](DocumentPtr d) { return withBond(d, "bh", [](Bond& b) { b.order = 2; }); },
+       &HydrogensKept::notTerminal,
+       "The hydrogen stays drawn: it is not bonded by a single bond to one atom alone."},
+      {"a hydrogen bridging two atoms",
+       [](DocumentPtr d) {
+         return editDocument(d, [](DocumentDraft& dr) {
+           Bond b;
+           b.id = "bb";
+           b.a = "m";
+           b.b = "h";
+           dr.putBond(b);
+         });
+       },
+       &HydrogensKept::notTerminal,
+       "The hydrogen stays drawn: it is not bonded by a single bond to one atom alone."},
+      {"a hydrogen on its own",
+       [](DocumentPtr d) { return editDocument(d, [](DocumentDraft& dr) { dr.removeBond("bh"); }); },
+       &HydrogensKept::notTerminal,
+       "The hydrogen stays drawn: it is not bonded by a single bond to one atom alone."},
+      {"a hydrogen on a hydrogen",
+       [](DocumentPtr d) {
+         d = editDocument(d, [](DocumentDraft& dr) { dr.removeBond("bm"); });
+         return withAtom(d, "c", [](Atom& a) { a.el = "H"; });
+       },
+       &HydrogensKept::onHydrogen, "2 hydrogens stay drawn: they are bonded to other hydrogens."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentPtr doc = c.change(drawing({{"c", 0, 0}, {"m", 40, 0}, {"h", -20, 20, "H"}},
+                                       {{"bm", "c", "m"}, {"bh", "c", "h"}}));
+    HydrogensHidden hidden = hideHydrogens(doc, {"c", "m", "h"});
+    // H2: both of its atoms stay.
+    int count = c.kept == &HydrogensKept::onHydrogen ? 2 : 1;
+    EXPECT_EQ(hidden.hidden, c.kept ? 0 : 1);
+    EXPECT_EQ(hidden.kept.total(), c.kept ? count : 0);
+    if (c.kept) {
+      EXPECT_EQ(hidden.kept.*c.kept, count);
+      EXPECT_EQ(hidden.doc, doc);
+    } else {
+      EXPECT_EQ(atomIds(*hidden.doc), (std::vector<std::string>{"c", "m"}));
+    }
+    EXPECT_EQ(hideHydrogensNotice(hidden), c.notice);
+  }
+  // A labelled "H" is a label, and a carbon no hydrogen: nothing to hide.
+  DocumentPtr labelled = withAtom(drawing({{"h", 0, 0, "H"}, {"c", 40, 0}}), "h", [](Atom& a) { a.label = "H"; });
+  HydrogensHidden none = hideHydrogens(labelled, {"h", "c"});
+  EXPECT_EQ(none.doc, labelled);
+  EXPECT_EQ(hideHydrogensNotice(none), "No explicit hydrogens to hide.");
+}
+
+TEST(HydrogenNotices, SayHowManyStayAndWhy) {
+  struct Case {
+    const char* name;
+    HydrogensHidden hidden;
+    std::string notice;
+  };
+  auto kept = [](auto field, int n) {
+    HydrogensKept k;
+    k.*field = n;
+    return k;
+  };
+  HydrogensKept two = kept(&HydrogensKept::marked, 2);
+  two.isotopes = 1;
+  const Case hides[] = {
+      {"nothing to hide", {nullptr, 0, {}}, "No explicit hydrogens to hide."},
+      {"all hidden", {nullptr, 3, {}}, ""},
+      {"one kept alone", {nullptr, 0, kept(&HydrogensKept::marked, 1)},
+       "The hydrogen stays drawn: its bond carries a wedge or hash."},
+      {"one kept beside others hidden", {nullptr, 5, kept(&HydrogensKept::marked, 1)},
+       "Hid 5 hydrogens. 1 hydrogen stays drawn: its bond carries a wedge or hash."},
+      {"two kept alone", {nullptr, 0, kept(&HydrogensKept::wavyOrBold, 2)},
+       "2 hydrogens stay drawn: their bonds are wavy or bold."},
+      {"kept for two reasons", {nullptr, 1, two},
+       "Hid 1 hydrogen. 2 hydrogens stay drawn: their bonds carry a wedge or hash. 1 hydrogen "
+       "stays drawn: it is an isotope."},
+      {"kept for their centres", {nullptr, 0, kept(&HydrogensKept::forCentres, 2)},
+       "2 hydrogens stay drawn: hiding them would turn their stereocentres round, whatever wedges "
+       "or hashes their other bonds carry."},
+      {"charged, bonded to hydrogens", {nullptr, 0, [] {
+         HydrogensKept k;
+         k.charged = 2;
+         k.onHydrogen = 2;
+         return k;
+       }()},
+       "2 hydrogens stay drawn: they carry charges. 2 hydrogens stay drawn: they are bonded to "
+       "other hydrogens."},
+  };
+  for (const Case& c : hides) EXPECT_EQ(hideHydrogensNotice(c.hidden), c.notice) << c.name;
+
+  struct ShowCase {
+    const char* name;
+    int added, forCentres, onHydrogens;
+    std::string notice;
+  };
+  const ShowCase shows[] = {
+      {"nothing to show", 0, 0, 0, "No implicit hydrogens to show."},
+      {"all shown", 4, 0, 0, ""},
+      {"one left for its centre", 0, 1, 0,
+       "The hydrogen stays implicit: no place beside its stereocentre keeps the configuration as "
+       "drawn."},
+      {"two left beside others shown", 7, 2, 0,
+       "Showed 7 hydrogens. 2 hydrogens stay implicit: no place beside their stereocentres keeps "
+       "the configurations as drawn."},
+      {"on hydrogen atoms", 1, 0, 2, "Showed 1 hydrogen. 2 hydrogens stay implicit: they belong to hydrogen atoms."},
+  };
+  for (const ShowCase& c : shows) {
+    HydrogensShown shown{nullptr, IdList(static_cast<std::size_t>(c.added), "a"), c.forCentres, c.onHydrogens};
+    EXPECT_EQ(showHydrogensNotice(shown), c.notice) << c.name;
+  }
 }
 
 // A centre c with three neighbours at -90, 30 and 150 degrees (n1, n2, n3;
@@ -517,13 +655,14 @@ TEST(HideHydrogens, CentreKeepsItsConfiguration) {
     double hydrogenAngle;
     std::string markedBond;  // "bh": the hydrogen's own bond
     BondStereo mark;
-    std::string movedTo;
+    std::string movedTo;     // "": the hydrogen stays and nothing changes
     BondStereo moved;
   };
   const Case cases[] = {
-      // The hydrogen in front: the neighbour across from it goes behind.
-      {"wedge on the hydrogen", 90, "bh", BondStereo::Wedge, "b1", BondStereo::Hash},
-      {"hash on the hydrogen", 90, "bh", BondStereo::Hash, "b1", BondStereo::Wedge},
+      // A wedge or hash on the hydrogen's own bond: the hydrogen stays, as drawn.
+      {"wedge on the hydrogen", 90, "bh", BondStereo::Wedge, "", BondStereo::None},
+      {"hash on the hydrogen", 90, "bh", BondStereo::Hash, "", BondStereo::None},
+      {"wavy bond on the hydrogen", 90, "bh", BondStereo::Wavy, "", BondStereo::None},
       // A plain hydrogen between the two plain heavy bonds: without it the
       // wedge reads the other way, so it becomes a hash.
       {"plain hydrogen between the plain bonds", -30, "b3", BondStereo::Wedge, "b3",
@@ -532,13 +671,22 @@ TEST(HideHydrogens, CentreKeepsItsConfiguration) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DocumentPtr doc = withStereo(drawnCentre(c.hydrogenAngle), c.markedBond, c.mark);
-    // Stored from the far atom: the mark must turn the bond round.
-    doc = withBond(doc, "b1", [](Bond& b) { std::swap(b.a, b.b); });
-    DocumentPtr hidden = hideHydrogens(doc, {"h"});
-    EXPECT_FALSE(hidden->atoms.find("h"));
-    EXPECT_FALSE(hidden->bonds.find("bh"));
+    // Stored from the far atom: a mark put on it must turn the bond round.
+    doc = withBond(doc, "b1", [](Bond& b) {
+      if (b.stereo == BondStereo::None) std::swap(b.a, b.b);
+    });
+    HydrogensHidden hidden = hideHydrogens(doc, {"h"});
+    if (c.movedTo.empty()) {
+      EXPECT_EQ(hidden.doc, doc);
+      EXPECT_EQ(hidden.hidden, 0);
+      EXPECT_EQ(hidden.kept.total(), 1);
+      continue;
+    }
+    EXPECT_EQ(hidden.hidden, 1);
+    EXPECT_FALSE(hidden.doc->atoms.find("h"));
+    EXPECT_FALSE(hidden.doc->bonds.find("bh"));
     for (const std::string& id : {"b1", "b2", "b3"}) {
-      const Bond* b = hidden->bonds.find(id);
+      const Bond* b = hidden.doc->bonds.find(id);
       BondStereo want = id == c.movedTo ? c.moved : id == c.markedBond ? c.mark : BondStereo::None;
       EXPECT_EQ(b->stereo, want) << id;
       if (b->stereo != BondStereo::None) EXPECT_EQ(b->a, "c") << id;
@@ -546,14 +694,23 @@ TEST(HideHydrogens, CentreKeepsItsConfiguration) {
   }
 }
 
-TEST(HideHydrogens, HydrogenKeepsMarksThatAreNotItsCentres) {
-  // A wavy bond leaves the centre open and a wedge drawn from the hydrogen
-  // says nothing of the centre: both hydrogens stay.
-  DocumentPtr wavy = withStereo(drawnCentre(90), "bh", BondStereo::Wavy);
-  EXPECT_EQ(hideHydrogens(wavy, {"h"}), wavy);
+TEST(TakeOutHydrogens, MovesACentresWedgeOrHashOffItsHydrogen) {
+  // For a layout, a hydrogen on its centre's wedge or hash goes, and the mark
+  // moves: the hydrogen in front, the neighbour across from it goes behind.
+  for (BondStereo mark : {BondStereo::Wedge, BondStereo::Hash}) {
+    DocumentPtr doc = withStereo(drawnCentre(90), "bh", mark);
+    DocumentPtr out = takeOutHydrogens(doc, {"h"});
+    EXPECT_FALSE(out->atoms.find("h"));
+    const Bond* b1 = out->bonds.find("b1");
+    EXPECT_EQ(b1->stereo, mark == BondStereo::Wedge ? BondStereo::Hash : BondStereo::Wedge);
+    EXPECT_EQ(b1->a, "c");
+    // Hide Explicit Hydrogens leaves it.
+    EXPECT_EQ(hideHydrogens(doc, {"h"}).doc, doc);
+  }
+  // A wedge drawn from the hydrogen says nothing of the centre: it stays.
   DocumentPtr fromH = withBond(withStereo(drawnCentre(90), "bh", BondStereo::Wedge), "bh",
                                [](Bond& b) { std::swap(b.a, b.b); });
-  EXPECT_EQ(hideHydrogens(fromH, {"h"}), fromH);
+  EXPECT_EQ(takeOutHydrogens(fromH, {"h"}), fromH);
 }
 
 // Clean Up takes hydrogens out of a drawing and puts them back: each with

@@ -129,9 +129,9 @@ TEST(EditPurity, AtomAndSelectionEdits) {
       {"showHydrogens", [](auto d) { return showHydrogens(d, {"a4"}).doc; },
        [](auto d) { return showHydrogens(d, {"zz"}).doc; }},
       {"hideHydrogens",
-       [](auto d) { return hideHydrogens(showHydrogens(d, {"a4"}).doc, {"a100"}); },
+       [](auto d) { return hideHydrogens(showHydrogens(d, {"a4"}).doc, {"a100"}).doc; },
        [](auto d) {
-         return hideHydrogens(d, {"a1", "a3"});
+         return hideHydrogens(d, {"a1", "a3"}).doc;
        }},
       {"insertFragment",
        [](auto d) {

@@ -12,6 +12,8 @@ export interface RecordAtom {
   keep?: boolean;
   /** An atom that is no element ("el": ""): the Molfile's own symbol when the library's reading does not tell it ("R#", "L"). */
   symbol?: string;
+  /** Implicit hydrogens as the drawing has them (the engine's valence model). */
+  implicitHydrogens?: number;
 }
 export interface RecordBond {
   a: number;

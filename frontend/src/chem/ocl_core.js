@@ -951,10 +951,11 @@ export function molfileToRecord(ocl, text) {
   });
 }
 
-// The isomeric SMILES of a molecule, atoms that are no element written "*"
-// (the library writes "?", also with a charge: "[?-]").
-function smilesOf(ocl, mol) {
-  return writeIsomericSmiles(ocl, mol).replace(/\[(\d*)\?/g, '[$1*').replaceAll('[*]', '*');
+// The isomeric SMILES of a record's molecule as drawn, with the hydrogens
+// the record gives its atoms ("implicitHydrogens"); atoms that are no
+// element are written "*" (the library writes "?").
+function smilesOf(ocl, mol, record) {
+  return writeIsomericSmiles(ocl, mol, (record.atoms ?? []).map((a) => a.implicitHydrogens));
 }
 
 /**
@@ -962,7 +963,7 @@ function smilesOf(ocl, mol) {
  * smiles_writer.js); atoms that are no element are written "*".
  */
 export function recordToSmiles(ocl, record) {
-  return guarded(() => smilesOf(ocl, moleculeFromRecord(ocl, record)));
+  return guarded(() => smilesOf(ocl, moleculeFromRecord(ocl, record), record));
 }
 
 /**
@@ -990,7 +991,7 @@ export function layoutRecord(ocl, record) {
 export function recordProperties(ocl, record) {
   return guarded(() => {
     const mol = moleculeFromRecord(ocl, record);
-    const smiles = smilesOf(ocl, mol);
+    const smiles = smilesOf(ocl, mol, record);
     if ((record.atoms ?? []).some((a) => !a.el)) {
       return { smiles, logP: NaN, tpsa: NaN, donors: NaN, acceptors: NaN, rotatableBonds: NaN, stereoCenters: NaN };
     }
