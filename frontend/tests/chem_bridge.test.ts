@@ -542,7 +542,11 @@ describe('SMILES written', () => {
 
 /** Atoms a1..an of a ring of n around (cx, cy), and bonds of the given orders round it (a1-a2 first). */
 function ringOf(n: number, orders: number[], first = 1, cx = 0, cy = 0) {
-  const atoms = Array.from({ length: n }, (_, k) => ({ id: `a${first + k}`, x: cx + 40 * Math.cos((2 * Math.PI * k) / n), y: cy + 40 * Math.sin((2 * Math.PI * k) / n) }));
+  const atoms: { id: string; x: number; y: number; el?: string }[] = Array.from({ length: n }, (_, k) => ({
+    id: `a${first + k}`,
+    x: cx + 40 * Math.cos((2 * Math.PI * k) / n),
+    y: cy + 40 * Math.sin((2 * Math.PI * k) / n),
+  }));
   const bonds = orders.map((order, k) => [`a${first + k}`, `a${first + ((k + 1) % n)}`, order] as [string, string, number]);
   return { atoms, bonds };
 }
