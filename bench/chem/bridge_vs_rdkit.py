@@ -70,9 +70,10 @@ from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
 from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn,  # noqa: E402
-                        drawn_hydrogens, embedded, flat_view, folded, fullerene, geometries, has_either,
-                        hydrogen_notices, hydrogens_molfiles, keeps_configurations, other_program_files, page_open,
-                        reads_as_drawn, real_molecules, real_smiles, same_in_space, smiles_verdicts, stereo_smiles,
+                        drawn_hydrogens, embedded, flat_view, fullerene, geometries, has_either,
+                        hydrogen_notices, hydrogens_molfiles, keeps_configurations, molfile_as_written,
+                        other_program_files, page_open, reads_as_drawn, real_molecules, real_smiles, same_in_space,
+                        smiles_as_written, smiles_verdicts, stereo_smiles,
                         tautomer, three_d_records, truncations, with_a_bond_raised, with_drawn_hydrogens,
                         without_either)
 
@@ -424,32 +425,10 @@ def written_forms(molecules):
     return out
 
 
-def reads_as(text):
-    """RDKit's canonical reading of a SMILES, without its valence check; None when it refuses it."""
-    mol = Chem.MolFromSmiles(text, sanitize=False)
-    if mol is None:
-        return None
-    try:
-        Chem.SanitizeMol(mol, Chem.SANITIZE_ALL ^ Chem.SANITIZE_PROPERTIES)
-    except Exception:  # noqa: BLE001 (RDKit refuses some aromatic systems)
-        return None
-    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
-    return Chem.MolToSmiles(folded(mol))
-
-
 def drawn_as(document):
-    """RDKit's reading of our Molfile of a drawing, as `reads_as`."""
+    """RDKit's reading of our Molfile of a drawing, as `smiles_as_written` reads a SMILES."""
     run = subprocess.run([TOOL, "write-molfile", "drawing"], input=document.encode(), capture_output=True)
-    mol = Chem.MolFromMolBlock(run.stdout.decode(), sanitize=False, removeHs=False) if run.returncode == 0 else None
-    if mol is None:
-        return None
-    try:
-        Chem.SanitizeMol(mol, Chem.SANITIZE_ALL ^ Chem.SANITIZE_PROPERTIES)
-    except Exception:  # noqa: BLE001
-        return None
-    Chem.AssignChiralTypesFromBondDirs(mol)
-    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
-    return Chem.MolToSmiles(folded(mol))
+    return molfile_as_written(run.stdout.decode()) if run.returncode == 0 else None
 
 
 def formula_of(text):
@@ -486,7 +465,7 @@ def as_written(molecules):
     for (source, text), answer in zip(cases, answers):
         row = rows.setdefault(source, {"count": 0, "other": 0, "refused": 0, "false": 0, "on_h": 0, "on_h_other": 0})
         row["count"] += 1
-        want = reads_as(text)
+        want = smiles_as_written(text)
         marks_on_h = re.search(r"\[2?H\][/\\]|[/\\]\[2?H\]", text) is not None
         row["on_h"] += marks_on_h
         if "error" in answer:
@@ -507,7 +486,7 @@ def as_written(molecules):
             given_geometry += max(0, (geometries(Chem.MolFromSmiles(got)) if got else 0) - (geometries(Chem.MolFromSmiles(want)) or 0))
         if "smiles" in answer:
             exports += 1
-            back = reads_as(answer["smiles"])
+            back = smiles_as_written(answer["smiles"])
             unreadable += back is None
             formulas += back is not None and formula_of(answer["smiles"]) != formula_of(got)
     for source, row in rows.items():

@@ -12,6 +12,7 @@
 #include "chemistry/elements.h"
 #include "interchange/molfile.h"
 #include "interchange/open_geometry.h"
+#include "model/geometry.h"
 
 namespace quorix::interchange {
 
@@ -143,8 +144,6 @@ namespace {
 // hydrogens from its valence, so these are drawn as atoms, each in the
 // widest gap between the atom's bonds, and the valence error shows as the
 // text has it.
-constexpr double kPi = 3.14159265358979323846;
-
 void drawStatedHydrogens(RecordRead& read, const std::vector<int>& stated) {
   model::Fragment& f = read.fragment;
   std::size_t count = f.atoms.size();
@@ -168,18 +167,7 @@ void drawStatedHydrogens(RecordRead& read, const std::vector<int>& stated) {
         const model::Atom& other = f.atoms[index[b.a == atom.id ? b.b : b.a]];
         angles.push_back(std::atan2(other.y - atom.y, other.x - atom.x));
       }
-      std::sort(angles.begin(), angles.end());
-      double direction = 0;
-      if (angles.size() == 1) direction = angles[0] + kPi;
-      double widest = -1;
-      for (std::size_t k2 = 0; angles.size() > 1 && k2 < angles.size(); ++k2) {
-        double from = angles[k2];
-        double to = k2 + 1 < angles.size() ? angles[k2 + 1] : angles[0] + 2 * kPi;
-        if (to - from > widest) {
-          widest = to - from;
-          direction = (from + to) / 2;
-        }
-      }
+      double direction = model::largestGap(angles).angle;
       model::Atom& h = f.atoms.emplace_back();
       h.id = numbered("m", f.atoms.size());
       h.el = "H";

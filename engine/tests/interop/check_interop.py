@@ -62,10 +62,9 @@ from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
 from page_files import (RING_SMILES, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens, embedded,
-                        flat_view, folded, fullerene, geometries, has_either, hydrogen_notices,
-                        hydrogens_molfiles, keeps_configurations, other_program_files, page_open,
-                        reads_as_drawn, real_molecules, real_smiles, same_in_space, smiles_verdicts,
-                        stereo_smiles, tautomer, three_d_records, truncations, with_a_bond_raised,
+                        flat_view, fullerene, geometries, has_either, hydrogen_notices, hydrogens_molfiles,
+                        keeps_configurations, molfile_as_written, other_program_files, page_open, reads_as_drawn,
+                        real_molecules, real_smiles, same_in_space, smiles_as_written, smiles_verdicts, stereo_smiles, tautomer, three_d_records, truncations, with_a_bond_raised,
                         with_drawn_hydrogens, with_hydrogens, without_either)
 
 RDLogger.DisableLog("rdApp.*")
@@ -1178,19 +1177,6 @@ AS_WRITTEN = {
 }
 
 
-def as_written(text):
-    """RDKit's reading of a SMILES as written, without its valence check."""
-    return as_written_mol(Chem.MolFromSmiles(text, sanitize=False))
-
-
-def as_written_mol(mol):
-    if mol is None:
-        return None
-    Chem.SanitizeMol(mol, Chem.SANITIZE_ALL ^ Chem.SANITIZE_PROPERTIES)
-    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
-    return Chem.MolToSmiles(folded(mol))
-
-
 def check_smiles_as_written():
     names = list(AS_WRITTEN)
     answers = page_open([{"name": f"w{i}.smi", "text": AS_WRITTEN[n] + "\n"} for i, n in enumerate(names)])
@@ -1200,21 +1186,14 @@ def check_smiles_as_written():
             check(False, f"SMILES as written, {name}: refused ({answer['error']})")
             continue
         block = tool("write-molfile", name, data=answer["document"].encode()).decode()
-        check(as_written_block(block) == as_written(AS_WRITTEN[name]),
-              f"SMILES as written, {name}: drawn as {as_written_block(block)}, want {as_written(AS_WRITTEN[name])}")
+        check(molfile_as_written(block) == smiles_as_written(AS_WRITTEN[name]),
+              f"SMILES as written, {name}: drawn as {molfile_as_written(block)}, want {smiles_as_written(AS_WRITTEN[name])}")
         check("could not be drawn" not in answer.get("notice", ""), f"SMILES as written, {name}: {answer.get('notice')}")
         drawings.append((name, block))
     for (name, block), (before, after, notice) in zip(drawings, clean_up([b for _, b in drawings])):
-        seen = [as_written_block(tool("write-molfile", name, data=t.encode()).decode()) for t in (before, after)]
+        seen = [molfile_as_written(tool("write-molfile", name, data=t.encode()).decode()) for t in (before, after)]
         check(notice.startswith("Cleaned up"), f"clean-up of {name} as written: {notice}")
         check(seen[0] == seen[1], f"clean-up of {name} as written: {seen[0]} became {seen[1]}")
-
-
-def as_written_block(block):
-    mol = Chem.MolFromMolBlock(block, sanitize=False, removeHs=False)
-    if mol is not None:
-        Chem.AssignChiralTypesFromBondDirs(mol)
-    return as_written_mol(mol)
 
 
 # Bridged bicycles and ring cis/trans isomers as 3-D files (a docking

@@ -195,6 +195,31 @@ def folded(mol):
     return Chem.RemoveHs(mol, sanitize=False)
 
 
+def smiles_as_written(text):
+    """RDKit's canonical reading of a SMILES as written, without its valence
+    check (an over-bonded atom stays as it is); None when it refuses it."""
+    return as_written(Chem.MolFromSmiles(text, sanitize=False) if text is not None else None)
+
+
+def molfile_as_written(block):
+    """RDKit's reading of a Molfile (wedges included), as `smiles_as_written`."""
+    mol = Chem.MolFromMolBlock(block, sanitize=False, removeHs=False) if block else None
+    if mol is not None:
+        Chem.AssignChiralTypesFromBondDirs(mol)
+    return as_written(mol)
+
+
+def as_written(mol):
+    if mol is None:
+        return None
+    try:
+        Chem.SanitizeMol(mol, Chem.SANITIZE_ALL ^ Chem.SANITIZE_PROPERTIES)
+    except Exception:  # noqa: BLE001 (RDKit refuses some aromatic systems)
+        return None
+    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
+    return Chem.MolToSmiles(folded(mol))
+
+
 def canonical(mol):
     return Chem.MolToSmiles(mol) if mol is not None else None
 
