@@ -694,6 +694,14 @@ export function layOutKeeping(ocl, mol, invent, stated = null, openOthers = fals
 // library perceives one from the coordinates) though none was asked for.
 // Ring bonds in rings of up to seven atoms have none to give.
 function openGeometries(ocl, record, wanted) {
+  // Reading the drawing's parities is costly on large molecules; only a
+  // double bond with another neighbour at each end can have a geometry.
+  const degree = new Array(record.atoms.length).fill(0);
+  for (const bond of record.bonds) {
+    degree[bond.a]++;
+    degree[bond.b]++;
+  }
+  if (!record.bonds.some((bond, j) => bond.order === 2 && !wanted.bonds.has(j) && degree[bond.a] > 1 && degree[bond.b] > 1)) return record;
   const drawn = moleculeFromRecord(ocl, record);
   drawn.ensureHelperArrays(ocl.Molecule.cHelperParities);
   let ranked = false;
