@@ -1,6 +1,7 @@
 // The messages between the page and the chemistry worker.
 import { coordGenMissed, useRdkit } from './coordgen.js';
 import { operations, toolkitMessage } from './ocl_core.js';
+import { requestBytes } from '../engine/request_bytes';
 
 /** A call: its number, the operation's name and its plain arguments. */
 export interface ChemRequest {
@@ -72,5 +73,16 @@ export async function importToolkit(): Promise<Ocl> {
 /** RDKit's WebAssembly build, for CoordGen's layouts: its script and module, fetched the first time a layout needs them. */
 export async function importRdkit(): Promise<Rdkit> {
   const [{ default: initRdkit }, { default: wasm }] = await Promise.all([import('@rdkit/rdkit'), import('@rdkit/rdkit/RDKit_minimal.wasm?url')]);
-  return initRdkit({ locateFile: () => wasm });
+  // Its bytes come by a plain request: the desktop shell's scheme is out of
+  // the reach of the fetch API the module would stream them with.
+  const bytes = await requestBytes(wasm, 'RDKit');
+  let failed: (error: unknown) => void = () => {};
+  const failure = new Promise<never>((_, reject) => (failed = reject));
+  const instantiateWasm = (imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) => {
+    WebAssembly.instantiate(bytes, imports)
+      .then(({ instance, module }) => receive(instance, module))
+      .catch(failed);
+    return {};
+  };
+  return Promise.race([initRdkit({ locateFile: () => wasm, instantiateWasm } as Parameters<typeof initRdkit>[0]), failure]);
 }

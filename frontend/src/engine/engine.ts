@@ -5,6 +5,7 @@ import createQuorixEngine, {
   type QuorixEngineModule,
   type QuorixEngineOptions,
 } from '@quorix-wasm/quorix_engine.js';
+import { requestBytes } from './request_bytes';
 import wasmUrl from '@quorix-wasm/quorix_engine.wasm?url';
 
 /** The update client's decisions and texts. */
@@ -44,7 +45,7 @@ export async function loadEngine(options: EngineLoadOptions = {}): Promise<Engin
   let wasmBinary = options.wasmBinary;
   // The desktop shell serves the page from its own scheme, which the fetch
   // API of its web view does not reach; a plain request does.
-  if (!wasmBinary && options.loadWithRequest) wasmBinary = await requestBytes(wasmUrl);
+  if (!wasmBinary && options.loadWithRequest) wasmBinary = await requestBytes(wasmUrl, 'the engine');
   if (wasmBinary) return wrap(await createQuorixEngine({ wasmBinary }));
   // In a browser the module compiles as it streams in (the page preloads it),
   // starting before the module's script sets itself up on the main thread.
@@ -92,18 +93,4 @@ function wrap(module: QuorixEngineModule): Engine {
     fieldNames: () => module.Editor.fieldNames(),
     createStructures: (editor) => new module.Structures(editor),
   };
-}
-
-function requestBytes(url: string): Promise<ArrayBuffer> {
-  return new Promise((resolve, reject) => {
-    const request = new XMLHttpRequest();
-    request.open('GET', url);
-    request.responseType = 'arraybuffer';
-    request.onload = () => {
-      if (request.status === 200 && request.response instanceof ArrayBuffer) resolve(request.response);
-      else reject(new Error(`Couldn't load the engine (${url}): status ${request.status}.`));
-    };
-    request.onerror = () => reject(new Error(`Couldn't load the engine (${url}).`));
-    request.send();
-  });
 }
