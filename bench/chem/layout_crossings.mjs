@@ -22,6 +22,7 @@ const modules = path.join(root, 'frontend/node_modules');
 const OCL = await import(pathToFileURL(path.join(modules, 'openchemlib/dist/openchemlib.js')).href);
 const core = await import(pathToFileURL(path.join(root, 'frontend/src/chem/ocl_core.js')).href);
 const coordgen = await import(pathToFileURL(path.join(root, 'frontend/src/chem/coordgen.js')).href);
+const { layoutFlaws } = await import(pathToFileURL(path.join(root, 'frontend/src/chem/layouts.js')).href);
 const { default: initRdkit } = await import(pathToFileURL(path.join(modules, '@rdkit/rdkit/dist/RDKit_minimal.js')).href);
 
 const args = process.argv.slice(2);
@@ -127,7 +128,7 @@ for (const [index, [name, smiles]] of molecules.entries()) {
   const macro = index >= molecules.length - Object.keys(macrocycles).length;
   rows.push({
     name, smiles, macro,
-    before: coordgen.layoutFlaws(before), after: coordgen.layoutFlaws(after), cleaned: coordgen.layoutFlaws(cleaned),
+    before: layoutFlaws(before), after: layoutFlaws(after), cleaned: layoutFlaws(cleaned),
     undrawn: [before, after, cleaned].map((r) => (r.undrawnBonds ?? 0) + (r.undrawnCentres ?? 0)),
     times: [beforeTime, afterTime, cleanTime],
     rdkit: reference[index][0], coordgen: reference[index][1],

@@ -29,6 +29,7 @@
 // always takes the lowest free number, a text that uses 99 had 99 rings open
 // at once and may go on to 100: such a text is refused rather than written.
 // Plain JavaScript, run by the worker, the tests and the interop check.
+import { drawnSide } from './layouts.js';
 
 /** Thrown when the SMILES cannot be written as drawn; its message is the user's. */
 export class SmilesWriteError extends Error {}
@@ -305,8 +306,7 @@ function writtenBonds(tokens) {
 function doubleBondMarks(ocl, mol, tokens, { bonds, key }) {
   const { Molecule } = ocl;
   mol.ensureHelperArrays(Molecule.cHelperParities);
-  const x = (atom) => mol.getAtomX(atom);
-  const y = (atom) => mol.getAtomY(atom);
+  const point = (atom) => ({ x: mol.getAtomX(atom), y: mol.getAtomY(atom) });
 
   // Stereo double bonds in the order written.
   const order = new Map();
@@ -349,7 +349,7 @@ function doubleBondMarks(ocl, mol, tokens, { bonds, key }) {
   };
 
   // The single bonds beside each end of a double bond, with the side of the
-  // axis a -> b each neighbour lies on (0: on the axis, no side).
+  // axis a -> b each neighbour lies on (0: no side, see `drawnSide`).
   const beside = (j) => {
     const a = mol.getBondAtom(0, j);
     const b = mol.getBondAtom(1, j);
@@ -360,8 +360,7 @@ function doubleBondMarks(ocl, mol, tokens, { bonds, key }) {
         const other = mol.getConnAtom(end, k);
         const written = bonds.get(key(end, other));
         if (bond === j || mol.getBondOrder(bond) !== 1 || mol.isAromaticBond(bond) || !written) continue;
-        const cross = (x(b) - x(a)) * (y(other) - y(end)) - (y(b) - y(a)) * (x(other) - x(end));
-        out.push({ end, id: key(end, other), written, side: Math.abs(cross) < 1e-9 ? 0 : Math.sign(cross) });
+        out.push({ end, id: key(end, other), written, side: drawnSide(point(a), point(b), point(end), point(other)) });
       }
     }
     return out;
