@@ -203,10 +203,11 @@ Json analysisJson(const editor::AppState& state) {
   } else {
     for (const LayerEntryPtr& entry : layerEntries(doc)) errors += entry->valenceErrors;
   }
-  out.add("valenceNotice", errors == 0 ? Json()
-                                       : Json((errors == 1 ? std::string("1 atom has")
-                                                           : countText(errors) + " atoms have") +
-                                              " more bonds than its valence allows."));
+  out.add("valenceNotice",
+          errors == 0 ? Json()
+                      : Json(errors == 1 ? std::string("1 atom has more bonds than its valence allows.")
+                                         : countText(errors) +
+                                               " atoms have more bonds than their valence allows."));
   out.add("partialNotice", f->partial);
 
   // The whole drawing's labels are read once per molecule, with its entry.

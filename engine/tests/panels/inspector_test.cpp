@@ -195,6 +195,13 @@ TEST(InspectorAnalysis, Notices) {
                                      {"n4", 0, -40}, {"n5", 30, 30}},
                                     {{"b1", "c", "n1"}, {"b2", "c", "n2"}, {"b3", "c", "n3"},
                                      {"b4", "c", "n4"}, {"b5", "c", "n5"}});
+  // Two nitrogens of four bonds each, bonded to each other.
+  DocumentPtr twoAmmonium = drawing({{"n1", 0, 0, "N"}, {"n2", 40, 0, "N"}, {"c1", -40, 0},
+                                     {"c2", 0, 40}, {"c3", 0, -40}, {"c4", 80, 0},
+                                     {"c5", 40, 40}, {"c6", 40, -40}},
+                                    {{"b1", "n1", "n2"}, {"b2", "n1", "c1"}, {"b3", "n1", "c2"},
+                                     {"b4", "n1", "c3"}, {"b5", "n2", "c4"}, {"b6", "n2", "c5"},
+                                     {"b7", "n2", "c6"}});
   DocumentPtr placeholder =
       withAtom(chain(2), "c1", [](model::Atom& a) { a.label = std::string("R"); });
   DocumentPtr unread = withAtom(withAtom(chain(3), "c1", [](model::Atom& a) { a.label = "Zq"; }),
@@ -202,6 +209,8 @@ TEST(InspectorAnalysis, Notices) {
   const Case cases[] = {
       {"valence", pentavalent, "valenceNotice",
        Json("1 atom has more bonds than its valence allows.")},
+      {"two valence errors", twoAmmonium, "valenceNotice",
+       Json("2 atoms have more bonds than their valence allows.")},
       {"no valence error", chain(2), "valenceNotice", Json()},
       {"placeholder", placeholder, "partialNotice", Json(true)},
       {"unread labels", unread, "unreadNotice",
