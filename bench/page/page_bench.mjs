@@ -83,6 +83,15 @@
 //                   that lands: clicks go on from the moment the navigation
 //                   commits, a few milliseconds apart, until one draws a bond
 //                   in the document (the same fresh browser as above)
+//   page.start.structure.small, page.start.structure.macrocycle
+//                   the first structure after a start: a fresh browser, the
+//                   page ready (its engine running) and then left alone for
+//                   1.5 s, a SMILES pasted (aspirin; erythromycin, a macrolide
+//                   that the library's layout tangles and CoordGen lays out),
+//                   from the paste event to the painted frame that shows it;
+//                   then, 3 s later, the same molecule written in other atom
+//                   orders (so that no cache answers) pasted twice, warm. The
+//                   row's ratio is the first over the faster warm one
 //
 //   present.*       to the frame on the screen rather than the page's painted
 //                   frame, with both panels open, each three ways in one run
@@ -130,6 +139,7 @@ const warmRounds = Number(option('--warm', '3'));
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/page.json')));
 const viewport = { width: 1280, height: 800 };
 const startRuns = Number(option('--start-runs', '20'));
+const structureRuns = Number(option('--structure-runs', '5'));
 // Only the workloads whose names start with one of these (comma-separated,
 // for example page.start or page.drag.16525,page.dragFirst).
 const only = option('--only', '').split(',');
@@ -1414,6 +1424,98 @@ async function startWorkloads(url) {
   return { rows: [row('page.start.frame', (r) => r.frame), row('page.start.click', (r) => r.click)], problems };
 }
 
+// The molecules of the first structure after a start, each with two other
+// writings of it (the same molecule in other atom orders) for the warm pastes.
+const firstStructures = {
+  small: ['CC(=O)OC1=CC=CC=C1C(=O)O', 'OC(=O)C1=CC=CC=C1OC(C)=O', 'C1=CC=C(C(=C1)C(O)=O)OC(C)=O'],
+  macrocycle: [
+    'CC[C@@H]1[C@@]([C@@H]([C@H](C(=O)[C@@H](C[C@@]([C@@H]([C@H]([C@@H]([C@H](C(=O)O1)C)O[C@H]2C[C@@]([C@H]([C@@H](O2)C)O)(C)OC)C)O[C@H]3[C@@H]([C@H](C[C@H](O3)C)N(C)C)O)(C)O)C)C)O)(C)O',
+    'O=C1O[C@H](CC)[C@@](C)(O)[C@H](O)[C@@H](C)C(=O)[C@H](C)C[C@@](C)(O)[C@H](O[C@@H]2O[C@H](C)C[C@H](N(C)C)[C@H]2O)[C@@H](C)[C@H](O[C@H]2C[C@@](C)(OC)[C@@H](O)[C@H](C)O2)[C@H]1C',
+    'C[C@@H]1C(=O)O[C@H](CC)[C@@](C)(O)[C@H](O)[C@@H](C)C(=O)[C@H](C)C[C@@](C)(O)[C@H](O[C@@H]2O[C@H](C)C[C@H](N(C)C)[C@H]2O)[C@@H](C)[C@@H]1O[C@H]1C[C@@](C)(OC)[C@@H](O)[C@H](C)O1',
+  ],
+};
+
+// In the page: pastes a text as the clipboard does and answers the time from
+// the paste event to the painted frame that shows more atoms than before.
+function pasteToFrame(text) {
+  const { store } = window.quorixTest;
+  const atoms = () => Object.keys(JSON.parse(store.editor.documentText()).document.atoms).length;
+  const before = atoms();
+  return new Promise((resolve, reject) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', text);
+    const start = performance.now();
+    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    const deadline = start + 60_000;
+    const look = () => {
+      if (atoms() > before) {
+        requestAnimationFrame(() => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => resolve(performance.now() - start);
+          channel.port2.postMessage(0);
+        });
+      } else if (performance.now() > deadline) {
+        reject(new Error('The pasted structure was not drawn within a minute.'));
+      } else {
+        requestAnimationFrame(look);
+      }
+    };
+    requestAnimationFrame(look);
+  });
+}
+
+/** One fresh start: the first paste of a molecule 1.5 s after the page is ready, then two warm ones. */
+async function startStructureRun(url, [first, ...others]) {
+  const profile = mkdtempSync(path.join(tmpdir(), 'quorix-bench-structure-'));
+  const context = await chromium.launchPersistentContext(profile, chromiumOptions);
+  const problems = [];
+  try {
+    const page = context.pages()[0] ?? (await context.newPage());
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    await page.addInitScript(() => (window.quorixTest = {}));
+    await page.goto(url, { waitUntil: 'commit' });
+    await page.waitForFunction(() => document.documentElement.dataset.engine !== undefined && window.quorixTest?.store, null, { timeout: 30_000 });
+    await page.waitForTimeout(1500);
+    const cold = await page.evaluate(pasteToFrame, first);
+    const warm = [];
+    for (const text of others) {
+      await page.waitForTimeout(3000);
+      warm.push(await page.evaluate(pasteToFrame, text));
+    }
+    return { result: { cold, warm: Math.min(...warm) }, problems };
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function startStructureWorkloads(url) {
+  const rows = [];
+  const problems = [];
+  for (const [kind, texts] of Object.entries(firstStructures)) {
+    const name = `page.start.structure.${kind}`;
+    if (!chosen(name)) continue;
+    console.error(`running ${name} (${structureRuns} fresh browsers)`);
+    const runs = [];
+    for (let i = 0; i < structureRuns; i++) {
+      const run = await startStructureRun(url, texts);
+      problems.push(...run.problems);
+      runs.push(run.result);
+    }
+    const cold = quantile(runs.map((r) => r.cold), 0.5);
+    const warm = quantile(runs.map((r) => r.warm), 0.5);
+    rows.push({ name, samples: runs.length, cold, warm, ratio: cold / warm, runs });
+  }
+  return { rows, problems };
+}
+
+function printStartStructures(rows) {
+  const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
+  console.log(`\nThe first structure after a start (pasted 1.5 s after the page is ready) against a warm one; ms to the painted frame, medians\n`);
+  console.log('workload                          n   first      warm     first/warm (goal ≤ 1.5)');
+  for (const r of rows) console.log(`${r.name.padEnd(32)} ${String(r.samples).padStart(3)} ${f(r.cold).padStart(8)} ${f(r.warm).padStart(9)}   ${r.ratio.toFixed(2)}`);
+}
+
 // --- Figures ----------------------------------------------------------------------
 
 function quantile(values, q) {
@@ -1586,6 +1688,7 @@ const context = await chromium.launchPersistentContext(profile, chromiumOptions)
 const browserVersion = context.browser()?.version() ?? '';
 const rows = [];
 const startRows = [];
+const structureRows = [];
 const presentedRows = [];
 let memory = null;
 const problems = [];
@@ -1672,6 +1775,11 @@ try {
     startRows.push(...start.rows);
     problems.push(...start.problems);
   }
+  if (structureRuns > 0 && chosen('page.start.structure')) {
+    const structures = await startStructureWorkloads(url);
+    structureRows.push(...structures.rows);
+    problems.push(...structures.problems);
+  }
 } finally {
   await context.close();
   rmSync(profile, { recursive: true, force: true });
@@ -1681,8 +1789,9 @@ print(rows);
 if (presentedRows.length) printPresented(presentedRows);
 if (memory) printMemory(memory);
 if (startRows.length) printStart(startRows);
+if (structureRows.length) printStartStructures(structureRows);
 mkdirSync(path.dirname(outFile), { recursive: true });
-writeFileSync(outFile, JSON.stringify({ chromium: browserVersion, viewport, rows: [...rows, ...presentedRows, ...startRows], memory }, null, 1) + '\n');
+writeFileSync(outFile, JSON.stringify({ chromium: browserVersion, viewport, rows: [...rows, ...presentedRows, ...startRows, ...structureRows], memory }, null, 1) + '\n');
 console.log(`\nwritten: ${path.relative(repo, outFile)}`);
 if (problems.length) {
   console.error(problems.join('\n'));

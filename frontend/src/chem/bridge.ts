@@ -91,9 +91,9 @@ export class ChemBridge {
     });
   }
 
-  /** Loads the library in the worker ahead of its first use. */
+  /** Loads the library in the worker and runs it once, ahead of its first use. */
   warmUp(): Promise<void> {
-    return this.call<boolean>('ready', [], { channel: 'warm-up' }).then(() => undefined);
+    return this.call<boolean>('warmUp', [], { channel: 'warm-up' }).then(() => undefined);
   }
 
   /** Cancels every call of the channel, waiting or running. */

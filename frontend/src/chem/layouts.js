@@ -476,6 +476,47 @@ export function fewerFlaws(a, b) {
 }
 
 
+// --- The library's layout --------------------------------------------------------------
+
+/**
+ * Whether a molecule holds a cage or a bridged ring system (an atom in three
+ * of its rings, or two rings that share three atoms or more): the only
+ * molecules that the library's templates of polycyclic structures (adamantane,
+ * cubane and the like) lay out.
+ */
+function hasCage(ocl, mol) {
+  mol.ensureHelperArrays(ocl.Molecule.cHelperRings);
+  const ringSet = mol.getRingSet();
+  const rings = [];
+  const count = new Map();
+  for (let r = 0; r < ringSet.getSize(); r++) {
+    const atoms = ringSet.getRingAtoms(r);
+    for (const a of atoms) {
+      const c = (count.get(a) ?? 0) + 1;
+      if (c >= 3) return true;
+      count.set(a, c);
+    }
+    rings.push(new Set(atoms));
+  }
+  for (let r = 0; r < rings.length; r++) {
+    for (let s = r + 1; s < rings.length; s++) {
+      let shared = 0;
+      for (const a of rings[s]) if (rings[r].has(a)) shared++;
+      if (shared >= 3) return true;
+    }
+  }
+  return false;
+}
+
+/**
+ * The library's layout. Its templates are read the first time they are used,
+ * which takes a second; a molecule without a cage, which no template fits,
+ * is laid out without them (the same coordinates, without the wait).
+ */
+function inventCoordinates(ocl, mol, invent) {
+  mol.inventCoordinates(hasCage(ocl, mol) ? invent : { ...invent, skipDefaultTemplates: true });
+}
+
 /** Layouts tried with other starting points before the drawing is mended by hand. */
 const otherLayouts = [1, 2, 3, 4];
 
@@ -490,7 +531,7 @@ function keptLayout(ocl, mol, invent, wanted) {
   const tries = mol.getAllAtoms() > 400 ? otherLayouts.slice(0, 1) : otherLayouts;
   for (let k = 0; k < tries.length && changeCount(changed) > 0; k++) {
     const again = mol.getCompactCopy();
-    again.inventCoordinates({ ...invent, seed: tries[k] });
+    inventCoordinates(ocl, again, { ...invent, seed: tries[k] });
     const other = recordFromMolecule(ocl, again);
     const otherChanged = changedConfigurations(ocl, wanted, other);
     if (changeCount(otherChanged) < changeCount(changed)) {
@@ -552,7 +593,7 @@ function tidierLayout(ocl, laid, wanted) {
 // A layout with no configuration to keep (a drawing without double bonds
 // or wedges, a file without coordinates), made as tidy as `layOutKeeping`'s.
 export function plainLayout(ocl, mol, invent) {
-  mol.inventCoordinates(invent);
+  inventCoordinates(ocl, mol, invent);
   const laid = { mol, record: recordFromMolecule(ocl, mol), changed: { atoms: [], bonds: [] } };
   if (invent.keepMarkedAtomCoordinates) return laid.record;
   return tidierLayout(ocl, laid, { atoms: new Map(), bonds: new Map() }).record;
@@ -571,7 +612,7 @@ export function plainLayout(ocl, mol, invent) {
 export function layOutKeeping(ocl, mol, invent, stated = null, openOthers = false) {
   const wanted = configurationsOf(ocl, mol, stated);
   const parities = wanted.atoms.size + wanted.bonds.size;
-  mol.inventCoordinates(invent);
+  inventCoordinates(ocl, mol, invent);
   let laid = parities === 0 ? { mol, record: recordFromMolecule(ocl, mol), changed: { atoms: [], bonds: [] } } : keptLayout(ocl, mol, invent, wanted);
   // Atoms marked "keep" stay where they are only in the library's layout.
   if (!invent.keepMarkedAtomCoordinates) laid = tidierLayout(ocl, laid, wanted);

@@ -1,5 +1,5 @@
 // The messages between the page and the chemistry worker.
-import { coordGenMissed, useRdkit } from './coordgen.js';
+import { coordGenMissed, coordGenPoints, useRdkit } from './coordgen.js';
 import { operations, toolkitMessage } from './ocl_core.js';
 import { requestBytes } from '../engine/request_bytes';
 
@@ -20,12 +20,49 @@ export type ChemReply =
 type Ocl = typeof import('openchemlib');
 type Rdkit = import('@rdkit/rdkit').MainModule;
 
+// What the warm-up reads, lays out and writes: rings, a stereocentre and a
+// double bond with a geometry take the code that every structure goes
+// through. Later, between requests, CoordGen lays out a macrocycle once, and
+// the library lays out a cage once, which reads its templates of polycyclic
+// structures (about a second).
+const warmUpSmiles = 'C/C=C/[C@@H](O)C1=CC=C(C=C1)C(=O)NC2=NC=CS2';
+const warmUpMacrocycle = 'O=C1CCCCCCCCCCC(C)CCO1';
+const warmUpCage = 'OC12CC3CC(CC(C3)C1)C2';
+
+function warmUpLibrary(ocl: Ocl, smiles: string): void {
+  const record = operations.smilesToRecord!(ocl, [smiles]);
+  operations.recordToSmiles!(ocl, [JSON.stringify(record)]);
+  operations.layoutRecord!(ocl, [JSON.stringify(record)]);
+}
+
+function warmUpCoordGen(ocl: Ocl): void {
+  coordGenPoints(ocl.Molecule.fromSmiles(warmUpMacrocycle, { noCoordinates: true }));
+}
+
+/** Runs each piece of work in a task of its own, so that a request that comes meanwhile goes first. */
+function inTasks(work: (() => void)[]): void {
+  const next = work.shift();
+  if (!next) return;
+  setTimeout(() => {
+    try {
+      next();
+    } catch {
+      // A warm-up that fails leaves the work to the first request.
+    }
+    inTasks(work);
+  }, 0);
+}
+
 /**
  * Answers requests with a library loaded on first use; a failed load is
  * forgotten, so that the next request loads again. `loadRdkit`, when given,
  * loads RDKit the first time a layout wants CoordGen (see coordgen.js), and
  * that operation runs again with it; should RDKit fail to load, the
  * library's own layout stands and the next such layout tries again.
+ *
+ * "warmUp" loads the library and runs it once over a structure of each kind,
+ * so that the first structure a chemist asks for waits for none of it; RDKit
+ * then loads behind it, between requests, and lays a macrocycle out once.
  */
 export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promise<Rdkit>): (request: ChemRequest) => Promise<ChemReply> {
   let toolkit: Promise<Ocl> | null = null;
@@ -41,6 +78,19 @@ export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promis
       return false;
     }
   };
+  let warmed = false;
+  const warmUp = (ocl: Ocl): void => {
+    if (warmed) return;
+    warmed = true;
+    try {
+      warmUpLibrary(ocl, warmUpSmiles);
+    } catch {
+      // A warm-up that fails leaves the work to the first request.
+    }
+    const cage = () => warmUpLibrary(ocl, warmUpCage);
+    if (!loadRdkit) return inTasks([cage]);
+    void rdkitLoaded().then((loaded) => inTasks(loaded ? [() => warmUpCoordGen(ocl), cage] : [cage]));
+  };
   return async ({ id, op, args }) => {
     let ocl: Ocl;
     try {
@@ -50,7 +100,10 @@ export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promis
       toolkit = null;
       return { id, ok: false, kind: 'load', message: toolkitMessage(thrown) };
     }
-    if (op === 'ready') return { id, ok: true, value: true };
+    if (op === 'warmUp') {
+      warmUp(ocl);
+      return { id, ok: true, value: true };
+    }
     const run = operations[op];
     if (!run) return { id, ok: false, kind: 'chemistry', message: `Unknown operation ${op}.` };
     try {
@@ -70,16 +123,32 @@ export async function importToolkit(): Promise<Ocl> {
   return module;
 }
 
+/**
+ * Instantiates a module of the page's own files: compiled while it streams
+ * in where the fetch API reaches it (the browser also keeps the compiled code
+ * of a streamed module in its cache for the next start), from its bytes by a
+ * plain request otherwise (the desktop shell's scheme is out of the fetch
+ * API's reach).
+ */
+async function instantiateOwn(url: string, what: string, imports: WebAssembly.Imports): Promise<WebAssembly.WebAssemblyInstantiatedSource> {
+  const base = typeof location === 'undefined' ? undefined : location.href;
+  if (/^https?:$/.test(new URL(url, base).protocol) && typeof WebAssembly.instantiateStreaming === 'function') {
+    try {
+      return await WebAssembly.instantiateStreaming(fetch(url), imports);
+    } catch {
+      // A server that sends the module as another type: its bytes below.
+    }
+  }
+  return WebAssembly.instantiate(await requestBytes(url, what), imports);
+}
+
 /** RDKit's WebAssembly build, for CoordGen's layouts: its script and module, fetched the first time a layout needs them. */
 export async function importRdkit(): Promise<Rdkit> {
   const [{ default: initRdkit }, { default: wasm }] = await Promise.all([import('@rdkit/rdkit'), import('@rdkit/rdkit/RDKit_minimal.wasm?url')]);
-  // Its bytes come by a plain request: the desktop shell's scheme is out of
-  // the reach of the fetch API the module would stream them with.
-  const bytes = await requestBytes(wasm, 'RDKit');
   let failed: (error: unknown) => void = () => {};
   const failure = new Promise<never>((_, reject) => (failed = reject));
   const instantiateWasm = (imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) => {
-    WebAssembly.instantiate(bytes, imports)
+    instantiateOwn(wasm, 'RDKit', imports)
       .then(({ instance, module }) => receive(instance, module))
       .catch(failed);
     return {};
