@@ -31,6 +31,9 @@ interface ParseJob {
 /** Parses between which the page gets a turn of its own. */
 const parseBurst = 5;
 
+/** How long work that waits for the library runs before the page says so. */
+export const busyNoticeMs = 1000;
+
 export class Chemistry {
   readonly structures: EngineStructures;
   private readonly listeners = new Set<() => void>();
@@ -182,8 +185,12 @@ export class Chemistry {
       reading: string;
     };
     try {
-      const record = await this.withWork((signal) =>
-        this.bridge.call<object>(kind === 'smiles' ? 'smilesToRecord' : 'molfileToRecord', kind === 'smiles' ? [text, reading] : [text], { signal, channel: 'open' }),
+      const record = await this.withWork(
+        (signal) =>
+          this.bridge.call<object>(kind === 'smiles' ? 'smilesToRecord' : 'molfileToRecord', kind === 'smiles' ? [text, reading] : [text], { signal, channel: 'open' }),
+        false,
+        undefined,
+        'Reading structure…',
       );
       // The engine tells the opening's notice with what the layout could not keep, in one.
       const refused = this.run((s) => s.openRecord(file.name, kind, JSON.stringify({ ...record, notice })));
@@ -213,6 +220,8 @@ export class Chemistry {
       const answers = await this.withWork(
         (signal) => Promise.all(begun.records.map((record) => this.layout(record, signal, true))),
         true,
+        undefined,
+        'Cleaning up…',
       );
       this.show(this.run((s) => s.finishCleanUp(begun.ticket, JSON.stringify(answers))));
     } catch (failure) {
@@ -234,6 +243,8 @@ export class Chemistry {
       const answers = await this.withWork(
         (signal) => Promise.all((begun.records ?? []).map((record) => this.layout(record, signal, false))),
         true,
+        undefined,
+        'Laying out the labels…',
       );
       this.show(this.run((s) => s.finishExpandLabels(ticket, JSON.stringify(answers))));
     } catch (failure) {
@@ -283,7 +294,8 @@ export class Chemistry {
     const record = this.run((s) => s.smilesRecord());
     if (!record) return null;
     const channel = signal ? undefined : 'smiles-out';
-    return this.withWork((work) => this.bridge.call<string>('recordToSmiles', [record], { signal: work, channel }), false, signal);
+    // A preview (with its own signal) waits quietly; the commands say that they wait.
+    return this.withWork((work) => this.bridge.call<string>('recordToSmiles', [record], { signal: work, channel }), false, signal, signal ? '' : 'Writing SMILES…');
   }
 
   /**
@@ -297,7 +309,7 @@ export class Chemistry {
     if (!begun.ticket) return null;
     let answers: (string | null)[];
     try {
-      answers = await this.withWork((work) => Promise.all(begun.records.map((record) => this.layout(record, work, false))), false, signal);
+      answers = await this.withWork((work) => Promise.all(begun.records.map((record) => this.layout(record, work, false))), false, signal, signal ? '' : 'Writing the molfile…');
     } catch (failure) {
       this.run((s) => s.dropJob(begun.ticket));
       throw failure;
@@ -403,20 +415,25 @@ export class Chemistry {
   /**
    * Runs work that waits for the library under a signal that the user's
    * cancel aborts, and the caller's own signal, and, when `tiedToDocument`,
-   * any change of the drawing.
+   * any change of the drawing. Work that takes longer than `busyNoticeMs`
+   * says so while it lasts with `busy` (none when empty), and how to cancel it.
    */
-  private async withWork<T>(work: (signal: AbortSignal) => Promise<T>, tiedToDocument = false, outer?: AbortSignal): Promise<T> {
+  private async withWork<T>(work: (signal: AbortSignal) => Promise<T>, tiedToDocument = false, outer?: AbortSignal, busy = ''): Promise<T> {
     const controller = new AbortController();
     this.work.add(controller);
     const unsubscribe = tiedToDocument ? this.store.subscribe(['doc'], () => controller.abort()) : () => {};
     const abort = () => controller.abort();
     if (outer?.aborted) controller.abort();
     outer?.addEventListener('abort', abort, { once: true });
+    let held = 0;
+    const timer = busy ? setTimeout(() => (held = this.store.holdToast(`${busy} Press Esc to cancel.`)), busyNoticeMs) : undefined;
     try {
       const result = await work(controller.signal);
       if (controller.signal.aborted) throw new ChemCancelled();
       return result;
     } finally {
+      clearTimeout(timer);
+      if (held) this.store.releaseToast(held);
       unsubscribe();
       outer?.removeEventListener('abort', abort);
       this.work.delete(controller);

@@ -120,6 +120,23 @@ export class EditorStore {
     this.timeToast(timer.id, timer.ms);
   }
 
+  /**
+   * Shows a notice that stays until `releaseToast` (or until another notice
+   * replaces it); answers its id.
+   */
+  holdToast(text: string): number {
+    const timer = this.run((editor) => editor.showToast(text, 'info'));
+    this.timedToast = timer.id;
+    clearTimeout(this.toastTimer);
+    this.toastTimer = undefined;
+    return timer.id;
+  }
+
+  /** Takes a held notice away, unless another notice has replaced it. */
+  releaseToast(id: number): void {
+    if (!this.disposed && this.timedToast === id && this.toastTimer === undefined) this.run((editor) => editor.expireToast(id));
+  }
+
   private timeToast(id: number, ms: number): void {
     this.timedToast = id;
     clearTimeout(this.toastTimer);
