@@ -4,6 +4,7 @@
 // JavaScript, so that the worker, the tests and the interop check run the
 // very same code.
 import { coordGenPoints } from './coordgen.js';
+import { layOutInPieces, pieceAtoms } from './pieces.js';
 import { moleculeFromRecord, recordFromMolecule } from './records.js';
 
 // --- Layouts that keep every configuration -----------------------------------------
@@ -511,10 +512,18 @@ function hasCage(ocl, mol) {
 /**
  * The library's layout. Its templates are read the first time they are used,
  * which takes a second; a molecule without a cage, which no template fits,
- * is laid out without them (the same coordinates, without the wait).
+ * is laid out without them (the same coordinates, without the wait). A large
+ * molecule is laid out in pieces (see pieces.js).
  */
 function inventCoordinates(ocl, mol, invent) {
-  mol.inventCoordinates(hasCage(ocl, mol) ? invent : { ...invent, skipDefaultTemplates: true });
+  const options = hasCage(ocl, mol) ? invent : { ...invent, skipDefaultTemplates: true };
+  if (mol.getAllAtoms() > pieceAtoms && (invent.keepHydrogens || !hasHydrogenAtoms(mol)) && layOutInPieces(ocl, mol, options)) return;
+  mol.inventCoordinates(options);
+}
+
+function hasHydrogenAtoms(mol) {
+  for (let i = 0; i < mol.getAllAtoms(); i++) if (mol.getAtomicNo(i) === 1) return true;
+  return false;
 }
 
 /** Layouts tried with other starting points before the drawing is mended by hand. */
