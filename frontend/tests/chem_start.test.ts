@@ -6,7 +6,9 @@ import * as OCL from 'openchemlib';
 import initRdkit from '@rdkit/rdkit';
 import * as core from '../src/chem/ocl_core.js';
 import { useRdkit } from '../src/chem/coordgen.js';
-import { createHandler } from '../src/chem/protocol';
+import { createHandler, warmUpQuietMs } from '../src/chem/protocol';
+
+const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const coordinates = (record: core.StructureRecord) => record.atoms.map((a) => [a.x, a.y]);
 
@@ -35,7 +37,7 @@ describe('the library’s layout', () => {
 });
 
 describe('the worker’s warm-up', () => {
-  it('runs the library once, then loads RDKit between requests and lays out with it; a request meanwhile is answered', async () => {
+  it('runs the library once, then loads RDKit once the worker is quiet; requests meanwhile are answered and put it off', async () => {
     useRdkit(null);
     let loads = 0;
     const rdkit = initRdkit();
@@ -47,14 +49,17 @@ describe('the worker’s warm-up', () => {
       },
     );
     expect(await handle({ id: 1, op: 'warmUp', args: [] })).toEqual({ id: 1, ok: true, value: true });
-    const reply = await handle({ id: 2, op: 'smilesToRecord', args: ['CCO'] });
-    expect(reply.ok).toBe(true);
-    // The warm-up's later work, each piece in a task of its own.
-    await rdkit;
-    for (let i = 0; i < 4; i++) await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(loads).toBe(1);
+    // A chemist at work: a request every 100 ms for twice the quiet time.
+    const started = performance.now();
+    for (let id = 2; performance.now() - started < 2 * warmUpQuietMs; id++) {
+      expect((await handle({ id, op: 'smilesToRecord', args: ['CCO'] })).ok).toBe(true);
+      await wait(100);
+    }
+    expect(loads).toBe(0);
+    await expect.poll(() => loads, { timeout: 10 * warmUpQuietMs }).toBe(1);
     // A second warm-up does nothing again.
-    expect(await handle({ id: 3, op: 'warmUp', args: [] })).toMatchObject({ ok: true });
+    expect(await handle({ id: 99, op: 'warmUp', args: [] })).toMatchObject({ ok: true });
+    await wait(2 * warmUpQuietMs);
     expect(loads).toBe(1);
   });
 });

@@ -39,20 +39,12 @@ function warmUpCoordGen(ocl: Ocl): void {
   coordGenPoints(ocl.Molecule.fromSmiles(warmUpMacrocycle, { noCoordinates: true }));
 }
 
-/** Runs each piece of work in a task of its own, so that a request that comes meanwhile goes first. */
-function inTasks(work: (() => void)[]): void {
-  const next = work.shift();
-  if (!next) return;
-  setTimeout(() => {
-    try {
-      next();
-    } catch {
-      // A warm-up that fails leaves the work to the first request.
-    }
-    inTasks(work);
-  }, 0);
-}
-
+/**
+ * How long the worker must have had no request before the warm-up's later
+ * work runs: each piece keeps the worker busy for up to a second or two, and
+ * a chemist who is at work should not wait for it.
+ */
+export const warmUpQuietMs = 500;
 /**
  * Answers requests with a library loaded on first use; a failed load is
  * forgotten, so that the next request loads again. `loadRdkit`, when given,
@@ -62,7 +54,8 @@ function inTasks(work: (() => void)[]): void {
  *
  * "warmUp" loads the library and runs it once over a structure of each kind,
  * so that the first structure a chemist asks for waits for none of it; RDKit
- * then loads behind it, between requests, and lays a macrocycle out once.
+ * then loads behind it, once the worker is quiet, and lays a macrocycle out
+ * once, and the library reads its templates of cages.
  */
 export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promise<Rdkit>): (request: ChemRequest) => Promise<ChemReply> {
   let toolkit: Promise<Ocl> | null = null;
@@ -78,6 +71,28 @@ export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promis
       return false;
     }
   };
+  // Requests running now, and when the last one ended.
+  let running = 0;
+  let lastActive = 0;
+  // Runs the pieces of work one after another, each in a task of its own
+  // once the worker has been quiet for `warmUpQuietMs`.
+  const whenQuiet = (work: (() => void | Promise<unknown>)[]): void => {
+    const next = work.shift();
+    if (!next) return;
+    const tick = () => {
+      if (running > 0 || performance.now() - lastActive < warmUpQuietMs) {
+        setTimeout(tick, warmUpQuietMs);
+        return;
+      }
+      Promise.resolve()
+        .then(next)
+        .catch(() => {
+          // A warm-up that fails leaves the work to the first request.
+        })
+        .then(() => whenQuiet(work));
+    };
+    setTimeout(tick, warmUpQuietMs);
+  };
   let warmed = false;
   const warmUp = (ocl: Ocl): void => {
     if (warmed) return;
@@ -85,13 +100,14 @@ export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promis
     try {
       warmUpLibrary(ocl, warmUpSmiles);
     } catch {
-      // A warm-up that fails leaves the work to the first request.
+      // As above.
     }
-    const cage = () => warmUpLibrary(ocl, warmUpCage);
-    if (!loadRdkit) return inTasks([cage]);
-    void rdkitLoaded().then((loaded) => inTasks(loaded ? [() => warmUpCoordGen(ocl), cage] : [cage]));
+    const later: (() => void | Promise<unknown>)[] = [];
+    if (loadRdkit) later.push(() => rdkitLoaded(), () => void (rdkit && warmUpCoordGen(ocl)));
+    later.push(() => warmUpLibrary(ocl, warmUpCage));
+    whenQuiet(later);
   };
-  return async ({ id, op, args }) => {
+  const handle = async ({ id, op, args }: ChemRequest): Promise<ChemReply> => {
     let ocl: Ocl;
     try {
       toolkit ??= load();
@@ -113,6 +129,15 @@ export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promis
       return { id, ok: true, value };
     } catch (thrown) {
       return { id, ok: false, kind: 'chemistry', message: toolkitMessage(thrown) };
+    }
+  };
+  return async (request) => {
+    running++;
+    try {
+      return await handle(request);
+    } finally {
+      running--;
+      lastActive = performance.now();
     }
   };
 }
