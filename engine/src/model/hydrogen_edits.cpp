@@ -94,8 +94,12 @@ struct Placement {
 // the widest gap with a plain bond when that keeps it, else a wedge or hash
 // on the hydrogen's bond, else the next gap. Nothing when no gap keeps it.
 // With `clear`, a direction it accepts first among those as unambiguous.
+// With `plainFirst`, a plain bond in any gap comes before a wedge or hash:
+// the centre's own marks then keep saying what it is, and Hide Explicit
+// Hydrogens takes the hydrogen back without touching them.
 std::optional<Placement> placementKeeping(const Centre& c, double distance,
-                                          const std::function<bool(double)>& clear = {}) {
+                                          const std::function<bool(double)>& clear = {},
+                                          bool plainFirst = false) {
   std::vector<Spoke> spokes = spokesOf(c, "");
   Handedness before = drawnHandedness(spokes);
   std::vector<double> angles;
@@ -108,26 +112,51 @@ std::optional<Placement> placementKeeping(const Centre& c, double distance,
   }
   std::stable_sort(gaps.begin(), gaps.end(),
                    [](const auto& x, const auto& y) { return x.first > y.first + 1e-9; });
-  // An unambiguous drawing first, even where the one before was not.
-  for (bool certain : {true, false}) {
-    for (bool mustBeClear : {true, false}) {
-      if (mustBeClear && !clear) continue;
-      for (const auto& [size, bisector] : gaps) {
-        if (mustBeClear && !clear(bisector)) continue;
-        for (int mark : {0, -1, 1}) {
-          spokes.push_back({"", fromAngle(bisector, distance), mark});
-          Handedness after = drawnHandedness(spokes);
-          spokes.pop_back();
-          if (after.sign == before.sign && (after.certain || !certain))
-            return Placement{bisector, mark == 0  ? BondStereo::None
-                                       : mark > 0 ? BondStereo::Wedge
-                                                  : BondStereo::Hash};
+  const std::vector<std::vector<int>> markings = plainFirst
+                                                     ? std::vector<std::vector<int>>{{0}, {-1, 1}}
+                                                     : std::vector<std::vector<int>>{{0, -1, 1}};
+  // An unambiguous drawing first, even where the one before was not; but
+  // with `plainFirst`, a drawing as ambiguous as the one before first, since
+  // Hide Explicit Hydrogens would not make a drawing ambiguous again to take
+  // the hydrogen back.
+  std::vector<bool> certainties{true, false};
+  if (plainFirst && !before.certain) certainties = {false, true};
+  for (const std::vector<int>& marks : markings) {
+    for (bool certain : certainties) {
+      for (bool mustBeClear : {true, false}) {
+        if (mustBeClear && !clear) continue;
+        for (const auto& [size, bisector] : gaps) {
+          if (mustBeClear && !clear(bisector)) continue;
+          for (int mark : marks) {
+            spokes.push_back({"", fromAngle(bisector, distance), mark});
+            Handedness after = drawnHandedness(spokes);
+            spokes.pop_back();
+            if (after.sign == before.sign && after.certain == certain)
+              return Placement{bisector, mark == 0  ? BondStereo::None
+                                         : mark > 0 ? BondStereo::Wedge
+                                                    : BondStereo::Hash};
+          }
         }
       }
+      if (before.certain) break;
     }
-    if (before.certain) break;
   }
   return std::nullopt;
+}
+
+// Whether the centre reads as it does with its hydrogen when the hydrogen is
+// gone and every other bond stays as drawn.
+bool saidWithout(const Centre& c, const std::string& hydrogen) {
+  Handedness before = drawnHandedness(spokesOf(c, hydrogen));
+  if (before.sign == 0) return false;
+  Centre after{c.id, c.at, {}, {}};
+  for (std::size_t i = 0; i < c.bonds.size(); ++i) {
+    const Bond& b = c.bonds[i];
+    if (b.a == hydrogen || b.b == hydrogen) continue;
+    after.bonds.push_back(b);
+    after.neighbours.push_back(c.neighbours[i]);
+  }
+  return keeps(before, drawnHandedness(spokesOf(after, "")));
 }
 
 // The marks on a centre's other bonds that keep its reading once its
@@ -455,7 +484,7 @@ HydrogensShown drawHydrogens(const DocumentPtr& doc, const std::vector<HydrogenP
         if (centre) {
           std::function<bool(double)> clear;
           if (spread) clear = [&](double direction) { return clearTowards(p, direction); };
-          std::optional<Placement> kept = placementKeeping(*centre, reach, clear);
+          std::optional<Placement> kept = placementKeeping(*centre, reach, clear, !spread);
           // No place keeps the configuration: the hydrogen stays implicit.
           if (!kept) {
             result.keptForCentres += count - i;
@@ -586,15 +615,15 @@ HydrogensHidden removeHydrogens(const DocumentPtr& doc, const IdList& atoms, boo
         ++kept.onHydrogen;
         continue;
       }
-      // Only a hydrogen on a plain bond goes: a wedge, hash, wavy or bold
-      // bond is drawn on purpose, and keeping it is never a risk to a
-      // configuration.
-      bool movable = moveMarks && markSeenFrom(*bond, neighbour->id) != 0;
-      if ((bond->stereo == BondStereo::Wedge || bond->stereo == BondStereo::Hash) && !movable) {
+      // A wavy or bold bond is drawn on purpose, and so is a wedge or hash
+      // that the centre's other marks do not already say (below).
+      bool marked = bond->stereo == BondStereo::Wedge || bond->stereo == BondStereo::Hash;
+      bool fromCentre = markSeenFrom(*bond, neighbour->id) != 0;
+      if (marked && !fromCentre) {
         ++kept.marked;
         continue;
       }
-      if (bond->stereo != BondStereo::None && !movable) {
+      if (bond->stereo != BondStereo::None && !marked) {
         ++kept.wavyOrBold;
         continue;
       }
@@ -613,9 +642,21 @@ HydrogensHidden removeHydrogens(const DocumentPtr& doc, const IdList& atoms, boo
       std::optional<Centre> centre;
       if (bonds.size() == 4 && !otherHydrogen)
         centre = centreOf(*neighbour, bonds, [&](const std::string& aid) { return d.atom(aid); });
-      if (centre) {
+      if (marked && !moveMarks) {
+        // A wedge or hash on the hydrogen goes with it only where the
+        // centre's other marks say the same without it (as where Show
+        // Explicit Hydrogens drew it to keep the drawing unambiguous);
+        // otherwise it says what the drawing means, and stays.
+        if (!centre || !saidWithout(*centre, id)) {
+          ++kept.marked;
+          continue;
+        }
+      } else if (centre && (moveMarks || !saidWithout(*centre, id))) {
         // A centre drawn with wedges or hashes on its other bonds may read
         // otherwise without the hydrogen: their marks change to keep it.
+        // Where it reads as before, they stay as drawn even when other marks
+        // would read less ambiguously: which reading an ambiguous drawing
+        // means is the chemist's to say.
         std::optional<std::vector<Bond>> marks = marksKeeping(*doc, *centre, id, d);
         // No marks on the other bonds keep the configuration: the hydrogen
         // stays.
