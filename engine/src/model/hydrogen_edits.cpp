@@ -738,15 +738,15 @@ std::string hideHydrogensNotice(const HydrogensHidden& hidden) {
       {{k.marked, "its bond carries a wedge or hash", "their bonds carry a wedge or hash"},
        {k.wavyOrBold, "its bond is wavy or bold", "their bonds are wavy or bold"},
        {k.forCentres,
-        "hiding it would turn its stereocentre round, whatever wedges or hashes its other bonds "
-        "carry",
-        "hiding them would turn their stereocentres round, whatever wedges or hashes their other "
-        "bonds carry"},
+        "hiding it would invert its stereocentre, and no wedge or hash on the other bonds "
+        "prevents that",
+        "hiding them would invert their stereocentres, and no wedges or hashes on the other bonds "
+        "prevent that"},
        {k.isotopes, "it is an isotope", "they are isotopes"},
        {k.charged, "it carries a charge", "they carry charges"},
        {k.onHydrogen, "it is bonded to another hydrogen", "they are bonded to other hydrogens"},
-       {k.notTerminal, "it is not bonded by a single bond to one atom alone",
-        "they are not bonded by a single bond to one atom alone"}});
+       {k.notTerminal, "it is not a terminal hydrogen on a single bond",
+        "they are not terminal hydrogens on single bonds"}});
 }
 
 }  // namespace quorix::model

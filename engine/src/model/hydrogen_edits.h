@@ -25,7 +25,11 @@ struct HydrogensShown {
   int onHydrogens = 0;
 };
 
-/// Draws each listed atom's implicit hydrogens as "H" atoms at 0.72 bond lengths.
+/// Draws each listed atom's implicit hydrogens as "H" atoms at 0.72 bond
+/// lengths. A stereocentre's hydrogen goes on a plain bond into a gap where
+/// the centre's own marks keep its configuration, and carries a wedge or
+/// hash only where no gap does; `hideHydrogens` takes either back, so that
+/// Show then Hide gives the drawing back as it was.
 HydrogensShown showHydrogens(const DocumentPtr& doc, const IdList& atoms);
 
 /// The listed hydrogen atoms that Hide Explicit Hydrogens leaves drawn, by reason.
@@ -36,8 +40,8 @@ struct HydrogensKept {
   int charged = 0;
   int onHydrogen = 0;   // bonded to another hydrogen (H2)
   int notTerminal = 0;  // bonded to no atom, to two or more, or by a double or triple bond
-  int forCentres =
-      0;  // hiding it would turn its stereocentre round, whatever marks its other bonds take
+  // Hiding it would invert its stereocentre, whatever marks the other bonds take.
+  int forCentres = 0;
   int total() const {
     return marked + wavyOrBold + isotopes + charged + onHydrogen + notTerminal + forCentres;
   }
@@ -51,11 +55,12 @@ struct HydrogensHidden {
 
 /// Removes the listed atoms that are plain hydrogens (no label, isotope or
 /// charge) on a plain single bond to one atom other than a hydrogen; a
-/// hydrogen drawn with a wedge, hash, wavy or bold bond stays. Where the
-/// removed hydrogen's centre is drawn with wedges or hashes, the marks on its
-/// other bonds change as needed to keep the centre's configuration (the
-/// hydrogen stays when none do). Labelled atoms and other elements are
-/// passed over.
+/// hydrogen drawn with a wavy or bold bond stays, and so does one on a wedge
+/// or hash unless the narrow end is at its centre and the centre's other
+/// marks give the same configuration without it. Where the removed
+/// hydrogen's centre reads otherwise without it, the marks on its other
+/// bonds change as needed to keep the centre's configuration (the hydrogen
+/// stays when none do). Labelled atoms and other elements are passed over.
 HydrogensHidden hideHydrogens(const DocumentPtr& doc, const IdList& atoms);
 
 /// The hydrogens that a layout leaves out and puts back afterwards: those

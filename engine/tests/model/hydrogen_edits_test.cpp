@@ -94,7 +94,7 @@ TEST(HideHydrogens, RemovesOnlyHydrogensOnAPlainSingleBond) {
       {"a double bond",
        [](DocumentPtr d) { return withBond(d, "bh", [](Bond& b) { b.order = 2; }); },
        &HydrogensKept::notTerminal,
-       "The hydrogen stays drawn: it is not bonded by a single bond to one atom alone."},
+       "The hydrogen stays drawn: it is not a terminal hydrogen on a single bond."},
       {"a hydrogen bridging two atoms",
        [](DocumentPtr d) {
          return editDocument(d, [](DocumentDraft& dr) {
@@ -106,13 +106,13 @@ TEST(HideHydrogens, RemovesOnlyHydrogensOnAPlainSingleBond) {
          });
        },
        &HydrogensKept::notTerminal,
-       "The hydrogen stays drawn: it is not bonded by a single bond to one atom alone."},
+       "The hydrogen stays drawn: it is not a terminal hydrogen on a single bond."},
       {"a hydrogen on its own",
        [](DocumentPtr d) {
          return editDocument(d, [](DocumentDraft& dr) { dr.removeBond("bh"); });
        },
        &HydrogensKept::notTerminal,
-       "The hydrogen stays drawn: it is not bonded by a single bond to one atom alone."},
+       "The hydrogen stays drawn: it is not a terminal hydrogen on a single bond."},
       {"a hydrogen on a hydrogen",
        [](DocumentPtr d) {
          d = editDocument(d, [](DocumentDraft& dr) { dr.removeBond("bm"); });
@@ -176,8 +176,8 @@ TEST(HydrogenNotices, SayHowManyStayAndWhy) {
        "stays drawn: it is an isotope."},
       {"kept for their centres",
        {nullptr, 0, kept(&HydrogensKept::forCentres, 2)},
-       "2 hydrogens stay drawn: hiding them would turn their stereocentres round, whatever wedges "
-       "or hashes their other bonds carry."},
+       "2 hydrogens stay drawn: hiding them would invert their stereocentres, and no wedges or "
+       "hashes on the other bonds prevent that."},
       {"charged, bonded to hydrogens",
        {nullptr, 0,
         [] {
@@ -425,6 +425,159 @@ TEST(RestoreHydrogens, KeepsClearOfAtomsCloseBy) {
   ASSERT_TRUE(placed);
   EXPECT_GE(distance(Point{placed->x, placed->y}, Point{usual.x + 2, usual.y}), 0.35 * 40);
   EXPECT_NEAR(distance(Point{placed->x, placed->y}, Point{0, 0}), 0.72 * 40, 1e-9);
+}
+
+// --- Show then Hide ---------------------------------------------------------
+
+// A drawing given as atoms (element, x, y; identifiers a1, a2, ... in order)
+// and bonds (atom numbers; 'w' or 'h' puts a wedge or hash with its narrow
+// end at the first atom). `reversed` lists both the other way round, as a
+// file written in another order would hold them.
+struct SketchAtom {
+  const char* el;
+  double x, y;
+};
+struct SketchBond {
+  int a, b, order;
+  char mark = 0;
+};
+struct Sketch {
+  const char* name;
+  std::vector<SketchAtom> atoms;
+  std::vector<SketchBond> bonds;
+};
+
+DocumentPtr sketched(const Sketch& s, bool reversed) {
+  return editDocument(newDocument(), [&](DocumentDraft& d) {
+    std::size_t n = s.atoms.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      std::size_t i = reversed ? n - 1 - k : k;
+      Atom atom;
+      atom.id = "a" + std::to_string(i + 1);
+      atom.el = s.atoms[i].el;
+      atom.x = s.atoms[i].x;
+      atom.y = s.atoms[i].y;
+      d.putAtom(atom);
+    }
+    std::size_t m = s.bonds.size();
+    for (std::size_t k = 0; k < m; ++k) {
+      std::size_t i = reversed ? m - 1 - k : k;
+      auto [a, b, order, mark] = s.bonds[i];
+      Bond bond;
+      bond.id = "b" + std::to_string(i + 1);
+      bond.a = "a" + std::to_string(a);
+      bond.b = "a" + std::to_string(b);
+      bond.order = order;
+      bond.stereo = mark == 'w'   ? BondStereo::Wedge
+                    : mark == 'h' ? BondStereo::Hash
+                                  : BondStereo::None;
+      d.putBond(bond);
+    }
+    d.setSeq(100);
+  });
+}
+
+// Real molecules laid out and wedged as a depiction program draws them.
+const Sketch kMolecules[] = {
+    {"quinine",
+     {{"C", -174.47, 62.83},  {"O", -134.53, 60.68}, {"C", -116.42, 25.01}, {"C", -138.26, -8.50},
+      {"C", -120.15, -44.17}, {"C", -80.21, -46.33}, {"N", -62.10, -81.99}, {"C", -22.16, -84.14},
+      {"C", -0.32, -50.63},   {"C", -18.43, -14.96}, {"C", 3.41, 18.55},    {"O", -14.70, 54.22},
+      {"C", 43.35, 16.40},    {"C", 61.46, -19.27},  {"C", 101.40, -21.42}, {"C", 123.23, 12.09},
+      {"C", 105.13, 47.76},   {"N", 65.18, 49.91},   {"C", 76.30, 30.98},   {"C", 92.68, -1.27},
+      {"C", 163.17, 9.94},    {"C", 181.28, -25.73}, {"C", -58.37, -12.81}, {"C", -76.48, 22.86}},
+     {{1, 2, 1},        {2, 3, 1},        {3, 4, 2},   {4, 5, 1},   {5, 6, 2},        {6, 7, 1},
+      {7, 8, 2},        {8, 9, 1},        {9, 10, 2},  {10, 11, 1}, {11, 12, 1, 'h'}, {11, 13, 1},
+      {13, 14, 1, 'h'}, {15, 14, 1, 'h'}, {15, 16, 1}, {16, 17, 1}, {17, 18, 1},      {18, 19, 1},
+      {19, 20, 1},      {20, 21, 1, 'w'}, {21, 22, 2}, {10, 23, 1}, {23, 24, 2},      {24, 3, 1},
+      {23, 6, 1},       {18, 13, 1},      {20, 15, 1}}},
+    {"L-threonine",
+     {{"C", -69.28, 15.00},
+      {"C", -34.64, -5.00},
+      {"O", -34.64, -45.00},
+      {"C", 0.00, 15.00},
+      {"N", 0.00, 55.00},
+      {"C", 34.64, -5.00},
+      {"O", 34.64, -45.00},
+      {"O", 69.28, 15.00}},
+     {{2, 1, 1, 'w'}, {2, 3, 1}, {2, 4, 1}, {4, 5, 1, 'w'}, {4, 6, 1}, {6, 7, 2}, {6, 8, 1}}},
+    {"trans-decalin",
+     {{"C", -69.28, 20.00},
+      {"C", -69.28, -20.00},
+      {"C", -34.64, -40.00},
+      {"C", -0.00, -20.00},
+      {"C", 34.64, -40.00},
+      {"C", 69.28, -20.00},
+      {"C", 69.28, 20.00},
+      {"C", 34.64, 40.00},
+      {"C", 0.00, 20.00},
+      {"C", -34.64, 40.00}},
+     {{1, 2, 1},
+      {2, 3, 1},
+      {4, 3, 1, 'w'},
+      {4, 5, 1},
+      {5, 6, 1},
+      {6, 7, 1},
+      {7, 8, 1},
+      {9, 8, 1, 'h'},
+      {9, 10, 1},
+      {10, 1, 1},
+      {9, 4, 1}}},
+    {"glucose",
+     {{"O", -97.48, -30.51},
+      {"C", -75.01, 2.58},
+      {"C", -35.12, -0.33},
+      {"O", -17.69, -36.34},
+      {"C", 22.20, -39.25},
+      {"O", 39.63, -75.25},
+      {"C", 44.67, -6.15},
+      {"O", 84.57, -9.07},
+      {"C", 27.25, 29.85},
+      {"O", 49.71, 62.94},
+      {"C", -12.65, 32.76},
+      {"O", -30.07, 68.77}},
+     {{1, 2, 1},
+      {3, 2, 1, 'w'},
+      {3, 4, 1},
+      {4, 5, 1},
+      {5, 6, 1},
+      {5, 7, 1},
+      {7, 8, 1, 'h'},
+      {7, 9, 1},
+      {9, 10, 1, 'w'},
+      {9, 11, 1},
+      {11, 12, 1, 'h'},
+      {11, 3, 1}}},
+
+};
+
+TEST(ShowThenHide, GivesTheDrawingBack) {
+  for (const Sketch& s : kMolecules)
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(s.name) + (reversed ? ", in reverse order" : ""));
+      DocumentPtr doc = sketched(s, reversed);
+      IdList heavy;
+      for (const auto& a : doc->atoms) heavy.push_back(a->id);
+      HydrogensShown shown = showHydrogens(doc, heavy);
+      EXPECT_EQ(showHydrogensNotice(shown), "");
+      IdList all;
+      for (const auto& a : shown.doc->atoms) all.push_back(a->id);
+      HydrogensHidden hidden = hideHydrogens(shown.doc, all);
+      EXPECT_EQ(hidden.hidden, static_cast<int>(shown.added.size()));
+      EXPECT_EQ(hideHydrogensNotice(hidden), "");
+      ASSERT_EQ(hidden.doc->atoms.size(), doc->atoms.size());
+      for (const auto& a : doc->atoms) {
+        const Atom* back = hidden.doc->atoms.find(a->id);
+        ASSERT_TRUE(back) << a->id;
+        EXPECT_EQ(*back, *a);
+      }
+      ASSERT_EQ(hidden.doc->bonds.size(), doc->bonds.size());
+      for (const auto& b : doc->bonds) {
+        const Bond* back = hidden.doc->bonds.find(b->id);
+        ASSERT_TRUE(back) << b->id;
+        EXPECT_EQ(*back, *b) << b->id;
+      }
+    }
 }
 
 }  // namespace
