@@ -551,33 +551,70 @@ const Sketch kMolecules[] = {
 
 };
 
+// Every atom and bond of `before` as it was, and nothing else.
+void expectSameDrawing(const Document& after, const Document& before) {
+  ASSERT_EQ(after.atoms.size(), before.atoms.size());
+  for (const auto& a : before.atoms) {
+    const Atom* back = after.atoms.find(a->id);
+    ASSERT_TRUE(back) << a->id;
+    EXPECT_EQ(*back, *a);
+  }
+  ASSERT_EQ(after.bonds.size(), before.bonds.size());
+  for (const auto& b : before.bonds) {
+    const Bond* back = after.bonds.find(b->id);
+    ASSERT_TRUE(back) << b->id;
+    EXPECT_EQ(*back, *b) << b->id;
+  }
+}
+
+IdList everyAtom(const Document& doc) {
+  IdList ids;
+  for (const auto& a : doc.atoms) ids.push_back(a->id);
+  return ids;
+}
+
 TEST(ShowThenHide, GivesTheDrawingBack) {
   for (const Sketch& s : kMolecules)
     for (bool reversed : {false, true}) {
       SCOPED_TRACE(std::string(s.name) + (reversed ? ", in reverse order" : ""));
       DocumentPtr doc = sketched(s, reversed);
-      IdList heavy;
-      for (const auto& a : doc->atoms) heavy.push_back(a->id);
-      HydrogensShown shown = showHydrogens(doc, heavy);
+      HydrogensShown shown = showHydrogens(doc, everyAtom(*doc));
       EXPECT_EQ(showHydrogensNotice(shown), "");
-      IdList all;
-      for (const auto& a : shown.doc->atoms) all.push_back(a->id);
-      HydrogensHidden hidden = hideHydrogens(shown.doc, all);
+      HydrogensHidden hidden = hideHydrogens(shown.doc, everyAtom(*shown.doc));
       EXPECT_EQ(hidden.hidden, static_cast<int>(shown.added.size()));
       EXPECT_EQ(hideHydrogensNotice(hidden), "");
-      ASSERT_EQ(hidden.doc->atoms.size(), doc->atoms.size());
-      for (const auto& a : doc->atoms) {
-        const Atom* back = hidden.doc->atoms.find(a->id);
-        ASSERT_TRUE(back) << a->id;
-        EXPECT_EQ(*back, *a);
-      }
-      ASSERT_EQ(hidden.doc->bonds.size(), doc->bonds.size());
-      for (const auto& b : doc->bonds) {
-        const Bond* back = hidden.doc->bonds.find(b->id);
-        ASSERT_TRUE(back) << b->id;
-        EXPECT_EQ(*back, *b) << b->id;
-      }
+      expectSameDrawing(*hidden.doc, *doc);
     }
+}
+
+TEST(ShowThenHide, GivesEveryMarkingOfACentreBack) {
+  // Each bond of the centre plain, wedged or hashed, as a trigonal centre and
+  // as a skewed one: unambiguous drawings, ambiguous ones and contradictory
+  // ones; Show draws the hydrogen plain or marked, and Hide takes it back.
+  int drawn = 0;
+  DocumentPtr skewed = drawing({{"c", 0, 0}, {"n1", 40, 0}, {"n2", 0, 40}, {"n3", -34.64, -20}},
+                               {{"b1", "c", "n1"}, {"b2", "c", "n2"}, {"b3", "c", "n3"}});
+  const BondStereo kinds[] = {BondStereo::None, BondStereo::Wedge, BondStereo::Hash};
+  for (DocumentPtr centre : {drawnCentre(), skewed})
+    for (int k = 1; k < 27; ++k) {
+      DocumentPtr doc = centre;
+      std::string marks;
+      for (int i = 0, rest = k; i < 3; ++i, rest /= 3) {
+        doc = withStereo(doc, "b" + std::to_string(i + 1), kinds[rest % 3]);
+        marks += "-wh"[rest % 3];
+      }
+      SCOPED_TRACE((centre == skewed ? "skewed " : "trigonal ") + marks);
+      HydrogensShown shown = showHydrogens(doc, {"c"});
+      if (shown.added.empty()) {
+        // No place keeps what the marks say, and the notice says so.
+        EXPECT_EQ(shown.keptForCentres, 1);
+        EXPECT_EQ(shown.doc, doc);
+        continue;
+      }
+      ++drawn;
+      expectSameDrawing(*hideHydrogens(shown.doc, shown.added).doc, *doc);
+    }
+  EXPECT_GE(drawn, 48);
 }
 
 }  // namespace
