@@ -375,8 +375,11 @@ HydrogensShown drawHydrogens(const DocumentPtr& doc, const std::vector<HydrogenP
     }
     if (!marked) return std::nullopt;
     auto c = centreOf(atom, bonds, [&](const std::string& id) { return doc->atoms.find(id); });
-    // A drawing that gives no configuration is left to the usual placement.
-    if (c && drawnHandedness(spokesOf(*c, "")).sign == 0) return std::nullopt;
+    // A marked centre whose drawing gives no configuration (its bonds in
+    // line, say): a layout puts its hydrogen back in the usual place, but
+    // Show draws one only where the centre still reads as no configuration,
+    // since a hydrogen must not give it one that its marks did not.
+    if (c && spread && drawnHandedness(spokesOf(*c, "")).sign == 0) return std::nullopt;
     return c;
   };
 

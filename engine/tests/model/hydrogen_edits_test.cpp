@@ -594,8 +594,12 @@ TEST(ShowThenHide, GivesEveryMarkingOfACentreBack) {
   int drawn = 0;
   DocumentPtr skewed = drawing({{"c", 0, 0}, {"n1", 40, 0}, {"n2", 0, 40}, {"n3", -34.64, -20}},
                                {{"b1", "c", "n1"}, {"b2", "c", "n2"}, {"b3", "c", "n3"}});
+  // Two bonds in line: a mark on the third gives no configuration, and no
+  // hydrogen may give it one.
+  DocumentPtr inLine = drawing({{"c", 0, 0}, {"n1", 0, 40}, {"n2", 40, 0}, {"n3", -40, 0}},
+                               {{"b1", "c", "n1"}, {"b2", "c", "n2"}, {"b3", "c", "n3"}});
   const BondStereo kinds[] = {BondStereo::None, BondStereo::Wedge, BondStereo::Hash};
-  for (DocumentPtr centre : {drawnCentre(), skewed})
+  for (DocumentPtr centre : {drawnCentre(), skewed, inLine})
     for (int k = 1; k < 27; ++k) {
       DocumentPtr doc = centre;
       std::string marks;
@@ -603,7 +607,10 @@ TEST(ShowThenHide, GivesEveryMarkingOfACentreBack) {
         doc = withStereo(doc, "b" + std::to_string(i + 1), kinds[rest % 3]);
         marks += "-wh"[rest % 3];
       }
-      SCOPED_TRACE((centre == skewed ? "skewed " : "trigonal ") + marks);
+      SCOPED_TRACE((centre == skewed   ? "skewed "
+                    : centre == inLine ? "in line "
+                                       : "trigonal ") +
+                   marks);
       HydrogensShown shown = showHydrogens(doc, {"c"});
       if (shown.added.empty()) {
         // No place keeps what the marks say, and the notice says so.
