@@ -39,6 +39,11 @@ data files (see engine/tests/interop/page_files.py) it counts:
   as another molecule after Hide Explicit Hydrogens; hydrogens that Hide
   leaves drawn (on a wedge or hash, say) or Show leaves implicit, and the
   drawings where the command's notice does not say so;
+- Show then Hide Explicit Hydrogens that does not give the drawing back
+  (atoms, bonds, wedges and hashes and positions compared as our Molfile
+  writes them, and RDKit's reading): the drawings opened from the Kekulé
+  Molfiles, the same with their atoms and bonds shuffled, and RDKit's
+  drawings with every hydrogen drawn, once their hydrogens are hidden;
 - 3-D files (the docked ligands and conformers of RDKit's SD files, and each
   molecule with a stereocentre or E/Z embedded by RDKit, stereo marks
   removed): those opened with a configuration lost, silently or with a
@@ -60,6 +65,7 @@ data files (see engine/tests/interop/page_files.py) it counts:
 import json
 import logging
 import os
+import random
 import re
 import subprocess
 import sys
@@ -187,6 +193,7 @@ def main():
         print(f"SMILES files, {title}: {len(texts)}, {malformed} malformed (RDKit refuses them); "
               f"malformed SMILES accepted {accepted}, well-formed refused {refused}")
     count_hydrogens(molecules, opened)
+    count_round_trips(opened)
     three_d(molecules)
     layouts(molecules)
     as_written(molecules)
@@ -267,6 +274,64 @@ def count_hydrogens(molecules, answers):
           f"hydrogen was left implicit {left_implicit} (drawings without a notice of it {unsaid_show}); "
           f"RDKit's drawings with every hydrogen drawn: another molecule after Hide {drawn_hidden}, "
           f"hydrogens left drawn {left_drawn} (drawings without a notice of them {unsaid})")
+
+
+def shuffled_molfile(block, seed):
+    """The same V2000 drawing with its atoms, its bond lines and the ends of
+    its plain bonds in a random order (None where it holds other properties
+    than charges, isotopes and radicals)."""
+    rng = random.Random(seed)
+    lines = block.split("\n")
+    natoms, nbonds = int(lines[3][:3]), int(lines[3][3:6])
+    atoms, bonds = lines[4:4 + natoms], lines[4 + natoms:4 + natoms + nbonds]
+    props = [line for line in lines[4 + natoms + nbonds:] if line.startswith("M  ") and line != "M  END"]
+    if any(line[:6] not in ("M  CHG", "M  ISO", "M  RAD") for line in props):
+        return None
+    order = list(range(natoms))
+    rng.shuffle(order)
+    new = {old: i + 1 for i, old in enumerate(order)}
+    moved = []
+    for line in bonds:
+        a, b = new[int(line[:3]) - 1], new[int(line[3:6]) - 1]
+        if line[9:12] == "  0" and rng.random() < 0.5:
+            a, b = b, a
+        moved.append(f"{a:3d}{b:3d}" + line[6:])
+    rng.shuffle(moved)
+    renumbered = []
+    for line in props:
+        entries = [line[9 + 8 * i:17 + 8 * i] for i in range(int(line[6:9]))]
+        renumbered.append(line[:9] + "".join(f" {new[int(e[:4]) - 1]:3d}" + e[4:] for e in entries))
+    return "\n".join(lines[:4] + [atoms[i] for i in order] + moved + renumbered + ["M  END", ""])
+
+
+def count_round_trips(answers):
+    """Show then Hide Explicit Hydrogens over whole drawings: those that do
+    not come back as they were, atom for atom and bond for bond, or that
+    RDKit reads as another molecule after Show or after Show then Hide."""
+    documents = [answer["document"] for answer in answers if "error" not in answer]
+    drawings = [block for block in hydrogens_molfiles(TOOL, "none", documents) if block]
+    shuffled = [shuffled_molfile(block, seed) for seed in (1, 2) for block in drawings]
+    all_h = [without_either(with_drawn_hydrogens(mol)) for mol in
+             (Chem.MolFromMolBlock(block) for block in drawings) if mol is not None]
+    hidden = [block for block in hydrogens_molfiles(TOOL, "hide", all_h) if block]
+
+    def body(block):
+        return block.split("\n", 3)[3] if block else None
+
+    def read(block):
+        return canonical(Chem.MolFromMolBlock(block)) if block else None
+
+    for title, texts in (("as opened", drawings), ("atoms and bonds shuffled", [t for t in shuffled if t]),
+                         ("every hydrogen drawn by RDKit, hidden", hidden)):
+        before = hydrogens_molfiles(TOOL, "none", texts)
+        shown = hydrogens_molfiles(TOOL, "show", texts)
+        back = hydrogens_molfiles(TOOL, "show-hide", texts)
+        other = sum(body(b) != body(a) for a, b in zip(before, back))
+        left = sum(drawn_hydrogens(b) > drawn_hydrogens(a) for a, b in zip(before, back) if a and b)
+        read_shown = sum(read(s) != read(a) for a, s in zip(before, shown))
+        read_back = sum(read(b) != read(a) for a, b in zip(before, back))
+        print(f"Show then Hide, {title}: {len(texts)} drawings; not given back {other} (hydrogens left {left}); "
+              f"read by RDKit as another molecule after Show {read_shown}, after Show then Hide {read_back}")
 
 
 def has_stereo(mol):

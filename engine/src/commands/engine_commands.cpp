@@ -13,6 +13,7 @@
 #include "model/arrange.h"
 #include "model/atom_edits.h"
 #include "model/atom_graph.h"
+#include "model/hydrogen_edits.h"
 #include "model/geometry.h"
 #include "scene/scene.h"
 

@@ -13,7 +13,7 @@
 
 #include "interchange/molfile.h"
 #include "interchange/structure_record.h"
-#include "model/atom_edits.h"
+#include "model/hydrogen_edits.h"
 #include "model/document.h"
 #include "model/geometry.h"
 #include "model/ids.h"

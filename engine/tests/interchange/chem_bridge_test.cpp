@@ -12,7 +12,7 @@
 #include "base/json.h"
 #include "interchange/molfile.h"
 #include "interchange/structure_record.h"
-#include "model/atom_edits.h"
+#include "model/hydrogen_edits.h"
 #include "model/atom_graph.h"
 #include "model/fixtures.h"
 #include "model/formula.h"

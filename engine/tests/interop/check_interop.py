@@ -35,8 +35,9 @@
    with a wedge moved in turn to each single bond of every centre (ring
    bonds, bonds to another centre), mirrored, and with every hydrogen drawn
    by RDKit (its wedge often on the hydrogen): RDKit reads our Molfile the
-   same before and after. Hide leaves exactly the hydrogens drawn on a wedge
-   or hash, and its notice says how many and why.
+   same before and after, and Show then Hide gives the drawing back. Hide
+   leaves exactly the hydrogens drawn on a wedge or hash, and its notice says
+   how many and why.
 8. Placeholders: a SMILES "*" ([*], [1*], [*:1]) and a Molfile's "*", "A",
    "Q", "L" and "R#" (V2000 and V3000, 2-D, 3-D and aromatic) open as a
    placeholder, not as carbon: RDKit reads a dummy atom there in our Molfile
@@ -869,6 +870,11 @@ def check_hydrogens():
     for mode in ("show", "show-hide"):
         for (label, _, before), got in zip(variants, with_hydrogens(TOOL, mode, [v[1] for v in variants])):
             check(canonical(got) == before, f"hydrogens, {label}: {mode} turned {before} into {canonical(got)}")
+    # Show then Hide gives the drawing back: atoms, bonds, wedges and hashes where they were.
+    texts = [v[1] for v in variants]
+    for (label, _, _), drawing, back in zip(variants, hydrogens_molfiles(TOOL, "none", texts),
+                                            hydrogens_molfiles(TOOL, "show-hide", texts)):
+        check(back.split("\n")[3:] == drawing.split("\n")[3:], f"hydrogens, {label}: show then hide changed the drawing")
 
     drawn_h = []
     for name, smiles in HYDROGEN_SMILES.items():

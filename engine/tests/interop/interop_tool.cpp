@@ -29,7 +29,7 @@
 #include "figures/zlib_inflater.h"
 #include "interchange/molfile.h"
 #include "interchange/molfile_import.h"
-#include "model/atom_edits.h"
+#include "model/hydrogen_edits.h"
 #include "model/fragments.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "model/bond_edits.h"
 #include "model/edit_fixtures.h"
 #include "model/fragments.h"
+#include "model/hydrogen_edits.h"
 #include "model/label_expansion.h"
 
 namespace quorix::model {
