@@ -19,6 +19,9 @@ namespace quorix::model {
 namespace {
 
 constexpr double kHydrogenDistance = 0.72;  // bond lengths
+// How far from that distance a hydrogen drawn by Show may lie and still be
+// taken for one (a file written and read again rounds its coordinates).
+constexpr double kShownDistanceTolerance = 0.02;  // bond lengths
 // How far a spread hydrogen keeps from atoms it is not bonded to, in bond
 // lengths: a little more than the 0.3 at which atoms lie on top of each other.
 constexpr double kHydrogenClearance = 0.35;
@@ -646,11 +649,14 @@ HydrogensHidden removeHydrogens(const DocumentPtr& doc, const IdList& atoms, boo
       if (bonds.size() == 4 && !otherHydrogen)
         centre = centreOf(*neighbour, bonds, [&](const std::string& aid) { return d.atom(aid); });
       if (marked && !moveMarks) {
-        // A wedge or hash on the hydrogen goes with it only where the
-        // centre's other marks say the same without it (as where Show
-        // Explicit Hydrogens drew it to keep the drawing unambiguous);
-        // otherwise it says what the drawing means, and stays.
-        if (!centre || !saidWithout(*centre, id)) {
+        // A wedge or hash on the hydrogen goes with it only where Show
+        // Explicit Hydrogens drew it (at its distance from the centre) and
+        // the centre's other marks say the same without it; one the chemist
+        // drew says what the drawing means, and stays.
+        double shownAt = kHydrogenDistance * doc->style.bondLength;
+        bool asShown = std::abs(distance(atomPoint(*a), atomPoint(*neighbour)) - shownAt) <=
+                       kShownDistanceTolerance * doc->style.bondLength;
+        if (!asShown || !centre || !saidWithout(*centre, id)) {
           ++kept.marked;
           continue;
         }

@@ -344,6 +344,26 @@ TEST(HideHydrogens, CentreKeepsItsConfiguration) {
   }
 }
 
+TEST(HideHydrogens, TakesBackAMarkedHydrogenOnlyWhereShowDrewIt) {
+  // A symmetric centre with one wedge: Show draws its hydrogen beside the
+  // wedge with the opposite mark, which the wedge already says.
+  DocumentPtr doc = withStereo(drawnCentre(), "b3", BondStereo::Wedge);
+  HydrogensShown shown = showHydrogens(doc, {"c"});
+  ASSERT_EQ(shown.added.size(), 1u);
+  const std::string h = shown.added[0];
+  ASSERT_NE(findBond(*shown.doc, "c", h)->stereo, BondStereo::None);
+  EXPECT_EQ(hideHydrogens(shown.doc, {h}).doc->atoms.size(), doc->atoms.size());
+
+  // The same hydrogen drawn by the chemist at a full bond's length stays.
+  DocumentPtr drawn = withAtom(shown.doc, h, [](Atom& a) {
+    a.x /= 0.72;
+    a.y /= 0.72;
+  });
+  HydrogensHidden hidden = hideHydrogens(drawn, {h});
+  EXPECT_EQ(hidden.doc, drawn);
+  EXPECT_EQ(hidden.kept.marked, 1);
+}
+
 TEST(TakeOutHydrogens, MovesACentresWedgeOrHashOffItsHydrogen) {
   // For a layout, a hydrogen on its centre's wedge or hash goes, and the mark
   // moves: the hydrogen in front, the neighbour across from it goes behind.
