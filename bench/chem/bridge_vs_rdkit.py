@@ -47,6 +47,12 @@ data files (see engine/tests/interop/page_files.py) it counts:
   stereocentre or E/Z, and double
   bonds in macrocycles and bridged rings) and clean-up of those drawings:
   those that change a configuration silently, and those refused or reported;
+- SMILES exports in any atom and bond order (see `export_orders`): each
+  molecule's Kekulé Molfile as RDKit lists it, with its atoms and bonds
+  shuffled, with every hydrogen drawn (shuffled, and listed first), and the
+  flat files of Debian's chemical-structures collection (every hydrogen
+  drawn, as Open Babel lists them, and shuffled): SMILES that RDKit reads as
+  another molecule than the file, and exports refused;
 - SMILES as other programs write them (see `as_written`): the same molecules
   written by Open Babel, by RDKit with every hydrogen written (marks on [H])
   and in random atom orders (marks in branches and on ring closures), and the
@@ -190,6 +196,7 @@ def main():
     three_d(molecules)
     layouts(molecules)
     as_written(molecules)
+    export_orders(molecules)
 
 
 def smiles_as_drawn(molecules):
@@ -578,6 +585,91 @@ def as_written(molecules):
             lost += "could not be drawn" not in answer.get("notice", "")
     print(f"3-D Molfiles of the chemical-structures collection (Open Babel): {len(cml)}; read as another molecule "
           f"silently {lost}, reported {said}")
+
+
+def shuffled(block, rng, hydrogens_first=False):
+    """A V2000 Molfile with its atoms (or only its heavy atoms, hydrogens
+    moved first) and its bonds listed in a random order; wedges keep their
+    narrow end."""
+    lines = block.split("\n")
+    atoms, bonds = int(lines[3][:3]), int(lines[3][3:6])
+    atom_lines = lines[4:4 + atoms]
+    order = list(range(atoms))
+    rng.shuffle(order)
+    if hydrogens_first:
+        order.sort(key=lambda i: atom_lines[i][31:34].strip() != "H")
+    new = {old: k + 1 for k, old in enumerate(order)}
+    bond_lines = []
+    for line in lines[4 + atoms:4 + atoms + bonds]:
+        a, b = new[int(line[:3]) - 1], new[int(line[3:6]) - 1]
+        if line[9:12].strip() in ("", "0") and rng.random() < 0.5:
+            a, b = b, a
+        bond_lines.append(f"{a:>3}{b:>3}{line[6:]}")
+    rng.shuffle(bond_lines)
+    rest = []
+    for line in lines[4 + atoms + bonds:]:
+        if line[:6] in ("M  CHG", "M  ISO", "M  RAD"):
+            n = int(line[6:9])
+            pairs = [(new[int(line[10 + 8 * k:13 + 8 * k]) - 1], line[14 + 8 * k:17 + 8 * k]) for k in range(n)]
+            line = line[:9] + "".join(f" {a:>3} {v}" for a, v in pairs)
+        rest.append(line)
+    return "\n".join(lines[:4] + [atom_lines[i] for i in order] + bond_lines + rest)
+
+
+def flat_cml_files():
+    """(name, Molfile) of the chemical-structures collection's molecules that
+    lie in a plane (Open Babel writes them flat, every hydrogen drawn)."""
+    out = []
+    for name, _, block in cml_molecules():
+        lines = block.split("\n")
+        atoms = int(lines[3][:3])
+        if all(abs(float(line[20:30])) < 1e-4 for line in lines[4:4 + atoms]):
+            out.append((name, block))
+    return out
+
+
+def export_orders(molecules):
+    """Export SMILES of the same drawings listed in other orders: the text
+    must not depend on the order of the drawing's atoms and bonds. Counted,
+    each 0: SMILES that RDKit reads as another molecule than the file, and
+    exports refused of files that RDKit reads."""
+    import random
+    rng = random.Random(17)
+    groups = {}
+    for name, mol in molecules:
+        block = Chem.MolToMolBlock(mol)
+        with_h = Chem.MolToMolBlock(Chem.AddHs(mol, addCoords=True))
+        groups.setdefault("as listed", []).append((name, block))
+        groups.setdefault("shuffled", []).append((name, shuffled(block, rng)))
+        groups.setdefault("every H drawn, shuffled", []).append((name, shuffled(with_h, rng)))
+        groups.setdefault("every H drawn, H first", []).append((name, shuffled(with_h, rng, hydrogens_first=True)))
+    for name, block in flat_cml_files():
+        groups.setdefault("chemical-structures flat files", []).append((name, block))
+        groups.setdefault("chemical-structures flat files, shuffled", []).append((name, shuffled(block, rng)))
+    RDLogger.DisableLog("rdApp.*")
+    first = {}
+    for title, files in groups.items():
+        answers = page_open([{"name": f"{name}.mol", "text": text} for name, text in files])
+        differ = refused = texts = 0
+        for (name, text), answer in zip(files, answers):
+            # The same drawing in another order, hydrogens drawn or not, is written alike.
+            family = (title.startswith("chemical"), name)
+            if "smiles" in answer:
+                texts += first.setdefault(family, answer["smiles"]) != answer["smiles"]
+            want = canonical(Chem.MolFromMolBlock(text))
+            if want is None or "error" in answer:
+                continue
+            if "smilesError" in answer:
+                refused += 1
+                show(f"export refused, {title}, {name}: {answer['smilesError']}")
+                continue
+            got = canonical(Chem.MolFromSmiles(answer["smiles"]))
+            if got != want:
+                differ += 1
+                show(f"SMILES differs, {title}, {name}: {answer['smiles']} reads as {got}, want {want}")
+        print(f"SMILES export in any order, {title}: {len(files)}; read by RDKit as another molecule {differ}, "
+              f"refused {refused}, another text than the first order's {texts}")
+    RDLogger.EnableLog("rdApp.warning")
 
 
 if __name__ == "__main__":
