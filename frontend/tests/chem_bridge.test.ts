@@ -513,7 +513,7 @@ describe('SMILES written', () => {
     const centre = record.atoms.findIndex((_, i) => record.bonds.filter((b) => b.a === i || b.b === i).length === 3 && record.atoms[i]!.el === 'C');
     const counted = { ...record, atoms: record.atoms.map((a, i) => (i === centre ? { ...a, implicitHydrogens: 0 } : a)) };
     expect(() => core.recordToSmiles(OCL, counted)).toThrow(
-      'This structure cannot be written as SMILES: a stereocentre has another number of hydrogens in the drawing than the chemistry library gives it, so its configuration cannot be written as drawn.',
+      'This structure cannot be written as SMILES: a stereocentre has an unusual number of hydrogens for its bonds, so its configuration cannot be written as drawn.',
     );
     expect(core.recordToSmiles(OCL, record)).toContain('@');
   });
@@ -649,6 +649,28 @@ describe('SMILES in any order of the drawing', () => {
       await figures.copyAs('smiles');
     }
     expect(copied).toEqual(documents.map(() => written));
+  });
+});
+
+describe('configurations exported', () => {
+  // What the drawing shows is written, or the notice says what is left out:
+  // the library writes no @ or @@ for a metal or an aziridine nitrogen.
+  it.each([
+    ['a stereocentre', 'C[C@H](N)C(=O)O', 'C[C@@H](C(O)=O)N', 'Copied SMILES'],
+    ['an E,E ring diene drawn with its hydrogens', '[H]\\C1=C(\\[H])/C(/[H])=C([H])/CCCCCCCC1', 'C1CCC/C=C/C=C/CCCC1', 'Copied SMILES'],
+    ['a zinc centre', 'C[Zn@](Cl)(Br)N', 'C[Zn](N)(Cl)Br', 'Copied SMILES. The SMILES leaves out the configuration of 1 stereocentre (Zn): Quorix cannot write it in SMILES.'],
+    [
+      'a copper centre, two zinc centres and a carbon centre',
+      'F[Cu@@](Cl)(Br)N.C[Zn@](Cl)(Br)N.C[Zn@@](Cl)(Br)N.C[C@H](N)C(=O)O',
+      'C[C@@H](C(O)=O)N.C[Zn](N)(Cl)Br.C[Zn](N)(Cl)Br.N[Cu](F)(Cl)Br',
+      'Copied SMILES. The SMILES leaves out the configurations of 3 stereocentres (2 Zn and Cu): Quorix cannot write them in SMILES.',
+    ],
+  ])('%s', async (_name, smiles, written, notice) => {
+    const { store, chemistry, figures, copied } = page();
+    expect(await chemistry.pasteSmiles(smiles)).toBe(true);
+    await figures.copyAs('smiles');
+    expect(copied).toEqual([written]);
+    expect(store.editor.toast().text).toBe(notice);
   });
 });
 

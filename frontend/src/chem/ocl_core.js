@@ -4,7 +4,7 @@
 // Plain JavaScript, so that the worker, the tests and the interop check run
 // the very same code. `ocl` is the library's module (OpenChemLib).
 import { hasPerfectMatching, resolveDelocalizedBonds } from './kekule.js';
-import { SmilesWriteError, writeIsomericSmiles } from './smiles_writer.js';
+import { SmilesWriteError, writeSmiles } from './smiles_writer.js';
 import { geometriesOf, layOutKeeping, plainLayout } from './layouts.js';
 import { lastElement, moleculeFromRecord, moleculeOfRecord, recordFromMolecule } from './records.js';
 
@@ -373,7 +373,7 @@ function smilesOf(ocl, { mol, atomOf }, record) {
   (record.atoms ?? []).forEach((a, i) => {
     hydrogens[atomOf[i]] = a.implicitHydrogens;
   });
-  return writeIsomericSmiles(ocl, mol, hydrogens);
+  return writeSmiles(ocl, mol, hydrogens);
 }
 
 /**
@@ -381,6 +381,15 @@ function smilesOf(ocl, { mol, atomOf }, record) {
  * smiles_writer.js); atoms that are no element are written "*".
  */
 export function recordToSmiles(ocl, record) {
+  return recordSmiles(ocl, record).smiles;
+}
+
+/**
+ * The SMILES of a record as `recordToSmiles` writes it, and the elements of
+ * the stereocentres drawn with a wedge or hash whose configuration it leaves
+ * out: {smiles, leftOut}.
+ */
+export function recordSmiles(ocl, record) {
   return guarded(() => smilesOf(ocl, moleculeOfRecord(ocl, record), record));
 }
 
@@ -410,7 +419,7 @@ export function recordProperties(ocl, record) {
   return guarded(() => {
     const built = moleculeOfRecord(ocl, record);
     const { mol } = built;
-    const smiles = smilesOf(ocl, built, record);
+    const { smiles } = smilesOf(ocl, built, record);
     if ((record.atoms ?? []).some((a) => !a.el)) {
       return { smiles, logP: NaN, tpsa: NaN, donors: NaN, acceptors: NaN, rotatableBonds: NaN, stereoCenters: NaN };
     }
@@ -432,6 +441,7 @@ export const operations = {
   smilesToRecord: (ocl, [text, kekule]) => smilesToRecord(ocl, text, kekule),
   molfileToRecord: (ocl, [text]) => molfileToRecord(ocl, text),
   recordToSmiles: (ocl, [record]) => recordToSmiles(ocl, JSON.parse(record)),
+  recordSmiles: (ocl, [record]) => recordSmiles(ocl, JSON.parse(record)),
   layoutRecord: (ocl, [record]) => JSON.stringify(layoutRecord(ocl, JSON.parse(record))),
   recordProperties: (ocl, [record]) => recordProperties(ocl, JSON.parse(record)),
 };

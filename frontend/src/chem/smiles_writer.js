@@ -46,9 +46,9 @@ export const inconsistentGeometryMessage = 'The double-bond geometry of this str
 export const tooManyRingsMessage =
   'This structure has too many rings to write as SMILES that other programs can read back (more than 98 ring closures open at once).';
 export const incompleteTextMessage =
-  'This structure cannot be written as SMILES: it holds a hydrogen atom bonded to more than one atom, to another hydrogen or by a multiple bond, which SMILES has no way to write.';
+  'This structure cannot be written as SMILES: some of its atoms or bonds have no SMILES form that reads back as drawn.';
 export const centreHydrogensMessage =
-  'This structure cannot be written as SMILES: a stereocentre has another number of hydrogens in the drawing than the chemistry library gives it, so its configuration cannot be written as drawn.';
+  'This structure cannot be written as SMILES: a stereocentre has an unusual number of hydrogens for its bonds, so its configuration cannot be written as drawn.';
 
 /**
  * The isomeric SMILES of a molecule whose atoms carry their drawing
@@ -58,6 +58,17 @@ export const centreHydrogensMessage =
  * where it is not a number.
  */
 export function writeIsomericSmiles(ocl, drawn, hydrogens = []) {
+  return writeSmiles(ocl, drawn, hydrogens).smiles;
+}
+
+/**
+ * As `writeIsomericSmiles`, with the stereocentres that the drawing shows
+ * (a wedge or hash starting at them) and the text leaves out: {smiles,
+ * leftOut}, `leftOut` holding the element of each such centre. The library
+ * writes @ and @@ only for centres it perceives, a metal with four or more
+ * ligands or a nitrogen of an aziridine not among them.
+ */
+export function writeSmiles(ocl, drawn, hydrogens = []) {
   drawn.ensureHelperArrays(ocl.Molecule.cHelperNeighbours);
   const own = [];
   for (let i = 0; i < drawn.getAllAtoms(); i++) own.push(Number.isInteger(hydrogens[i]) && hydrogens[i] >= 0 ? hydrogens[i] : drawn.getImplicitHydrogens(i));
@@ -79,7 +90,41 @@ export function writeIsomericSmiles(ocl, drawn, hydrogens = []) {
   const aromatic = aromaticAtoms(mol, tokens, written, drawing);
   const marks = /[/\\]/.test(numbered) ? doubleBondMarks(ocl, mol, tokens, written) : new Map();
   const atomTexts = tokens.filter((token) => token.t === 'atom').map((token) => atomText(mol, token, drawing, aromatic));
-  return render(tokens, atomTexts, bondTexts(written, drawing.orderOf, marks, aromatic));
+  const smiles = render(tokens, atomTexts, bondTexts(written, drawing.orderOf, marks, aromatic));
+  return { smiles, leftOut: leftOutCentres(ocl, mol, tokens, drawing) };
+}
+
+/**
+ * The elements of the atoms that the drawing shows as stereocentres and the
+ * text writes without @ or @@: a wedge or hash starts at the atom, whose
+ * neighbours (a hydrogen counted as one) are four or more and all of
+ * different kinds, or three in a three-membered ring.
+ */
+function leftOutCentres(ocl, mol, tokens, drawing) {
+  const { Molecule } = ocl;
+  const wedged = new Set();
+  for (let j = 0; j < mol.getAllBonds(); j++) {
+    const type = mol.getBondType(j);
+    if (type === Molecule.cBondTypeUp || type === Molecule.cBondTypeDown) wedged.add(mol.getBondAtom(0, j));
+  }
+  const out = [];
+  if (wedged.size === 0) return out;
+  const unmarked = tokens.filter((token) => token.t === 'atom' && !token.chirality && wedged.has(token.atom));
+  if (unmarked.length === 0) return out;
+  mol.ensureHelperArrays(Molecule.cHelperSymmetrySimple);
+  for (const { atom } of unmarked) {
+    const ranks = [];
+    const hydrogens = drawing.hydrogens[atom];
+    for (let k = 0; k < mol.getAllConnAtoms(atom); k++) {
+      const other = mol.getConnAtom(atom, k);
+      if (mol.getAtomicNo(other) === 1 && !mol.getAtomMass(other) && !mol.getAtomCharge(other)) continue;
+      ranks.push(mol.getSymmetryRank(other));
+    }
+    if (hydrogens > 1 || new Set(ranks).size !== ranks.length) continue;
+    const neighbours = ranks.length + hydrogens;
+    if (neighbours >= 4 || (neighbours === 3 && mol.getAtomRingSize(atom) === 3)) out.push(mol.getAtomLabel(atom));
+  }
+  return out;
 }
 
 /**
@@ -534,18 +579,27 @@ function doubleBondMarks(ocl, mol, tokens, { bonds, key }) {
   };
 
   // The single bonds beside each end of a double bond, with the side of the
-  // axis a -> b each neighbour lies on (0: no side, see `drawnSide`).
+  // axis a -> b each neighbour lies on (0: no side, see `drawnSide`). A
+  // neighbour drawn on the bond's line lies opposite the end's other
+  // neighbour when that one shows a side: a drawn hydrogen atom, which the
+  // text leaves out, then gives the geometry its mark.
   const beside = (j) => {
     const a = mol.getBondAtom(0, j);
     const b = mol.getBondAtom(1, j);
     const out = [];
     for (const end of [a, b]) {
+      const around = [];
       for (let k = 0; k < mol.getAllConnAtoms(end); k++) {
         const bond = mol.getConnBond(end, k);
         const other = mol.getConnAtom(end, k);
+        if (bond === j) continue;
+        around.push({ bond, other, side: drawnSide(point(a), point(b), point(end), point(other)) });
+      }
+      for (const { bond, other, side } of around) {
         const written = bonds.get(key(end, other));
-        if (bond === j || mol.getBondOrder(bond) !== 1 || mol.isAromaticBond(bond) || !written) continue;
-        out.push({ end, id: key(end, other), written, side: drawnSide(point(a), point(b), point(end), point(other)) });
+        if (mol.getBondOrder(bond) !== 1 || mol.isAromaticBond(bond) || !written) continue;
+        const opposite = around.length === 2 && side === 0 ? -around.find((n) => n.other !== other).side : 0;
+        out.push({ end, id: key(end, other), written, side: side || opposite });
       }
     }
     return out;
