@@ -53,6 +53,12 @@ data files (see engine/tests/interop/page_files.py) it counts:
   flat files of Debian's chemical-structures collection (every hydrogen
   drawn, as Open Babel lists them, and shuffled): SMILES that RDKit reads as
   another molecule than the file, and exports refused;
+- exports without a configuration the drawing shows (see
+  `export_configurations`): RDKit's reading of our Molfile of each drawing
+  (hydrogens kept) against its reading of the SMILES, for the molecules with
+  a stereocentre or E/Z (as listed, and every hydrogen drawn, shuffled), ring
+  dienes drawn with their hydrogens and metal centres drawn with wedges:
+  exports with fewer configurations, silently and with the notice's count;
 - SMILES as other programs write them (see `as_written`): the same molecules
   written by Open Babel, by RDKit with every hydrogen written (marks on [H])
   and in random atom orders (marks in branches and on ring closures), and the
@@ -197,6 +203,7 @@ def main():
     layouts(molecules)
     as_written(molecules)
     export_orders(molecules)
+    export_configurations(molecules)
 
 
 def smiles_as_drawn(molecules):
@@ -670,6 +677,69 @@ def export_orders(molecules):
         print(f"SMILES export in any order, {title}: {len(files)}; read by RDKit as another molecule {differ}, "
               f"refused {refused}, another text than the first order's {texts}")
     RDLogger.EnableLog("rdApp.warning")
+
+
+# Configurations that the library's reading, layout or writer once dropped:
+# ring dienes whose geometry is marked on drawn hydrogens, and metal centres.
+CONFIGURED_SMILES = {
+    "an E,E ring diene, marks on hydrogens": "[H]\\C1=C(\\[H])/C(/[H])=C([H])/CCCCCCCC1",
+    "an E,Z ring diene, marks on hydrogens": "[H]\\C1=C(\\[H])/C(/[H])=C([H])\\CCCCCCCC1",
+    "an E,E ring diene": "C1CCC/C=C/C=C/CCCC1",
+    "a zinc centre": "C[Zn@](Cl)(Br)N",
+    "a copper centre": "F[Cu@@](Cl)(Br)N",
+    "a tin centre": "C[Sn@](CC)(Cl)c1ccccc1",
+}
+
+
+def configurations(mol):
+    """The stereocentres and double-bond geometries RDKit reads in a molecule."""
+    if mol is None:
+        return None
+    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
+    centres = sum(a.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED for a in mol.GetAtoms())
+    bonds = sum(b.GetStereo() in (Chem.BondStereo.STEREOE, Chem.BondStereo.STEREOZ,
+                                  Chem.BondStereo.STEREOCIS, Chem.BondStereo.STEREOTRANS) for b in mol.GetBonds())
+    return centres + bonds
+
+
+def export_configurations(molecules):
+    """Exports that write fewer configurations than the drawing shows,
+    judged by RDKit on our Molfile of the drawing (hydrogens kept, so that a
+    geometry marked on a drawn hydrogen counts) and on the SMILES. Counted,
+    each 0 where nothing is said: exports without a configuration the
+    drawing shows and no notice of it; and, apart, those the notice names."""
+    import random
+    rng = random.Random(23)
+    files = []
+    for name, mol in molecules:
+        if has_stereo(mol):
+            files.append((name, f"{name}.mol", Chem.MolToMolBlock(mol)))
+            files.append((name + ", every H drawn", f"{name}-h.mol",
+                          shuffled(Chem.MolToMolBlock(Chem.AddHs(mol, addCoords=True)), rng)))
+    files += [(name, f"c{i}.smi", smiles + "\n") for i, (name, smiles) in enumerate(CONFIGURED_SMILES.items())]
+    answers = page_open([{"name": file, "text": text} for _, file, text in files])
+    RDLogger.DisableLog("rdApp.*")
+    silent = said = refused = 0
+    for (name, _, _), answer in zip(files, answers):
+        if "error" in answer:
+            continue
+        if "smilesError" in answer:
+            refused += 1
+            show(f"export refused, {name}: {answer['smilesError']}")
+            continue
+        run = subprocess.run([TOOL, "write-molfile", "drawing"], input=answer["document"].encode(), capture_output=True)
+        shown = configurations(Chem.MolFromMolBlock(run.stdout.decode(), removeHs=False)) if run.returncode == 0 else None
+        written = configurations(Chem.MolFromSmiles(answer["smiles"]))
+        if shown is None or written is None or written >= shown:
+            continue
+        if len(answer.get("leftOut", [])) >= shown - written:
+            said += 1
+        else:
+            silent += 1
+            show(f"configuration left out, {name}: {answer['smiles']} ({written} of {shown})")
+    RDLogger.EnableLog("rdApp.warning")
+    print(f"SMILES export of configured drawings: {len(files)}; without a configuration the drawing shows "
+          f"silently {silent}, named in the notice {said}; refused {refused}")
 
 
 if __name__ == "__main__":

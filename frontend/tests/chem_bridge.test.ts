@@ -482,7 +482,7 @@ describe('SMILES written', () => {
   // Each read back by RDKit with the geometry drawn (the library's own text
   // marked these double bonds both ways, and RDKit dropped their geometry).
   it.each([
-    ['an oxime on a ring', 'C/C(=N\\O)c1ccc(O)cc1O', 'C/C(c(c(O)c1)ccc1O)=N\\O'],
+    ['an oxime on a ring', 'C/C(=N\\O)c1ccc(O)cc1O', 'C/C(c(ccc(c1)O)c1O)=N\\O'],
     ['a tetrasubstituted alkene', 'CC/C(=C(\\c1ccccc1)c1ccc(OCC[N+](C)(C)C(C)C)cc1)c1ccccc1', 'CC/C(c1ccccc1)=C(\\c1ccccc1)c(cc1)ccc1OCC[N+](C)(C)C(C)C'],
     ['two oximes sharing a bond', 'CC(=N/O)/C(C)=N/O', 'CC(/C(C)=N\\O)=N\\O'],
     ['a diene, E and Z', 'C/C=C/C=C\\C', 'C/C=C/C=C\\C'],
@@ -568,8 +568,8 @@ describe('SMILES exported as drawn', () => {
   // Kekulé structures, Kekulé otherwise), and an atom in brackets with its
   // hydrogens where the drawing's count is not the one a reader assumes.
   it.each([
-    ['a cyclic cumulene, not benzene', drawing([{ id: 'a1', x: -160, y: 0, el: 'N' }, { id: 'a2', x: -120, y: 0, el: 'N' }, { id: 'a3', x: -80, y: 0 }, { id: 'a4', x: -40, y: 0 }, ...cumulene.atoms], [['a1', 'a2'], ['a2', 'a3'], ['a3', 'a4'], ['a4', 'a5'], ...cumulene.bonds]), 'NNCCC1=C=C=CC=C1'],
-    ['an over-bonded pyrazole, not a valid one', drawing(pyrazole.atoms, pyrazole.bonds), 'C1=[C]#[C]=NN1'],
+    ['a cyclic cumulene, not benzene', drawing([{ id: 'a1', x: -160, y: 0, el: 'N' }, { id: 'a2', x: -120, y: 0, el: 'N' }, { id: 'a3', x: -80, y: 0 }, { id: 'a4', x: -40, y: 0 }, ...cumulene.atoms], [['a1', 'a2'], ['a2', 'a3'], ['a3', 'a4'], ['a4', 'a5'], ...cumulene.bonds]), 'NNCCC1C=CC=C=C=1'],
+    ['an over-bonded pyrazole, not a valid one', drawing(pyrazole.atoms, pyrazole.bonds), '[C]1=CNN=[C]#1'],
     ['benzene drawn in Kekulé form, written aromatic', drawing(ringOf(6, [2, 1, 2, 1, 2, 1]).atoms, ringOf(6, [2, 1, 2, 1, 2, 1]).bonds), 'c1ccccc1'],
     ['a carbon with five bonds', star(5), 'C[C](C)(C)(C)C'],
     ['a nitrogen with four bonds and no charge', star(4, 'N'), 'C[N](C)(C)C'],
@@ -623,7 +623,7 @@ describe('SMILES in any order of the drawing', () => {
     ['ethanol', 'CCO', 'CCO'],
     ['4-aminobenzoic acid', 'Nc1ccc(cc1)C(=O)O', 'Nc(cc1)ccc1C(O)=O'],
     ['benzene', 'c1ccccc1', 'c1ccccc1'],
-    ['indole', 'c1ccc2[nH]ccc2c1', 'c1c[nH]c2ccccc12'],
+    ['indole', 'c1ccc2[nH]ccc2c1', 'c1c(cccc2)c2[nH]c1'],
     ['2-pyridone, not aromatic to the library', 'O=c1cccc[nH]1', 'O=C1NC=CC=C1'],
     ['N-methylpyridinium', 'C[n+]1ccccc1', 'C[n+]1ccccc1'],
     ['L-alanine', 'C[C@H](N)C(=O)O', 'C[C@@H](C(O)=O)N'],

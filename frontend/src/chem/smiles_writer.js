@@ -72,7 +72,7 @@ export function writeSmiles(ocl, drawn, hydrogens = []) {
   drawn.ensureHelperArrays(ocl.Molecule.cHelperNeighbours);
   const own = [];
   for (let i = 0; i < drawn.getAllAtoms(); i++) own.push(Number.isInteger(hydrogens[i]) && hydrogens[i] >= 0 ? hydrogens[i] : drawn.getImplicitHydrogens(i));
-  const { mol, implicit } = canonicalCopy(ocl, drawn, own);
+  const { mol, implicit, orderOf } = canonicalCopy(ocl, drawn, own);
   const n = mol.getAllAtoms();
   let numbered;
   try {
@@ -85,7 +85,7 @@ export function writeSmiles(ocl, drawn, hydrogens = []) {
   const tokens = tokenize(numbered, n);
   if (!tokens) throw new SmilesWriteError(incompleteTextMessage);
   const written = writtenBonds(tokens);
-  const drawing = drawnAs(mol, implicit, tokens, written);
+  const drawing = drawnAs(mol, implicit, orderOf, tokens, written);
   if (!drawing) throw new SmilesWriteError(incompleteTextMessage);
   const aromatic = aromaticAtoms(mol, tokens, written, drawing);
   const marks = /[/\\]/.test(numbered) ? doubleBondMarks(ocl, mol, tokens, written) : new Map();
@@ -177,17 +177,26 @@ function canonicalCopy(ocl, drawn, hydrogens) {
   const low = (j) => Math.min(place[drawn.getBondAtom(0, j)], place[drawn.getBondAtom(1, j)]);
   const high = (j) => Math.max(place[drawn.getBondAtom(0, j)], place[drawn.getBondAtom(1, j)]);
   bonds.sort((p, q) => low(p) - low(q) || high(p) - high(q));
+  // The library's text also follows where the drawing puts the double bonds
+  // of an aromatic ring (anthracene drawn with its rings swapped would come
+  // out otherwise): the copy has them delocalized, and the drawn orders are
+  // kept apart.
+  drawn.ensureHelperArrays(Molecule.cHelperRings);
+  const drawnOrders = [];
   for (const j of bonds) {
     const b = mol.addBond(place[drawn.getBondAtom(0, j)], place[drawn.getBondAtom(1, j)]);
-    mol.setBondType(b, drawn.getBondType(j));
+    mol.setBondType(b, drawn.isAromaticBond(j) ? Molecule.cBondTypeDelocalized : drawn.getBondType(j));
+    drawnOrders.push([place[drawn.getBondAtom(0, j)], place[drawn.getBondAtom(1, j)], drawn.getBondOrder(j)]);
   }
   // Should the ranking have put a plain hydrogen atom before another atom,
   // the library moves it once more.
   const moved = n ? mol.getHandleHydrogenMap() : null;
   mol.ensureHelperArrays(Molecule.cHelperRings);
+  const at = (i) => (moved ? moved[i] : i);
   const implicit = new Array(n);
-  for (let i = 0; i < n; i++) implicit[moved ? moved[place[i]] : place[i]] = hydrogens[i];
-  return { mol, implicit };
+  for (let i = 0; i < n; i++) implicit[at(place[i])] = hydrogens[i];
+  const orderOf = new Map(drawnOrders.map(([a, b, order]) => [pairKey(at(a), at(b)), order]));
+  return { mol, implicit, orderOf };
 }
 
 // --- Tokens --------------------------------------------------------------------------
@@ -251,7 +260,7 @@ const pairKey = (a, b) => (a < b ? `${a},${b}` : `${b},${a}`);
  * written bonds; null when the text leaves out an atom or a bond (other than
  * a plain hydrogen atom on a written atom) or writes one that is not drawn.
  */
-function drawnAs(mol, implicit, tokens, written) {
+function drawnAs(mol, implicit, drawnOrders, tokens, written) {
   const n = mol.getAllAtoms();
   const isWritten = new Array(n).fill(false);
   for (const token of tokens) if (token.t === 'atom') isWritten[token.atom] = true;
@@ -261,7 +270,7 @@ function drawnAs(mol, implicit, tokens, written) {
   for (let j = 0; j < mol.getAllBonds(); j++) {
     const a = mol.getBondAtom(0, j);
     const b = mol.getBondAtom(1, j);
-    const order = mol.getBondOrder(j);
+    const order = drawnOrders.get(pairKey(a, b));
     if (isWritten[a] && isWritten[b]) {
       const key = pairKey(a, b);
       if (orderOf.has(key) || !written.bonds.has(key)) return null;
@@ -277,7 +286,7 @@ function drawnAs(mol, implicit, tokens, written) {
     const plain = mol.getAtomicNo(i) === 1 && !mol.getAtomMass(i) && !mol.getAtomCharge(i) && !mol.getAtomRadical(i);
     if (!plain || mol.getAllConnAtoms(i) !== 1) return null;
     const other = mol.getConnAtom(i, 0);
-    if (!isWritten[other] || mol.getBondOrder(mol.getConnBond(i, 0)) !== 1) return null;
+    if (!isWritten[other] || drawnOrders.get(pairKey(i, other)) !== 1) return null;
     hydrogens[other]++;
   }
   return { hydrogens, valence, orderOf };
