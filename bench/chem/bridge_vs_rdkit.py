@@ -85,7 +85,7 @@ from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, dr
                         drawn_hydrogens, embedded, flat_view, fullerene, geometries, has_either,
                         hydrogen_notices, hydrogens_molfiles, keeps_configurations, molfile_as_written,
                         other_program_files, page_open, reads_as_drawn, real_molecules, real_smiles, same_in_space,
-                        smiles_as_written, smiles_verdicts, stereo_smiles,
+                        shuffled, smiles_as_written, smiles_verdicts, stereo_smiles,
                         tautomer, three_d_records, truncations, with_a_bond_raised, with_drawn_hydrogens,
                         without_either)
 
@@ -592,35 +592,6 @@ def as_written(molecules):
             lost += "could not be drawn" not in answer.get("notice", "")
     print(f"3-D Molfiles of the chemical-structures collection (Open Babel): {len(cml)}; read as another molecule "
           f"silently {lost}, reported {said}")
-
-
-def shuffled(block, rng, hydrogens_first=False):
-    """A V2000 Molfile with its atoms (or only its heavy atoms, hydrogens
-    moved first) and its bonds listed in a random order; wedges keep their
-    narrow end."""
-    lines = block.split("\n")
-    atoms, bonds = int(lines[3][:3]), int(lines[3][3:6])
-    atom_lines = lines[4:4 + atoms]
-    order = list(range(atoms))
-    rng.shuffle(order)
-    if hydrogens_first:
-        order.sort(key=lambda i: atom_lines[i][31:34].strip() != "H")
-    new = {old: k + 1 for k, old in enumerate(order)}
-    bond_lines = []
-    for line in lines[4 + atoms:4 + atoms + bonds]:
-        a, b = new[int(line[:3]) - 1], new[int(line[3:6]) - 1]
-        if line[9:12].strip() in ("", "0") and rng.random() < 0.5:
-            a, b = b, a
-        bond_lines.append(f"{a:>3}{b:>3}{line[6:]}")
-    rng.shuffle(bond_lines)
-    rest = []
-    for line in lines[4 + atoms + bonds:]:
-        if line[:6] in ("M  CHG", "M  ISO", "M  RAD"):
-            n = int(line[6:9])
-            pairs = [(new[int(line[10 + 8 * k:13 + 8 * k]) - 1], line[14 + 8 * k:17 + 8 * k]) for k in range(n)]
-            line = line[:9] + "".join(f" {a:>3} {v}" for a, v in pairs)
-        rest.append(line)
-    return "\n".join(lines[:4] + [atom_lines[i] for i in order] + bond_lines + rest)
 
 
 def flat_cml_files():
