@@ -518,6 +518,14 @@ describe('SMILES written', () => {
     expect(core.recordToSmiles(OCL, record)).toContain('@');
   });
 
+  it('refuses a hydrogen atom drawn with a radical, saying so', () => {
+    // The library leaves such an atom out of its text as if it were implicit.
+    const atoms = [{ el: 'C', charge: 0, x: 0, y: 0 }, { el: 'H', charge: 0, x: 1, y: 0, radical: 1 }];
+    expect(() => core.recordToSmiles(OCL, { atoms, bonds: [{ a: 0, b: 1, order: 1 }] })).toThrow(
+      'This structure cannot be written as SMILES: a hydrogen atom drawn with a radical has no SMILES form that reads back as drawn.',
+    );
+  });
+
   it('refuses a structure whose SMILES would need ring closures above 99', async () => {
     // A sheet of fused four-membered rings, 105 atoms wide: 100 rings stay open at once.
     const atoms: core.RecordAtom[] = [];

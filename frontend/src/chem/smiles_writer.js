@@ -47,6 +47,8 @@ export const tooManyRingsMessage =
   'This structure has too many rings to write as SMILES that other programs can read back (more than 98 ring closures open at once).';
 export const incompleteTextMessage =
   'This structure cannot be written as SMILES: some of its atoms or bonds have no SMILES form that reads back as drawn.';
+export const hydrogenAtomMessage =
+  'This structure cannot be written as SMILES: a hydrogen atom drawn with a radical has no SMILES form that reads back as drawn.';
 export const centreHydrogensMessage =
   'This structure cannot be written as SMILES: a stereocentre has an unusual number of hydrogens for its bonds, so its configuration cannot be written as drawn.';
 
@@ -86,7 +88,10 @@ export function writeSmiles(ocl, drawn, hydrogens = []) {
   if (!tokens) throw new SmilesWriteError(incompleteTextMessage);
   const written = writtenBonds(tokens);
   const drawing = drawnAs(mol, implicit, orderOf, tokens, written);
-  if (!drawing) throw new SmilesWriteError(incompleteTextMessage);
+  if (drawing.missing !== undefined) {
+    const radicalHydrogen = drawing.missing >= 0 && mol.getAtomicNo(drawing.missing) === 1 && mol.getAtomRadical(drawing.missing);
+    throw new SmilesWriteError(radicalHydrogen ? hydrogenAtomMessage : incompleteTextMessage);
+  }
   const aromatic = aromaticAtoms(mol, tokens, written, drawing);
   const marks = /[/\\]/.test(numbered) ? doubleBondMarks(ocl, mol, tokens, written) : new Map();
   const atomTexts = tokens.filter((token) => token.t === 'atom').map((token) => atomText(mol, token, drawing, aromatic));
@@ -258,7 +263,8 @@ const pairKey = (a, b) => (a < b ? `${a},${b}` : `${b},${a}`);
  * written pair, and each written atom's hydrogens (implicit, and hydrogen
  * atoms that the library left out and folded into it) and the orders of its
  * written bonds; null when the text leaves out an atom or a bond (other than
- * a plain hydrogen atom on a written atom) or writes one that is not drawn.
+ * a plain hydrogen atom on a written atom) or writes one that is not drawn:
+ * {missing} then names the atom left out (-1 for a bond).
  */
 function drawnAs(mol, implicit, drawnOrders, tokens, written) {
   const n = mol.getAllAtoms();
@@ -273,20 +279,20 @@ function drawnAs(mol, implicit, drawnOrders, tokens, written) {
     const order = drawnOrders.get(pairKey(a, b));
     if (isWritten[a] && isWritten[b]) {
       const key = pairKey(a, b);
-      if (orderOf.has(key) || !written.bonds.has(key)) return null;
+      if (orderOf.has(key) || !written.bonds.has(key)) return { missing: -1 };
       orderOf.set(key, order);
       valence[a] += order;
       valence[b] += order;
     }
   }
-  if (orderOf.size !== written.bonds.size) return null;
+  if (orderOf.size !== written.bonds.size) return { missing: -1 };
   for (let i = 0; i < n; i++) {
     if (isWritten[i]) continue;
     // A hydrogen atom left out stands for one hydrogen of its only neighbour.
     const plain = mol.getAtomicNo(i) === 1 && !mol.getAtomMass(i) && !mol.getAtomCharge(i) && !mol.getAtomRadical(i);
-    if (!plain || mol.getAllConnAtoms(i) !== 1) return null;
+    if (!plain || mol.getAllConnAtoms(i) !== 1) return { missing: i };
     const other = mol.getConnAtom(i, 0);
-    if (!isWritten[other] || drawnOrders.get(pairKey(i, other)) !== 1) return null;
+    if (!isWritten[other] || drawnOrders.get(pairKey(i, other)) !== 1) return { missing: i };
     hydrogens[other]++;
   }
   return { hydrogens, valence, orderOf };
