@@ -576,8 +576,8 @@ describe('SMILES exported as drawn', () => {
   // Kekulé structures, Kekulé otherwise), and an atom in brackets with its
   // hydrogens where the drawing's count is not the one a reader assumes.
   it.each([
-    ['a cyclic cumulene, not benzene', drawing([{ id: 'a1', x: -160, y: 0, el: 'N' }, { id: 'a2', x: -120, y: 0, el: 'N' }, { id: 'a3', x: -80, y: 0 }, { id: 'a4', x: -40, y: 0 }, ...cumulene.atoms], [['a1', 'a2'], ['a2', 'a3'], ['a3', 'a4'], ['a4', 'a5'], ...cumulene.bonds]), 'NNCCC1C=CC=C=C=1'],
-    ['an over-bonded pyrazole, not a valid one', drawing(pyrazole.atoms, pyrazole.bonds), '[C]1=CNN=[C]#1'],
+    ['a cyclic cumulene, not benzene', drawing([{ id: 'a1', x: -160, y: 0, el: 'N' }, { id: 'a2', x: -120, y: 0, el: 'N' }, { id: 'a3', x: -80, y: 0 }, { id: 'a4', x: -40, y: 0 }, ...cumulene.atoms], [['a1', 'a2'], ['a2', 'a3'], ['a3', 'a4'], ['a4', 'a5'], ...cumulene.bonds]), 'NNCCC1=C=C=CC=C1'],
+    ['an over-bonded pyrazole, not a valid one', drawing(pyrazole.atoms, pyrazole.bonds), 'C1=[C]#[C]=NN1'],
     ['benzene drawn in Kekulé form, written aromatic', drawing(ringOf(6, [2, 1, 2, 1, 2, 1]).atoms, ringOf(6, [2, 1, 2, 1, 2, 1]).bonds), 'c1ccccc1'],
     ['a carbon with five bonds', star(5), 'C[C](C)(C)(C)C'],
     ['a nitrogen with four bonds and no charge', star(4, 'N'), 'C[N](C)(C)C'],

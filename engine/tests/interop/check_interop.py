@@ -564,7 +564,7 @@ def check_smiles_as_drawn():
         warned += Chem.MolFromMolBlock(block) is None
         check(reads_as_drawn(block, answer["smiles"]), f"SMILES as drawn, {name}: ours {answer['smiles'][:120]}")
     texts = {name: answer.get("smiles", "") for (name, _, _), answer in zip(files, answers)}
-    check(texts["a cyclic cumulene"] == "NNCCC1C=CC=C=C=1", f"the cumulene is written as drawn ({texts['a cyclic cumulene']})")
+    check(texts["a cyclic cumulene"] == "NNCCC1=C=C=CC=C1", f"the cumulene is written as drawn ({texts['a cyclic cumulene']})")
     check(texts["an over-bonded pyrazole"].count("[C]") == 2,
           f"the over-bonded carbons are written without hydrogens ({texts['an over-bonded pyrazole']})")
     check(warned >= 50, f"drawings with a valence warning that RDKit refuses to sanitize ({warned})")

@@ -186,11 +186,11 @@ function canonicalCopy(ocl, drawn, hydrogens) {
   // of an aromatic ring (anthracene drawn with its rings swapped would come
   // out otherwise): the copy has them delocalized, and the drawn orders are
   // kept apart.
-  drawn.ensureHelperArrays(Molecule.cHelperRings);
+  const delocalized = kekuleAromaticBonds(ocl, drawn);
   const drawnOrders = [];
   for (const j of bonds) {
     const b = mol.addBond(place[drawn.getBondAtom(0, j)], place[drawn.getBondAtom(1, j)]);
-    mol.setBondType(b, drawn.isAromaticBond(j) ? Molecule.cBondTypeDelocalized : drawn.getBondType(j));
+    mol.setBondType(b, delocalized.has(j) ? Molecule.cBondTypeDelocalized : drawn.getBondType(j));
     drawnOrders.push([place[drawn.getBondAtom(0, j)], place[drawn.getBondAtom(1, j)], drawn.getBondOrder(j)]);
   }
   // Should the ranking have put a plain hydrogen atom before another atom,
@@ -202,6 +202,42 @@ function canonicalCopy(ocl, drawn, hydrogens) {
   for (let i = 0; i < n; i++) implicit[at(place[i])] = hydrogens[i];
   const orderOf = new Map(drawnOrders.map(([a, b, order]) => [pairKey(at(a), at(b)), order]));
   return { mol, implicit, orderOf };
+}
+
+/**
+ * The bonds of the library's aromatic ring systems that the drawing gives
+ * a Kekulé structure: no atom of the system with more than one double bond
+ * in it, no triple bond. A system it does not (a cyclic cumulene, which the
+ * library takes for benzene) keeps its drawn bonds, so that what tells its
+ * atoms apart from a real ring's stays in the copy.
+ */
+function kekuleAromaticBonds(ocl, drawn) {
+  drawn.ensureHelperArrays(ocl.Molecule.cHelperRings);
+  const parent = new Map();
+  const find = (x) => {
+    while (parent.get(x) !== x) x = parent.get(x);
+    return x;
+  };
+  const aromatic = [];
+  for (let j = 0; j < drawn.getAllBonds(); j++) {
+    if (!drawn.isAromaticBond(j)) continue;
+    aromatic.push(j);
+    const a = drawn.getBondAtom(0, j);
+    const b = drawn.getBondAtom(1, j);
+    if (!parent.has(a)) parent.set(a, a);
+    if (!parent.has(b)) parent.set(b, b);
+    parent.set(find(a), find(b));
+  }
+  const doubles = new Map();
+  const broken = new Set();
+  for (const j of aromatic) {
+    const order = drawn.getBondOrder(j);
+    if (order > 2) broken.add(find(drawn.getBondAtom(0, j)));
+    if (order !== 2) continue;
+    for (const end of [drawn.getBondAtom(0, j), drawn.getBondAtom(1, j)]) doubles.set(end, (doubles.get(end) ?? 0) + 1);
+  }
+  for (const [atom, count] of doubles) if (count > 1) broken.add(find(atom));
+  return new Set(aromatic.filter((j) => !broken.has(find(drawn.getBondAtom(0, j)))));
 }
 
 // --- Tokens --------------------------------------------------------------------------
