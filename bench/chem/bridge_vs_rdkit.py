@@ -52,6 +52,18 @@ data files (see engine/tests/interop/page_files.py) it counts:
   stereocentre or E/Z, and double
   bonds in macrocycles and bridged rings) and clean-up of those drawings:
   those that change a configuration silently, and those refused or reported;
+- SMILES exports in any atom and bond order (see `export_orders`): each
+  molecule's Kekulé Molfile as RDKit lists it, with its atoms and bonds
+  shuffled, with every hydrogen drawn (shuffled, and listed first), and the
+  flat files of Debian's chemical-structures collection (every hydrogen
+  drawn, as Open Babel lists them, and shuffled): SMILES that RDKit reads as
+  another molecule than the file, and exports refused;
+- exports without a configuration the drawing shows (see
+  `export_configurations`): RDKit's reading of our Molfile of each drawing
+  (hydrogens kept) against its reading of the SMILES, for the molecules with
+  a stereocentre or E/Z (as listed, and every hydrogen drawn, shuffled), ring
+  dienes drawn with their hydrogens and metal centres drawn with wedges:
+  exports with fewer configurations, silently and with the notice's count;
 - SMILES as other programs write them (see `as_written`): the same molecules
   written by Open Babel, by RDKit with every hydrogen written (marks on [H])
   and in random atom orders (marks in branches and on ring closures), and the
@@ -79,7 +91,7 @@ from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, dr
                         drawn_hydrogens, embedded, flat_view, fullerene, geometries, has_either,
                         hydrogen_notices, hydrogens_molfiles, keeps_configurations, molfile_as_written,
                         other_program_files, page_open, reads_as_drawn, real_molecules, real_smiles, same_in_space,
-                        smiles_as_written, smiles_verdicts, stereo_smiles,
+                        shuffled, smiles_as_written, smiles_verdicts, stereo_smiles,
                         tautomer, three_d_records, truncations, with_a_bond_raised, with_drawn_hydrogens,
                         without_either)
 
@@ -197,6 +209,8 @@ def main():
     three_d(molecules)
     layouts(molecules)
     as_written(molecules)
+    export_orders(molecules)
+    export_configurations(molecules)
 
 
 def smiles_as_drawn(molecules):
@@ -643,6 +657,125 @@ def as_written(molecules):
             lost += "could not be drawn" not in answer.get("notice", "")
     print(f"3-D Molfiles of the chemical-structures collection (Open Babel): {len(cml)}; read as another molecule "
           f"silently {lost}, reported {said}")
+
+
+def flat_cml_files():
+    """(name, Molfile) of the chemical-structures collection's molecules that
+    lie in a plane (Open Babel writes them flat, every hydrogen drawn)."""
+    out = []
+    for name, _, block in cml_molecules():
+        lines = block.split("\n")
+        atoms = int(lines[3][:3])
+        if all(abs(float(line[20:30])) < 1e-4 for line in lines[4:4 + atoms]):
+            out.append((name, block))
+    return out
+
+
+def export_orders(molecules):
+    """Export SMILES of the same drawings listed in other orders: the text
+    must not depend on the order of the drawing's atoms and bonds. Counted,
+    each 0: SMILES that RDKit reads as another molecule than the file, and
+    exports refused of files that RDKit reads."""
+    import random
+    rng = random.Random(17)
+    groups = {}
+    for name, mol in molecules:
+        block = Chem.MolToMolBlock(mol)
+        with_h = Chem.MolToMolBlock(Chem.AddHs(mol, addCoords=True))
+        groups.setdefault("as listed", []).append((name, block))
+        groups.setdefault("shuffled", []).append((name, shuffled(block, rng)))
+        groups.setdefault("every H drawn, shuffled", []).append((name, shuffled(with_h, rng)))
+        groups.setdefault("every H drawn, H first", []).append((name, shuffled(with_h, rng, hydrogens_first=True)))
+    for name, block in flat_cml_files():
+        groups.setdefault("chemical-structures flat files", []).append((name, block))
+        groups.setdefault("chemical-structures flat files, shuffled", []).append((name, shuffled(block, rng)))
+    RDLogger.DisableLog("rdApp.*")
+    first = {}
+    for title, files in groups.items():
+        answers = page_open([{"name": f"{name}.mol", "text": text} for name, text in files])
+        differ = refused = texts = 0
+        for (name, text), answer in zip(files, answers):
+            # The same drawing in another order, hydrogens drawn or not, is written alike.
+            family = (title.startswith("chemical"), name)
+            if "smiles" in answer:
+                texts += first.setdefault(family, answer["smiles"]) != answer["smiles"]
+            want = canonical(Chem.MolFromMolBlock(text))
+            if want is None or "error" in answer:
+                continue
+            if "smilesError" in answer:
+                refused += 1
+                show(f"export refused, {title}, {name}: {answer['smilesError']}")
+                continue
+            got = canonical(Chem.MolFromSmiles(answer["smiles"]))
+            if got != want:
+                differ += 1
+                show(f"SMILES differs, {title}, {name}: {answer['smiles']} reads as {got}, want {want}")
+        print(f"SMILES export in any order, {title}: {len(files)}; read by RDKit as another molecule {differ}, "
+              f"refused {refused}, another text than the first order's {texts}")
+    RDLogger.EnableLog("rdApp.warning")
+
+
+# Configurations that the library's reading, layout or writer once dropped:
+# ring dienes whose geometry is marked on drawn hydrogens, and metal centres.
+CONFIGURED_SMILES = {
+    "an E,E ring diene, marks on hydrogens": "[H]\\C1=C(\\[H])/C(/[H])=C([H])/CCCCCCCC1",
+    "an E,Z ring diene, marks on hydrogens": "[H]\\C1=C(\\[H])/C(/[H])=C([H])\\CCCCCCCC1",
+    "an E,E ring diene": "C1CCC/C=C/C=C/CCCC1",
+    "a zinc centre": "C[Zn@](Cl)(Br)N",
+    "a copper centre": "F[Cu@@](Cl)(Br)N",
+    "a tin centre": "C[Sn@](CC)(Cl)c1ccccc1",
+}
+
+
+def configurations(mol):
+    """The stereocentres and double-bond geometries RDKit reads in a molecule."""
+    if mol is None:
+        return None
+    Chem.AssignStereochemistry(mol, cleanIt=True, force=True)
+    centres = sum(a.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED for a in mol.GetAtoms())
+    bonds = sum(b.GetStereo() in (Chem.BondStereo.STEREOE, Chem.BondStereo.STEREOZ,
+                                  Chem.BondStereo.STEREOCIS, Chem.BondStereo.STEREOTRANS) for b in mol.GetBonds())
+    return centres + bonds
+
+
+def export_configurations(molecules):
+    """Exports that write fewer configurations than the drawing shows,
+    judged by RDKit on our Molfile of the drawing (hydrogens kept, so that a
+    geometry marked on a drawn hydrogen counts) and on the SMILES. Counted,
+    each 0 where nothing is said: exports without a configuration the
+    drawing shows and no notice of it; and, apart, those the notice names."""
+    import random
+    rng = random.Random(23)
+    files = []
+    for name, mol in molecules:
+        if has_stereo(mol):
+            files.append((name, f"{name}.mol", Chem.MolToMolBlock(mol)))
+            files.append((name + ", every H drawn", f"{name}-h.mol",
+                          shuffled(Chem.MolToMolBlock(Chem.AddHs(mol, addCoords=True)), rng)))
+    files += [(name, f"c{i}.smi", smiles + "\n") for i, (name, smiles) in enumerate(CONFIGURED_SMILES.items())]
+    answers = page_open([{"name": file, "text": text} for _, file, text in files])
+    RDLogger.DisableLog("rdApp.*")
+    silent = said = refused = 0
+    for (name, _, _), answer in zip(files, answers):
+        if "error" in answer:
+            continue
+        if "smilesError" in answer:
+            refused += 1
+            show(f"export refused, {name}: {answer['smilesError']}")
+            continue
+        run = subprocess.run([TOOL, "write-molfile", "drawing"], input=answer["document"].encode(), capture_output=True)
+        shown = configurations(Chem.MolFromMolBlock(run.stdout.decode(), removeHs=False)) if run.returncode == 0 else None
+        written = configurations(Chem.MolFromSmiles(answer["smiles"]))
+        if shown is None or written is None or written >= shown:
+            continue
+        if len(answer.get("leftOut", [])) >= shown - written:
+            said += 1
+        else:
+            silent += 1
+            show(f"configuration left out, {name}: {answer['smiles']} ({written} of {shown})")
+    RDLogger.EnableLog("rdApp.warning")
+    print(f"SMILES export of configured drawings: {len(files)}; without a configuration the drawing shows "
+          f"silently {silent}, named in the notice {said}; refused {refused}")
 
 
 if __name__ == "__main__":

@@ -482,10 +482,10 @@ describe('SMILES written', () => {
   // Each read back by RDKit with the geometry drawn (the library's own text
   // marked these double bonds both ways, and RDKit dropped their geometry).
   it.each([
-    ['an oxime on a ring', 'C/C(=N\\O)c1ccc(O)cc1O', 'C\\C(C(C(O)=C1)=CC=C1O)=N/O'],
-    ['a tetrasubstituted alkene', 'CC/C(=C(\\c1ccccc1)c1ccc(OCC[N+](C)(C)C(C)C)cc1)c1ccccc1', 'CC\\C(C1=CC=CC=C1)=C(/C1=CC=CC=C1)C(C=C1)=CC=C1OCC[N+](C)(C)C(C)C'],
-    ['two oximes sharing a bond', 'CC(=N/O)/C(C)=N/O', 'CC(/C(/C)=N\\O)=N\\O'],
-    ['a diene, E and Z', 'C/C=C/C=C\\C', 'C\\C=C\\C=C/C'],
+    ['an oxime on a ring', 'C/C(=N\\O)c1ccc(O)cc1O', 'C/C(c(ccc(c1)O)c1O)=N\\O'],
+    ['a tetrasubstituted alkene', 'CC/C(=C(\\c1ccccc1)c1ccc(OCC[N+](C)(C)C(C)C)cc1)c1ccccc1', 'CC/C(c1ccccc1)=C(\\c1ccccc1)c(cc1)ccc1OCC[N+](C)(C)C(C)C'],
+    ['two oximes sharing a bond', 'CC(=N/O)/C(C)=N/O', 'CC(/C(C)=N\\O)=N\\O'],
+    ['a diene, E and Z', 'C/C=C/C=C\\C', 'C/C=C/C=C\\C'],
   ])('%s keeps one mark per side of each double bond', (_name, drawn, written) => {
     const record = core.smilesToRecord(OCL, drawn);
     const smiles = core.recordToSmiles(OCL, record);
@@ -505,7 +505,7 @@ describe('SMILES written', () => {
     const atoms = [{ el: 'C', charge: 0, x: 0, y: 0 }, { el: 'C', charge: 0, x: 1, y: 0 }];
     const bonds = [{ a: 0, b: 1, order: 1 }];
     expect(core.recordToSmiles(OCL, { atoms, bonds })).toBe('CC');
-    expect(core.recordToSmiles(OCL, { atoms: atoms.map((a, i) => ({ ...a, implicitHydrogens: i === 0 ? 3 : 1 })), bonds })).toBe('[CH]C');
+    expect(core.recordToSmiles(OCL, { atoms: atoms.map((a, i) => ({ ...a, implicitHydrogens: i === 0 ? 3 : 1 })), bonds })).toBe('C[CH]');
   });
 
   it('refuses a stereocentre whose hydrogens the drawing counts otherwise than the library', () => {
@@ -513,9 +513,17 @@ describe('SMILES written', () => {
     const centre = record.atoms.findIndex((_, i) => record.bonds.filter((b) => b.a === i || b.b === i).length === 3 && record.atoms[i]!.el === 'C');
     const counted = { ...record, atoms: record.atoms.map((a, i) => (i === centre ? { ...a, implicitHydrogens: 0 } : a)) };
     expect(() => core.recordToSmiles(OCL, counted)).toThrow(
-      'This structure cannot be written as SMILES: a stereocentre has another number of hydrogens in the drawing than the chemistry library gives it, so its configuration cannot be written as drawn.',
+      'This structure cannot be written as SMILES: a stereocentre has an unusual number of hydrogens for its bonds, so its configuration cannot be written as drawn.',
     );
     expect(core.recordToSmiles(OCL, record)).toContain('@');
+  });
+
+  it('refuses a hydrogen atom drawn with a radical, saying so', () => {
+    // The library leaves such an atom out of its text as if it were implicit.
+    const atoms = [{ el: 'C', charge: 0, x: 0, y: 0 }, { el: 'H', charge: 0, x: 1, y: 0, radical: 1 }];
+    expect(() => core.recordToSmiles(OCL, { atoms, bonds: [{ a: 0, b: 1, order: 1 }] })).toThrow(
+      'This structure cannot be written as SMILES: a hydrogen atom drawn with a radical has no SMILES form that reads back as drawn.',
+    );
   });
 
   it('refuses a structure whose SMILES would need ring closures above 99', async () => {
@@ -563,13 +571,14 @@ pyrazole.atoms[1]!.el = 'N';
 pyrazole.atoms[2]!.el = 'N';
 
 describe('SMILES exported as drawn', () => {
-  // Each as the export writes it: every atom and bond as drawn (Kekulé, no
-  // aromaticity perceived by the library), and an atom in brackets with its
+  // Each as the export writes it: every atom and bond as drawn (aromatic
+  // where a reader makes of the text the drawing's hydrogens and one of its
+  // Kekulé structures, Kekulé otherwise), and an atom in brackets with its
   // hydrogens where the drawing's count is not the one a reader assumes.
   it.each([
     ['a cyclic cumulene, not benzene', drawing([{ id: 'a1', x: -160, y: 0, el: 'N' }, { id: 'a2', x: -120, y: 0, el: 'N' }, { id: 'a3', x: -80, y: 0 }, { id: 'a4', x: -40, y: 0 }, ...cumulene.atoms], [['a1', 'a2'], ['a2', 'a3'], ['a3', 'a4'], ['a4', 'a5'], ...cumulene.bonds]), 'NNCCC1=C=C=CC=C1'],
     ['an over-bonded pyrazole, not a valid one', drawing(pyrazole.atoms, pyrazole.bonds), 'C1=[C]#[C]=NN1'],
-    ['benzene drawn in Kekulé form', drawing(ringOf(6, [2, 1, 2, 1, 2, 1]).atoms, ringOf(6, [2, 1, 2, 1, 2, 1]).bonds), 'C1=CC=CC=C1'],
+    ['benzene drawn in Kekulé form, written aromatic', drawing(ringOf(6, [2, 1, 2, 1, 2, 1]).atoms, ringOf(6, [2, 1, 2, 1, 2, 1]).bonds), 'c1ccccc1'],
     ['a carbon with five bonds', star(5), 'C[C](C)(C)(C)C'],
     ['a nitrogen with four bonds and no charge', star(4, 'N'), 'C[N](C)(C)C'],
     ['an ammonium ion', star(4, 'N', 1), 'C[N+](C)(C)C'],
@@ -583,6 +592,93 @@ describe('SMILES exported as drawn', () => {
     store.run((e) => e.loadDocumentText(text, '', 'Drawing', true));
     await figures.copyAs('smiles');
     expect(copied).toEqual([written]);
+  });
+});
+
+/** A record's drawing as a document, its atoms listed in the order given and its bonds in `bondOrder`. */
+function documentOf(record: core.StructureRecord, atomOrder: number[], bondOrder: number[]) {
+  const place = new Map(atomOrder.map((i, k) => [i, k]));
+  const atoms = atomOrder.map((i, k) => {
+    const a = record.atoms[i]!;
+    return { id: `a${k + 1}`, x: a.x * 40, y: a.y * 40, el: a.el, charge: a.charge };
+  });
+  const bonds = bondOrder.map((j) => {
+    const b = record.bonds[j]!;
+    return [`a${place.get(b.a)! + 1}`, `a${place.get(b.b)! + 1}`, b.order, b.stereo ?? 'none'] as [string, string, number, string];
+  });
+  return drawing(atoms, bonds);
+}
+
+/** 0..n-1 in a fixed shuffled order. */
+function shuffledIndices(n: number, seed: number) {
+  const out = Array.from({ length: n }, (_, i) => i);
+  let state = seed;
+  for (let i = n - 1; i > 0; i--) {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    const k = state % (i + 1);
+    [out[i], out[k]] = [out[k]!, out[i]!];
+  }
+  return out;
+}
+
+describe('SMILES in any order of the drawing', () => {
+  // One drawing listed in several orders, with and without its hydrogens
+  // drawn as atoms (shuffled, and listed first): each order is copied as the
+  // same text, the one RDKit reads as the molecule. An H listed early once
+  // took the hydrogens away from the atoms after it (ethanol came out CC[O]),
+  // or had the export refused.
+  it.each([
+    ['ethanol', 'CCO', 'CCO'],
+    ['4-aminobenzoic acid', 'Nc1ccc(cc1)C(=O)O', 'Nc(cc1)ccc1C(O)=O'],
+    ['benzene', 'c1ccccc1', 'c1ccccc1'],
+    ['indole', 'c1ccc2[nH]ccc2c1', 'c1c(cccc2)c2[nH]c1'],
+    ['2-pyridone, not aromatic to the library', 'O=c1cccc[nH]1', 'O=C1NC=CC=C1'],
+    ['N-methylpyridinium', 'C[n+]1ccccc1', 'C[n+]1ccccc1'],
+    ['L-alanine', 'C[C@H](N)C(=O)O', 'C[C@@H](C(O)=O)N'],
+    ['(E)-2-butenoic acid', 'C/C=C/C(=O)O', 'C/C=C/C(O)=O'],
+  ])('%s', async (_name, smiles, written) => {
+    const plain = core.smilesToRecord(OCL, smiles);
+    const full = OCL.Molecule.fromSmiles(smiles);
+    full.addImplicitHydrogens();
+    const withH = core.recordFromMolecule(OCL, full);
+    const hFirst = (record: core.StructureRecord) => {
+      const order = shuffledIndices(record.atoms.length, 3);
+      return [...order.filter((i) => record.atoms[i]!.el === 'H'), ...order.filter((i) => record.atoms[i]!.el !== 'H')];
+    };
+    const documents = [
+      documentOf(plain, plain.atoms.map((_, i) => i), plain.bonds.map((_, j) => j)),
+      documentOf(plain, shuffledIndices(plain.atoms.length, 1), shuffledIndices(plain.bonds.length, 2)),
+      documentOf(withH, shuffledIndices(withH.atoms.length, 5), shuffledIndices(withH.bonds.length, 6)),
+      documentOf(withH, hFirst(withH), shuffledIndices(withH.bonds.length, 7)),
+    ];
+    const { store, figures, copied } = page();
+    for (const text of documents) {
+      store.run((e) => e.loadDocumentText(text, '', 'Drawing', true));
+      await figures.copyAs('smiles');
+    }
+    expect(copied).toEqual(documents.map(() => written));
+  });
+});
+
+describe('configurations exported', () => {
+  // What the drawing shows is written, or the notice says what is left out:
+  // the library writes no @ or @@ for a metal or an aziridine nitrogen.
+  it.each([
+    ['a stereocentre', 'C[C@H](N)C(=O)O', 'C[C@@H](C(O)=O)N', 'Copied SMILES'],
+    ['an E,E ring diene drawn with its hydrogens', '[H]\\C1=C(\\[H])/C(/[H])=C([H])/CCCCCCCC1', 'C1CCC/C=C/C=C/CCCC1', 'Copied SMILES'],
+    ['a zinc centre', 'C[Zn@](Cl)(Br)N', 'C[Zn](N)(Cl)Br', 'Copied SMILES. The SMILES leaves out the configuration of 1 stereocentre (Zn): Quorix cannot write it in SMILES.'],
+    [
+      'a copper centre, two zinc centres and a carbon centre',
+      'F[Cu@@](Cl)(Br)N.C[Zn@](Cl)(Br)N.C[Zn@@](Cl)(Br)N.C[C@H](N)C(=O)O',
+      'C[C@@H](C(O)=O)N.C[Zn](N)(Cl)Br.C[Zn](N)(Cl)Br.N[Cu](F)(Cl)Br',
+      'Copied SMILES. The SMILES leaves out the configurations of 3 stereocentres (2 Zn and Cu): Quorix cannot write them in SMILES.',
+    ],
+  ])('%s', async (_name, smiles, written, notice) => {
+    const { store, chemistry, figures, copied } = page();
+    expect(await chemistry.pasteSmiles(smiles)).toBe(true);
+    await figures.copyAs('smiles');
+    expect(copied).toEqual([written]);
+    expect(store.editor.toast().text).toBe(notice);
   });
 });
 
@@ -667,11 +763,11 @@ describe('placeholders', () => {
   // SMILES written of the record has "*" there (RDKit's dummy atom).
   it.each([
     ['SMILES *', 'smiles', '*CC(=O)O', [''], '*CC(O)=O'],
-    ['SMILES [*] on a ring', 'smiles', 'c1ccccc1[*]', [''], '*C1=CC=CC=C1'],
+    ['SMILES [*] on a ring', 'smiles', 'c1ccccc1[*]', [''], '*c1ccccc1'],
     ['SMILES *C', 'smiles', '*C', [''], '*C'],
     ['SMILES [1*]', 'smiles', '[1*]C', [''], '*C'],
     ['SMILES [*:1]', 'smiles', '[*:1]C', [''], '*C'],
-    ['SMILES with two', 'smiles', '*c1ccc(*)cc1', ['', ''], '*C1=CC=C(*)C=C1'],
+    ['SMILES with two', 'smiles', '*c1ccc(*)cc1', ['', ''], '*c1ccc(*)cc1'],
     ['SMILES * on a stereocentre', 'smiles', '*[C@@H](N)C(=O)O', [''], '*[C@H](C(O)=O)N'],
     ['V2000 2-D *', 'molfile', v2000('*'), [''], '*CC=O'],
     ['V2000 2-D A', 'molfile', v2000('A'), [''], '*CC=O'],
@@ -682,9 +778,9 @@ describe('placeholders', () => {
     ['V2000 2-D R# of R group 1', 'molfile', v2000('R#', { extra: 'M  RGP  1   1   1' }), ['R#'], '*CC=O'],
     ['V2000 3-D *', 'molfile', v2000('*', { depth: true }), [''], '*CC=O'],
     ['V2000 3-D R#', 'molfile', v2000('R#', { depth: true }), ['R#'], '*CC=O'],
-    ['V2000 aromatic *', 'molfile', aromatic('*'), [''], '*C1=CC=CC=C1'],
-    ['V2000 aromatic A', 'molfile', aromatic('A'), [''], '*C1=CC=CC=C1'],
-    ['V2000 aromatic R#', 'molfile', aromatic('R#'), ['R#'], '*C1=CC=CC=C1'],
+    ['V2000 aromatic *', 'molfile', aromatic('*'), [''], '*c1ccccc1'],
+    ['V2000 aromatic A', 'molfile', aromatic('A'), [''], '*c1ccccc1'],
+    ['V2000 aromatic R#', 'molfile', aromatic('R#'), ['R#'], '*c1ccccc1'],
     ['V3000 *', 'molfile', v3000('*'), [''], '*CC=O'],
     ['V3000 A', 'molfile', v3000('A'), [''], '*CC=O'],
     ['V3000 Q', 'molfile', v3000('Q'), [''], '*CC=O'],
@@ -717,13 +813,13 @@ describe('placeholders', () => {
   const palette: Road = (p, text) => p.chemistry.placeSmiles(text);
   it.each([
     ['opened SMILES', open, '*CC(=O)O', ['X'], 'C2H3O2', '*CC(O)=O'],
-    ['opened SMILES [*:1] on a ring', open, 'c1ccccc1[*:1]', ['X'], 'C6H5', '*C1=CC=CC=C1'],
+    ['opened SMILES [*:1] on a ring', open, 'c1ccccc1[*:1]', ['X'], 'C6H5', '*c1ccccc1'],
     ['pasted SMILES', paste, '*CC(=O)O', ['X'], 'C2H3O2', '*CC(O)=O'],
     ['the palette’s SMILES', palette, '[1*]C', ['X'], 'CH3', '*C'],
     ['an opened 2-D Molfile (the engine’s own reader)', open, v2000('A'), ['X'], 'C2H3O', '*CC=O'],
     ['an opened 3-D Molfile', open, v2000('*', { depth: true }), ['X'], 'C2H3O', '*CC=O'],
     ['an opened 3-D Molfile with R#', open, v2000('R#', { depth: true }), ['R'], 'C2H3O', '*CC=O'],
-    ['an opened aromatic Molfile', open, aromatic('Q'), ['X'], 'C6H5', '*C1=CC=CC=C1'],
+    ['an opened aromatic Molfile', open, aromatic('Q'), ['X'], 'C6H5', '*c1ccccc1'],
     ['an opened V3000 Molfile', open, v3000('*'), ['X'], 'C2H3O', '*CC=O'],
     ['an opened V3000 Molfile with R#', open, v3000('R# RGROUPS=(1 1)'), ['R'], 'C2H3O', '*CC=O'],
     ['a pasted V3000 Molfile with L', paste, v3000('L'), ['X'], 'C2H3O', '*CC=O'],

@@ -176,7 +176,7 @@ describe('over the desktop shell', () => {
         },
         pasteMolfile: unused,
         molfileOfScope: unused,
-        smilesOfScope: unused,
+        exportedSmiles: unused,
       },
     });
     await figures.runClipboard('paste');
@@ -210,7 +210,7 @@ describe('over the desktop shell', () => {
         },
         pasteMolfile: unused,
         molfileOfScope: unused,
-        smilesOfScope: unused,
+        exportedSmiles: unused,
       },
     });
     for (const text of [...malformed, 'C(C)']) {

@@ -50,6 +50,7 @@ Runs with Debian's python3 (python3-rdkit, python3-openbabel).
 import base64
 import json
 import os
+import random
 import re
 import struct
 import subprocess
@@ -65,7 +66,7 @@ from rdkit.Chem import rdDepictor
 from page_files import (RING_SMILES, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens, embedded,
                         flat_view, fullerene, geometries, has_either, hydrogen_notices, hydrogens_molfiles,
                         keeps_configurations, molfile_as_written, other_program_files, page_open, reads_as_drawn,
-                        real_molecules, real_smiles, same_in_space, smiles_as_written, smiles_verdicts, stereo_smiles, tautomer, three_d_records, truncations, with_a_bond_raised,
+                        real_molecules, real_smiles, same_in_space, shuffled, smiles_as_written, smiles_verdicts, stereo_smiles, tautomer, three_d_records, truncations, with_a_bond_raised,
                         with_drawn_hydrogens, with_hydrogens, without_either)
 
 RDLogger.DisableLog("rdApp.*")
@@ -591,6 +592,60 @@ def check_real_smiles():
         stereo += "@" in want or "/" in want or "\\" in want
         check(got == want, f"SMILES of {name}: ours {answer['smiles']} reads as {got}, want {want}")
     check(stereo >= 30, f"real molecules with stereocentres or E/Z to compare ({stereo})")
+
+
+# Drawings whose SMILES once depended on the order of their atoms: an H
+# listed early took the hydrogens away from the atoms after it (ethanol came
+# out CC[O]) or had the export refused, and symmetric molecules came out in
+# orders that followed the drawing's.
+ANY_ORDER_SMILES = {
+    "ethanol": "CCO",
+    "4-aminobenzoic acid": "Nc1ccc(cc1)C(=O)O",
+    "benzene": "c1ccccc1",
+    "anthracene": "c1ccc2cc3ccccc3cc2c1",
+    "2,2'-dithiobis(benzothiazole)": "c1ccc2sc(SSc3nc4ccccc4s3)nc2c1",
+    "L-tryptophan": "N[C@@H](Cc1c[nH]c2ccccc12)C(=O)O",
+    "caffeine": "Cn1cnc2c1c(=O)n(C)c(=O)n2C",
+    "quinine": "COc1ccc2nccc([C@@H](O)[C@@H]3C[C@@H]4CCN3C[C@@H]4C=C)c2c1",
+    "(E)-stilbene": "C(=C/c1ccccc1)\\c1ccccc1",
+    "an E,Z ring diene": "C1CCC/C=C/C=C\\CCCC1",
+}
+
+
+def check_smiles_in_any_order():
+    """Each drawing as RDKit writes its Molfile, listed in other orders and
+    with every hydrogen drawn (shuffled, and listed first): one text, which
+    RDKit reads as the file (Open Babel's InChI where a geometry is marked on
+    a drawn hydrogen)."""
+    rng = random.Random(11)
+    cases = []
+    for name, smiles in ANY_ORDER_SMILES.items():
+        mol = Chem.MolFromSmiles(smiles)
+        rdDepictor.Compute2DCoords(mol)
+        block = Chem.MolToMolBlock(mol)
+        with_h = Chem.MolToMolBlock(Chem.AddHs(mol, addCoords=True))
+        cases += [(name, "as listed", block), (name, "shuffled", shuffled(block, rng)),
+                  (name, "every H drawn, shuffled", shuffled(with_h, rng)),
+                  (name, "every H drawn, H first", shuffled(with_h, rng, hydrogens_first=True))]
+    answers = opened([text for _, _, text in cases], ".mol")
+    if answers is None:
+        return
+    first = {}
+    for (name, order, text), answer in zip(cases, answers):
+        if "smiles" not in answer:
+            check(False, f"SMILES in any order, {name}, {order}: {answer.get('smilesError') or answer.get('error')}")
+            continue
+        ours = answer["smiles"]
+        want = inchi(text, "mol") if "/" in ANY_ORDER_SMILES[name] else canonical(Chem.MolFromMolBlock(text))
+        got = inchi(ours, "smi") if "/" in ANY_ORDER_SMILES[name] else smiles_of(ours)
+        check(got == want, f"SMILES in any order, {name}, {order}: ours {ours} reads as {got}, want {want}")
+        check(first.setdefault(name, ours) == ours, f"SMILES in any order, {name}, {order}: {ours}, as listed {first[name]}")
+
+
+def inchi(text, kind):
+    """Open Babel's InChI of a text (it reads a geometry marked on a drawn hydrogen as written)."""
+    mol = pybel.readstring(kind, text)
+    return mol.write("inchi").strip()
 
 
 def check_ring_closures():
@@ -1226,6 +1281,7 @@ check_bridged_three_d()
 check_hydrogens()
 check_our_smiles()
 check_smiles_as_drawn()
+check_smiles_in_any_order()
 check_real_smiles()
 check_ring_closures()
 check_malformed_smiles()

@@ -5,7 +5,9 @@
 // it (labels expanded by the engine, the text by ocl_core.js). Reads a JSON
 // list of files {name, text} on standard input and prints, for each, the
 // JSON object {document, smiles} or {error}, with {smilesError} when only
-// the SMILES failed, and {notice} when opening said something.
+// the SMILES failed, {leftOut} (the elements of stereocentres drawn with a
+// wedge or hash that the SMILES leaves out, as the export notice names them)
+// and {notice} when opening said something.
 //
 //   node page_chemistry.mjs WASM_DIR < files.json
 import { readFileSync } from 'node:fs';
@@ -27,7 +29,9 @@ for (const file of JSON.parse(readFileSync(0, 'utf8'))) {
   if (toast.shown) answer.notice = toast.text;
   const record = structures.smilesRecord();
   try {
-    answer.smiles = record ? core.recordToSmiles(OCL, JSON.parse(record)) : '';
+    const written = record ? core.recordSmiles(OCL, JSON.parse(record)) : { smiles: '', leftOut: [] };
+    answer.smiles = written.smiles;
+    if (written.leftOut.length) answer.leftOut = written.leftOut;
   } catch (failure) {
     answer.smilesError = failure.message;
   }

@@ -520,3 +520,33 @@ def clean_up(drawings, flips=None):
     if run.returncode != 0:
         raise RuntimeError(f"clean_up_documents.mjs failed: {run.stderr.decode()[-600:]}")
     return json.loads(run.stdout)
+
+
+def shuffled(block, rng, hydrogens_first=False):
+    """A V2000 Molfile with its atoms (or only its heavy atoms, hydrogens
+    moved first) and its bonds listed in a random order; wedges keep their
+    narrow end."""
+    lines = block.split("\n")
+    atoms, bonds = int(lines[3][:3]), int(lines[3][3:6])
+    atom_lines = lines[4:4 + atoms]
+    order = list(range(atoms))
+    rng.shuffle(order)
+    if hydrogens_first:
+        order.sort(key=lambda i: atom_lines[i][31:34].strip() != "H")
+    new = {old: k + 1 for k, old in enumerate(order)}
+    bond_lines = []
+    for line in lines[4 + atoms:4 + atoms + bonds]:
+        a, b = new[int(line[:3]) - 1], new[int(line[3:6]) - 1]
+        if line[9:12].strip() in ("", "0") and rng.random() < 0.5:
+            a, b = b, a
+        bond_lines.append(f"{a:>3}{b:>3}{line[6:]}")
+    rng.shuffle(bond_lines)
+    rest = []
+    for line in lines[4 + atoms + bonds:]:
+        if line[:6] in ("M  CHG", "M  ISO", "M  RAD"):
+            n = int(line[6:9])
+            pairs = [(new[int(line[10 + 8 * k:13 + 8 * k]) - 1], line[14 + 8 * k:17 + 8 * k]) for k in range(n)]
+            line = line[:9] + "".join(f" {a:>3} {v}" for a, v in pairs)
+        rest.append(line)
+    return "\n".join(lines[:4] + [atom_lines[i] for i in order] + bond_lines + rest)
+

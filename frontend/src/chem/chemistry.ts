@@ -299,6 +299,21 @@ export class Chemistry {
   }
 
   /**
+   * The isomeric SMILES of the scope for Export and Copy, and the elements of
+   * the stereocentres drawn with a wedge or hash that it leaves out; null
+   * when it holds no atom. A newer request cancels this one.
+   */
+  async exportedSmiles(): Promise<{ text: string; leftOut: string[] } | null> {
+    const record = this.run((s) => s.smilesRecord());
+    if (!record) return null;
+    const written = await this.withWork(
+      (work) => this.bridge.call<{ smiles: string; leftOut: string[] }>('recordSmiles', [record], { signal: work, channel: 'smiles-out' }),
+      false,
+    );
+    return { text: written.smiles, leftOut: written.leftOut };
+  }
+
+  /**
    * The Molfile of the scope as it is now, named `name`, its expanded labels
    * laid out by the library (the plain expansion stands where the library
    * cannot); null when the scope holds no atom. Rejects with the writer's

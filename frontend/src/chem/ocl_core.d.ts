@@ -69,6 +69,8 @@ export function layOutKeeping(
 export function smilesToRecord(ocl: Ocl, text: string, reading?: string): StructureRecord;
 export function molfileToRecord(ocl: Ocl, text: string): StructureRecord;
 export function recordToSmiles(ocl: Ocl, record: StructureRecord): string;
+export function recordSmiles(ocl: Ocl, record: StructureRecord): { smiles: string; leftOut: string[] };
+export function moleculeOfRecord(ocl: Ocl, record: StructureRecord): { mol: import('openchemlib').Molecule; atomOf: number[] };
 export function layoutRecord(ocl: Ocl, record: StructureRecord): StructureRecord;
 export function recordProperties(ocl: Ocl, record: StructureRecord): PropertySummary;
 export const operations: Record<string, (ocl: Ocl, args: unknown[]) => unknown>;

@@ -4,11 +4,11 @@
 // Plain JavaScript, so that the worker, the tests and the interop check run
 // the very same code. `ocl` is the library's module (OpenChemLib).
 import { hasPerfectMatching, resolveDelocalizedBonds } from './kekule.js';
-import { SmilesWriteError, writeIsomericSmiles } from './smiles_writer.js';
+import { SmilesWriteError, writeSmiles } from './smiles_writer.js';
 import { geometriesOf, layOutKeeping, plainLayout } from './layouts.js';
-import { lastElement, moleculeFromRecord, recordFromMolecule } from './records.js';
+import { lastElement, moleculeFromRecord, moleculeOfRecord, recordFromMolecule } from './records.js';
 
-export { moleculeFromRecord, recordFromMolecule } from './records.js';
+export { moleculeFromRecord, moleculeOfRecord, recordFromMolecule } from './records.js';
 export { changedConfigurations, configurationsOf, geometriesOf, layOutKeeping } from './layouts.js';
 
 /** A failure of the library itself, as opposed to one in loading it. */
@@ -365,10 +365,15 @@ export function molfileToRecord(ocl, text) {
 }
 
 // The isomeric SMILES of a record's molecule as drawn, with the hydrogens
-// the record gives its atoms ("implicitHydrogens"); atoms that are no
-// element are written "*" (the library writes "?").
-function smilesOf(ocl, mol, record) {
-  return writeIsomericSmiles(ocl, mol, (record.atoms ?? []).map((a) => a.implicitHydrogens));
+// the record gives its atoms ("implicitHydrogens", by the record's atoms,
+// which the molecule may list in another order); atoms that are no element
+// are written "*" (the library writes "?").
+function smilesOf(ocl, { mol, atomOf }, record) {
+  const hydrogens = [];
+  (record.atoms ?? []).forEach((a, i) => {
+    hydrogens[atomOf[i]] = a.implicitHydrogens;
+  });
+  return writeSmiles(ocl, mol, hydrogens);
 }
 
 /**
@@ -376,7 +381,16 @@ function smilesOf(ocl, mol, record) {
  * smiles_writer.js); atoms that are no element are written "*".
  */
 export function recordToSmiles(ocl, record) {
-  return guarded(() => smilesOf(ocl, moleculeFromRecord(ocl, record), record));
+  return recordSmiles(ocl, record).smiles;
+}
+
+/**
+ * The SMILES of a record as `recordToSmiles` writes it, and the elements of
+ * the stereocentres drawn with a wedge or hash whose configuration it leaves
+ * out: {smiles, leftOut}.
+ */
+export function recordSmiles(ocl, record) {
+  return guarded(() => smilesOf(ocl, moleculeOfRecord(ocl, record), record));
 }
 
 /**
@@ -403,8 +417,9 @@ export function layoutRecord(ocl, record) {
 /** Molecular properties of a record; the numbers NaN when it holds placeholders. */
 export function recordProperties(ocl, record) {
   return guarded(() => {
-    const mol = moleculeFromRecord(ocl, record);
-    const smiles = smilesOf(ocl, mol, record);
+    const built = moleculeOfRecord(ocl, record);
+    const { mol } = built;
+    const { smiles } = smilesOf(ocl, built, record);
     if ((record.atoms ?? []).some((a) => !a.el)) {
       return { smiles, logP: NaN, tpsa: NaN, donors: NaN, acceptors: NaN, rotatableBonds: NaN, stereoCenters: NaN };
     }
@@ -426,6 +441,7 @@ export const operations = {
   smilesToRecord: (ocl, [text, kekule]) => smilesToRecord(ocl, text, kekule),
   molfileToRecord: (ocl, [text]) => molfileToRecord(ocl, text),
   recordToSmiles: (ocl, [record]) => recordToSmiles(ocl, JSON.parse(record)),
+  recordSmiles: (ocl, [record]) => recordSmiles(ocl, JSON.parse(record)),
   layoutRecord: (ocl, [record]) => JSON.stringify(layoutRecord(ocl, JSON.parse(record))),
   recordProperties: (ocl, [record]) => recordProperties(ocl, JSON.parse(record)),
 };

@@ -12,7 +12,12 @@ const radicals = (ocl) => new Map([
   [ocl.Molecule.cAtomRadicalStateS, 2],
 ]);
 
-/** Builds the library's molecule of a record; atom i of the record is atom i of the molecule. */
+/**
+ * Builds the library's molecule of a record. Atom i of the record is atom i
+ * of the molecule as long as its helper arrays are not made; making them
+ * moves plain hydrogen atoms (and their bonds) behind the others, so a record
+ * that lists one before another atom needs `moleculeOfRecord`.
+ */
 export function moleculeFromRecord(ocl, record) {
   const { Molecule } = ocl;
   const atoms = record.atoms ?? [];
@@ -45,6 +50,24 @@ export function moleculeFromRecord(ocl, record) {
   // Stereo centres are perceived from the coordinates and wedges when a call
   // needs them (perceiving them costs half a minute for 5,000 atoms).
   return mol;
+}
+
+/**
+ * The library's molecule of a record with its atoms where they stay: the
+ * plain hydrogen atoms already moved behind the others (as the library does
+ * when a call first needs its neighbour lists), and `atomOf[i]`, the
+ * molecule's atom for atom i of the record. Anything indexed by the record's
+ * atoms must go through `atomOf` (an H drawn first, a Molfile that lists
+ * its H early, Show Explicit Hydrogens followed by more drawing).
+ */
+export function moleculeOfRecord(ocl, record) {
+  const mol = moleculeFromRecord(ocl, record);
+  const n = mol.getAllAtoms();
+  const moved = n ? mol.getHandleHydrogenMap() : null;
+  mol.ensureHelperArrays(ocl.Molecule.cHelperNeighbours);
+  const atomOf = [];
+  for (let i = 0; i < n; i++) atomOf.push(moved ? moved[i] : i);
+  return { mol, atomOf };
 }
 
 /** The record of a molecule, in its own atom order, with map numbers when it has them. */

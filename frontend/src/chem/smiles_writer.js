@@ -1,21 +1,29 @@
-// Isomeric SMILES that other programs read back as the drawing.
+// Isomeric SMILES that other programs read back as drawn.
 //
 // The library's writer takes the molecule for what its own chemistry makes
-// of it: it writes rings that it perceives as aromatic in lower case (a
-// cyclic cumulene becomes benzene, an over-bonded pyrazole a valid one with
-// one hydrogen more), mixes aromatic and Kekulé atoms in large fullerenes
-// (which other readers refuse), and gives each atom the hydrogens of its own
-// valence model. Its text is therefore used only for the order in which the
-// atoms are written, the branches, the ring closures and the @ and @@ of the
-// stereo centres: the library writes the molecule with every atom numbered
-// (by the library's canonical ranking, so that the text stays canonical),
-// which tells which atom each token stands for, and every atom and bond is
-// then written from the drawing itself. The text is Kekulé (each bond with
-// the order drawn), and an atom is written in brackets with its hydrogen
-// count wherever the drawing's count is not the one a reader assumes (a
-// carbon with a valence warning is "[C]"). Hydrogen atoms that the library
-// folds into their neighbour are counted in that neighbour's hydrogens. A
-// text that does not hold every atom and bond of the drawing is refused.
+// of it: it gives each atom the hydrogens of its own valence model, writes
+// rings that it perceives as aromatic in lower case (a cyclic cumulene
+// becomes benzene, an over-bonded pyrazole a valid one with one hydrogen
+// more), and mixes aromatic and Kekulé atoms in large fullerenes (which
+// other readers refuse). Its text is therefore used for the order in which
+// the atoms are written, the branches, the ring closures, the @ and @@ of
+// the stereo centres and which atoms it writes in lower case: the library
+// writes the molecule with every atom numbered by its index, which tells
+// which atom each token stands for, and every atom and bond is then written
+// from the drawing itself.
+//
+// A molecule keeps the library's lower case where a reader makes of it what
+// is drawn: each aromatic atom unbracketed only where a reader gives it the
+// drawing's hydrogens (else in brackets with its count, [nH]), and the
+// drawing's double bonds one Kekulé structure of the aromatic atoms that a
+// reader gives a double bond. Elsewhere (an over-bonded ring, a cyclic
+// cumulene, a fullerene the library writes half aromatic) the molecule is
+// written Kekulé, each bond with the order drawn and an atom in brackets
+// wherever the drawing's count of hydrogens is not the one a reader assumes
+// (a carbon with a valence warning is "[C]"). Hydrogen atoms that the
+// library folds into their neighbour are counted in that neighbour's
+// hydrogens. A structure whose text would not hold every atom and bond of
+// the drawing is refused.
 //
 // The library's writer may mark a double bond's neighbours with
 // contradictory / and \ (two neighbours that lie on opposite sides written
@@ -38,73 +46,198 @@ export const inconsistentGeometryMessage = 'The double-bond geometry of this str
 export const tooManyRingsMessage =
   'This structure has too many rings to write as SMILES that other programs can read back (more than 98 ring closures open at once).';
 export const incompleteTextMessage =
-  'This structure cannot be written as SMILES: the chemistry library’s text of it leaves out part of the drawing.';
+  'This structure cannot be written as SMILES: some of its atoms or bonds have no SMILES form that reads back as drawn.';
+export const hydrogenAtomMessage =
+  'This structure cannot be written as SMILES: a hydrogen atom drawn with a radical has no SMILES form that reads back as drawn.';
 export const centreHydrogensMessage =
-  'This structure cannot be written as SMILES: a stereocentre has another number of hydrogens in the drawing than the chemistry library gives it, so its configuration cannot be written as drawn.';
+  'This structure cannot be written as SMILES: a stereocentre has an unusual number of hydrogens for its bonds, so its configuration cannot be written as drawn.';
 
 /**
  * The isomeric SMILES of a molecule whose atoms carry their drawing
  * coordinates, written as drawn. `hydrogens[i]` is the number of implicit
- * hydrogens that the drawing gives atom i (the library's own count where it
- * is not a number).
+ * hydrogens that the drawing gives atom i of the molecule as it stands once
+ * its helper arrays are made (`moleculeOfRecord`); the library's own count
+ * where it is not a number.
  */
-export function writeIsomericSmiles(ocl, mol, hydrogens = []) {
-  const n = mol.getAllAtoms();
-  const orders = [];
-  for (let j = 0; j < mol.getAllBonds(); j++) orders.push(mol.getBondOrder(j));
-  const implicit = [];
-  for (let i = 0; i < n; i++) implicit.push(Number.isInteger(hydrogens[i]) && hydrogens[i] >= 0 ? hydrogens[i] : mol.getImplicitHydrogens(i));
-
-  const numbers = canonicalNumbers(ocl, mol);
-  const maps = [];
-  for (let i = 0; i < n; i++) maps.push(mol.getAtomMapNo(i));
-  let numbered;
-  try {
-    for (let i = 0; i < n; i++) mol.setAtomMapNo(i, numbers[i], false);
-    numbered = mol.toIsomericSmiles({ includeMapping: true });
-  } finally {
-    for (let i = 0; i < n; i++) mol.setAtomMapNo(i, maps[i], false);
-  }
-  if (numbered.includes('%99')) throw new SmilesWriteError(tooManyRingsMessage);
-  const atomOf = new Map(numbers.map((number, i) => [number, i]));
-  const tokens = tokenize(numbered, atomOf);
-  if (!tokens) throw new SmilesWriteError(incompleteTextMessage);
-  const written = writtenBonds(tokens);
-  const drawing = drawnAs(mol, orders, implicit, tokens, written);
-  if (!drawing) throw new SmilesWriteError(incompleteTextMessage);
-  const marks = /[/\\]/.test(numbered) ? doubleBondMarks(ocl, mol, tokens, written) : new Map();
-  const atomTexts = tokens.filter((token) => token.t === 'atom').map((token) => atomText(mol, token, drawing));
-  return render(tokens, atomTexts, bondTexts(written, drawing.orderOf, marks));
+export function writeIsomericSmiles(ocl, drawn, hydrogens = []) {
+  return writeSmiles(ocl, drawn, hydrogens).smiles;
 }
 
 /**
- * Numbers from 1 for the atoms, by the library's canonical ranking where it
- * gives one, so that the numbered text is written in the canonical order.
+ * As `writeIsomericSmiles`, with the stereocentres that the drawing shows
+ * (a wedge or hash starting at them) and the text leaves out: {smiles,
+ * leftOut}, `leftOut` holding the element of each such centre. The library
+ * writes @ and @@ only for centres it perceives, a metal with four or more
+ * ligands or a nitrogen of an aziridine not among them.
  */
-function canonicalNumbers(ocl, mol) {
+export function writeSmiles(ocl, drawn, hydrogens = []) {
+  drawn.ensureHelperArrays(ocl.Molecule.cHelperNeighbours);
+  const own = [];
+  for (let i = 0; i < drawn.getAllAtoms(); i++) own.push(Number.isInteger(hydrogens[i]) && hydrogens[i] >= 0 ? hydrogens[i] : drawn.getImplicitHydrogens(i));
+  const { mol, implicit, orderOf } = canonicalCopy(ocl, drawn, own);
   const n = mol.getAllAtoms();
+  let numbered;
+  try {
+    for (let i = 0; i < n; i++) mol.setAtomMapNo(i, i + 1, false);
+    numbered = mol.toIsomericSmiles({ includeMapping: true });
+  } finally {
+    for (let i = 0; i < n; i++) mol.setAtomMapNo(i, 0, false);
+  }
+  if (numbered.includes('%99')) throw new SmilesWriteError(tooManyRingsMessage);
+  const tokens = tokenize(numbered, n);
+  if (!tokens) throw new SmilesWriteError(incompleteTextMessage);
+  const written = writtenBonds(tokens);
+  const drawing = drawnAs(mol, implicit, orderOf, tokens, written);
+  if (drawing.missing !== undefined) {
+    const radicalHydrogen = drawing.missing >= 0 && mol.getAtomicNo(drawing.missing) === 1 && mol.getAtomRadical(drawing.missing);
+    throw new SmilesWriteError(radicalHydrogen ? hydrogenAtomMessage : incompleteTextMessage);
+  }
+  const aromatic = aromaticAtoms(mol, tokens, written, drawing);
+  const marks = /[/\\]/.test(numbered) ? doubleBondMarks(ocl, mol, tokens, written) : new Map();
+  const atomTexts = tokens.filter((token) => token.t === 'atom').map((token) => atomText(mol, token, drawing, aromatic));
+  const smiles = render(tokens, atomTexts, bondTexts(written, drawing.orderOf, marks, aromatic));
+  return { smiles, leftOut: leftOutCentres(ocl, mol, tokens, drawing) };
+}
+
+/**
+ * The elements of the atoms that the drawing shows as stereocentres and the
+ * text writes without @ or @@: a wedge or hash starts at the atom, whose
+ * neighbours (a hydrogen counted as one) are four or more and all of
+ * different kinds, or three in a three-membered ring.
+ */
+function leftOutCentres(ocl, mol, tokens, drawing) {
+  const { Molecule } = ocl;
+  const wedged = new Set();
+  for (let j = 0; j < mol.getAllBonds(); j++) {
+    const type = mol.getBondType(j);
+    if (type === Molecule.cBondTypeUp || type === Molecule.cBondTypeDown) wedged.add(mol.getBondAtom(0, j));
+  }
+  const out = [];
+  if (wedged.size === 0) return out;
+  const unmarked = tokens.filter((token) => token.t === 'atom' && !token.chirality && wedged.has(token.atom));
+  if (unmarked.length === 0) return out;
+  mol.ensureHelperArrays(Molecule.cHelperSymmetrySimple);
+  for (const { atom } of unmarked) {
+    const ranks = [];
+    const hydrogens = drawing.hydrogens[atom];
+    for (let k = 0; k < mol.getAllConnAtoms(atom); k++) {
+      const other = mol.getConnAtom(atom, k);
+      if (mol.getAtomicNo(other) === 1 && !mol.getAtomMass(other) && !mol.getAtomCharge(other)) continue;
+      ranks.push(mol.getSymmetryRank(other));
+    }
+    if (hydrogens > 1 || new Set(ranks).size !== ranks.length) continue;
+    const neighbours = ranks.length + hydrogens;
+    if (neighbours >= 4 || (neighbours === 3 && mol.getAtomRingSize(atom) === 3)) out.push(mol.getAtomLabel(atom));
+  }
+  return out;
+}
+
+/**
+ * The molecule with its atoms in the library's canonical order (and its
+ * bonds by their atoms), and the drawing's hydrogens of each. The library
+ * writes atoms that its ranking cannot tell apart (the two rings of
+ * anthracene) in the order it finds them, and numbers in its text break
+ * such ties too: written in canonical order, the text does not depend on
+ * the order in which the atoms and bonds were drawn.
+ */
+function canonicalCopy(ocl, drawn, hydrogens) {
+  const { Molecule } = ocl;
+  const n = drawn.getAllAtoms();
   let rank = [];
   try {
-    rank = new ocl.Canonizer(mol).getFinalRank() ?? [];
+    rank = new ocl.Canonizer(drawn).getFinalRank() ?? [];
   } catch {
     rank = [];
   }
-  const used = new Set();
-  const out = [];
+  // Ranks from 1; atoms the ranking leaves out (plain hydrogen atoms) follow in their order.
+  const place = new Array(n).fill(-1);
+  const taken = new Set();
   for (let i = 0; i < n; i++) {
     const r = rank[i];
-    const ok = Number.isInteger(r) && r >= 1 && !used.has(r);
-    if (ok) used.add(r);
-    out.push(ok ? r : 0);
+    if (Number.isInteger(r) && r >= 1 && r <= n && !taken.has(r - 1)) {
+      place[i] = r - 1;
+      taken.add(r - 1);
+    }
   }
-  let next = 1;
+  let next = 0;
   for (let i = 0; i < n; i++) {
-    if (out[i]) continue;
-    while (used.has(next)) next++;
-    out[i] = next;
-    used.add(next);
+    if (place[i] >= 0) continue;
+    while (taken.has(next)) next++;
+    place[i] = next;
+    taken.add(next);
   }
-  return out;
+  const order = new Array(n);
+  for (let i = 0; i < n; i++) order[place[i]] = i;
+  const mol = new Molecule(Math.max(n, 1), Math.max(drawn.getAllBonds(), 1));
+  for (const i of order) {
+    const a = mol.addAtom(drawn.getAtomicNo(i));
+    mol.setAtomX(a, drawn.getAtomX(i));
+    mol.setAtomY(a, drawn.getAtomY(i));
+    if (drawn.getAtomCharge(i)) mol.setAtomCharge(a, drawn.getAtomCharge(i));
+    if (drawn.getAtomMass(i)) mol.setAtomMass(a, drawn.getAtomMass(i));
+    if (drawn.getAtomRadical(i)) mol.setAtomRadical(a, drawn.getAtomRadical(i));
+  }
+  const bonds = [];
+  for (let j = 0; j < drawn.getAllBonds(); j++) bonds.push(j);
+  const low = (j) => Math.min(place[drawn.getBondAtom(0, j)], place[drawn.getBondAtom(1, j)]);
+  const high = (j) => Math.max(place[drawn.getBondAtom(0, j)], place[drawn.getBondAtom(1, j)]);
+  bonds.sort((p, q) => low(p) - low(q) || high(p) - high(q));
+  // The library's text also follows where the drawing puts the double bonds
+  // of an aromatic ring (anthracene drawn with its rings swapped would come
+  // out otherwise): the copy has them delocalized, and the drawn orders are
+  // kept apart.
+  const delocalized = kekuleAromaticBonds(ocl, drawn);
+  const drawnOrders = [];
+  for (const j of bonds) {
+    const b = mol.addBond(place[drawn.getBondAtom(0, j)], place[drawn.getBondAtom(1, j)]);
+    mol.setBondType(b, delocalized.has(j) ? Molecule.cBondTypeDelocalized : drawn.getBondType(j));
+    drawnOrders.push([place[drawn.getBondAtom(0, j)], place[drawn.getBondAtom(1, j)], drawn.getBondOrder(j)]);
+  }
+  // Should the ranking have put a plain hydrogen atom before another atom,
+  // the library moves it once more.
+  const moved = n ? mol.getHandleHydrogenMap() : null;
+  mol.ensureHelperArrays(Molecule.cHelperRings);
+  const at = (i) => (moved ? moved[i] : i);
+  const implicit = new Array(n);
+  for (let i = 0; i < n; i++) implicit[at(place[i])] = hydrogens[i];
+  const orderOf = new Map(drawnOrders.map(([a, b, order]) => [pairKey(at(a), at(b)), order]));
+  return { mol, implicit, orderOf };
+}
+
+/**
+ * The bonds of the library's aromatic ring systems that the drawing gives
+ * a Kekulé structure: no atom of the system with more than one double bond
+ * in it, no triple bond. A system it does not (a cyclic cumulene, which the
+ * library takes for benzene) keeps its drawn bonds, so that what tells its
+ * atoms apart from a real ring's stays in the copy.
+ */
+function kekuleAromaticBonds(ocl, drawn) {
+  drawn.ensureHelperArrays(ocl.Molecule.cHelperRings);
+  const parent = new Map();
+  const find = (x) => {
+    while (parent.get(x) !== x) x = parent.get(x);
+    return x;
+  };
+  const aromatic = [];
+  for (let j = 0; j < drawn.getAllBonds(); j++) {
+    if (!drawn.isAromaticBond(j)) continue;
+    aromatic.push(j);
+    const a = drawn.getBondAtom(0, j);
+    const b = drawn.getBondAtom(1, j);
+    if (!parent.has(a)) parent.set(a, a);
+    if (!parent.has(b)) parent.set(b, b);
+    parent.set(find(a), find(b));
+  }
+  const doubles = new Map();
+  const broken = new Set();
+  for (const j of aromatic) {
+    const order = drawn.getBondOrder(j);
+    if (order > 2) broken.add(find(drawn.getBondAtom(0, j)));
+    if (order !== 2) continue;
+    for (const end of [drawn.getBondAtom(0, j), drawn.getBondAtom(1, j)]) doubles.set(end, (doubles.get(end) ?? 0) + 1);
+  }
+  for (const [atom, count] of doubles) if (count > 1) broken.add(find(atom));
+  return new Set(aromatic.filter((j) => !broken.has(find(drawn.getBondAtom(0, j)))));
 }
 
 // --- Tokens --------------------------------------------------------------------------
@@ -114,12 +247,13 @@ function canonicalNumbers(ocl, mol) {
 const bracketAtom = /^\[(\d*)(\?|\*|[A-Z][a-z]?|[a-z][a-z]?)(@@|@)?(?:H(\d*))?((?:\+|-)+\d*)?:(\d+)\]$/;
 
 /**
- * The tokens of the numbered text: atoms (with the molecule's atom, the
- * library's chirality mark and hydrogen count), bond symbols, branches, dots
- * and ring closures (with their numbers, all below 99 here), or null for a
- * text this reader does not follow.
+ * The tokens of the numbered text: atoms (with the molecule's atom, whether
+ * the library wrote it in lower case, its chirality mark and hydrogen
+ * count), bond symbols, branches, dots and ring closures (with their
+ * numbers, all below 99 here), or null for a text this reader does not
+ * follow.
  */
-function tokenize(text, atomOf) {
+function tokenize(text, atoms) {
   const tokens = [];
   const seen = new Set();
   let atom = -1;
@@ -130,11 +264,12 @@ function tokenize(text, atomOf) {
       const end = text.indexOf(']', i);
       if (end < 0) return null;
       const parts = bracketAtom.exec(text.slice(i, end + 1));
-      atom = parts ? atomOf.get(Number(parts[6])) ?? -1 : -1;
-      if (atom < 0 || seen.has(atom)) return null;
+      atom = parts ? Number(parts[6]) - 1 : -1;
+      if (atom < 0 || atom >= atoms || seen.has(atom)) return null;
       seen.add(atom);
       const hydrogens = parts[4] === undefined ? 0 : parts[4] === '' ? 1 : Number(parts[4]);
-      tokens.push({ t: 'atom', atom, chirality: parts[3] ?? '', hydrogens });
+      const aromatic = parts[2] >= 'a' && parts[2] <= 'z';
+      tokens.push({ t: 'atom', atom, aromatic, chirality: parts[3] ?? '', hydrogens });
       i = end + 1;
     } else if ('-=#$:/\\'.includes(c)) {
       tokens.push({ t: 'bond', text: c });
@@ -164,34 +299,36 @@ const pairKey = (a, b) => (a < b ? `${a},${b}` : `${b},${a}`);
  * written pair, and each written atom's hydrogens (implicit, and hydrogen
  * atoms that the library left out and folded into it) and the orders of its
  * written bonds; null when the text leaves out an atom or a bond (other than
- * a plain hydrogen atom on a written atom) or writes one that is not drawn.
+ * a plain hydrogen atom on a written atom) or writes one that is not drawn:
+ * {missing} then names the atom left out (-1 for a bond).
  */
-function drawnAs(mol, orders, implicit, tokens, written) {
+function drawnAs(mol, implicit, drawnOrders, tokens, written) {
   const n = mol.getAllAtoms();
   const isWritten = new Array(n).fill(false);
   for (const token of tokens) if (token.t === 'atom') isWritten[token.atom] = true;
   const hydrogens = [...implicit];
   const valence = new Array(n).fill(0);
   const orderOf = new Map();
-  for (let j = 0; j < orders.length; j++) {
+  for (let j = 0; j < mol.getAllBonds(); j++) {
     const a = mol.getBondAtom(0, j);
     const b = mol.getBondAtom(1, j);
+    const order = drawnOrders.get(pairKey(a, b));
     if (isWritten[a] && isWritten[b]) {
       const key = pairKey(a, b);
-      if (orderOf.has(key) || !written.bonds.has(key)) return null;
-      orderOf.set(key, orders[j]);
-      valence[a] += orders[j];
-      valence[b] += orders[j];
+      if (orderOf.has(key) || !written.bonds.has(key)) return { missing: -1 };
+      orderOf.set(key, order);
+      valence[a] += order;
+      valence[b] += order;
     }
   }
-  if (orderOf.size !== written.bonds.size) return null;
+  if (orderOf.size !== written.bonds.size) return { missing: -1 };
   for (let i = 0; i < n; i++) {
     if (isWritten[i]) continue;
     // A hydrogen atom left out stands for one hydrogen of its only neighbour.
     const plain = mol.getAtomicNo(i) === 1 && !mol.getAtomMass(i) && !mol.getAtomCharge(i) && !mol.getAtomRadical(i);
-    if (!plain || mol.getAllConnAtoms(i) !== 1) return null;
+    if (!plain || mol.getAllConnAtoms(i) !== 1) return { missing: i };
     const other = mol.getConnAtom(i, 0);
-    if (!isWritten[other] || orders[mol.getConnBond(i, 0)] !== 1) return null;
+    if (!isWritten[other] || drawnOrders.get(pairKey(i, other)) !== 1) return { missing: i };
     hydrogens[other]++;
   }
   return { hydrogens, valence, orderOf };
@@ -204,25 +341,159 @@ const organicValences = new Map([
   ['F', [1]], ['Cl', [1]], ['Br', [1]], ['I', [1]],
 ]);
 
+// The elements a reader takes in lower case, by their column, and the
+// valences of each column, for a bracket atom (whose charge moves it by as
+// many columns: [n+] is counted as carbon, [c-] as nitrogen, [o+] as
+// nitrogen).
+const aromaticColumns = new Map([
+  ['B', 13], ['C', 14], ['Si', 14], ['N', 15], ['P', 15], ['As', 15], ['O', 16], ['S', 16], ['Se', 16], ['Te', 16],
+]);
+const columnValences = new Map([[13, [3]], [14, [4]], [15, [3, 5]], [16, [2, 4, 6]]]);
+const unbracketedAromatic = new Set(['B', 'C', 'N', 'O', 'P', 'S']);
+
 function chargeText(charge) {
   if (charge === 0) return '';
   const sign = charge > 0 ? '+' : '-';
   return Math.abs(charge) === 1 ? sign : `${sign}${Math.abs(charge)}`;
 }
 
-/** The text of a written atom: unbracketed only where a reader gives it the drawing's hydrogens. */
-function atomText(mol, token, drawing) {
+/** Whether an atom is written with no charge, isotope, radical or chirality to state. */
+function isPlain(mol, token) {
   const i = token.atom;
-  const symbol = mol.getAtomicNo(i) === 0 ? '*' : mol.getAtomLabel(i);
+  return !token.chirality && !mol.getAtomCharge(i) && !mol.getAtomMass(i) && !mol.getAtomRadical(i);
+}
+
+/**
+ * How each atom that the library writes in lower case is to be written so
+ * that a reader makes of it what is drawn: by atom, whether it goes in
+ * brackets (with its hydrogens) or not. An atom missing from the answer is
+ * written Kekulé; the atoms of a molecule (a part between dots) are written
+ * in lower case all or none.
+ *
+ * A reader gives an aromatic atom one double bond among its aromatic bonds
+ * when its valence (the first of its element's, after its charge, that its
+ * bonds and stated hydrogens reach) leaves room for one; an unbracketed atom
+ * then gets the hydrogens that fill the rest. The drawing reads back as
+ * drawn when every aromatic atom has one drawn double bond among its
+ * aromatic bonds exactly where a reader gives it one, and nothing is left
+ * over: the drawn double bonds are then one Kekulé structure of the text.
+ */
+function aromaticAtoms(mol, tokens, written, drawing) {
+  const out = new Map();
+  const aromatic = new Set();
+  for (const token of tokens) if (token.t === 'atom' && token.aromatic) aromatic.add(token.atom);
+  if (aromatic.size === 0) return out;
+  // Per atom: the sum of its other bonds' drawn orders, its aromatic bonds and the drawn double ones among them.
+  const other = new Map();
+  const bonds = new Map();
+  const doubles = new Map();
+  let fits = true;
+  for (const [key, bond] of written.bonds) {
+    const [a, b] = key.split(',').map(Number);
+    const order = drawing.orderOf.get(key);
+    bond.aromatic = isAromaticBond(mol, a, b, bond, aromatic);
+    if (bond.aromatic) {
+      if (order > 2) fits = false;
+      for (const end of [a, b]) {
+        bonds.set(end, (bonds.get(end) ?? 0) + 1);
+        if (order === 2) doubles.set(end, (doubles.get(end) ?? 0) + 1);
+      }
+    } else {
+      for (const end of [a, b]) if (aromatic.has(end)) other.set(end, (other.get(end) ?? 0) + order);
+    }
+  }
+  // Molecules by their dots, and whether each fits.
+  const part = new Map();
+  const partFits = [];
+  let current = 0;
+  partFits.push(true);
+  for (const token of tokens) {
+    if (token.t === '.') {
+      current++;
+      partFits.push(true);
+    } else if (token.t === 'atom') {
+      part.set(token.atom, current);
+    }
+  }
+  for (const token of tokens) {
+    if (token.t !== 'atom') continue;
+    const i = token.atom;
+    // A reader refuses a molecule with an over-bonded atom; read as it
+    // stands (without its checks) it takes lower case for what it is, with
+    // no Kekulé structure: such a molecule is written Kekulé.
+    if (overBonded(mol, i, drawing)) partFits[part.get(i)] = false;
+    if (!token.aromatic) continue;
+    const form = aromaticForm(mol, token, drawing.hydrogens[i], other.get(i) ?? 0, bonds.get(i) ?? 0, doubles.get(i) ?? 0);
+    if (form === null || !fits) partFits[part.get(i)] = false;
+    else out.set(i, form);
+  }
+  for (const i of [...out.keys()]) if (!partFits[part.get(i)]) out.delete(i);
+  return out;
+}
+
+/** Whether an atom has more bonds and hydrogens than the highest valence of its element (after its charge). */
+function overBonded(mol, i, drawing) {
+  const symbol = mol.getAtomLabel(i);
+  const charge = mol.getAtomCharge(i);
+  const valences = charge === 0 ? organicValences.get(symbol) : aromaticColumns.has(symbol) ? columnValences.get(aromaticColumns.get(symbol) - charge) : undefined;
+  if (!valences) return false;
+  return drawing.valence[i] + drawing.hydrogens[i] > valences[valences.length - 1];
+}
+
+/**
+ * A bond that a reader takes as aromatic: written without a symbol between
+ * two atoms in lower case, in a ring (a reader takes one between two rings
+ * as single, so it is written "-").
+ */
+function isAromaticBond(mol, a, b, bond, aromatic) {
+  if (!aromatic.has(a) || !aromatic.has(b) || !bond.insert) return false;
+  const j = mol.getBond(a, b);
+  return j >= 0 && mol.isRingBond(j);
+}
+
+/**
+ * "plain" when an aromatic atom is written unbracketed, "bracket" when in
+ * brackets with its hydrogens, null when neither reads back as drawn.
+ */
+function aromaticForm(mol, token, hydrogens, otherOrders, aromaticBonds, drawnDoubles) {
+  if (drawnDoubles > 1) return null;
+  const i = token.atom;
+  const symbol = mol.getAtomLabel(i);
+  const column = aromaticColumns.get(symbol);
+  if (column === undefined) return null;
+  const used = otherOrders + aromaticBonds;
+  if (isPlain(mol, token) && unbracketedAromatic.has(symbol)) {
+    const fill = organicValences.get(symbol).find((v) => v >= used);
+    if (fill !== undefined) {
+      const double = fill - used >= 1 ? 1 : 0;
+      if (double === drawnDoubles && fill - used - double === hydrogens) return 'plain';
+    }
+  }
+  if (mol.getAtomRadical(i)) return null;
+  const valences = columnValences.get(column - mol.getAtomCharge(i));
+  if (!valences) return null;
+  const fill = valences.find((v) => v >= used + hydrogens);
+  if (fill === undefined) return null;
+  const double = fill - used - hydrogens >= 1 ? 1 : 0;
+  return double === drawnDoubles && fill - used - hydrogens - double === 0 ? 'bracket' : null;
+}
+
+/** The text of a written atom: unbracketed only where a reader gives it the drawing's hydrogens. */
+function atomText(mol, token, drawing, aromatic) {
+  const i = token.atom;
+  const form = aromatic.get(i);
+  const label = mol.getAtomicNo(i) === 0 ? '*' : mol.getAtomLabel(i);
+  const symbol = form ? label.toLowerCase() : label;
   const hydrogens = drawing.hydrogens[i];
   // A stereo centre's mark counts its hydrogen among the neighbours: the count must be the library's.
   if (token.chirality && hydrogens !== token.hydrogens) throw new SmilesWriteError(centreHydrogensMessage);
   const charge = mol.getAtomCharge(i);
   const mass = mol.getAtomMass(i);
-  const plain = !token.chirality && !charge && !mass && !mol.getAtomRadical(i);
-  if (plain && symbol === '*' && hydrogens === 0) return symbol;
+  const plain = isPlain(mol, token);
+  if (form === 'plain') return symbol;
+  if (!form && plain && symbol === '*' && hydrogens === 0) return symbol;
   const valences = organicValences.get(symbol);
-  if (plain && valences) {
+  if (!form && plain && valences) {
     const valence = drawing.valence[i];
     const fill = valences.find((v) => v >= valence);
     if (fill !== undefined && fill - valence === hydrogens) return symbol;
@@ -231,12 +502,22 @@ function atomText(mol, token, drawing) {
   return `[${mass || ''}${symbol}${token.chirality}${h}${chargeText(charge)}]`;
 }
 
-/** The text at each bond's slot: its / or \ mark, else the symbol of its drawn order. */
-function bondTexts(written, orderOf, marks) {
+/**
+ * The text at each bond's slot: its / or \ mark, else the symbol of its
+ * drawn order; nothing for a bond between aromatic atoms that a reader takes
+ * as aromatic, "-" for a single bond between them that it would.
+ */
+function bondTexts(written, orderOf, marks, aromatic) {
   const out = new Map();
   for (const [key, bond] of written.bonds) {
     const order = orderOf.get(key);
-    const text = marks.get(bond.slot)?.text ?? (order === 3 ? '#' : order === 2 ? '=' : '');
+    const [a, b] = key.split(',').map(Number);
+    const between = aromatic.has(a) && aromatic.has(b);
+    let text = marks.get(bond.slot)?.text;
+    if (text === undefined) {
+      if (between && bond.aromatic) text = '';
+      else text = order === 3 ? '#' : order === 2 ? '=' : between ? '-' : '';
+    }
     out.set(bond.slot, { text, insert: bond.insert });
   }
   return out;
@@ -349,18 +630,27 @@ function doubleBondMarks(ocl, mol, tokens, { bonds, key }) {
   };
 
   // The single bonds beside each end of a double bond, with the side of the
-  // axis a -> b each neighbour lies on (0: no side, see `drawnSide`).
+  // axis a -> b each neighbour lies on (0: no side, see `drawnSide`). A
+  // neighbour drawn on the bond's line lies opposite the end's other
+  // neighbour when that one shows a side: a drawn hydrogen atom, which the
+  // text leaves out, then gives the geometry its mark.
   const beside = (j) => {
     const a = mol.getBondAtom(0, j);
     const b = mol.getBondAtom(1, j);
     const out = [];
     for (const end of [a, b]) {
+      const around = [];
       for (let k = 0; k < mol.getAllConnAtoms(end); k++) {
         const bond = mol.getConnBond(end, k);
         const other = mol.getConnAtom(end, k);
+        if (bond === j) continue;
+        around.push({ bond, other, side: drawnSide(point(a), point(b), point(end), point(other)) });
+      }
+      for (const { bond, other, side } of around) {
         const written = bonds.get(key(end, other));
-        if (bond === j || mol.getBondOrder(bond) !== 1 || mol.isAromaticBond(bond) || !written) continue;
-        out.push({ end, id: key(end, other), written, side: drawnSide(point(a), point(b), point(end), point(other)) });
+        if (mol.getBondOrder(bond) !== 1 || mol.isAromaticBond(bond) || !written) continue;
+        const opposite = around.length === 2 && side === 0 ? -around.find((n) => n.other !== other).side : 0;
+        out.push({ end, id: key(end, other), written, side: side || opposite });
       }
     }
     return out;
@@ -374,6 +664,7 @@ function doubleBondMarks(ocl, mol, tokens, { bonds, key }) {
     const ends = [mol.getBondAtom(0, j), mol.getBondAtom(1, j)].map((end) => neighbours.filter((s) => s.end === end));
     if (ends.some((side) => side.length === 0)) continue;
     for (const side of ends) {
+      side.sort((p, q) => p.written.slot - q.written.slot);
       const pick = side.find((s) => chosen.has(s.id)) ?? side.find((s) => !s.written.closure) ?? side[0];
       chosen.add(pick.id);
     }
@@ -387,10 +678,16 @@ function doubleBondMarks(ocl, mol, tokens, { bonds, key }) {
       if (s.side === 0 || !unite(`b:${s.id}`, `d:${j}`, s.side * orient)) throw new SmilesWriteError(inconsistentGeometryMessage);
     }
   }
+  // Turning every mark of a group round says the same: the first mark
+  // written in each group is "/", so that the text does not depend on the
+  // drawing's order.
+  const flip = new Map();
   const marks = new Map();
-  for (const id of chosen) {
+  for (const id of [...chosen].sort((p, q) => bonds.get(p).slot - bonds.get(q).slot)) {
     const written = bonds.get(id);
-    marks.set(written.slot, { text: find(`b:${id}`).parity > 0 ? '/' : '\\', insert: written.insert });
+    const { root, parity } = find(`b:${id}`);
+    if (!flip.has(root)) flip.set(root, parity);
+    marks.set(written.slot, { text: parity * flip.get(root) > 0 ? '/' : '\\', insert: written.insert });
   }
   return marks;
 }

@@ -33,8 +33,12 @@ export const clipboardRepeatMs = 300;
 export interface StructureChemistry {
   /** The Molfile of the scope, labels laid out by the library, named; null when the scope holds no atom. */
   molfileOfScope(name: string): Promise<string | null>;
-  /** The isomeric SMILES of the scope; null when the scope holds no atom. */
-  smilesOfScope(): Promise<string | null>;
+  /**
+   * The isomeric SMILES of the scope and the elements of the stereocentres
+   * drawn with a wedge or hash that it leaves out; null when the scope holds
+   * no atom.
+   */
+  exportedSmiles(): Promise<{ text: string; leftOut: string[] } | null>;
   /** Reads a pasted SMILES word and pastes it; false when the library cannot read it. */
   pasteSmiles(smiles: string): Promise<boolean>;
   /** Reads a pasted Molfile as opening reads it and pastes it. */
@@ -52,6 +56,24 @@ export function quoteList(names: readonly string[]): string {
   const quoted = names.map((name) => `“${name}”`);
   if (quoted.length <= 2) return quoted.join(' and ');
   return `${quoted.slice(0, -1).join(', ')} and ${quoted[quoted.length - 1]}`;
+}
+
+/**
+ * The sentence added to SMILES notices when the SMILES leaves out the
+ * configuration of stereocentres drawn with a wedge or hash (their elements
+ * given, one entry per centre); `after` tells whether a sentence comes before.
+ */
+export function leftOutSentence(leftOut: readonly string[], after: boolean): string {
+  if (leftOut.length === 0) return '';
+  const counts = new Map<string, number>();
+  for (const element of leftOut) counts.set(element, (counts.get(element) ?? 0) + 1);
+  const kinds = [...counts].map(([element, n]) => (n === 1 ? element : `${n} ${element}`));
+  const elements = kinds.length <= 2 ? kinds.join(' and ') : `${kinds.slice(0, -1).join(', ')} and ${kinds[kinds.length - 1]}`;
+  const one = leftOut.length === 1;
+  const sentence = one
+    ? `The SMILES leaves out the configuration of 1 stereocentre (${elements}): Quorix cannot write it in SMILES.`
+    : `The SMILES leaves out the configurations of ${leftOut.length} stereocentres (${elements}): Quorix cannot write them in SMILES.`;
+  return `${after ? ' ' : '. '}${sentence}`;
 }
 
 /** The sentence added to Molfile and SMILES notices when labels are written as placeholders. */
@@ -100,6 +122,7 @@ export class FigureCommands {
 
   /** File ▸ Export and the popover's “Export…”. */
   async exportAs(format: ExportFormat, options: ExportDefaults = this.exportDefaults): Promise<void> {
+    let leftOut: readonly string[] = [];
     try {
       if (this.documentIsEmpty()) {
         this.store.showToast('There is nothing to export yet.');
@@ -137,11 +160,13 @@ export class FigureCommands {
           );
         }
       } else {
-        const text = await this.structureText(format, name);
-        if (text === null) {
+        const made = await this.structureText(format, name);
+        if (made === null) {
           this.store.showToast('There are no structures to export.');
           return;
         }
+        leftOut = made.leftOut;
+        const text = made.text;
         saved =
           format === 'mol'
             ? await this.platform.saveTextFile(
@@ -156,7 +181,7 @@ export class FigureCommands {
               );
       }
       if (!saved) return;
-      this.store.showToast(`Exported ${formatNames[format]}${ofSelection ? ' of the selection' : ''}${this.placeholderNote(format)}`);
+      this.store.showToast(`Exported ${formatNames[format]}${ofSelection ? ' of the selection' : ''}${this.structureNote(format, leftOut)}`);
     } catch (failure) {
       if (!(failure instanceof ChemCancelled)) reportError(this.store, 'Export failed', failure);
     }
@@ -164,6 +189,7 @@ export class FigureCommands {
 
   /** Edit ▸ Copy as … and the popover's “Copy”. */
   async copyAs(kind: ExportFormat): Promise<void> {
+    let leftOut: readonly string[] = [];
     try {
       if (this.documentIsEmpty()) return;
       if (kind === 'pdf') {
@@ -178,14 +204,15 @@ export class FigureCommands {
         if (kind === 'svg') await this.platform.writeClipboardText(this.editor.embedInSvg(bundle.svg, bundle.document));
         else await this.platform.writeClipboardPng(await exportPng(this.editor, bundle, this.exportDefaults.scale, this.doc), bundle.document);
       } else {
-        const text = await this.structureText(kind, '');
-        if (text === null) {
+        const made = await this.structureText(kind, '');
+        if (made === null) {
           this.store.showToast('Select a structure first.');
           return;
         }
-        await this.platform.writeClipboardText(text);
+        leftOut = made.leftOut;
+        await this.platform.writeClipboardText(made.text);
       }
-      this.store.showToast(`Copied ${copyWords[kind]}${this.placeholderNote(kind)}`);
+      this.store.showToast(`Copied ${copyWords[kind]}${this.structureNote(kind, leftOut)}`);
     } catch (failure) {
       if (!(failure instanceof ChemCancelled)) reportError(this.store, 'Couldn’t copy', failure);
     }
@@ -313,11 +340,20 @@ export class FigureCommands {
     }
   }
 
-  // The Molfile or SMILES of the scope from the library; null when it holds no atom.
-  private structureText(format: 'mol' | 'smiles', name: string): Promise<string | null> {
+  // The Molfile or SMILES of the scope from the library, with the
+  // stereocentres the SMILES leaves out; null when it holds no atom.
+  private async structureText(format: 'mol' | 'smiles', name: string): Promise<{ text: string; leftOut: string[] } | null> {
     const chemistry = this.options.chemistry;
-    if (!chemistry) return Promise.reject(new Error(noChemistryMessage));
-    return format === 'mol' ? chemistry.molfileOfScope(name) : chemistry.smilesOfScope();
+    if (!chemistry) throw new Error(noChemistryMessage);
+    if (format === 'smiles') return chemistry.exportedSmiles();
+    const text = await chemistry.molfileOfScope(name);
+    return text === null ? null : { text, leftOut: [] };
+  }
+
+  // What a Molfile or SMILES notice adds: placeholders, then stereocentres left out.
+  private structureNote(format: ExportFormat, leftOut: readonly string[]): string {
+    const placeholders = this.placeholderNote(format);
+    return placeholders + leftOutSentence(leftOut, placeholders !== '');
   }
 
   private placeholderNote(format: ExportFormat): string {
