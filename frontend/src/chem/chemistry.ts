@@ -286,16 +286,13 @@ export class Chemistry {
   }
 
   /**
-   * The isomeric SMILES of the scope (labels expanded); null when it holds no
-   * atom. A caller that passes a signal cancels by it (a preview); without
-   * one, a newer request cancels this one (the export and copy commands).
+   * The isomeric SMILES of the scope (labels expanded) for the export
+   * popover's preview, cancelled by its signal; null when it holds no atom.
    */
-  async smilesOfScope(signal?: AbortSignal): Promise<string | null> {
+  async smilesOfScope(signal: AbortSignal): Promise<string | null> {
     const record = this.run((s) => s.smilesRecord());
     if (!record) return null;
-    const channel = signal ? undefined : 'smiles-out';
-    // A preview (with its own signal) waits quietly; the commands say that they wait.
-    return this.withWork((work) => this.bridge.call<string>('recordToSmiles', [record], { signal: work, channel }), false, signal, signal ? '' : 'Writing SMILES…');
+    return this.withWork((work) => this.bridge.call<string>('recordToSmiles', [record], { signal: work }), false, signal);
   }
 
   /**
@@ -309,6 +306,8 @@ export class Chemistry {
     const written = await this.withWork(
       (work) => this.bridge.call<{ smiles: string; leftOut: string[] }>('recordSmiles', [record], { signal: work, channel: 'smiles-out' }),
       false,
+      undefined,
+      'Writing SMILES…',
     );
     return { text: written.smiles, leftOut: written.leftOut };
   }
