@@ -715,11 +715,17 @@ describe('Molfiles and SMILES exported and copied', () => {
       e.loadDocumentText(drawing([{ id: 'a1', x: 0, y: 0 }, { id: 'a2', x: 40, y: 0, el: 'O' }, { id: 'a3', x: 100, y: 0, label: 'Foo' }], [['a1', 'a2']]), '', 'Methanol', true),
     );
     await figures.exportAs('smiles');
-    expect(saved).toEqual([{ name: 'Methanol.smi', text: 'CO.*\tMethanol\n' }]);
+    // Molecules in the order of their texts, as RDKit writes them: not the drawing's order.
+    expect(saved).toEqual([{ name: 'Methanol.smi', text: '*.CO\tMethanol\n' }]);
     expect(store.editor.toast().text).toBe('Exported SMILES. “Foo” isn’t a group Quorix can read, so it is written as a placeholder.');
     await figures.copyAs('smiles');
-    expect(copied).toEqual(['CO.*']);
+    expect(copied).toEqual(['*.CO']);
     expect(store.editor.toast().text).toBe('Copied SMILES. “Foo” isn’t a group Quorix can read, so it is written as a placeholder.');
+    store.run((e) =>
+      e.loadDocumentText(drawing([{ id: 'a3', x: 100, y: 0, label: 'Foo' }, { id: 'a2', x: 40, y: 0, el: 'O' }, { id: 'a1', x: 0, y: 0 }], [['a2', 'a1']]), '', 'Methanol', true),
+    );
+    await figures.copyAs('smiles');
+    expect(copied).toEqual(['*.CO', '*.CO']);
   });
 });
 

@@ -72,6 +72,15 @@ export function writeIsomericSmiles(ocl, drawn, hydrogens = []) {
  */
 export function writeSmiles(ocl, drawn, hydrogens = []) {
   drawn.ensureHelperArrays(ocl.Molecule.cHelperNeighbours);
+  const parts = fragmentsOf(ocl, drawn);
+  if (parts) {
+    // Each molecule written on its own: ranking a drawing of many molecules
+    // at once costs far more than ranking each (seconds for a few thousand
+    // atoms), and the texts in sorted order do not depend on the drawing's.
+    const texts = parts.map(({ mol, atoms }) => writeSmiles(ocl, mol, atoms.map((i) => hydrogens[i])));
+    texts.sort((a, b) => (a.smiles < b.smiles ? -1 : a.smiles > b.smiles ? 1 : 0));
+    return { smiles: texts.map((t) => t.smiles).join('.'), leftOut: texts.flatMap((t) => t.leftOut) };
+  }
   const own = [];
   for (let i = 0; i < drawn.getAllAtoms(); i++) own.push(Number.isInteger(hydrogens[i]) && hydrogens[i] >= 0 ? hydrogens[i] : drawn.getImplicitHydrogens(i));
   const { mol, implicit, orderOf } = canonicalCopy(ocl, drawn, own);
@@ -97,6 +106,27 @@ export function writeSmiles(ocl, drawn, hydrogens = []) {
   const atomTexts = tokens.filter((token) => token.t === 'atom').map((token) => atomText(mol, token, drawing, aromatic));
   const smiles = render(tokens, atomTexts, bondTexts(written, drawing.orderOf, marks, aromatic));
   return { smiles, leftOut: leftOutCentres(ocl, mol, tokens, drawing) };
+}
+
+/**
+ * The molecules of a drawing of more than one, each as a molecule of its own
+ * with the drawing's atoms it holds (by index, in order); null for one.
+ */
+function fragmentsOf(ocl, drawn) {
+  const n = drawn.getAllAtoms();
+  const fragmentOf = new Array(n).fill(-1);
+  const count = drawn.getFragmentNumbers(fragmentOf, false, false);
+  if (count < 2) return null;
+  const parts = [];
+  for (let f = 0; f < count; f++) {
+    const include = fragmentOf.map((k) => k === f);
+    const mol = new ocl.Molecule(0, 0);
+    drawn.copyMoleculeByAtoms(mol, include, false, null);
+    const atoms = [];
+    for (let i = 0; i < n; i++) if (include[i]) atoms.push(i);
+    parts.push({ mol, atoms });
+  }
+  return parts;
 }
 
 /**
