@@ -18,6 +18,13 @@
 //                                  desktop window (read through the shell's
 //                                  file command), to the first painted frame
 //   files.desktop.open.document10k the same with a 10,000-atom document file
+//   files.page.chem.N              (N = 1000, 2000, 4090: peptides laid out by
+//                                  RDKit) the chemistry a chemist waits on for
+//                                  a large drawing: Clean Up (the command to
+//                                  the painted frame that shows its result)
+//                                  and Export SMILES (the command to the text
+//                                  being written), each against opening the
+//                                  same drawing as a document file, as ratios
 //   files.desktop.start.click      from starting the process to the first
 //                                  click on the canvas that draws a bond (the
 //                                  window's title then shows the edit), a
@@ -27,6 +34,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { connectPage, sleep, startDesktopApp, stopApp, xdotool } from '../shared/desktop.mjs';
 import { drawingText } from '../shared/drawings.mjs';
+import { peptideText } from '../shared/peptides.mjs';
 import { chromium, frontend, option, repo, vitePreview } from '../shared/tools.mjs';
 
 
@@ -35,7 +43,13 @@ const only = option('--only', '');
 const outFile = path.resolve(option('--out', path.join(repo, 'build/bench/files.json')));
 const appBinary = path.join(repo, 'build/native/shell/quorix');
 const viewport = { width: 1280, height: 800 };
+/** The drawings of the chemistry workloads, by atoms, and the measured rounds of each. */
+const chemistrySizes = [1000, 2000, 4090];
+const chemistryRuns = Number(option('--chem-runs', '3'));
 const goals = {
+  'files.page.chem.1000': 8000,
+  'files.page.chem.2000': 16000,
+  'files.page.chem.4090': 32000,
   'files.page.open.molfile999': 300,
   'files.page.open.document10k': 300,
   'files.page.autosave.10k': 16,
@@ -90,6 +104,34 @@ function pageOpen({ name, text, filePath }) {
     const toast = store.editor.toast();
     if (toast.shown && toast.tone === 'error') throw new Error(toast.text);
     return (await painted()) - start;
+  });
+}
+
+// Runs in the page: opens a drawing, then cleans it up and writes its
+// SMILES as the commands do; answers the milliseconds of each, to the
+// painted frame (the SMILES: to the text the export writes).
+function pageChemistry({ name, text }) {
+  const { services, store, chemistry } = window.quorixTest;
+  const painted = () =>
+    new Promise((resolve) =>
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port2.postMessage(0);
+      }),
+    );
+  store.run((editor) => editor.newDocument());
+  return painted().then(async () => {
+    let start = performance.now();
+    await services.documents.openDroppedFiles([new File([text], name)]);
+    const open = (await painted()) - start;
+    start = performance.now();
+    const smiles = await chemistry.exportedSmiles();
+    const exportSmiles = performance.now() - start;
+    start = performance.now();
+    await chemistry.cleanUp();
+    const cleanUp = (await painted()) - start;
+    return { open, cleanUp, exportSmiles, notice: store.editor.toast().text, chars: smiles?.text.length ?? 0 };
   });
 }
 
@@ -193,6 +235,28 @@ async function pageWorkloads(files) {
         if (i >= 2) samples.push(ms);
       }
       rows.push(row(name, samples));
+    }
+    for (const atoms of chemistrySizes) {
+      const name = `files.page.chem.${atoms}`;
+      if (only && !name.startsWith(only) && !'page'.startsWith(only)) continue;
+      console.error(`running ${name}`);
+      const file = { name: `peptides${atoms}.quorix`, text: peptideText(atoms) };
+      const samples = [];
+      // One unmeasured round first: the worker's library and the engine warm.
+      for (let i = 0; i < chemistryRuns + 1; i++) {
+        const result = await page.evaluate(pageChemistry, file);
+        if (i >= 1) samples.push(result);
+      }
+      const median = (pick) => quantile(samples.map(pick), 0.5);
+      const open = median((s) => s.open), cleanUp = median((s) => s.cleanUp), exportSmiles = median((s) => s.exportSmiles);
+      rows.push(
+        row(name, samples.map((s) => s.cleanUp), {
+          open,
+          cleanUp,
+          exportSmiles,
+          note: `open ${open.toFixed(0)} ms; Clean Up ${cleanUp.toFixed(0)} ms = ${(cleanUp / open).toFixed(1)}x the open (goal ≤ 8x); Export SMILES ${exportSmiles.toFixed(0)} ms = ${(exportSmiles / open).toFixed(1)}x (goal ≤ 2x); "${samples[0]?.notice}"`,
+        }),
+      );
     }
     console.error('running files.page.autosave.10k');
     await page.evaluate(pageOpen, { name: 'Big.quorix', text: files.document });
