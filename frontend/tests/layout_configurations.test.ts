@@ -296,7 +296,7 @@ describe('SMILES read as written', () => {
     // double bonds a geometry each.
     ['[16]annulene', 'C1=CC=CC=CC=CC=CC=CC=CC=C1', 8],
     ['cyclooctatetraene', 'C1=CC=CC=CC=C1', 4],
-    ['an imine whose N carries a drawn hydrogen (RDKit and InChI read no geometry)', '[H]N=C(C)CC', 0],
+    ['an imine whose N carries a drawn hydrogen (RDKit reads a geometry into a drawing of it)', '[H]N=C(C)CC', 1],
   ])('leaves the geometry of %s open where the text leaves it open', (_name, smiles, open) => {
     const { chemistry } = page();
     const record = core.smilesToRecord(OCL, smiles, chemistry.structures.smilesReading(smiles));

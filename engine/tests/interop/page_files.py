@@ -534,12 +534,17 @@ def wavy_bonds_of(block):
 def idle_wavy_bonds(block):
     """The wavy bonds of a Molfile that open a double bond where no double
     bond at their narrow end can have a geometry, as RDKit perceives it
-    (aromatic rings of any size, like ends): (wavy bonds at double bonds,
-    those of them idle)."""
+    (aromatic rings of any size, like ends): neither its search for
+    potential stereo nor its reading of the drawing without the wavy bonds
+    (CIP ranks, hydrogen atoms kept) finds one. (wavy bonds at double
+    bonds, those of them idle)."""
     mol = Chem.MolFromMolBlock(block, removeHs=False)
-    if mol is None:
+    plain = Chem.MolFromMolBlock(re.sub(r"^([ \d]{3}[ \d]{3}  1)  4", r"\1  0", block, flags=re.M), removeHs=False)
+    if mol is None or plain is None:
         return 0, 0
     stereogenic = {x.centeredOn for x in Chem.FindPotentialStereo(mol) if x.type == Chem.StereoType.Bond_Double}
+    Chem.AssignStereochemistry(plain, cleanIt=True, force=True)
+    stereogenic |= {b.GetIdx() for b in plain.GetBonds() if b.GetStereo() != Chem.BondStereo.STEREONONE}
     at_double = idle = 0
     for narrow, _ in wavy_bonds_of(block):
         # Drawn double, whatever RDKit's aromaticity made of them.

@@ -637,9 +637,7 @@ function hydrogenEnd(mol, j) {
 }
 
 // Each end of the bond has one other neighbour, or two of different rank
-// (an implicit hydrogen counts as a neighbour of its own rank). An end whose
-// one other neighbour is a hydrogen (an imine's N-H) gives none: RDKit and
-// InChI read no geometry there.
+// (an implicit hydrogen counts as a neighbour of its own rank).
 function endsDiffer(mol, j) {
   for (const [end, other] of [[mol.getBondAtom(0, j), mol.getBondAtom(1, j)], [mol.getBondAtom(1, j), mol.getBondAtom(0, j)]]) {
     const ranks = [];
@@ -651,7 +649,7 @@ function endsDiffer(mol, j) {
       if (mol.getAtomicNo(n) === 1 && !mol.getAtomMass(n)) hydrogens++;
     }
     const count = ranks.length + mol.getImplicitHydrogens(end);
-    if (count === 0 || count > 2 || hydrogens > 1 || (count === 1 && hydrogens === 1)) return false;
+    if (count === 0 || count > 2 || hydrogens > 1) return false;
     if (ranks.length === 2 && ranks[0] === ranks[1]) return false;
   }
   return true;
