@@ -64,6 +64,9 @@ data files (see engine/tests/interop/page_files.py) it counts:
   a stereocentre or E/Z (as listed, and every hydrogen drawn, shuffled), ring
   dienes drawn with their hydrogens and metal centres drawn with wedges:
   exports with fewer configurations, silently and with the notice's count;
+- wavy bonds that SMILES read in puts on double bonds RDKit perceives as
+  having no geometry (aromatic macrocycles among them), and Clean Up that
+  changes a configuration or a double bond left open (see `open_and_stated`);
 - SMILES as other programs write them (see `as_written`): the same molecules
   written by Open Babel, by RDKit with every hydrogen written (marks on [H])
   and in random atom orders (marks in branches and on ring closures), and the
@@ -87,8 +90,8 @@ from rdkit.Chem import rdDepictor
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn,  # noqa: E402
-                        drawn_hydrogens, embedded, flat_view, fullerene, geometries, has_either,
+from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, clean_up_files, drawn,  # noqa: E402
+                        drawn_hydrogens, embedded, idle_wavy_bonds, flat_view, fullerene, geometries, has_either,
                         hydrogen_notices, hydrogens_molfiles, keeps_configurations, molfile_as_written,
                         other_program_files, page_open, reads_as_drawn, real_molecules, real_smiles, same_in_space,
                         shuffled, smiles_as_written, smiles_verdicts, stereo_smiles,
@@ -211,6 +214,7 @@ def main():
     as_written(molecules)
     export_orders(molecules)
     export_configurations(molecules)
+    open_and_stated(molecules)
 
 
 def smiles_as_drawn(molecules):
@@ -597,8 +601,8 @@ def as_written(molecules):
             continue
         extra = (geometries(drawn(TOOL, answer["document"])) or 0) - (geometries(Chem.MolFromMolBlock(text)) or 0)
         if extra > 0:
-            said += "could not be drawn open" in answer.get("notice", "")
-            silent += "could not be drawn open" not in answer.get("notice", "")
+            said += "drawn as one isomer" in answer.get("notice", "")
+            silent += "drawn as one isomer" not in answer.get("notice", "")
     print(f'"either" double bonds, each geometry of the molecules and of {len(POLYENES)} polyenes made "either" in turn: '
           f"{len(either)} Molfiles; given a geometry without a word {silent}, said {said}")
 
@@ -776,6 +780,99 @@ def export_configurations(molecules):
     RDLogger.EnableLog("rdApp.warning")
     print(f"SMILES export of configured drawings: {len(files)}; without a configuration the drawing shows "
           f"silently {silent}, named in the notice {said}; refused {refused}")
+# Aromatic macrocycles, in the Kekulé form PubChem gives and in RDKit's
+# aromatic form: none of their double bonds has a geometry.
+MACROCYCLES = {
+    "porphine": "C1=CC2=NC1=CC3=CC=C(N3)C=C4C=CC(=N4)C=C5C=CC(=C2)N5",
+    "tetraphenylporphyrin": "C1=CC=C(C=C1)C2=C3C=CC(=C(C4=NC(=C(C5=CC=C(N5)C(=C6C=CC2=N6)C7=CC=CC=C7)"
+                            "C8=CC=CC=C8)C=C4)C9=CC=CC=C9)N3",
+    "protoporphyrin IX": "CC1=C(C2=CC3=C(C(=C(N3)C=C4C(=C(C(=N4)C=C5C(=C(C(=N5)C=C1N2)C=C)C)C=C)C)C)CCC(=O)O)CCC(=O)O",
+    "phthalocyanine": "C1=CC=C2C(=C1)C3=NC4=C5C=CC=CC5=C(N4)N=C6C7=CC=CC=C7C(=N6)N=C8C9=CC=CC=C9C(=NC2=N3)N8",
+    "temoporfin": "C1CC2=NC1=C(C3=CC=C(N3)C(=C4C=CC(=N4)C(=C5C=CC(=C2C6=CC(=CC=C6)O)N5)C7=CC(=CC=C7)O)"
+                  "C8=CC(=CC=C8)O)C9=CC(=CC=C9)O",
+    "[18]annulene": "C1=CC=CC=CC=CC=CC=CC=CC=CC=C1",
+}
+
+
+# Drawings that Clean Up once changed: an oxime left open beside a centre
+# marked on its hydrogen (the library's wedge went onto the wavy bond), and an
+# E,E ring diene whose geometry only its hydrogens gave; each also written in
+# random atom orders.
+CLEAN_UP_CASES = [r"[H][C@]1(CCSC1(C)C)C(O)=NO", r"[H]\C1=C(\[H])/C(/[H])=C([H])/CCCCCCCC1"]
+
+
+def molfile_of(document):
+    run = subprocess.run([TOOL, "write-molfile", "drawing"], input=document.encode(), capture_output=True)
+    return run.stdout.decode() if run.returncode == 0 else None
+
+
+def wavy_count(document):
+    return sum(b["stereo"] == "wavy" for b in json.loads(document)["document"]["bonds"].values())
+
+
+def open_and_stated(molecules):
+    """Wavy bonds on double bonds that RDKit perceives as having no geometry,
+    over SMILES read in, and Clean Up that changes a configuration or a double
+    bond left open (wavy), each judged by RDKit's reading of our Molfiles."""
+    RDLogger.DisableLog("rdApp.*")
+    macro = []
+    for name, text in MACROCYCLES.items():
+        macro += [(f"{name}, Kekulé", text), (f"{name}, aromatic", Chem.MolToSmiles(Chem.MolFromSmiles(text)))]
+    sets = {
+        "real molecules": [(name, Chem.MolToSmiles(mol)) for name, mol in molecules],
+        "aromatic macrocycles": macro,
+        "as written": [(source, text) for source, text in written_forms(molecules)]
+                      + [(name, text) for name, text, _ in cml_molecules()],
+    }
+    params = Chem.SmilesParserParams()
+    params.removeHs = False
+    sets["drawings Clean Up once changed"] = [
+        ("", text) for smiles in CLEAN_UP_CASES
+        for text in [smiles] + list(Chem.MolToRandomSmilesVect(Chem.MolFromSmiles(smiles, params), 4, randomSeed=5))]
+    documents = {}
+    for title, cases in sets.items():
+        answers = page_open([{"name": f"s{i}.smi", "text": text + "\n"} for i, (_, text) in enumerate(cases)])
+        wavy = idle = 0
+        documents[title] = []
+        for (name, text), answer in zip(cases, answers):
+            if "error" in answer:
+                continue
+            documents[title].append(answer["document"])
+            block = molfile_of(answer["document"])
+            if not block:
+                continue
+            at_double, not_stereo = idle_wavy_bonds(block)
+            wavy += at_double
+            idle += not_stereo
+            if not_stereo:
+                show(f"wavy bond on a bond that is not stereogenic: {name}: {text}")
+        print(f"wavy bonds on bonds that are not stereogenic, {title} ({len(cases)} SMILES): "
+              f"{idle} of {wavy} wavy bonds at double bonds")
+
+    # Clean Up: RDKit's drawings (wedges) of the real molecules, the drawings
+    # their SMILES open as (wavy bonds where a geometry is left open), RDKit's
+    # drawings with every hydrogen drawn, and the drawings of the as-written SMILES.
+    stated = [m for m in molecules if has_stereo(m[1])
+              or any(x.type == Chem.StereoType.Bond_Double for x in Chem.FindPotentialStereo(m[1]))]
+    drawings = {
+        "RDKit's drawings": [("d.mol", Chem.MolToMolBlock(mol)) for _, mol in stated],
+        "read from SMILES": [("d.quorix", text) for text in documents["real molecules"]],
+        "every hydrogen drawn": [("d.mol", with_drawn_hydrogens(mol)) for _, mol in stated],
+        "as written": [("d.quorix", text) for text in documents["as written"]],
+        "drawings Clean Up once changed": [("d.quorix", text) for text in documents["drawings Clean Up once changed"]],
+    }
+    for title, files in drawings.items():
+        changed = dropped = refused = 0
+        results = clean_up_files([{"name": name, "text": text} for name, text in files])
+        for before, after, notice in results:
+            refused += "stays as drawn" in notice or "stay as drawn" in notice
+            lost = max(0, wavy_count(before) - wavy_count(after))
+            dropped += lost
+            if lost or drawn_as(before) != drawn_as(after):
+                changed += 1
+                show(f"Clean Up changed {drawn_as(before)} into {drawn_as(after)} ({notice})")
+        print(f"Clean Up changes, {title}: {len(files)} drawings; a configuration or an open double bond "
+              f"changed {changed} (wavy bonds dropped {dropped}); left as drawn and said {refused}")
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import { Chemistry } from '../src/chem/chemistry';
 import { createHandler, type ChemReply } from '../src/chem/protocol';
 import * as core from '../src/chem/ocl_core.js';
 import { useRdkit } from '../src/chem/coordgen.js';
-import { layoutFlaws } from '../src/chem/layouts.js';
+import { largeAromaticBonds, layoutFlaws, ringDoubleBonds } from '../src/chem/layouts.js';
 import { EditorStore } from '../src/engine/editor_store';
 import { loadEngine, type Engine } from '../src/engine/engine';
 import { createPlatformLayer } from '../src/bridge/platform_layer';
@@ -212,6 +212,39 @@ const asWritten: [string, string, string][] = [
   ['cis-cyclooctene, the mark on a ring closure', 'C/1=C/CCCCCC1', 'C1=C\\CCCCCC/1'],
 ];
 
+// Aromatic macrocycles as PubChem writes them (Kekulé).
+const porphyrins = {
+  porphine: 'C1=CC2=NC1=CC3=CC=C(N3)C=C4C=CC(=N4)C=C5C=CC(=C2)N5',
+  tetraphenylporphyrin: 'C1=CC=C(C=C1)C2=C3C=CC(=C(C4=NC(=C(C5=CC=C(N5)C(=C6C=CC2=N6)C7=CC=CC=C7)C8=CC=CC=C8)C=C4)C9=CC=CC=C9)N3',
+  protoporphyrin: 'CC1=C(C2=CC3=C(C(=C(N3)C=C4C(=C(C(=N4)C=C5C(=C(C(=N5)C=C1N2)C=C)C)C=C)C)C)CCC(=O)O)CCC(=O)O',
+  phthalocyanine: 'C1=CC=C2C(=C1)C3=NC4=C5C=CC=CC5=C(N4)N=C6C7=CC=CC=C7C(=N6)N=C8C9=CC=CC=C9C(=NC2=N3)N8',
+  temoporfin: 'C1CC2=NC1=C(C3=CC=C(N3)C(=C4C=CC(=N4)C(=C5C=CC(=C2C6=CC(=CC=C6)O)N5)C7=CC(=CC=C7)O)C8=CC(=CC=C8)O)C9=CC(=CC=C9)O',
+  annulene18: 'C1=CC=CC=CC=CC=CC=CC=CC=CC=C1',
+};
+
+describe('aromatic rings too large for the library', () => {
+  it.each([
+    ...Object.entries(porphyrins),
+    ['[16]annulene (4n electrons)', 'C1=CC=CC=CC=CC=CC=CC=CC=C1'],
+    ['[14]annulene', 'C1=CC=CC=CC=CC=CC=CC=C1'],
+    ['a cyclic dodecapentaenone (a carbonyl gives no electron)', 'O=C1C=CC=CC=CC=CC=C1'],
+    ['a corrole', 'C1=CC2=NC1=CC3=CC=C(N3)C4=CC=C(N4)C=C5C=CC(=C2)N5'],
+    ['a porphyrinogen (sp3 meso carbons)', 'C1CC2=CC=C(N2)CC3=CC=C(N3)CC4=CC=C(N4)CC5=CC=C(N5)C1'],
+    ['civetone', 'O=C1CCCCCCC/C=C\\CCCCCCC1'],
+  ])('finds the double bonds of %s in rings of 8 atoms or more that RDKit reads as aromatic', (_name, smiles) => {
+    const mol = OCL.Molecule.fromSmiles(smiles);
+    const read = rdkit.get_mol(smiles)!;
+    const json = JSON.parse(read.get_json()) as { molecules: { bonds: { atoms: number[] }[]; extensions?: { name: string; aromaticBonds?: number[] }[] }[] };
+    read.delete();
+    const [molecule] = json.molecules;
+    const pair = (a: number, b: number) => `${Math.min(a, b)}-${Math.max(a, b)}`;
+    const theirs = new Set((molecule!.extensions?.find((e) => e.name === 'rdkitRepresentation')?.aromaticBonds ?? []).map((k) => pair(...(molecule!.bonds[k]!.atoms as [number, number]))));
+    const large = ringDoubleBonds(mol);
+    const ours = largeAromaticBonds(OCL, mol, large);
+    for (const j of large) expect(ours.has(j), `bond ${pair(mol.getBondAtom(0, j), mol.getBondAtom(1, j))}`).toBe(theirs.has(pair(mol.getBondAtom(0, j), mol.getBondAtom(1, j))));
+  });
+});
+
 describe('SMILES read as written', () => {
   it.each(asWritten)('draws %s with the geometry the text states, without a notice', async (_name, smiles, plain) => {
     const { store, chemistry } = page();
@@ -253,6 +286,17 @@ describe('SMILES read as written', () => {
     ['a triene marked on its first bond only', 'C/C=C/C=CC=C/C', 2],
     ['a ring too small for a geometry', 'C1CCC=CC1', 0],
     ['an end with two like neighbours', 'CC(C)=CC', 0],
+    // Aromatic macrocycles (Kekulé, as PubChem gives them): RDKit perceives
+    // no geometry in any of their double bonds.
+    ['porphine', porphyrins.porphine, 0],
+    ['phthalocyanine', porphyrins.phthalocyanine, 0],
+    ['temoporfin (a chlorin)', porphyrins.temoporfin, 0],
+    ['[18]annulene', porphyrins.annulene18, 0],
+    // Not aromatic: RDKit gives [16]annulene's 8 and cyclooctatetraene's 4
+    // double bonds a geometry each.
+    ['[16]annulene', 'C1=CC=CC=CC=CC=CC=CC=CC=C1', 8],
+    ['cyclooctatetraene', 'C1=CC=CC=CC=C1', 4],
+    ['an imine whose N carries a drawn hydrogen (RDKit reads a geometry into a drawing of it)', '[H]N=C(C)CC', 1],
   ])('leaves the geometry of %s open where the text leaves it open', (_name, smiles, open) => {
     const { chemistry } = page();
     const record = core.smilesToRecord(OCL, smiles, chemistry.structures.smilesReading(smiles));
@@ -278,6 +322,40 @@ describe('SMILES read as written', () => {
     const record = core.smilesToRecord(OCL, smiles, chemistry.structures.smilesReading(smiles));
     expect(record.atoms.map((a) => a.charge)).toEqual([0, 0, 0, 0, 0, 0, 0]);
     expect(record.bonds.filter((b) => b.order === 2)).toHaveLength(1);
+  });
+});
+
+describe('Clean Up keeps what is open and what is stated', () => {
+  /** RDKit's canonical reading of the drawing's Molfile: centres, geometries, and double bonds left open. */
+  const judged = (chemistry: Chemistry) => {
+    const { ticket } = JSON.parse(chemistry.run((s) => s.beginMolfileExport())) as { ticket: number };
+    const { text } = JSON.parse(chemistry.run((s) => s.finishMolfileExport(ticket, 'drawing', '[]'))) as { text: string };
+    const read = rdkit.get_mol(text)!;
+    try {
+      return read.get_smiles();
+    } finally {
+      read.delete();
+    }
+  };
+  const wavyBonds = (store: EditorStore) =>
+    (Object.values(JSON.parse(store.editor.documentText()).document.bonds) as { id: string; stereo: string }[]).filter((b) => b.stereo === 'wavy').map((b) => b.id);
+
+  it.each([
+    ['an oxime left open beside a centre marked on its hydrogen', '[H][C@]1(CCSC1(C)C)C(O)=NO'],
+    ['an E,E ring diene marked on its hydrogens', '[H]\\C1=C(\\[H])/C(/[H])=C([H])/CCCCCCCC1'],
+    ['a triene open in its middle', 'C/C=C/C=CC=C/C'],
+    ['a centre beside an open C=N in a chain', 'C[C@@H](N)C(C)=NO'],
+    ['a Z ring alkene and a centre, every hydrogen written', '[H]/C1=C(/[H])CCCCC[C@@H](C)CC1'],
+  ])('cleans up %s keeping every open bond open and every configuration', async (_name, smiles) => {
+    const { store, chemistry } = page();
+    await expect(chemistry.openStructure({ path: null, name: 'x.smi', text: `${smiles}\n` })).resolves.toEqual({ refused: '', notice: '' });
+    const open = wavyBonds(store);
+    const before = judged(chemistry);
+    await chemistry.cleanUp();
+    // Laid out anew, not left as drawn: every one of these has a layout that keeps it.
+    expect(store.editor.toast().text).toBe('Cleaned up 1 structure');
+    expect(wavyBonds(store)).toEqual(expect.arrayContaining(open));
+    expect(judged(chemistry)).toBe(before);
   });
 });
 

@@ -93,12 +93,50 @@ bool isMark(model::BondStereo stereo) {
   return stereo == model::BondStereo::Wedge || stereo == model::BondStereo::Hash;
 }
 
+// Whether a point lies off the line from `from` through `toward`, as the
+// layout's check reads a side (more than about six degrees off it).
+bool offLine(Point from, Point toward, Point point) {
+  double dx = toward.x - from.x, dy = toward.y - from.y;
+  double ux = point.x - from.x, uy = point.y - from.y;
+  double size = std::hypot(dx, dy) * std::hypot(ux, uy);
+  return size > 0 && std::abs(dx * uy - dy * ux) >= 0.1 * size;
+}
+
+// Whether a terminal hydrogen alone gives a double bond at its atom its
+// geometry: the atom's other neighbours are drawn on the double bond's line.
+// Left out of the layout, it would leave the geometry unstated, and the
+// layout free to draw either.
+bool givesGeometry(const model::Document& doc, const std::string& id, const std::string& atom) {
+  const model::Atom* h = doc.atoms.find(id);
+  const model::Atom* centre = doc.atoms.find(atom);
+  if (!h || !centre) return false;
+  Point at{centre->x, centre->y};
+  auto around = model::neighborsOf(doc, atom);
+  for (const model::Neighbor& d : around) {
+    const model::Bond* bond = doc.bonds.find(d.bond);
+    const model::Atom* far = doc.atoms.find(d.atom);
+    if (!bond || !far || bond->order != 2) continue;
+    Point toward{far->x, far->y};
+    if (!offLine(at, toward, {h->x, h->y})) continue;
+    bool told = false;
+    for (const model::Neighbor& o : around) {
+      const model::Atom* other = doc.atoms.find(o.atom);
+      if (other && o.atom != id && o.atom != d.atom && offLine(at, toward, {other->x, other->y}))
+        told = true;
+    }
+    if (!told) return true;
+  }
+  return false;
+}
+
 // Whether Clean Up leaves the hydrogen out of the layout (see
 // model::takeOutHydrogens): a plain terminal hydrogen on a plain bond, or
-// with a wedge or hash that its centre's other three bonds can carry instead.
+// with a wedge or hash that its centre's other three bonds can carry instead;
+// never one that alone gives a double bond its geometry.
 bool hiddenForLayout(const model::Document& doc, const std::string& id) {
   if (!model::isHideableHydrogen(doc, id)) return false;
   const model::Neighbor& n = model::neighborsOf(doc, id).front();
+  if (givesGeometry(doc, id, n.atom)) return false;
   const model::Bond* bond = doc.bonds.find(n.bond);
   if (bond->stereo == model::BondStereo::None) return true;
   return isMark(bond->stereo) && bond->a == n.atom && model::neighborsOf(doc, n.atom).size() == 4;
@@ -200,6 +238,18 @@ int crossingsOf(const std::vector<Point>& points, const std::vector<std::pair<in
     for (std::size_t j = 0; j < bonds.size(); ++j)
       if (j != i && (!isLong[j] || j > i)) count += cross(i, j);
   return count;
+}
+
+// Whether every wavy bond among the atoms is still drawn wavy: each one
+// leaves a double bond's geometry open, and a layout must not settle it.
+bool keepsWavyBonds(const model::Document& before, const model::Document& after,
+                    const model::IdList& atoms) {
+  for (const model::Bond* bond : bondsAmong(before, atoms)) {
+    if (bond->stereo != model::BondStereo::Wavy) continue;
+    const model::Bond* now = after.bonds.find(bond->id);
+    if (!now || now->stereo != model::BondStereo::Wavy) return false;
+  }
+  return true;
 }
 
 double median(std::vector<double> values) {
@@ -379,6 +429,8 @@ CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<Layo
           for (const auto& [ends, wedge] : l.stereo) {
             if ((ends.first == bond->a && ends.second == bond->b) ||
                 (ends.first == bond->b && ends.second == bond->a)) {
+              // A mark there would close the double bond the wavy bond leaves open.
+              if (bond->stereo == model::BondStereo::Wavy) members[m]->failed = true;
               revised.a = ends.first;
               revised.b = ends.second;
               revised.order = 1;
@@ -448,6 +500,10 @@ CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<Layo
         all = all && added.contains(h.atom.id);
       }
       if (!all) {
+        ++result.unchanged;
+        continue;
+      }
+      if (!keepsWavyBonds(*doc, *restored.doc, atoms)) {
         ++result.unchanged;
         continue;
       }

@@ -41,7 +41,9 @@ RigidFit bestRigidFit(const std::vector<std::pair<std::string, model::Point>>& f
 /// document with the molecule's plain terminal hydrogens hidden as Hide
 /// Explicit Hydrogens hides them (their centres' wedges and hashes moved to
 /// other bonds), so that the library lays out the heavy atoms alone; each of
-/// `hydrogens` (as drawn) is put back in its atom's widest gap afterwards.
+/// `hydrogens` (as drawn) is put back in its atom's widest gap afterwards. A
+/// hydrogen that alone gives a double bond its geometry (its atom's other
+/// neighbours drawn on the bond's line) is laid out with the heavy atoms.
 struct LayoutJob {
   model::IdList atoms;
   std::string record;
@@ -81,8 +83,9 @@ Tangles tanglesOf(const model::Document& doc, const model::IdList& atoms);
 /// round when the layout mirrors the centre). The hidden hydrogens come back
 /// with their identifiers, each in its atom's widest gap with the mark that
 /// keeps the atom's configuration. A molecule stays as drawn when its layout
-/// could not keep every configuration, or when it crosses more bonds or puts
-/// more atoms on top of each other than the drawing does.
+/// could not keep every configuration or every wavy bond (a double bond left
+/// open), or when it crosses more bonds or puts more atoms on top of each
+/// other than the drawing does.
 CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<LayoutJob>& jobs,
                            const std::vector<std::optional<std::string>>& answers);
 

@@ -130,9 +130,11 @@ int markOpenGeometry(model::Fragment& fragment, const std::unordered_set<std::st
 std::string unopenedNote(int unopened) {
   if (unopened <= 0) return {};
   if (unopened == 1)
-    return "1 double bond whose geometry is left open could not be drawn open and shows a geometry.";
+    return "1 double bond of unknown geometry is drawn as one isomer: no neighbouring bond can "
+           "carry a wavy mark.";
   return std::to_string(unopened) +
-         " double bonds whose geometry is left open could not be drawn open and show a geometry.";
+         " double bonds of unknown geometry are drawn as one isomer: no neighbouring bond can "
+         "carry a wavy mark.";
 }
 
 }  // namespace quorix::interchange

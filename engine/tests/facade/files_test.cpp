@@ -139,8 +139,8 @@ TEST(OpenFile, SaysWhenADoubleBondLeftOpenShowsAGeometry) {
   EXPECT_TRUE(h.editor.toast().shown);
   EXPECT_EQ(h.editor.toast().tone, "error");
   EXPECT_EQ(h.editor.toast().text,
-            "1 double bond whose geometry is left open could not be drawn open and shows a "
-            "geometry.");
+            "1 double bond of unknown geometry is drawn as one isomer: no neighbouring bond can "
+            "carry a wavy mark.");
 }
 
 TEST(Save, HoldsTheDrawingAsItWasWhenTheSaveBegan) {

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
-#include <tuple>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/json.h"
@@ -738,6 +739,80 @@ TEST(CleanUp, KeepsTheMarksOfCentresTheLibraryDoesNotRead) {
 // What a structure read by the library says once placed: a 3-D file laid
 // out (a success, no full stop), and what its drawing could not keep (an
 // explanation, with one).
+// A wavy bond leaves its double bond's geometry open: the library marks a
+// centre on any single bond, and one of its wedges there would settle the
+// geometry; that molecule stays as drawn.
+TEST(CleanUp, KeepsEveryWavyBondOrLeavesTheMoleculeAsDrawn) {
+  // A centre a1 (wedge to a5, a6 and an implicit H) beside an oxime carbon
+  // a2 (=N a3, O a7); the wavy bond runs from a2 to a1.
+  model::Bond wavy = bondOf("b1", "a2", "a1");
+  wavy.stereo = model::BondStereo::Wavy;
+  model::Bond wedge = bondOf("b5", "a1", "a5");
+  wedge.stereo = model::BondStereo::Wedge;
+  model::Bond imine = bondOf("b2", "a2", "a3");
+  imine.order = 2;
+  auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 34.64, 20), atomAt("a3", 69.28, 0, "N"),
+                         atomAt("a4", 103.92, 20, "O"), atomAt("a5", -34.64, 20),
+                         atomAt("a6", 0, -40), atomAt("a7", 34.64, 60, "O")},
+                        {wavy, imine, bondOf("b3", "a3", "a4"), wedge, bondOf("b6", "a1", "a6"),
+                         bondOf("b7", "a2", "a7")});
+  std::vector<LayoutJob> jobs = cleanUpJobs(doc, {});
+  ASSERT_EQ(jobs.size(), 1u);
+  std::map<std::string, Point> at;
+  for (const auto& a : doc->atoms) at[a->id] = {a->x / 40, a->y / 40};
+  struct Case {
+    const char* name;
+    std::pair<std::string, std::string> marked;  // the library's wedge, narrow end first
+    int molecules;
+    std::string notice;
+  } cases[] = {
+      {"the library's wedge on another bond", {"a1", "a5"}, 1, "Cleaned up 1 structure"},
+      {"the library's wedge on the wavy bond",
+       {"a1", "a2"},
+       0,
+       "The structure stays as drawn: no layout keeps all of its stereocentres and double-bond "
+       "geometries."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CleanUpResult result = applyCleanUp(doc, jobs, {layoutOf(jobs[0], at, {{c.marked, "wedge"}})});
+    EXPECT_EQ(result.molecules, c.molecules);
+    EXPECT_EQ(cleanUpNotice(result), c.notice);
+    EXPECT_EQ(*result.doc->bonds.find("b1"), wavy);
+    if (c.molecules == 0) EXPECT_EQ(result.doc, doc);
+  }
+}
+
+// Clean Up lays out the heavy atoms and puts terminal hydrogens back in
+// their gaps; a hydrogen that alone gives a double bond its geometry (its
+// atom's other neighbour drawn on the bond's line) is laid out with them.
+TEST(CleanUp, KeepsInTheLayoutAHydrogenThatGivesADoubleBondItsGeometry) {
+  struct Case {
+    const char* name;
+    Point other;  // a1's heavy neighbour a3; a1=a2 runs along the x axis
+    bool laidOut;
+  } cases[] = {
+      {"the heavy neighbour on the bond's line", {-40, 0}, true},
+      {"the heavy neighbour four degrees off it", {-39.9, 2.8}, true},
+      {"the heavy neighbour off it", {-20, -34.64}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Bond alkene = bondOf("b1", "a1", "a2");
+    alkene.order = 2;
+    auto doc = documentOf(
+        {atomAt("a1", 0, 0), atomAt("a2", 40, 0), atomAt("a3", c.other.x, c.other.y),
+         atomAt("a4", -20, 34.64, "H"), atomAt("a5", 60, 34.64)},
+        {alkene, bondOf("b2", "a1", "a3"), bondOf("b3", "a1", "a4"), bondOf("b4", "a2", "a5")});
+    std::vector<LayoutJob> jobs = cleanUpJobs(doc, {});
+    ASSERT_EQ(jobs.size(), 1u);
+    bool inRecord =
+        std::find(jobs[0].atoms.begin(), jobs[0].atoms.end(), "a4") != jobs[0].atoms.end();
+    EXPECT_EQ(inRecord, c.laidOut);
+    EXPECT_EQ(jobs[0].hydrogens.size(), c.laidOut ? 0u : 1u);
+  }
+}
+
 TEST(LayoutNote, SaysWhatTheDrawingCouldNotKeep) {
   struct Case {
     const char* name;

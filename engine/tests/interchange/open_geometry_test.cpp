@@ -161,11 +161,11 @@ TEST(OpenGeometry, AnEitherBondThatNoWavyBondCanOpenIsSaid) {
   EXPECT_EQ(wavyBonds(read.value->fragment), Wavy{});
   EXPECT_EQ(read.value->unopened, 1);
   EXPECT_EQ(unopenedNote(read.value->unopened),
-            "1 double bond whose geometry is left open could not be drawn open and shows a "
-            "geometry.");
+            "1 double bond of unknown geometry is drawn as one isomer: no neighbouring bond can "
+            "carry a wavy mark.");
   EXPECT_EQ(unopenedNote(2),
-            "2 double bonds whose geometry is left open could not be drawn open and show a "
-            "geometry.");
+            "2 double bonds of unknown geometry are drawn as one isomer: no neighbouring bond can "
+            "carry a wavy mark.");
   EXPECT_EQ(unopenedNote(0), "");
   MolfileReadResult pentene = readMolfile(
       molfileOf({"C", "C", "C", "C", "C"}, {{1, 2, 1, 0}, {2, 3, 1, 0}, {3, 4, 2, 3}, {4, 5, 1, 0}}));

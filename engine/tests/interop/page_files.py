@@ -509,6 +509,55 @@ def keeps_configurations(want, got):
     return True
 
 
+def clean_up_files(files):
+    """Files {name, text} (document files, say) cleaned up as the page cleans
+    up: [document before, document after, notice] for each."""
+    run = subprocess.run(["node", os.path.join(HERE, "clean_up_documents.mjs"), WASM_DIR],
+                         input=json.dumps(files).encode(), capture_output=True)
+    if run.returncode != 0:
+        raise RuntimeError(f"clean_up_documents.mjs failed: {run.stderr.decode()[-600:]}")
+    return json.loads(run.stdout)
+
+
+def wavy_bonds_of(block):
+    """The single bonds a V2000 Molfile draws wavy (stereo 4), as pairs of
+    atom indices from 0, narrow end first."""
+    lines = block.split("\n")
+    atoms, bonds = int(lines[3][:3]), int(lines[3][3:6])
+    out = []
+    for line in lines[4 + atoms:4 + atoms + bonds]:
+        if line[6:9].strip() == "1" and line[9:12].strip() == "4":
+            out.append((int(line[:3]) - 1, int(line[3:6]) - 1))
+    return out
+
+
+def idle_wavy_bonds(block):
+    """The wavy bonds of a Molfile that open a double bond where no double
+    bond at their narrow end can have a geometry, as RDKit perceives it
+    (aromatic rings of any size, like ends): neither its search for
+    potential stereo nor its reading of the drawing without the wavy bonds
+    (CIP ranks, hydrogen atoms kept) finds one. (wavy bonds at double
+    bonds, those of them idle)."""
+    mol = Chem.MolFromMolBlock(block, removeHs=False)
+    plain = Chem.MolFromMolBlock(re.sub(r"^([ \d]{3}[ \d]{3}  1)  4", r"\1  0", block, flags=re.M), removeHs=False)
+    if mol is None or plain is None:
+        return 0, 0
+    stereogenic = {x.centeredOn for x in Chem.FindPotentialStereo(mol) if x.type == Chem.StereoType.Bond_Double}
+    Chem.AssignStereochemistry(plain, cleanIt=True, force=True)
+    stereogenic |= {b.GetIdx() for b in plain.GetBonds() if b.GetStereo() != Chem.BondStereo.STEREONONE}
+    at_double = idle = 0
+    for narrow, _ in wavy_bonds_of(block):
+        # Drawn double, whatever RDKit's aromaticity made of them.
+        doubles = [b.GetIdx() for b in mol.GetAtomWithIdx(narrow).GetBonds()
+                   if (b.GetIntProp("_MolFileBondType") if b.HasProp("_MolFileBondType")
+                       else int(b.GetBondTypeAsDouble())) == 2]
+        if not doubles:
+            continue
+        at_double += 1
+        idle += not any(d in stereogenic for d in doubles)
+    return at_double, idle
+
+
 def clean_up(drawings, flips=None):
     """Molfiles cleaned up as the page cleans up (clean_up_documents.mjs),
     each mirrored left to right first where `flips` says so:

@@ -49,38 +49,47 @@ export function configurationsOf(ocl, mol, stated = null) {
  * The geometry of every double bond as the molecule's own coordinates (a
  * drawing, or 3-D) give it, as stated geometries (see `configurationsOf`):
  * the library misreads a geometry marked on a hydrogen atom, so it is read
- * here from the coordinates. Bonds of small rings, bonds left open, and
- * bonds whose neighbours lie on their line are not stated.
+ * here from the coordinates. Bonds of small rings and of aromatic ones,
+ * bonds left open, and bonds whose neighbours lie on their line are not
+ * stated.
  */
 export function geometriesOf(ocl, mol) {
   mol.ensureHelperArrays(ocl.Molecule.cHelperRings);
   const out = new Map();
   const point = (i) => [mol.getAtomX(i), mol.getAtomY(i), mol.getAtomZ(i)];
+  const aromatic = largeAromaticBonds(ocl, mol, ringDoubleBonds(mol));
   for (let j = 0; j < mol.getAllBonds(); j++) {
-    if (mol.getBondOrder(j) !== 2 || mol.isSmallRingBond(j) || mol.getBondType(j) === ocl.Molecule.cBondTypeCross) continue;
+    if (mol.getBondOrder(j) !== 2 || mol.isSmallRingBond(j) || aromatic.has(j) || mol.getBondType(j) === ocl.Molecule.cBondTypeCross) continue;
     const a = mol.getBondAtom(0, j), b = mol.getBondAtom(1, j);
-    // A neighbour of each end, heavy atoms first.
-    const neighbour = (end, other) => {
-      let pick = -1;
-      for (let k = 0; k < mol.getAllConnAtoms(end); k++) {
-        const n = mol.getConnAtom(end, k);
-        if (n === other) continue;
-        if (pick < 0 || (mol.getAtomicNo(pick) === 1 && mol.getAtomicNo(n) !== 1)) pick = n;
-      }
-      return pick;
-    };
-    const p = neighbour(a, b), q = neighbour(b, a);
-    if (p < 0 || q < 0) continue;
-    const A = point(a), B = point(b), P = point(p), Q = point(q);
+    const A = point(a), B = point(b);
     const axis = [0, 1, 2].map((k) => B[k] - A[k]);
     const length2 = axis.reduce((sum, v) => sum + v * v, 0) || 1;
-    // The neighbours' offsets across the bond's axis.
+    // A neighbour's offset across the bond's axis.
     const across = (X, from) => {
       const d = [0, 1, 2].map((k) => X[k] - from[k]);
       const t = d.reduce((sum, v, k) => sum + v * axis[k], 0) / length2;
       return d.map((v, k) => v - t * axis[k]);
     };
-    const u = across(P, A), v = across(Q, B);
+    // A neighbour of each end that lies off the bond's line (as `drawnSide`
+    // sees it), heavy atoms first: where the heavy neighbour is drawn on the
+    // line, a drawn hydrogen gives the geometry.
+    const neighbour = (end, other, from) => {
+      const found = [];
+      for (let k = 0; k < mol.getAllConnAtoms(end); k++) {
+        const n = mol.getConnAtom(end, k);
+        if (n !== other) found.push(n);
+      }
+      found.sort((x, y) => Number(mol.getAtomicNo(x) === 1) - Number(mol.getAtomicNo(y) === 1));
+      for (const n of found) {
+        const X = point(n);
+        const reach = Math.hypot(...[0, 1, 2].map((k) => X[k] - from[k]));
+        const u = across(X, from);
+        if (reach > 0 && Math.hypot(...u) >= 0.1 * reach) return [n, u];
+      }
+      return [-1, null];
+    };
+    const [p, u] = neighbour(a, b, A), [q, v] = neighbour(b, a, B);
+    if (p < 0 || q < 0) continue;
     const dot = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
     const size = Math.hypot(...u) * Math.hypot(...v);
     if (size < 1e-9 || Math.abs(dot) < 1e-3 * size) continue;
@@ -653,9 +662,10 @@ function openGeometries(ocl, record, wanted) {
   if (!record.bonds.some((bond, j) => bond.order === 2 && !wanted.bonds.has(j) && degree[bond.a] > 1 && degree[bond.b] > 1)) return record;
   const drawn = moleculeFromRecord(ocl, record);
   drawn.ensureHelperArrays(ocl.Molecule.cHelperParities);
+  const aromatic = largeAromaticBonds(ocl, drawn, ringDoubleBonds(drawn, (j) => !wanted.bonds.has(j)));
   let ranked = false;
   for (let j = 0; j < drawn.getAllBonds(); j++) {
-    if (drawn.getBondOrder(j) !== 2 || wanted.bonds.has(j) || drawn.isSmallRingBond(j)) continue;
+    if (drawn.getBondOrder(j) !== 2 || wanted.bonds.has(j) || drawn.isSmallRingBond(j) || aromatic.has(j)) continue;
     if (parityKnown(drawn.getBondParity(j))) {
       record.bonds[j].either = true;
     } else if (drawn.getBondParity(j) === ocl.Molecule.cBondParityNone && hydrogenEnd(drawn, j)) {
@@ -693,4 +703,176 @@ function endsDiffer(mol, j) {
     if (ranks.length === 2 && ranks[0] === ranks[1]) return false;
   }
   return true;
+}
+
+// --- Aromatic rings, as other programs perceive them ---------------------------------
+//
+// A double bond in an aromatic ring has no geometry, however large the ring:
+// RDKit (and the databases that use its model) reads a porphyrin's meso
+// bonds, a phthalocyanine's C=N and [18]annulene as aromatic, while the
+// library, whose aromaticity stops at seven-membered rings, gives such bonds
+// a parity. The ring is judged by Hückel's rule over the electrons each of
+// its atoms gives, counted as RDKit counts them.
+
+// Pauling electronegativities of the elements that may be aromatic.
+const electronegativity = new Map([[5, 2.04], [6, 2.55], [7, 3.04], [8, 3.44], [15, 2.19], [16, 2.58], [33, 2.18], [34, 2.55], [52, 2.1]]);
+const valenceElectrons = new Map([[5, 3], [6, 4], [7, 5], [8, 6], [15, 5], [16, 6], [33, 5], [34, 6], [52, 6]]);
+
+/**
+ * The π electrons an atom gives to a ring it is in: 1 for an atom with a
+ * double bond in a ring, 0 for one whose exocyclic double bond goes to a more
+ * electronegative atom (a ring C=O) or that has an empty orbital, 2 for a
+ * lone pair beside single bonds only (pyrrole's NH); -1 when it can be in no
+ * aromatic ring (four neighbours, two double bonds, an element that is never
+ * aromatic).
+ */
+function ringElectrons(mol, i) {
+  const z = mol.getAtomicNo(i);
+  if (!electronegativity.has(z) || mol.getAtomRadical(i)) return -1;
+  const count = mol.getAllConnAtoms(i);
+  if (count + mol.getImplicitHydrogens(i) > 3) return -1;
+  let multiple = 0;
+  let exocyclic = -1;
+  let inRing = false;
+  for (let k = 0; k < count; k++) {
+    const order = mol.getConnBondOrder(i, k);
+    if (order < 2) continue;
+    multiple++;
+    if (mol.isRingBond(mol.getConnBond(i, k))) inRing = true;
+    else exocyclic = mol.getConnAtom(i, k);
+  }
+  if (multiple > 1) return -1;
+  if (inRing) return 1;
+  if (exocyclic >= 0) return (electronegativity.get(mol.getAtomicNo(exocyclic)) ?? 0) > electronegativity.get(z) ? 0 : 1;
+  // Single bonds only: what is left of the valence shell is a lone pair or nothing.
+  const left = valenceElectrons.get(z) - mol.getAtomCharge(i) - count - mol.getImplicitHydrogens(i);
+  if (left === 0) return 0;
+  return left >= 2 ? 2 : -1;
+}
+
+// The atoms of the smallest ring through a bond over atoms that may be
+// aromatic (`electrons` ≥ 0), starting with the bond's two atoms; null when
+// there is none.
+function conjugatedRingThrough(mol, bond, electrons) {
+  const a = mol.getBondAtom(0, bond), b = mol.getBondAtom(1, bond);
+  if (electrons[a] < 0 || electrons[b] < 0) return null;
+  const from = new Map([[b, -1]]);
+  const queue = [b];
+  for (let q = 0; q < queue.length; q++) {
+    const atom = queue[q];
+    for (let k = 0; k < mol.getAllConnAtoms(atom); k++) {
+      const next = mol.getConnAtom(atom, k);
+      if (mol.getConnBond(atom, k) === bond || from.has(next) || electrons[next] < 0) continue;
+      from.set(next, atom);
+      if (next === a) {
+        const path = [];
+        for (let x = a; x !== -1; x = from.get(x)) path.push(x);
+        path.reverse().pop();
+        return [a, ...path];
+      }
+      queue.push(next);
+    }
+  }
+  return null;
+}
+
+/** The double bonds in rings of eight atoms or more (and in no smaller ring) that `take` accepts. */
+export function ringDoubleBonds(mol, take = () => true) {
+  const out = [];
+  for (let j = 0; j < mol.getAllBonds(); j++) {
+    if (mol.getBondOrder(j) === 2 && mol.isRingBond(j) && !mol.isSmallRingBond(j) && take(j)) out.push(j);
+  }
+  return out;
+}
+
+const huckel = (total) => total >= 2 && total % 4 === 2;
+
+/**
+ * The double bonds of `bonds` (indices) that lie in an aromatic ring too
+ * large for the library to perceive: a ring of conjugated atoms through the
+ * bond that holds 4n + 2 π electrons, alone or fused with the library's
+ * small rings that share a bond with it.
+ */
+export function largeAromaticBonds(ocl, mol, bonds) {
+  const out = new Set();
+  if (bonds.length === 0) return out;
+  mol.ensureHelperArrays(ocl.Molecule.cHelperRings);
+  const electrons = [];
+  for (let i = 0; i < mol.getAllAtoms(); i++) electrons.push(ringElectrons(mol, i));
+  const rings = mol.getRingSet();
+  for (const j of bonds) {
+    if (out.has(j)) continue;
+    const ring = conjugatedRingThrough(mol, j, electrons);
+    if (!ring) continue;
+    const members = new Set(ring);
+    let aromatic = huckel(ring.reduce((sum, atom) => sum + electrons[atom], 0));
+    // Fused with one small ring of conjugated atoms that shares a bond with it.
+    for (let r = 0; !aromatic && r < rings.getSize(); r++) {
+      const atoms = rings.getRingAtoms(r);
+      if (atoms.some((atom) => electrons[atom] < 0)) continue;
+      const shared = atoms.filter((atom) => members.has(atom)).length;
+      if (shared < 2) continue;
+      const extra = atoms.filter((atom) => !members.has(atom));
+      aromatic = huckel([...members, ...extra].reduce((sum, atom) => sum + electrons[atom], 0));
+    }
+    if (!aromatic) continue;
+    // Every double bond of the ring goes with it.
+    for (let k = 0; k < ring.length; k++) {
+      const bond = mol.getBond(ring[k], ring[(k + 1) % ring.length]);
+      if (bond >= 0) out.add(bond);
+    }
+  }
+  return out;
+}
+
+// --- Wavy bonds kept through a layout -------------------------------------------------
+
+const isMark = (bond) => bond.order === 1 && (bond.stereo === 'wedge' || bond.stereo === 'hash');
+const sameBond = (x, y) => (x.a === y.a && x.b === y.b) || (x.a === y.b && x.b === y.a);
+
+/**
+ * A laid-out record whose wedges and hashes stay off the bonds that `given`
+ * (the record laid out) draws wavy: the library marks a centre on any of its
+ * single bonds, and a mark on a wavy bond would give the double bond the
+ * wavy bond leaves open a geometry. Such a mark moves to another bond of its
+ * centre that gives the centre the same parity; where none does, it stays,
+ * and the caller finds the wavy bond gone.
+ */
+export function marksOffWavyBonds(ocl, given, laid) {
+  const wavy = (given.bonds ?? []).filter((b) => b.order === 1 && b.stereo === 'wavy');
+  const hit = laid.bonds.filter((b) => isMark(b) && wavy.some((w) => sameBond(w, b)));
+  if (hit.length === 0) return laid;
+  const parityOf = (record, atom) => {
+    const mol = moleculeFromRecord(ocl, record);
+    mol.ensureHelperArrays(ocl.Molecule.cHelperParities);
+    return mol.getAtomParity(atom);
+  };
+  for (const bond of hit) {
+    const centre = bond.a;
+    const parity = parityOf(laid, centre);
+    const stereo = bond.stereo;
+    delete bond.stereo;
+    // Chain bonds first, then bonds to atoms with fewer neighbours.
+    const others = laid.bonds.filter((b) => b !== bond && b.order === 1 && !b.stereo && (b.a === centre || b.b === centre) && !wavy.some((w) => sameBond(w, b)));
+    let moved = false;
+    for (const other of others) {
+      const far = other.a === centre ? other.b : other.a;
+      const saved = { a: other.a, b: other.b };
+      other.a = centre;
+      other.b = far;
+      for (const mark of ['wedge', 'hash']) {
+        other.stereo = mark;
+        if (parityKnown(parity) && parityOf(laid, centre) === parity) {
+          moved = true;
+          break;
+        }
+      }
+      if (moved) break;
+      delete other.stereo;
+      other.a = saved.a;
+      other.b = saved.b;
+    }
+    if (!moved) bond.stereo = stereo;
+  }
+  return laid;
 }

@@ -5,7 +5,7 @@
 // the very same code. `ocl` is the library's module (OpenChemLib).
 import { hasPerfectMatching, resolveDelocalizedBonds } from './kekule.js';
 import { SmilesWriteError, writeSmiles } from './smiles_writer.js';
-import { geometriesOf, layOutKeeping, plainLayout } from './layouts.js';
+import { geometriesOf, layOutKeeping, marksOffWavyBonds, plainLayout } from './layouts.js';
 import { lastElement, moleculeFromRecord, moleculeOfRecord, recordFromMolecule } from './records.js';
 
 export { moleculeFromRecord, moleculeOfRecord, recordFromMolecule } from './records.js';
@@ -410,7 +410,7 @@ export function layoutRecord(ocl, record) {
     const keep = (record.atoms ?? []).some((a) => a.keep);
     const options = keep ? { keepMarkedAtomCoordinates: true, keepHydrogens: true } : { keepHydrogens: true };
     if (!configured) return plainLayout(ocl, mol, options);
-    return layOutKeeping(ocl, mol, options, geometriesOf(ocl, mol));
+    return marksOffWavyBonds(ocl, record, layOutKeeping(ocl, mol, options, geometriesOf(ocl, mol)));
   });
 }
 

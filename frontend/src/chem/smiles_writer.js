@@ -37,7 +37,7 @@
 // always takes the lowest free number, a text that uses 99 had 99 rings open
 // at once and may go on to 100: such a text is refused rather than written.
 // Plain JavaScript, run by the worker, the tests and the interop check.
-import { drawnSide } from './layouts.js';
+import { drawnSide, largeAromaticBonds, ringDoubleBonds } from './layouts.js';
 
 /** Thrown when the SMILES cannot be written as drawn; its message is the user's. */
 export class SmilesWriteError extends Error {}
@@ -625,8 +625,10 @@ function doubleBondMarks(ocl, mol, tokens, { bonds, key }) {
     if (token.t === 'atom' && !order.has(token.atom)) order.set(token.atom, index);
   });
   const stereo = [];
+  // A double bond of an aromatic macrocycle (a porphyrin's meso bonds) has no geometry to write.
+  const aromatic = largeAromaticBonds(ocl, mol, ringDoubleBonds(mol));
   for (let j = 0; j < mol.getAllBonds(); j++) {
-    if (mol.getBondOrder(j) !== 2 || mol.isSmallRingBond(j) || mol.isBINAPChiralityBond(j)) continue;
+    if (mol.getBondOrder(j) !== 2 || mol.isSmallRingBond(j) || mol.isBINAPChiralityBond(j) || aromatic.has(j)) continue;
     const parity = mol.getBondParity(j);
     if (parity !== Molecule.cBondParityEor1 && parity !== Molecule.cBondParityZor2) continue;
     stereo.push(j);
