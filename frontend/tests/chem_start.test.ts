@@ -49,17 +49,17 @@ describe('the worker’s warm-up', () => {
       },
     );
     expect(await handle({ id: 1, op: 'warmUp', args: [] })).toEqual({ id: 1, ok: true, value: true });
-    // A chemist at work: a request every 100 ms for twice the quiet time.
+    // A chemist at work: requests closer together than the quiet time, for half a second.
     const started = performance.now();
-    for (let id = 2; performance.now() - started < 2 * warmUpQuietMs; id++) {
+    for (let id = 2; performance.now() - started < 500; id++) {
       expect((await handle({ id, op: 'smilesToRecord', args: ['CCO'] })).ok).toBe(true);
-      await wait(100);
+      await wait(warmUpQuietMs.rdkit / 2);
     }
     expect(loads).toBe(0);
-    await expect.poll(() => loads, { timeout: 10 * warmUpQuietMs }).toBe(1);
+    await expect.poll(() => loads, { timeout: 5000 }).toBe(1);
     // A second warm-up does nothing again.
     expect(await handle({ id: 99, op: 'warmUp', args: [] })).toMatchObject({ ok: true });
-    await wait(2 * warmUpQuietMs);
+    await wait(4 * warmUpQuietMs.rdkit);
     expect(loads).toBe(1);
   });
 });

@@ -40,11 +40,13 @@ function warmUpCoordGen(ocl: Ocl): void {
 }
 
 /**
- * How long the worker must have had no request before the warm-up's later
- * work runs: each piece keeps the worker busy for up to a second or two, and
- * a chemist who is at work should not wait for it.
+ * How long the worker must have had no request before each piece of the
+ * warm-up's later work runs: RDKit's start (half a second) and a CoordGen
+ * layout soon after the library's warm-up, so that a macrocycle finds them
+ * ready; the library's templates of cages (a second, and a cage is rare)
+ * only once the chemist has left the chemistry alone for a while.
  */
-export const warmUpQuietMs = 500;
+export const warmUpQuietMs = { rdkit: 100, cages: 3000 };
 /**
  * Answers requests with a library loaded on first use; a failed load is
  * forgotten, so that the next request loads again. `loadRdkit`, when given,
@@ -54,10 +56,15 @@ export const warmUpQuietMs = 500;
  *
  * "warmUp" loads the library and runs it once over a structure of each kind,
  * so that the first structure a chemist asks for waits for none of it; RDKit
- * then loads behind it, once the worker is quiet, and lays a macrocycle out
- * once, and the library reads its templates of cages.
+ * is fetched and compiled meanwhile (`prefetch`), is started once the worker
+ * is quiet and lays a macrocycle out once, and the library then reads its
+ * templates of cages.
  */
-export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promise<Rdkit>): (request: ChemRequest) => Promise<ChemReply> {
+export function createHandler(
+  load: () => Promise<Ocl>,
+  loadRdkit?: () => Promise<Rdkit>,
+  prefetch?: () => Promise<unknown>,
+): (request: ChemRequest) => Promise<ChemReply> {
   let toolkit: Promise<Ocl> | null = null;
   let rdkit: Promise<Rdkit> | null = null;
   const rdkitLoaded = async (): Promise<boolean> => {
@@ -75,23 +82,23 @@ export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promis
   let running = 0;
   let lastActive = 0;
   // Runs the pieces of work one after another, each in a task of its own
-  // once the worker has been quiet for `warmUpQuietMs`.
-  const whenQuiet = (work: (() => void | Promise<unknown>)[]): void => {
+  // once the worker has been quiet for the piece's time.
+  const whenQuiet = (work: { quietMs: number; run: () => void | Promise<unknown> }[]): void => {
     const next = work.shift();
     if (!next) return;
     const tick = () => {
-      if (running > 0 || performance.now() - lastActive < warmUpQuietMs) {
-        setTimeout(tick, warmUpQuietMs);
+      if (running > 0 || performance.now() - lastActive < next.quietMs) {
+        setTimeout(tick, next.quietMs);
         return;
       }
       Promise.resolve()
-        .then(next)
+        .then(next.run)
         .catch(() => {
           // A warm-up that fails leaves the work to the first request.
         })
         .then(() => whenQuiet(work));
     };
-    setTimeout(tick, warmUpQuietMs);
+    setTimeout(tick, next.quietMs);
   };
   let warmed = false;
   const warmUp = (ocl: Ocl): void => {
@@ -102,9 +109,12 @@ export function createHandler(load: () => Promise<Ocl>, loadRdkit?: () => Promis
     } catch {
       // As above.
     }
-    const later: (() => void | Promise<unknown>)[] = [];
-    if (loadRdkit) later.push(() => rdkitLoaded(), () => void (rdkit && warmUpCoordGen(ocl)));
-    later.push(() => warmUpLibrary(ocl, warmUpCage));
+    // RDKit's module compiles meanwhile, on the browser's threads; a failure
+    // waits for the load below.
+    prefetch?.().catch(() => {});
+    const later: { quietMs: number; run: () => void | Promise<unknown> }[] = [];
+    if (loadRdkit) later.push({ quietMs: warmUpQuietMs.rdkit, run: () => rdkitLoaded().then((loaded) => loaded && warmUpCoordGen(ocl)) });
+    later.push({ quietMs: warmUpQuietMs.cages, run: () => warmUpLibrary(ocl, warmUpCage) });
     whenQuiet(later);
   };
   const handle = async ({ id, op, args }: ChemRequest): Promise<ChemReply> => {
@@ -149,32 +159,51 @@ export async function importToolkit(): Promise<Ocl> {
 }
 
 /**
- * Instantiates a module of the page's own files: compiled while it streams
- * in where the fetch API reaches it (the browser also keeps the compiled code
- * of a streamed module in its cache for the next start), from its bytes by a
+ * Compiles a module of the page's own files: while it streams in where the
+ * fetch API reaches it (the browser also keeps the compiled code of a
+ * streamed module in its cache for the next start), from its bytes by a
  * plain request otherwise (the desktop shell's scheme is out of the fetch
  * API's reach).
  */
-async function instantiateOwn(url: string, what: string, imports: WebAssembly.Imports): Promise<WebAssembly.WebAssemblyInstantiatedSource> {
+async function compileOwn(url: string, what: string): Promise<WebAssembly.Module> {
   const base = typeof location === 'undefined' ? undefined : location.href;
-  if (/^https?:$/.test(new URL(url, base).protocol) && typeof WebAssembly.instantiateStreaming === 'function') {
+  if (/^https?:$/.test(new URL(url, base).protocol) && typeof WebAssembly.compileStreaming === 'function') {
     try {
-      return await WebAssembly.instantiateStreaming(fetch(url), imports);
+      return await WebAssembly.compileStreaming(fetch(url));
     } catch {
       // A server that sends the module as another type: its bytes below.
     }
   }
-  return WebAssembly.instantiate(await requestBytes(url, what), imports);
+  return WebAssembly.compile(await requestBytes(url, what));
+}
+
+type RdkitParts = { initRdkit: (typeof import('@rdkit/rdkit'))['default']; wasm: string; module: WebAssembly.Module };
+let rdkitParts: Promise<RdkitParts> | null = null;
+
+/**
+ * Fetches and compiles RDKit's script and module, once (a failure is
+ * forgotten): the compiling runs on the browser's own threads, so the
+ * worker can go on answering meanwhile.
+ */
+export function prefetchRdkit(): Promise<RdkitParts> {
+  rdkitParts ??= (async () => {
+    const [{ default: initRdkit }, { default: wasm }] = await Promise.all([import('@rdkit/rdkit'), import('@rdkit/rdkit/RDKit_minimal.wasm?url')]);
+    return { initRdkit, wasm, module: await compileOwn(wasm, 'RDKit') };
+  })().catch((error: unknown) => {
+    rdkitParts = null;
+    throw error;
+  });
+  return rdkitParts;
 }
 
 /** RDKit's WebAssembly build, for CoordGen's layouts: its script and module, fetched the first time a layout needs them. */
 export async function importRdkit(): Promise<Rdkit> {
-  const [{ default: initRdkit }, { default: wasm }] = await Promise.all([import('@rdkit/rdkit'), import('@rdkit/rdkit/RDKit_minimal.wasm?url')]);
+  const { initRdkit, wasm, module } = await prefetchRdkit();
   let failed: (error: unknown) => void = () => {};
   const failure = new Promise<never>((_, reject) => (failed = reject));
   const instantiateWasm = (imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) => {
-    instantiateOwn(wasm, 'RDKit', imports)
-      .then(({ instance, module }) => receive(instance, module))
+    WebAssembly.instantiate(module, imports)
+      .then((instance) => receive(instance, module))
       .catch(failed);
     return {};
   };
