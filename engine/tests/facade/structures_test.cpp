@@ -69,7 +69,9 @@ TEST(SmilesCache, AMalformedSmilesFailsWithoutBeingRead) {
   EXPECT_EQ(s.smilesState("C(C)"), "unknown");
   EXPECT_EQ(s.smilesCacheSize(), 0u);
   // The aromatic atoms that need a double bond go with the text to the library's side.
-  EXPECT_EQ(s.smilesReading("CCO"), R"({"atoms":[[6,0,0,-1],[6,0,0,-1],[8,0,0,-1]],"bonds":[[0,1,1],[1,2,1]],"stated":[]})");
+  EXPECT_EQ(
+      s.smilesReading("CCO"),
+      R"({"atoms":[[6,0,0,-1,0],[6,0,0,-1,0],[8,0,0,-1,0]],"bonds":[[0,1,1],[1,2,1]],"stated":[]})");
   EXPECT_EQ(s.smilesReading("C(C"), "");
   EXPECT_NE(s.smilesReading("c1cccc1").find(R"("next":[[1,4],[0,2],[1,3],[2,4],[3,0]])"),
             std::string::npos);

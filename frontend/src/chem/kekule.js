@@ -178,8 +178,17 @@ function systems(neighbours) {
  * double bond); c1cccc1, five of them in a ring, fails it.
  */
 export function hasPerfectMatching(next) {
-  if (next.length % 2 !== 0) return false;
-  return matchRequired(next, next.map(() => false)).every((partner) => partner >= 0);
+  return perfectMatching(next) !== null;
+}
+
+/**
+ * The partner of each atom in one perfect matching of the graph `next`
+ * (the double bonds of a Kekulé structure), or null when there is none.
+ */
+export function perfectMatching(next) {
+  if (next.length % 2 !== 0) return null;
+  const match = matchRequired(next, next.map(() => false));
+  return match.every((partner) => partner >= 0) ? match : null;
 }
 
 /** Optional atoms beyond which their subsets are not tried one by one. */
