@@ -69,7 +69,7 @@ from rdkit.Chem import rdDepictor
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn,  # noqa: E402
+from page_files import (MACROCYCLES, RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, drawn,  # noqa: E402
                         drawn_hydrogens, embedded, flat_view, fullerene, geometries, has_either,
                         hydrogen_notices, hydrogens_molfiles, keeps_configurations, molfile_as_written,
                         other_program_files, page_open, reads_as_drawn, real_molecules, real_smiles, same_in_space,
@@ -190,6 +190,7 @@ def main():
     three_d(molecules)
     layouts(molecules)
     as_written(molecules)
+    unstated_radicals(molecules, count)
 
 
 def smiles_as_drawn(molecules):
@@ -578,6 +579,57 @@ def as_written(molecules):
             lost += "could not be drawn" not in answer.get("notice", "")
     print(f"3-D Molfiles of the chemical-structures collection (Open Babel): {len(cml)}; read as another molecule "
           f"silently {lost}, reported {said}")
+
+
+def radicals_of(mol):
+    """The unpaired electrons of each element in a molecule: {element: count}."""
+    out = {}
+    for atom in mol.GetAtoms() if mol is not None else []:
+        if atom.GetNumRadicalElectrons():
+            out[atom.GetSymbol()] = out.get(atom.GetSymbol(), 0) + atom.GetNumRadicalElectrons()
+    return out
+
+
+def stated_radicals(text):
+    """RDKit's radical electrons of a SMILES as written, by element (None when it refuses the text)."""
+    mol = Chem.MolFromSmiles(text, sanitize=False)
+    if mol is None:
+        return None
+    mol.UpdatePropertyCache(strict=False)
+    Chem.AssignRadicals(mol)
+    return radicals_of(mol)
+
+
+def unstated_radicals(molecules, count):
+    """SMILES opened as files whose drawing has unpaired electrons the text
+    does not state (RDKit's reading of the text as written is the judge):
+    the real SMILES, the chemical-structures collection, the aromatic
+    macrocycles, and the molecules as other programs write them."""
+    groups = [("real SMILES", [text for _, text in real_smiles(limit=count)]),
+              ("chemical-structures collection (Open Babel)", [text for _, text, _ in cml_molecules()]),
+              ("aromatic macrocycles", list(MACROCYCLES.values())),
+              ("as other programs write them", [text for _, text in written_forms(molecules)])]
+    total = 0
+    for title, texts in groups:
+        answers = page_open([{"name": f"r{i}.smi", "text": text + "\n"} for i, text in enumerate(texts)])
+        unstated = refused = 0
+        for text, answer in zip(texts, answers):
+            want = stated_radicals(text)
+            if "error" in answer:
+                refused += want is not None
+                continue
+            run = subprocess.run([TOOL, "write-molfile", "drawing"], input=answer["document"].encode(),
+                                 capture_output=True)
+            # Read without sanitizing: a drawing with a valence warning keeps its radicals.
+            got = radicals_of(Chem.MolFromMolBlock(run.stdout.decode(), sanitize=False)
+                              if run.returncode == 0 else None)
+            if any(n > (want or {}).get(el, 0) for el, n in got.items()):
+                unstated += 1
+                show(f"unstated radicals: {text} drawn with {got}, the text states {want}")
+        total += unstated
+        print(f"unstated radicals, {title}: {len(texts)} SMILES; drawn with radicals the text does not state "
+              f"{unstated}, refused {refused}")
+    print(f"unstated radicals: {total}")
 
 
 if __name__ == "__main__":

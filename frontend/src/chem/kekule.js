@@ -172,18 +172,11 @@ function systems(neighbours) {
 }
 
 /**
- * Whether every atom of a graph can take exactly one double bond to a
- * neighbour: `next[i]` lists the neighbours of atom i. This is the test a
- * SMILES's aromatic atoms must pass (the engine lists those that need a
- * double bond); c1cccc1, five of them in a ring, fails it.
- */
-export function hasPerfectMatching(next) {
-  return perfectMatching(next) !== null;
-}
-
-/**
- * The partner of each atom in one perfect matching of the graph `next`
- * (the double bonds of a Kekulé structure), or null when there is none.
+ * The partner of each atom of a graph in one perfect matching, or null when
+ * there is none: `next[i]` lists the neighbours of atom i, and each atom
+ * takes exactly one double bond to a neighbour (a Kekulé structure). This is
+ * the test a SMILES's aromatic atoms must pass (the engine lists those that
+ * need a double bond); c1cccc1, five of them in a ring, fails it.
  */
 export function perfectMatching(next) {
   if (next.length % 2 !== 0) return null;
