@@ -55,7 +55,13 @@ data files (see engine/tests/interop/page_files.py) it counts:
   otherwise, correct drawings reported as not drawn, clean-ups of correct
   drawings refused, double bonds a SMILES left open that come out with a
   geometry, placeholder atoms read as another element, exports whose formula
-  differs from the drawing, and exported SMILES RDKit cannot read.
+  differs from the drawing, and exported SMILES RDKit cannot read;
+- unstated radicals: SMILES opened as files (the real SMILES, each cut
+  short, the chemical-structures collection, aromatic macrocycles such as
+  porphyrins and phthalocyanine, and the molecules as other programs write
+  them) whose drawing has unpaired electrons that RDKit's reading of the
+  text does not; and texts stating radicals drawn as another molecule
+  (a bracket atom given hydrogens it does not state).
 """
 import json
 import logging
@@ -605,14 +611,15 @@ def unstated_radicals(molecules, count):
     does not state (RDKit's reading of the text as written is the judge):
     the real SMILES, the chemical-structures collection, the aromatic
     macrocycles, and the molecules as other programs write them."""
-    groups = [("real SMILES", [text for _, text in real_smiles(limit=count)]),
+    real = [text for _, text in real_smiles(limit=count)]
+    groups = [("real SMILES", real), ("real SMILES cut short", truncations(real)),
               ("chemical-structures collection (Open Babel)", [text for _, text, _ in cml_molecules()]),
               ("aromatic macrocycles", list(MACROCYCLES.values())),
               ("as other programs write them", [text for _, text in written_forms(molecules)])]
     total = 0
     for title, texts in groups:
         answers = page_open([{"name": f"r{i}.smi", "text": text + "\n"} for i, text in enumerate(texts)])
-        unstated = refused = 0
+        unstated = refused = other = 0
         for text, answer in zip(texts, answers):
             want = stated_radicals(text)
             if "error" in answer:
@@ -620,15 +627,19 @@ def unstated_radicals(molecules, count):
                 continue
             run = subprocess.run([TOOL, "write-molfile", "drawing"], input=answer["document"].encode(),
                                  capture_output=True)
+            block = run.stdout.decode() if run.returncode == 0 else ""
             # Read without sanitizing: a drawing with a valence warning keeps its radicals.
-            got = radicals_of(Chem.MolFromMolBlock(run.stdout.decode(), sanitize=False)
-                              if run.returncode == 0 else None)
+            got = radicals_of(Chem.MolFromMolBlock(block, sanitize=False) if block else None)
             if any(n > (want or {}).get(el, 0) for el, n in got.items()):
                 unstated += 1
                 show(f"unstated radicals: {text} drawn with {got}, the text states {want}")
+            # A bracket atom's hydrogens added, or its radical lost: another molecule.
+            if want and molfile_as_written(block) != smiles_as_written(text):
+                other += 1
+                show(f"radicals read otherwise: {text} drawn as {molfile_as_written(block)}")
         total += unstated
         print(f"unstated radicals, {title}: {len(texts)} SMILES; drawn with radicals the text does not state "
-              f"{unstated}, refused {refused}")
+              f"{unstated}, texts with radicals read as another molecule {other}, refused {refused}")
     print(f"unstated radicals: {total}")
 
 

@@ -506,16 +506,25 @@ std::vector<StatedDoubleBond> statedDoubleBonds(int atomCount, const std::vector
 // The unpaired electrons a bracket atom is left with: its element's
 // smallest valence (as the drawing fills hydrogens) that its bonds, the
 // double bond its aromatic ring gives it and its stated hydrogens reach,
-// less what they use. None for an atom with more bonds than any such
-// valence (the drawing shows that valence error as written) and for
-// elements the drawing fills no hydrogens on.
+// less what they use; past those, for iodine, its next valence without a
+// warning (C[I]C is an iodine radical, as RDKit reads it; RDKit gives
+// nitrogen, chlorine and bromine no higher valence, and neither does the
+// SMILES standard). None for an atom with more bonds than any such valence,
+// which the drawing shows with its valence error as written; -1 for the
+// elements the drawing fills no hydrogens on (metals, tellurium), whose
+// unpaired electrons the text does not decide for the drawing.
 int unpairedElectrons(const SmilesAtom& atom, int used) {
   if (!atom.bracket || atom.z < 1 || atom.z > chemistry::kElementCount) return 0;
   const chemistry::ValenceRule* rule =
       chemistry::valenceRule(chemistry::elementTable()[atom.z - 1].symbol);
-  if (!rule) return 0;
+  if (!rule) return -1;
   for (int i = 0; i < rule->fillCount; ++i) {
     int v = chemistry::shiftValence(rule->fill[i], atom.charge, rule->shift);
+    if (v >= 0 && v >= used) return v - used;
+  }
+  if (atom.z != 53) return 0;
+  for (int i = 0; i < rule->allowedCount; ++i) {
+    int v = chemistry::shiftValence(rule->allowed[i], atom.charge, rule->shift);
     if (v >= 0 && v >= used) return v - used;
   }
   return 0;

@@ -39,7 +39,8 @@ struct SmilesAtom {
   int isotope = 0;
   bool bracket = false;  // written in square brackets, which state the hydrogen count
   /// The unpaired electrons a bracket atom is left with by the hydrogens it
-  /// states ([CH2] on a chain: 1, C[N]: 2), as RDKit reads them; 0 elsewhere.
+  /// states ([CH2] on a chain: 1, C[N]: 2), as RDKit reads them; 0 elsewhere,
+  /// and -1 on elements whose hydrogens the drawing does not count ([Fe]).
   int radical = 0;
   std::size_t begin = 0;  // the atom's text: its symbol or its square brackets
   std::size_t end = 0;

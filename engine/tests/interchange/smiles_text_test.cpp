@@ -130,7 +130,8 @@ TEST(SmilesText, RefusesMalformedTextsAndReadsTheirNeighbours) {
 struct UnpairedCase {
   const char* name;
   const char* smiles;
-  std::vector<int> radicals;  // unpaired electrons of each atom, as RDKit counts them
+  std::vector<int>
+      radicals;  // unpaired electrons of each atom, as RDKit counts them (-1: not decided)
   const char* refusal;        // a part of the refusal, or nullptr
 };
 
@@ -154,8 +155,10 @@ const UnpairedCase kUnpairedCases[] = {
     {"ammonium", "[NH4+]", {0}, nullptr},
     {"carbon monoxide", "[C-]#[O+]", {0, 0}, nullptr},
     {"a carbon isotope with its hydrogens", "[13CH3]C", {0, 0}, nullptr},
-    {"iron: no hydrogens to fill", "[Fe]", {0}, nullptr},
+    {"iron: no hydrogens to fill, nothing decided", "[Fe]", {-1}, nullptr},
     {"an over-bonded nitrogen keeps its valence error", "C[N](C)(C)C", {0, 0, 0, 0, 0}, nullptr},
+    {"an iodine with two bonds", "C[I]C", {0, 1, 0}, nullptr},
+    {"a chlorine with two bonds keeps its valence error", "C[Cl]C", {0, 0, 0}, nullptr},
     {"propylidyne", "CC[C]", {}, "3 unpaired electrons"},
     {"a carbon atom", "[C]", {}, "4 unpaired electrons"},
     {"ethylsilylidyne", "CC[Si]", {}, "3 unpaired electrons"},

@@ -189,13 +189,15 @@ function statedRadicals(ocl, mol, told, toMol, matching) {
   const { Molecule } = ocl;
   const states = [0, Molecule.cAtomRadicalStateD, Molecule.cAtomRadicalStateT];
   if (!toMol) {
-    const stated = told.atoms.some((atom) => atom[4] > 0);
+    const stated = told.atoms.some((atom) => atom[4] !== 0);
     for (let i = 0; i < mol.getAllAtoms(); i++) {
       if (mol.getAtomRadical(i) && !stated) throw new ChemistryError(told.refusal ?? 'The SMILES is read with unpaired electrons it does not write.');
     }
     return;
   }
-  const unstated = told.atoms.some((atom, t) => !atom[4] && mol.getAtomRadical(toMol[t]));
+  // An element whose hydrogens the drawing does not count (-1: a metal,
+  // tellurium) keeps the library's reading.
+  const unstated = told.atoms.some((atom, t) => atom[4] === 0 && mol.getAtomRadical(toMol[t]));
   if (unstated && matching) {
     const partner = new Map();
     matching.forEach((other, i) => partner.set(told.kekuleAtoms[i], told.kekuleAtoms[other]));
@@ -206,6 +208,7 @@ function statedRadicals(ocl, mol, told, toMol, matching) {
     }
   }
   told.atoms.forEach((atom, t) => {
+    if (atom[4] < 0) return;
     const state = states[atom[4]] ?? 0;
     if (mol.getAtomRadical(toMol[t]) !== state) mol.setAtomRadical(toMol[t], state);
   });
