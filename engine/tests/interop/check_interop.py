@@ -19,7 +19,12 @@
    C240 read back in RDKit as our Molfile of the drawing does (without
    sanitizing where RDKit refuses an over-bonded atom: the same atoms,
    bonds, charges and hydrogen counts). SMILES files are read exactly when
-   RDKit reads them: malformed texts, real SMILES and real SMILES cut short.
+   RDKit reads them: malformed texts, real SMILES and real SMILES cut short;
+   a text RDKit reads that no drawing holds as written (an atom with three
+   or more unpaired electrons, double-bond marks that contradict each other)
+   is refused with its reason. SMILES as written draw as RDKit reads them:
+   bracket atoms with the hydrogens they state and no more (radicals where
+   RDKit finds them), aromatic macrocycles without radicals.
 4. Aromatic Molfiles (bond type 4, V2000 and V3000) that RDKit writes of real
    molecules open, through the library as the page opens them, as the same
    molecules, stereocentres and E/Z included.
