@@ -190,6 +190,7 @@ TEST(SmilesText, AnAromaticAtomWithoutAromaticBondsIsReadAsItsElement) {
   const Case cases[] = {
       {"thiepine with an aromatic sulfur", "CC1=CsC=CC=C1", "CC1=CSC=CC=C1"},
       {"selenium in brackets", "C1=CC=C[se]1", "C1=CC=C[Se]1"},
+      {"pyrrole written in Kekulé form with an aromatic N-H", "C1=C[nH]C=C1", "C1=C[NH]C=C1"},
       {"an isotope in brackets", "C1=CC=C[34se]1", "C1=CC=C[34Se]1"},
       {"furan written in Kekulé form with an aromatic oxygen", "C1=CoC=C1", "C1=COC=C1"},
       {"thiophene", "s1cccc1", ""},
