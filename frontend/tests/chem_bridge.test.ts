@@ -306,6 +306,7 @@ describe('chemistry of the editor', () => {
     ['methylnitrene', 'C[N]', 0, [[1, 2]]],
     ['dimethylsilylene', 'C[Si]C', 0, [[1, 2]]],
     ['phenyl radical', '[c]1ccccc1', 3, [[0, 1]]],
+    ['an iodine radical', 'C[I]C', 0, [[1, 1]]],
     ['thiepine with an aromatic sulfur', 'CC1=CsC=CC=C1', 3, []],
   ])('reads %s as written: its double bonds and only the radicals it states', (_name, smiles, doubles, radicals) => {
     const { chemistry } = page();

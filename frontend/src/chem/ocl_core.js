@@ -222,9 +222,10 @@ function statedRadicals(ocl, mol, told, toMol, matching) {
  * atoms that admit no Kekulé structure as radicals, so such a SMILES is
  * refused before it is read; it charges an atom written with more bonds
  * than its valence, which is put back as written (the drawing shows the
- * valence error); it fills a bracket atom's valence that the text leaves
- * open, which stays open as unpaired electrons (see `statedRadicals`); and
- * it misreads geometries marked on hydrogen atoms, so the layout keeps the
+ * valence error); it gives some bracket atoms other unpaired electrons than
+ * the hydrogens they state leave them (C[I]C), and aromatic macrocycles
+ * radicals, which are put right (see `statedRadicals`); and it misreads
+ * geometries marked on hydrogen atoms, so the layout keeps the
  * geometries the text states, and a double bond whose geometry the text
  * leaves open is drawn open.
  */
