@@ -466,19 +466,31 @@ int markedSide(const SmilesBond& bond, int at) {
 // Every double bond whose geometry the marks state. A neighbour's side is
 // read from the first mark at each end, in the order written; a later mark at
 // the same end must put its neighbour on the other side, or the marks
-// contradict each other (`contradicted` is then set).
-std::vector<StatedDoubleBond> statedDoubleBonds(int atomCount, const std::vector<SmilesBond>& bonds,
+// contradict each other (`contradicted` is then set). Two like end atoms
+// (the methyls of C\C(/C)=C/C) give the bond no geometry to contradict, as
+// RDKit reads it.
+std::vector<StatedDoubleBond> statedDoubleBonds(const std::vector<SmilesAtom>& atoms,
+                                                const std::vector<SmilesBond>& bonds,
                                                 bool& contradicted) {
   std::vector<StatedDoubleBond> out;
   contradicted = false;
   auto directional = [](char c) { return c == '/' || c == '\\'; };
-  // The marked bonds of each atom, in the order written.
-  std::vector<std::vector<int>> marked(atomCount);
+  // The marked bonds of each atom, in the order written, and its bonds.
+  std::vector<std::vector<int>> marked(atoms.size());
+  std::vector<int> degree(atoms.size(), 0);
   for (int j = 0; j < static_cast<int>(bonds.size()); ++j) {
+    ++degree[bonds[j].a];
+    ++degree[bonds[j].b];
     if (!directional(bonds[j].symbol)) continue;
     marked[bonds[j].a].push_back(j);
     marked[bonds[j].b].push_back(j);
   }
+  auto alike = [&](int x, int y) {
+    const SmilesAtom& u = atoms[x];
+    const SmilesAtom& v = atoms[y];
+    return degree[x] == 1 && degree[y] == 1 && u.z == v.z && u.charge == v.charge &&
+           u.isotope == v.isotope && u.bracket == v.bracket && u.hydrogens == v.hydrogens;
+  };
   for (const SmilesBond& db : bonds) {
     if (db.symbol != '=') continue;
     int p = -1, q = -1, sideP = 0, sideQ = 0;
@@ -493,7 +505,7 @@ std::vector<StatedDoubleBond> statedDoubleBonds(int atomCount, const std::vector
         if (first < 0) {
           first = other;
           side = here;
-        } else if (here == side) {
+        } else if (here == side && !alike(first, other)) {
           contradicted = true;
         }
       }
@@ -560,7 +572,7 @@ SmilesCheck checkSmiles(std::string_view text, SmilesSource source) {
   const std::vector<SmilesBond>& bonds = reader.bonds;
   int n = static_cast<int>(atoms.size());
   bool contradicted = false;
-  out.stated = statedDoubleBonds(n, bonds, contradicted);
+  out.stated = statedDoubleBonds(atoms, bonds, contradicted);
   if (contradicted) {
     out.error =
         "The SMILES puts two neighbours of one double-bond atom on the same side, so its "

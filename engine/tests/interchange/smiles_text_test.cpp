@@ -106,6 +106,8 @@ const SyntaxCase kSyntaxCases[] = {
     {"the same ring, its marks agreeing", "CC/C/1=C\\CCCCCCCC1", nullptr},
     {"marks contradicting in a branch", "F/C(\\Cl)=C/F", "contradict each other"},
     {"two marks on one end, agreeing", "F/C(/Cl)=C/F", nullptr},
+    {"like end atoms: no geometry to contradict", "C\\C(/C)=C/C", nullptr},
+    {"unlike end atoms", "C\\C(/F)=C/C", "contradict each other"},
     {"marks contradicting at the second end", "F/C=C(/Cl)/Br", "contradict each other"},
     {"text with a space", "C C", "does not look like SMILES"},
     {"empty text", "  ", "does not look like SMILES"},
