@@ -515,16 +515,27 @@ std::vector<StatedDoubleBond> statedDoubleBonds(const std::vector<SmilesAtom>& a
   return out;
 }
 
+// Valences past those the drawing fills hydrogens to, at which RDKit still
+// reads a bracket atom without a warning: C[I]C is an iodine radical, and so
+// is a phosphorus with six bonds (F[P](F)(F)(F)(F)F, a hexafluorophosphate
+// written without its charge). RDKit gives nitrogen, chlorine and bromine
+// none, and neither does the SMILES standard.
+struct HigherValences {
+  int z;
+  std::array<int, 2> valences;
+  int count;
+};
+constexpr HigherValences kHigherValences[] = {
+    {14, {6, 0}, 1}, {15, {7, 0}, 1}, {33, {7, 0}, 1}, {53, {3, 5}, 2}};
+
 // The unpaired electrons a bracket atom is left with: its element's
-// smallest valence (as the drawing fills hydrogens) that its bonds, the
-// double bond its aromatic ring gives it and its stated hydrogens reach,
-// less what they use; past those, for iodine, its next valence without a
-// warning (C[I]C is an iodine radical, as RDKit reads it; RDKit gives
-// nitrogen, chlorine and bromine no higher valence, and neither does the
-// SMILES standard). None for an atom with more bonds than any such valence,
-// which the drawing shows with its valence error as written; -1 for the
-// elements the drawing fills no hydrogens on (metals, tellurium), whose
-// unpaired electrons the text does not decide for the drawing.
+// smallest valence (as the drawing fills hydrogens, then as `kHigherValences`
+// goes on) that its bonds, the double bond its aromatic ring gives it and
+// its stated hydrogens reach, less what they use. None for an atom with more
+// bonds than any such valence, which the drawing shows with its valence
+// error as written; -1 for the elements the drawing fills no hydrogens on
+// (metals, tellurium), whose unpaired electrons the text does not decide for
+// the drawing.
 int unpairedElectrons(const SmilesAtom& atom, int used) {
   if (!atom.bracket || atom.z < 1 || atom.z > chemistry::kElementCount) return 0;
   const chemistry::ValenceRule* rule =
@@ -534,10 +545,12 @@ int unpairedElectrons(const SmilesAtom& atom, int used) {
     int v = chemistry::shiftValence(rule->fill[i], atom.charge, rule->shift);
     if (v >= 0 && v >= used) return v - used;
   }
-  if (atom.z != 53) return 0;
-  for (int i = 0; i < rule->allowedCount; ++i) {
-    int v = chemistry::shiftValence(rule->allowed[i], atom.charge, rule->shift);
-    if (v >= 0 && v >= used) return v - used;
+  for (const HigherValences& higher : kHigherValences) {
+    if (higher.z != atom.z) continue;
+    for (int i = 0; i < higher.count; ++i) {
+      int v = chemistry::shiftValence(higher.valences[i], atom.charge, rule->shift);
+      if (v >= 0 && v >= used) return v - used;
+    }
   }
   return 0;
 }
