@@ -75,7 +75,13 @@ data files (see engine/tests/interop/page_files.py) it counts:
   otherwise, correct drawings reported as not drawn, clean-ups of correct
   drawings refused, double bonds a SMILES left open that come out with a
   geometry, placeholder atoms read as another element, exports whose formula
-  differs from the drawing, and exported SMILES RDKit cannot read.
+  differs from the drawing, and exported SMILES RDKit cannot read;
+- unstated radicals: SMILES opened as files (the real SMILES, each cut
+  short, the chemical-structures collection, aromatic macrocycles such as
+  porphyrins and phthalocyanine, and the molecules as other programs write
+  them) whose drawing has unpaired electrons that RDKit's reading of the
+  text does not; and texts stating radicals drawn as another molecule
+  (a bracket atom given hydrogens it does not state).
 """
 import json
 import logging
@@ -90,8 +96,9 @@ from rdkit.Chem import rdDepictor
 from rdkit.Chem.rdMolDescriptors import CalcMolFormula
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../engine/tests/interop"))
-from page_files import (RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, clean_up_files, drawn,  # noqa: E402
-                        drawn_hydrogens, embedded, idle_wavy_bonds, flat_view, fullerene, geometries, has_either,
+from page_files import (MACROCYCLES, RING_SMILES, ROOT, SMILES_TABLE, canonical, clean_up, clean_up_files,  # noqa: E402
+                        drawn, drawn_hydrogens, embedded, idle_wavy_bonds, flat_view, fullerene, geometries,
+                        has_either,
                         hydrogen_notices, hydrogens_molfiles, keeps_configurations, molfile_as_written,
                         other_program_files, page_open, reads_as_drawn, real_molecules, real_smiles, same_in_space,
                         shuffled, smiles_as_written, smiles_verdicts, stereo_smiles,
@@ -215,6 +222,7 @@ def main():
     export_orders(molecules)
     export_configurations(molecules)
     open_and_stated(molecules)
+    unstated_radicals(molecules, count)
 
 
 def smiles_as_drawn(molecules):
@@ -782,7 +790,7 @@ def export_configurations(molecules):
           f"silently {silent}, named in the notice {said}; refused {refused}")
 # Aromatic macrocycles, in the Kekulé form PubChem gives and in RDKit's
 # aromatic form: none of their double bonds has a geometry.
-MACROCYCLES = {
+KEKULE_MACROCYCLES = {
     "porphine": "C1=CC2=NC1=CC3=CC=C(N3)C=C4C=CC(=N4)C=C5C=CC(=C2)N5",
     "tetraphenylporphyrin": "C1=CC=C(C=C1)C2=C3C=CC(=C(C4=NC(=C(C5=CC=C(N5)C(=C6C=CC2=N6)C7=CC=CC=C7)"
                             "C8=CC=CC=C8)C=C4)C9=CC=CC=C9)N3",
@@ -816,7 +824,7 @@ def open_and_stated(molecules):
     bond left open (wavy), each judged by RDKit's reading of our Molfiles."""
     RDLogger.DisableLog("rdApp.*")
     macro = []
-    for name, text in MACROCYCLES.items():
+    for name, text in KEKULE_MACROCYCLES.items():
         macro += [(f"{name}, Kekulé", text), (f"{name}, aromatic", Chem.MolToSmiles(Chem.MolFromSmiles(text)))]
     sets = {
         "real molecules": [(name, Chem.MolToSmiles(mol)) for name, mol in molecules],
@@ -873,6 +881,60 @@ def open_and_stated(molecules):
                 show(f"Clean Up changed {drawn_as(before)} into {drawn_as(after)} ({notice})")
         print(f"Clean Up changes, {title}: {len(files)} drawings; a configuration or an open double bond "
               f"changed {changed} (wavy bonds dropped {dropped}); left as drawn and said {refused}")
+def radicals_of(mol):
+    """The unpaired electrons of each element in a molecule: {element: count}."""
+    out = {}
+    for atom in mol.GetAtoms() if mol is not None else []:
+        if atom.GetNumRadicalElectrons():
+            out[atom.GetSymbol()] = out.get(atom.GetSymbol(), 0) + atom.GetNumRadicalElectrons()
+    return out
+
+
+def stated_radicals(text):
+    """RDKit's radical electrons of a SMILES as written, by element (None when it refuses the text)."""
+    mol = Chem.MolFromSmiles(text, sanitize=False)
+    if mol is None:
+        return None
+    mol.UpdatePropertyCache(strict=False)
+    Chem.AssignRadicals(mol)
+    return radicals_of(mol)
+
+
+def unstated_radicals(molecules, count):
+    """SMILES opened as files whose drawing has unpaired electrons the text
+    does not state (RDKit's reading of the text as written is the judge):
+    the real SMILES, the chemical-structures collection, the aromatic
+    macrocycles, and the molecules as other programs write them."""
+    real = [text for _, text in real_smiles(limit=count)]
+    groups = [("real SMILES", real), ("real SMILES cut short", truncations(real)),
+              ("chemical-structures collection (Open Babel)", [text for _, text, _ in cml_molecules()]),
+              ("aromatic macrocycles", list(MACROCYCLES.values())),
+              ("as other programs write them", [text for _, text in written_forms(molecules)])]
+    total = 0
+    for title, texts in groups:
+        answers = page_open([{"name": f"r{i}.smi", "text": text + "\n"} for i, text in enumerate(texts)])
+        unstated = refused = other = 0
+        for text, answer in zip(texts, answers):
+            want = stated_radicals(text)
+            if "error" in answer:
+                refused += want is not None
+                continue
+            run = subprocess.run([TOOL, "write-molfile", "drawing"], input=answer["document"].encode(),
+                                 capture_output=True)
+            block = run.stdout.decode() if run.returncode == 0 else ""
+            # Read without sanitizing: a drawing with a valence warning keeps its radicals.
+            got = radicals_of(Chem.MolFromMolBlock(block, sanitize=False) if block else None)
+            if any(n > (want or {}).get(el, 0) for el, n in got.items()):
+                unstated += 1
+                show(f"unstated radicals: {text} drawn with {got}, the text states {want}")
+            # A bracket atom's hydrogens added, or its radical lost: another molecule.
+            if want and molfile_as_written(block) != smiles_as_written(text):
+                other += 1
+                show(f"radicals read otherwise: {text} drawn as {molfile_as_written(block)}")
+        total += unstated
+        print(f"unstated radicals, {title}: {len(texts)} SMILES; drawn with radicals the text does not state "
+              f"{unstated}, texts with radicals read as another molecule {other}, refused {refused}")
+    print(f"unstated radicals: {total}")
 
 
 if __name__ == "__main__":

@@ -292,6 +292,47 @@ describe('chemistry of the editor', () => {
     );
   });
 
+  // RDKit's readings: its Kekulé structure's double bonds and its radical
+  // electrons by atom. The library reads the aromatic macrocycles with
+  // radicals on meso carbons and nitrogens, and fills the bracket atoms'
+  // valences with hydrogens.
+  it.each([
+    ['porphine', 'c1cc2cc3ccc(cc4ccc(cc5ccc(cc1n2)[nH]5)n4)[nH]3', 11, []],
+    ['porphine as RDKit writes it', 'C1=Cc2cc3ccc(cc4nc(cc5ccc(cc1n2)[nH]5)C=C4)[nH]3', 11, []],
+    ['tetraphenylporphyrin', 'c1ccc(cc1)-c1c2ccc(n2)c(-c2ccccc2)c2ccc([nH]2)c(-c2ccccc2)c2ccc(n2)c(-c2ccccc2)c2ccc1[nH]2', 23, []],
+    ['protoporphyrin IX', 'C=Cc1c(C)c2cc3nc(cc4[nH]c(cc5nc(cc1[nH]2)c(C)c5C=C)c(C)c4CCC(=O)O)c(CCC(=O)O)c3C', 15, []],
+    ['phthalocyanine', 'c1ccc2c(c1)c1nc3nc(nc4[nH]c(nc5nc(nc2[nH]1)c1ccccc51)c1ccccc41)c1ccccc31', 19, []],
+    ['ethyl radical', 'CC[CH2]', 0, [[2, 1]]],
+    ['methylnitrene', 'C[N]', 0, [[1, 2]]],
+    ['dimethylsilylene', 'C[Si]C', 0, [[1, 2]]],
+    ['phenyl radical', '[c]1ccccc1', 3, [[0, 1]]],
+    ['an iodine radical', 'C[I]C', 0, [[1, 1]]],
+    ['thiepine with an aromatic sulfur', 'CC1=CsC=CC=C1', 3, []],
+  ])('reads %s as written: its double bonds and only the radicals it states', (_name, smiles, doubles, radicals) => {
+    const { chemistry } = page();
+    const record = core.smilesToRecord(OCL, smiles, chemistry.structures.smilesReading(smiles));
+    expect(record.bonds.filter((b) => b.order === 2)).toHaveLength(doubles);
+    expect(record.atoms.flatMap((a, i) => (a.radical ? [[i, a.radical]] : []))).toEqual(radicals);
+    // Every atom has its valence: no aromatic atom is left without its double bond.
+    const opened = chemistry.run((s) => s.openRecord('read.smi', 'smiles', JSON.stringify(record)));
+    expect(opened).toBe('');
+  });
+
+  it.each([
+    ['propylidyne', 'CC[C]', 'with 3 unpaired electrons'],
+    ['a carbon atom', '[C]', 'with 4 unpaired electrons'],
+    ['ethylsilylidyne', 'CC[Si]', 'with 3 unpaired electrons'],
+    ['a marked centre with one bond', 'CC[C@@]', '“[C@@]” with 3 unpaired electrons'],
+    ['contradictory double-bond marks', 'CC\\C/1=C\\CCCCCCCC1', 'marks contradict each other'],
+  ])('refuses %s with its reason, in a SMILES file and in the palette', async (_name, smiles, reason) => {
+    const { store, chemistry } = page();
+    // The engine refuses it before the library sees it.
+    expect(await chemistry.openStructure({ path: null, name: 'read.smi', text: `${smiles}\n` })).toBeNull();
+    expect(store.editor.openFile('read.smi', `${smiles}\n`, '', false)).toContain(reason);
+    expect(chemistry.structures.smilesReading(smiles)).toBe('');
+    expect(chemistry.smilesState(smiles)).toBe('failed');
+  });
+
   it('caches only real parse failures: a failed load is read again', async () => {
     let offline = true;
     const online = createHandler(async () => OCL);

@@ -80,12 +80,28 @@ std::string firstWord(std::string_view text) {
   return first;
 }
 
+// A .smi or .smiles file is SMILES by its name, at any length; in any other
+// file a word is taken for SMILES only as typed text is, up to 4,000 characters.
+bool isSmilesFile(std::string_view extension) {
+  return extension == "smi" || extension == "smiles";
+}
+
+interchange::SmilesSource smilesSource(std::string_view extension) {
+  return isSmilesFile(extension) ? interchange::SmilesSource::File
+                                 : interchange::SmilesSource::Typed;
+}
+
+bool maySmiles(std::string_view word, std::string_view extension) {
+  return isSmilesFile(extension) ? interchange::inSmilesAlphabet(word)
+                                 : interchange::looksLikeSmiles(word);
+}
+
 // The structures of a SMILES file after its first: the later lines (neither
 // blank nor comments) whose first word may be SMILES.
-std::size_t laterStructures(std::string_view text) {
+std::size_t laterStructures(std::string_view text, std::string_view extension) {
   std::size_t lines = 0;
   forEachFirstWord(text, [&](const std::string& word) {
-    if (interchange::looksLikeSmiles(word)) ++lines;
+    if (maySmiles(word, extension)) ++lines;
     return true;
   });
   return lines > 0 ? lines - 1 : 0;
@@ -111,13 +127,15 @@ DecodeResult fromStructure(const OpenedFile& file, std::string_view extension,
     return result;
   }
   std::string word = firstWord(file.text);
-  if (word.empty() || !interchange::looksLikeSmiles(word)) return failure(kUnreadableFormatMessage);
+  if (!word.empty() && !maySmiles(word, extension) && interchange::inSmilesAlphabet(word))
+    return failure(kLongSmiles);
+  if (word.empty() || !maySmiles(word, extension)) return failure(kUnreadableFormatMessage);
   // A SMILES file says what is wrong with its SMILES; in any other file the
   // first word is as likely prose ("Hello") as a broken structure.
-  std::string malformed = interchange::checkSmiles(word).error;
+  std::string malformed = interchange::checkSmiles(word, smilesSource(extension)).error;
   if (!malformed.empty())
-    return failure(extension == "smi" || extension == "smiles" ? std::string_view(malformed)
-                                                               : kUnreadableFormatMessage);
+    return failure(isSmilesFile(extension) ? std::string_view(malformed)
+                                           : kUnreadableFormatMessage);
   return failure(kSmilesNeedsLibraryMessage);
 }
 
@@ -135,10 +153,10 @@ std::optional<LibraryRoute> libraryRoute(const OpenedFile& file) {
   }
   std::string word = firstWord(file.text);
   // A malformed SMILES is refused by the own reading, with its reason.
-  if (word.empty() || !interchange::looksLikeSmiles(word) ||
-      !interchange::checkSmiles(word).error.empty())
+  if (word.empty() || !maySmiles(word, extension) ||
+      !interchange::checkSmiles(word, smilesSource(extension)).error.empty())
     return std::nullopt;
-  return LibraryRoute{"smiles", std::move(word), false, laterStructures(file.text)};
+  return LibraryRoute{"smiles", std::move(word), false, laterStructures(file.text, extension)};
 }
 
 std::string leftOutNotice(std::string_view name, std::size_t leftOut) {

@@ -20,6 +20,11 @@ inline constexpr std::string_view kNoDrawingInPictureMessage =
     "for editing.";
 inline constexpr std::string_view kUnreadableFormatMessage =
     "This file is not a format Quorix can read.";
+// A word of SMILES characters too long to be taken for SMILES outside a
+// SMILES file.
+inline constexpr std::string_view kLongSmiles =
+    "This file holds a SMILES longer than 4,000 characters, which Quorix reads only from a "
+    ".smi or .smiles file.";
 // SMILES and V3000 Molfiles are read by the cheminformatics library
 // (`libraryRoute`); read alone, they answer these.
 inline constexpr std::string_view kSmilesNeedsLibraryMessage =

@@ -242,6 +242,14 @@ PasteOutcome Editor::pasteText(std::string_view text, std::string_view fragmentJ
       interchange::checkSmiles(trimmed).error.empty())
     return {"smiles", trimmed, {}};
   pasteTextBox(text);
+  // A text of SMILES characters alone is a structure too long for pasting,
+  // not prose: the user is told why it is not drawn.
+  if (!hasWhiteSpace(trimmed) && !interchange::looksLikeSmiles(trimmed) &&
+      interchange::inSmilesAlphabet(trimmed))
+    showToast(
+        "The pasted SMILES is longer than 4,000 characters, so it was added as text; open it "
+        "from a .smi file to draw it.",
+        "info");
   return {"done", {}, {}};
 }
 

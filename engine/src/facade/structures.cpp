@@ -593,6 +593,8 @@ std::string Structures::paletteJson(std::string_view query) const {
         note = "Reading structure\u2026";
       else if (state == "failed")
         note = "That isn\u2019t a name Quorix knows, and it doesn\u2019t parse as SMILES.";
+      else if (!candidate && !hasWhite && interchange::inSmilesAlphabet(q))
+        note = "That SMILES is longer than 4,000 characters; open it from a .smi file instead.";
       else if (!candidate)
         note = "Nothing matches \u201C" + q + "\u201D.";
     }
@@ -783,7 +785,8 @@ std::string Structures::openRequest(std::string_view name, std::string_view text
                                              : std::string());
   out.add("notice", documents::leftOutNotice(name, route->leftOut));
   out.add("reading", route->kind == "smiles"
-                         ? interchange::smilesReadingJson(interchange::checkSmiles(route->text))
+                         ? interchange::smilesReadingJson(interchange::checkSmiles(
+                               route->text, interchange::SmilesSource::File))
                          : std::string());
   return base::stringifyJson(out);
 }

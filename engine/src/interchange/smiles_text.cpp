@@ -13,7 +13,7 @@ namespace quorix::interchange {
 
 namespace {
 
-bool inSmilesAlphabet(char c) {
+bool inAlphabet(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return std::string_view("@+-[]()\\/%=#$:.~*").find(c) != std::string_view::npos;
 }
@@ -118,6 +118,7 @@ class Reader {
 
  private:
   std::string addAtom(SmilesAtom atom) {
+    atom.end = i_;
     int index = static_cast<int>(atoms.size());
     atoms.push_back(atom);
     if (previous_ >= 0) bonds.push_back({previous_, index, bond_});
@@ -131,6 +132,7 @@ class Reader {
   std::string plainAtom() {
     char c = s_[i_];
     SmilesAtom atom;
+    atom.begin = i_;
     if (c == '*') {
       ++i_;
       return addAtom(atom);
@@ -178,6 +180,7 @@ class Reader {
     std::size_t k = 0;
     SmilesAtom atom;
     atom.bracket = true;
+    atom.begin = i_;
     while (k < inside.size() && isDigit(inside[k])) {  // isotope
       if (atom.isotope < 100000) atom.isotope = atom.isotope * 10 + (inside[k] - '0');
       ++k;
@@ -460,27 +463,50 @@ int markedSide(const SmilesBond& bond, int at) {
   return bond.a == at ? up : -up;
 }
 
-std::vector<StatedDoubleBond> statedDoubleBonds(const std::vector<SmilesBond>& bonds) {
+// Every double bond whose geometry the marks state. A neighbour's side is
+// read from the first mark at each end, in the order written; a later mark at
+// the same end must put its neighbour on the other side, or the marks
+// contradict each other (`contradicted` is then set). Two like end atoms
+// (the methyls of C\C(/C)=C/C) give the bond no geometry to contradict, as
+// RDKit reads it.
+std::vector<StatedDoubleBond> statedDoubleBonds(const std::vector<SmilesAtom>& atoms,
+                                                const std::vector<SmilesBond>& bonds,
+                                                bool& contradicted) {
   std::vector<StatedDoubleBond> out;
+  contradicted = false;
   auto directional = [](char c) { return c == '/' || c == '\\'; };
+  // The marked bonds of each atom, in the order written, and its bonds.
+  std::vector<std::vector<int>> marked(atoms.size());
+  std::vector<int> degree(atoms.size(), 0);
+  for (int j = 0; j < static_cast<int>(bonds.size()); ++j) {
+    ++degree[bonds[j].a];
+    ++degree[bonds[j].b];
+    if (!directional(bonds[j].symbol)) continue;
+    marked[bonds[j].a].push_back(j);
+    marked[bonds[j].b].push_back(j);
+  }
+  auto alike = [&](int x, int y) {
+    const SmilesAtom& u = atoms[x];
+    const SmilesAtom& v = atoms[y];
+    return degree[x] == 1 && degree[y] == 1 && u.z == v.z && u.charge == v.charge &&
+           u.isotope == v.isotope && u.bracket == v.bracket && u.hydrogens == v.hydrogens;
+  };
   for (const SmilesBond& db : bonds) {
     if (db.symbol != '=') continue;
-    // The first marked neighbour of each end, in the order written; a
-    // second mark on the same end agrees with it or contradicts the text,
-    // which readers settle by the first.
     int p = -1, q = -1, sideP = 0, sideQ = 0;
-    for (const SmilesBond& s : bonds) {
-      if (&s == &db || !directional(s.symbol)) continue;
-      for (int end : {db.a, db.b}) {
-        if (s.a != end && s.b != end) continue;
+    for (int end : {db.a, db.b}) {
+      int& first = end == db.a ? p : q;
+      int& side = end == db.a ? sideP : sideQ;
+      for (int j : marked[end]) {
+        const SmilesBond& s = bonds[j];
         int other = s.a == end ? s.b : s.a;
         if (other == db.a || other == db.b) continue;
-        if (end == db.a && p < 0) {
-          p = other;
-          sideP = markedSide(s, end);
-        } else if (end == db.b && q < 0) {
-          q = other;
-          sideQ = markedSide(s, end);
+        int here = markedSide(s, end);
+        if (first < 0) {
+          first = other;
+          side = here;
+        } else if (here == side && !alike(first, other)) {
+          contradicted = true;
         }
       }
     }
@@ -489,21 +515,65 @@ std::vector<StatedDoubleBond> statedDoubleBonds(const std::vector<SmilesBond>& b
   return out;
 }
 
+// Valences past those the drawing fills hydrogens to, at which RDKit still
+// reads a bracket atom without a warning: C[I]C is an iodine radical, and so
+// is a phosphorus with six bonds (F[P](F)(F)(F)(F)F, a hexafluorophosphate
+// written without its charge). RDKit gives nitrogen, chlorine and bromine
+// none, and neither does the SMILES standard.
+struct HigherValences {
+  int z;
+  std::array<int, 2> valences;
+  int count;
+};
+constexpr HigherValences kHigherValences[] = {
+    {14, {6, 0}, 1}, {15, {7, 0}, 1}, {33, {7, 0}, 1}, {53, {3, 5}, 2}};
+
+// The unpaired electrons a bracket atom is left with: its element's
+// smallest valence (as the drawing fills hydrogens, then as `kHigherValences`
+// goes on) that its bonds, the double bond its aromatic ring gives it and
+// its stated hydrogens reach, less what they use. None for an atom with more
+// bonds than any such valence, which the drawing shows with its valence
+// error as written; -1 for the elements the drawing fills no hydrogens on
+// (metals, tellurium), whose unpaired electrons the text does not decide for
+// the drawing.
+int unpairedElectrons(const SmilesAtom& atom, int used) {
+  if (!atom.bracket || atom.z < 1 || atom.z > chemistry::kElementCount) return 0;
+  const chemistry::ValenceRule* rule =
+      chemistry::valenceRule(chemistry::elementTable()[atom.z - 1].symbol);
+  if (!rule) return -1;
+  for (int i = 0; i < rule->fillCount; ++i) {
+    int v = chemistry::shiftValence(rule->fill[i], atom.charge, rule->shift);
+    if (v >= 0 && v >= used) return v - used;
+  }
+  for (const HigherValences& higher : kHigherValences) {
+    if (higher.z != atom.z) continue;
+    for (int i = 0; i < higher.count; ++i) {
+      int v = chemistry::shiftValence(higher.valences[i], atom.charge, rule->shift);
+      if (v >= 0 && v >= used) return v - used;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool looksLikeSmiles(std::string_view text) {
-  std::string trimmed = base::trimJs(text);
   // Every character of the alphabet is one byte and one UTF-16 unit.
-  if (trimmed.empty() || trimmed.size() > kMaxSmilesLength) return false;
+  return inSmilesAlphabet(text) && base::trimJs(text).size() <= kMaxSmilesLength;
+}
+
+bool inSmilesAlphabet(std::string_view text) {
+  std::string trimmed = base::trimJs(text);
+  if (trimmed.empty()) return false;
   for (char c : trimmed)
-    if (!inSmilesAlphabet(c)) return false;
+    if (!inAlphabet(c)) return false;
   return true;
 }
 
-SmilesCheck checkSmiles(std::string_view text) {
+SmilesCheck checkSmiles(std::string_view text, SmilesSource source) {
   SmilesCheck out;
   std::string trimmed = base::trimJs(text);
-  if (!looksLikeSmiles(trimmed)) {
+  if (source == SmilesSource::File ? !inSmilesAlphabet(trimmed) : !looksLikeSmiles(trimmed)) {
     out.error = "That does not look like SMILES.";
     return out;
   }
@@ -511,38 +581,36 @@ SmilesCheck checkSmiles(std::string_view text) {
   out.error = reader.read();
   if (!out.error.empty()) return out;
   out.atoms = reader.atoms;
-  out.stated = statedDoubleBonds(reader.bonds);
-  const std::vector<SmilesAtom>& atoms = out.atoms;
+  std::vector<SmilesAtom>& atoms = out.atoms;
   const std::vector<SmilesBond>& bonds = reader.bonds;
   int n = static_cast<int>(atoms.size());
-  bool anyAromatic =
-      std::any_of(atoms.begin(), atoms.end(), [](const SmilesAtom& a) { return a.aromatic; });
-  if (!anyAromatic) {
-    for (const SmilesBond& b : bonds) out.bonds.push_back({b.a, b.b, std::min(bondOrder(b.symbol), 3)});
+  bool contradicted = false;
+  out.stated = statedDoubleBonds(atoms, bonds, contradicted);
+  if (contradicted) {
+    out.error =
+        "The SMILES puts two neighbours of one double-bond atom on the same side, so its "
+        "\u201C/\u201D and \u201C\\\u201D marks contradict each other.";
     return out;
   }
-
-  std::vector<bool> bridge = bridges(n, bonds);
-  for (std::size_t j = 0; j < bonds.size(); ++j) {
-    const SmilesBond& b = bonds[j];
-    bool aromatic =
-        b.symbol == ':' || (b.symbol == 0 && atoms[b.a].aromatic && atoms[b.b].aromatic && !bridge[j]);
-    out.bonds.push_back({b.a, b.b, aromatic ? 0 : std::min(bondOrder(b.symbol), 3)});
-  }
+  bool anyAromatic =
+      std::any_of(atoms.begin(), atoms.end(), [](const SmilesAtom& a) { return a.aromatic; });
   // A bond written without a symbol between two aromatic atoms is aromatic
   // when it lies in a ring (biphenyl written without "-" joins two rings by
   // a single bond); ":" is aromatic wherever it stands.
+  std::vector<bool> bridge = anyAromatic ? bridges(n, bonds) : std::vector<bool>(bonds.size());
   std::vector<bool> aromaticBond(bonds.size(), false);
-  std::vector<bool> inRing(n, false);
+  std::vector<bool> inRing(n, false), hasAromaticBond(n, false);
   std::vector<int> used(n, 0);
   for (std::size_t j = 0; j < bonds.size(); ++j) {
     const SmilesBond& b = bonds[j];
-    aromaticBond[j] = b.symbol == ':' ||
-                      (b.symbol == 0 && atoms[b.a].aromatic && atoms[b.b].aromatic && !bridge[j]);
+    aromaticBond[j] = anyAromatic && (b.symbol == ':' || (b.symbol == 0 && atoms[b.a].aromatic &&
+                                                          atoms[b.b].aromatic && !bridge[j]));
     if (!bridge[j]) inRing[b.a] = inRing[b.b] = true;
+    if (aromaticBond[j]) hasAromaticBond[b.a] = hasAromaticBond[b.b] = true;
     int order = aromaticBond[j] ? 1 : bondOrder(b.symbol);
     used[b.a] += order;
     used[b.b] += order;
+    out.bonds.push_back({b.a, b.b, aromaticBond[j] ? 0 : std::min(bondOrder(b.symbol), 3)});
   }
   for (int a = 0; a < n; ++a) {
     if (atoms[a].aromatic && !inRing[a]) {
@@ -564,6 +632,21 @@ SmilesCheck checkSmiles(std::string_view text) {
       break;
     }
   }
+  // A bracket atom keeps the hydrogens it states and no more: what its
+  // valence leaves over is unpaired electrons, which a drawn atom shows up to
+  // two of (a radical or a carbene).
+  for (int a = 0; a < n; ++a) {
+    SmilesAtom& atom = atoms[a];
+    atom.radical = unpairedElectrons(atom, used[a] + atom.hydrogens + (local[a] >= 0 ? 1 : 0));
+    if (atom.radical <= 2) continue;
+    out.error = "The SMILES has the atom " +
+                quoted(trimmed.substr(atom.begin, atom.end - atom.begin)) + " with " +
+                std::to_string(atom.radical) +
+                " unpaired electrons (its square brackets state all its hydrogens), and a drawn "
+                "atom shows at most 2.";
+    return out;
+  }
+  if (!anyAromatic) return out;
   out.kekule.assign(needing, {});
   for (std::size_t j = 0; j < bonds.size(); ++j) {
     if (!aromaticBond[j]) continue;
@@ -572,6 +655,24 @@ SmilesCheck checkSmiles(std::string_view text) {
     out.kekule[a].push_back(b);
     out.kekule[b].push_back(a);
   }
+  // An aromatic atom none of whose bonds is aromatic, and that needs no
+  // double bond, is the plain element: the library refuses it in a ring
+  // written in Kekulé form.
+  std::string plain;
+  std::size_t copied = 0;
+  for (int a = 0; a < n; ++a) {
+    if (!atoms[a].aromatic || hasAromaticBond[a] || local[a] >= 0) continue;
+    std::size_t at = atoms[a].begin + (atoms[a].bracket ? 1 : 0);
+    while (at < atoms[a].end && isDigit(trimmed[at])) ++at;  // an isotope
+    plain.append(trimmed, copied, at - copied);
+    plain += static_cast<char>(trimmed[at] - 'a' + 'A');
+    // Never "Sc" from "sc": such an atom's next atom in the text is bonded to it
+    // by an aromatic bond or follows a ring bond digit.
+    copied = at + 1;
+  }
+  if (copied > 0) out.libraryText = plain + trimmed.substr(copied);
+  for (int a = 0; a < n; ++a)
+    if (local[a] >= 0) out.kekuleAtoms.push_back(a);
   return out;
 }
 
@@ -585,6 +686,7 @@ std::string smilesReadingJson(const SmilesCheck& check) {
     row.push(a.charge);
     row.push(a.isotope);
     row.push(a.bracket ? a.hydrogens : -1);
+    row.push(a.radical);
     atoms.push(std::move(row));
   }
   out.add("atoms", std::move(atoms));
@@ -611,8 +713,12 @@ std::string smilesReadingJson(const SmilesCheck& check) {
       next.push(std::move(row));
     }
     out.add("next", std::move(next));
+    base::Json places = base::Json::array();
+    for (int a : check.kekuleAtoms) places.push(a);
+    out.add("kekuleAtoms", std::move(places));
     out.add("refusal", kNoKekuleStructureMessage);
   }
+  if (!check.libraryText.empty()) out.add("text", check.libraryText);
   return base::stringifyJson(out);
 }
 

@@ -69,13 +69,50 @@ TEST(SmilesCache, AMalformedSmilesFailsWithoutBeingRead) {
   EXPECT_EQ(s.smilesState("C(C)"), "unknown");
   EXPECT_EQ(s.smilesCacheSize(), 0u);
   // The aromatic atoms that need a double bond go with the text to the library's side.
-  EXPECT_EQ(s.smilesReading("CCO"), R"({"atoms":[[6,0,0,-1],[6,0,0,-1],[8,0,0,-1]],"bonds":[[0,1,1],[1,2,1]],"stated":[]})");
+  EXPECT_EQ(
+      s.smilesReading("CCO"),
+      R"({"atoms":[[6,0,0,-1,0],[6,0,0,-1,0],[8,0,0,-1,0]],"bonds":[[0,1,1],[1,2,1]],"stated":[]})");
   EXPECT_EQ(s.smilesReading("C(C"), "");
   EXPECT_NE(s.smilesReading("c1cccc1").find(R"("next":[[1,4],[0,2],[1,3],[2,4],[3,0]])"),
             std::string::npos);
   base::Json open = json(s.openRequest("ring.smi", "c1cccc1 ring\n", false));
   EXPECT_EQ(open.find("reading")->asString(), s.smilesReading("c1cccc1"));
   EXPECT_EQ(s.openRequest("cut.smi", "CC(=O)Oc1ccccc1C(=O\n", false), "");
+}
+
+// A SMILES file is SMILES by its name, however long its SMILES (the page's
+// own export of a 2,000-atom drawing has 5,000 characters); typed, pasted and
+// other files' text is taken for SMILES up to 4,000 characters, and a longer
+// text of SMILES characters is said to be too long, not unreadable.
+TEST(SmilesCache, ALongSmilesIsReadFromASmilesFileAndSaidToBeTooLongElsewhere) {
+  std::string chain;
+  while (chain.size() <= 5000) chain += "NCC(=O)";
+  chain += "O";
+  for (const char* name : {"peptide.smi", "peptide.SMILES"}) {
+    SCOPED_TRACE(name);
+    Harness h;
+    Structures s(h.editor);
+    base::Json open = json(s.openRequest(name, chain + "\tpeptide\n", false));
+    EXPECT_EQ(open.find("kind")->asString(), "smiles");
+    EXPECT_EQ(open.find("text")->asString(), chain);
+    EXPECT_NE(open.find("reading")->asString(), "");
+  }
+  Harness h;
+  Structures s(h.editor);
+  EXPECT_EQ(s.openRequest("peptide.txt", chain + "\n", false), "");
+  EXPECT_EQ(h.editor.openFile("peptide.txt", chain + "\n", "", false),
+            "This file holds a SMILES longer than 4,000 characters, which Quorix reads only from a "
+            ".smi or .smiles file.");
+  // A malformed long SMILES in a SMILES file is refused with its reason.
+  EXPECT_EQ(h.editor.openFile("cut.smi", chain.substr(0, 4500) + "\n", "", false),
+            "The SMILES opens a parenthesis that is never closed.");
+  EXPECT_EQ(note(s.paletteJson(chain)),
+            "That SMILES is longer than 4,000 characters; open it from a .smi file instead.");
+  EXPECT_EQ(h.editor.pasteText(chain, "").kind, "done");
+  EXPECT_EQ(h.doc().objects.size(), 1u);
+  EXPECT_EQ(h.editor.toast().text,
+            "The pasted SMILES is longer than 4,000 characters, so it was added as text; open it "
+            "from a .smi file to draw it.");
 }
 
 TEST(SmilesCache, ThumbnailsPerThemeAndPlacing) {

@@ -102,6 +102,13 @@ const SyntaxCase kSyntaxCases[] = {
     {"biphenyl without a bond symbol", "c1ccccc1c1ccccc1", nullptr},
     {"wildcard", "*C(=O)O", nullptr},
     {"any bond and quadruple bond", "C~C$C", nullptr},
+    {"marks contradicting at a ring closure", "CC\\C/1=C\\CCCCCCCC1", "contradict each other"},
+    {"the same ring, its marks agreeing", "CC/C/1=C\\CCCCCCCC1", nullptr},
+    {"marks contradicting in a branch", "F/C(\\Cl)=C/F", "contradict each other"},
+    {"two marks on one end, agreeing", "F/C(/Cl)=C/F", nullptr},
+    {"like end atoms: no geometry to contradict", "C\\C(/C)=C/C", nullptr},
+    {"unlike end atoms", "C\\C(/F)=C/C", "contradict each other"},
+    {"marks contradicting at the second end", "F/C=C(/Cl)/Br", "contradict each other"},
     {"text with a space", "C C", "does not look like SMILES"},
     {"empty text", "  ", "does not look like SMILES"},
 };
@@ -122,6 +129,87 @@ TEST(SmilesText, RefusesMalformedTextsAndReadsTheirNeighbours) {
   }
 }
 
+struct UnpairedCase {
+  const char* name;
+  const char* smiles;
+  std::vector<int>
+      radicals;  // unpaired electrons of each atom, as RDKit counts them (-1: not decided)
+  const char* refusal;        // a part of the refusal, or nullptr
+};
+
+// A bracket atom states all its hydrogens: what its valence leaves is
+// unpaired electrons (RDKit's radical electrons), which the drawing holds up
+// to two of on an atom.
+const UnpairedCase kUnpairedCases[] = {
+    {"ethyl radical", "CC[CH2]", {0, 0, 1}, nullptr},
+    {"methylnitrene", "C[N]", {0, 2}, nullptr},
+    {"methoxyl", "C[O]", {0, 1}, nullptr},
+    {"ethylcarbene", "CC[CH]", {0, 0, 2}, nullptr},
+    {"dimethylsilylene", "C[Si]C", {0, 2, 0}, nullptr},
+    {"methylene", "[CH2]", {2}, nullptr},
+    {"oxide radical anion", "[O-]", {1}, nullptr},
+    {"a sulfur with three bonds", "C[SH]C", {0, 1, 0}, nullptr},
+    {"a cation with a lone electron pair to spare", "CC[C+]", {0, 0, 2}, nullptr},
+    {"carbon monoxide written as a carbene", "O=[C]", {0, 2}, nullptr},
+    {"phenyl: the ring gives the atom its double bond", "[c]1ccccc1", {1, 0, 0, 0, 0, 0}, nullptr},
+    {"hydrogen atom", "[H]", {1}, nullptr},
+    {"chlorine atom", "[Cl]", {1}, nullptr},
+    {"ammonium", "[NH4+]", {0}, nullptr},
+    {"carbon monoxide", "[C-]#[O+]", {0, 0}, nullptr},
+    {"a carbon isotope with its hydrogens", "[13CH3]C", {0, 0}, nullptr},
+    {"iron: no hydrogens to fill, nothing decided", "[Fe]", {-1}, nullptr},
+    {"an over-bonded nitrogen keeps its valence error", "C[N](C)(C)C", {0, 0, 0, 0, 0}, nullptr},
+    {"an iodine with two bonds", "C[I]C", {0, 1, 0}, nullptr},
+    {"hexafluorophosphate written without its charge",
+     "F[P](F)(F)(F)(F)F",
+     {0, 1, 0, 0, 0, 0, 0},
+     nullptr},
+    {"hexafluorophosphate", "F[P-](F)(F)(F)(F)F", {0, 0, 0, 0, 0, 0, 0}, nullptr},
+    {"a chlorine with two bonds keeps its valence error", "C[Cl]C", {0, 0, 0}, nullptr},
+    {"propylidyne", "CC[C]", {}, "3 unpaired electrons"},
+    {"a carbon atom", "[C]", {}, "4 unpaired electrons"},
+    {"ethylsilylidyne", "CC[Si]", {}, "3 unpaired electrons"},
+    {"a marked centre with one bond", "CC[C@@]", {}, "\u201C[C@@]\u201D"},
+    {"a nitrogen atom", "[N]", {}, "3 unpaired electrons"},
+};
+
+TEST(SmilesText, BracketAtomsKeepTheHydrogensTheyState) {
+  for (const UnpairedCase& c : kUnpairedCases) {
+    SCOPED_TRACE(c.name);
+    SmilesCheck check = checkSmiles(c.smiles);
+    if (c.refusal) {
+      EXPECT_NE(check.error.find(c.refusal), std::string::npos) << check.error;
+      continue;
+    }
+    ASSERT_EQ(check.error, "");
+    std::vector<int> radicals;
+    for (const SmilesAtom& a : check.atoms) radicals.push_back(a.radical);
+    EXPECT_EQ(radicals, c.radicals);
+  }
+}
+
+TEST(SmilesText, AnAromaticAtomWithoutAromaticBondsIsReadAsItsElement) {
+  struct Case {
+    const char* name;
+    const char* smiles;
+    const char* library;  // "" when the library reads the text as it is
+  };
+  const Case cases[] = {
+      {"thiepine with an aromatic sulfur", "CC1=CsC=CC=C1", "CC1=CSC=CC=C1"},
+      {"selenium in brackets", "C1=CC=C[se]1", "C1=CC=C[Se]1"},
+      {"pyrrole written in Kekulé form with an aromatic N-H", "C1=C[nH]C=C1", "C1=C[NH]C=C1"},
+      {"an isotope in brackets", "C1=CC=C[34se]1", "C1=CC=C[34Se]1"},
+      {"furan written in Kekulé form with an aromatic oxygen", "C1=CoC=C1", "C1=COC=C1"},
+      {"thiophene", "s1cccc1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmilesCheck check = checkSmiles(c.smiles);
+    EXPECT_EQ(check.error, "");
+    EXPECT_EQ(check.libraryText, c.library);
+  }
+}
+
 TEST(SmilesText, LooksLikeSmilesStaysAnAlphabetTest) {
   // The palette's candidate and the paste rule ask only for the alphabet: a
   // text like "C1CC" is still taken for SMILES, then refused with a reason.
@@ -130,6 +218,11 @@ TEST(SmilesText, LooksLikeSmilesStaysAnAlphabetTest) {
   EXPECT_TRUE(looksLikeSmiles(std::string(4000, 'C')));
   EXPECT_FALSE(looksLikeSmiles(std::string(4001, 'C')));
   EXPECT_EQ(checkSmiles(std::string(4000, 'C')).error, "");
+  // A SMILES file's text has no such bound.
+  EXPECT_TRUE(inSmilesAlphabet(std::string(4001, 'C')));
+  EXPECT_NE(checkSmiles(std::string(4001, 'C')).error, "");
+  EXPECT_EQ(checkSmiles(std::string(20000, 'C'), SmilesSource::File).error, "");
+  EXPECT_NE(checkSmiles("C C", SmilesSource::File).error, "");
 }
 
 struct KekuleCase {
@@ -175,10 +268,10 @@ TEST(SmilesText, AromaticAtomsThatNeedADoubleBond) {
   }
   EXPECT_EQ(smilesReadingJson(checkSmiles("C1CCCCC1")).find("next"), std::string::npos);
   EXPECT_EQ(smilesReadingJson(checkSmiles("c1ccc[nH]1")),
-            std::string(R"({"atoms":[[6,0,0,-1],[6,0,0,-1],[6,0,0,-1],[6,0,0,-1],[7,0,0,1]],)"
-                R"("bonds":[[0,1,0],[1,2,0],[2,3,0],[3,4,0],[0,4,0]],"stated":[],)") +
-                R"("next":[[1],[0,2],[1,3],[2]],"refusal":")" +
-                std::string(kNoKekuleStructureMessage) + "\"}");
+            std::string(R"({"atoms":[[6,0,0,-1,0],[6,0,0,-1,0],[6,0,0,-1,0],[6,0,0,-1,0],)"
+                        R"([7,0,0,1,0]],"bonds":[[0,1,0],[1,2,0],[2,3,0],[3,4,0],[0,4,0]],)"
+                        R"("stated":[],"next":[[1],[0,2],[1,3],[2]],"kekuleAtoms":[0,1,2,3],)") +
+                R"("refusal":")" + std::string(kNoKekuleStructureMessage) + "\"}");
 }
 
 struct StatedCase {

@@ -19,7 +19,12 @@
    C240 read back in RDKit as our Molfile of the drawing does (without
    sanitizing where RDKit refuses an over-bonded atom: the same atoms,
    bonds, charges and hydrogen counts). SMILES files are read exactly when
-   RDKit reads them: malformed texts, real SMILES and real SMILES cut short.
+   RDKit reads them: malformed texts, real SMILES and real SMILES cut short;
+   a text RDKit reads that no drawing holds as written (an atom with three
+   or more unpaired electrons, double-bond marks that contradict each other)
+   is refused with its reason. SMILES as written draw as RDKit reads them:
+   bracket atoms with the hydrogens they state and no more (radicals where
+   RDKit finds them), aromatic macrocycles without radicals.
 4. Aromatic Molfiles (bond type 4, V2000 and V3000) that RDKit writes of real
    molecules open, through the library as the page opens them, as the same
    molecules, stereocentres and E/Z included.
@@ -63,7 +68,7 @@ from openbabel import pybel
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
 
-from page_files import (RING_SMILES, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens, embedded,
+from page_files import (MACROCYCLES, RING_SMILES, SMILES_TABLE, canonical, clean_up, drawn, drawn_hydrogens, embedded,
                         flat_view, fullerene, geometries, has_either, hydrogen_notices, hydrogens_molfiles,
                         keeps_configurations, molfile_as_written, other_program_files, page_open, reads_as_drawn,
                         real_molecules, real_smiles, same_in_space, shuffled, smiles_as_written, smiles_verdicts, stereo_smiles, tautomer, three_d_records, truncations, with_a_bond_raised,
@@ -1235,6 +1240,23 @@ AS_WRITTEN = {
     "a hydrogen on a double-bond carbon with three bonds more": "C=[CH](OP(=O)(O)O)C",
     "an uncharged iminium": "CN(C)c1ccc(cc1)C(=C1C=CC(=[NH2])C=C1)c1ccc(cc1)N(C)C",
     "a cyclic cumulene": "NNCCC1=C=C=CC=C1",
+    "an ethyl radical": "CC[CH2]",
+    "methylnitrene": "C[N]",
+    "dimethylsilylene": "C[Si]C",
+    "a phenyl radical": "[c]1ccccc1",
+    "a thiepine with an aromatic sulfur": "CC1=CsC=CC=C1",
+    **MACROCYCLES,
+}
+
+# Texts RDKit reads that no drawing holds as written: an atom with three or
+# more unpaired electrons, and double-bond marks that contradict each other
+# (RDKit drops them). Each is refused with its reason.
+REFUSED_AS_WRITTEN = {
+    "propylidyne": "CC[C]",
+    "ethylsilylidyne": "CC[Si]",
+    "a marked centre with one bond": "CC[C@@]",
+    "contradictory marks at a ring closure": "CC\\C/1=C\\CCCCCCCC1",
+    "contradictory marks in a branch": "F/C(\\Cl)=C/F",
 }
 
 
@@ -1251,6 +1273,15 @@ def check_smiles_as_written():
               f"SMILES as written, {name}: drawn as {molfile_as_written(block)}, want {smiles_as_written(AS_WRITTEN[name])}")
         check("could not be drawn" not in answer.get("notice", ""), f"SMILES as written, {name}: {answer.get('notice')}")
         drawings.append((name, block))
+    names = list(REFUSED_AS_WRITTEN)
+    answers = page_open([{"name": f"r{i}.smi", "text": REFUSED_AS_WRITTEN[n] + "\n"} for i, n in enumerate(names)])
+    for name, answer in zip(names, answers):
+        mol = Chem.MolFromSmiles(REFUSED_AS_WRITTEN[name])
+        unholdable = mol is not None and (max(a.GetNumRadicalElectrons() for a in mol.GetAtoms()) > 2
+                                          or geometries(mol) == 0)
+        check(unholdable, f"RDKit reads {name} with more than two unpaired electrons or no geometry")
+        reason = answer.get("error", "")
+        check(reason.endswith(".") and "not a format" not in reason, f"{name} refused with its reason: {answer}")
     for (name, block), (before, after, notice) in zip(drawings, clean_up([b for _, b in drawings])):
         seen = [molfile_as_written(tool("write-molfile", name, data=t.encode()).decode()) for t in (before, after)]
         check(notice.startswith("Cleaned up"), f"clean-up of {name} as written: {notice}")

@@ -45,6 +45,23 @@ RING_SMILES = {
 }
 
 
+# Aromatic macrocycles as databases and toolkits write them, fully aromatic
+# and as RDKit writes them: the library reads them with radicals on meso
+# carbons and nitrogens.
+MACROCYCLES = {
+    "porphine": "c1cc2cc3ccc(cc4ccc(cc5ccc(cc1n2)[nH]5)n4)[nH]3",
+    "porphine as RDKit writes it": "C1=Cc2cc3ccc(cc4nc(cc5ccc(cc1n2)[nH]5)C=C4)[nH]3",
+    "tetraphenylporphyrin": "c1ccc(cc1)-c1c2ccc(n2)c(-c2ccccc2)c2ccc([nH]2)c(-c2ccccc2)c2ccc(n2)c(-c2ccccc2)c2ccc1[nH]2",
+    "tetraphenylporphyrin as RDKit writes it": "C1=Cc2nc1c(-c1ccccc1)c1ccc([nH]1)c(-c1ccccc1)c1nc(c(-c3ccccc3)c3ccc([nH]3)"
+                                               "c2-c2ccccc2)C=C1",
+    "protoporphyrin IX": "C=Cc1c(C)c2cc3nc(cc4[nH]c(cc5nc(cc1[nH]2)c(C)c5C=C)c(C)c4CCC(=O)O)c(CCC(=O)O)c3C",
+    "protoporphyrin IX as RDKit writes it": "C=CC1=C(C)c2cc3[nH]c(cc4[nH]c(cc5nc(cc1n2)C(C)=C5C=C)c(C)c4CCC(=O)O)"
+                                            "c(CCC(=O)O)c3C",
+    "phthalocyanine": "c1ccc2c(c1)c1nc3nc(nc4[nH]c(nc5nc(nc2[nH]1)c1ccccc51)c1ccccc41)c1ccccc31",
+    "phthalocyanine as RDKit writes it": "c1ccc2c(c1)-c1nc3nc(nc4[nH]c(nc5[nH]c(nc-2n1)c1ccccc51)c1ccccc41)-c1ccccc1-3",
+}
+
+
 def real_molecules(limit=None, names=None):
     """(name, RDKit molecule) of the ChEMBL sample, then of the NCI set: only
     those RDKit reads with two atoms or more, at most `limit`, or those named."""
@@ -109,12 +126,42 @@ def truncations(texts, seed=31):
     return [text[:rng.randrange(1, len(text))] for text in texts if len(text) > 1]
 
 
+def holds_as_written(text):
+    """Whether RDKit reads a SMILES as a molecule a drawing holds as written:
+    it reads the text, no atom has more than two unpaired electrons (a
+    cut-short "[N+]" or "[C]"), and it finds no contradictory double-bond
+    marks, which it drops."""
+    import logging
+    from rdkit import RDLogger, rdBase
+    RDLogger.DisableLog("rdApp.*")
+    if Chem.MolFromSmiles(text) is None:
+        return False
+    warnings = []
+    handler = logging.Handler()
+    handler.emit = lambda record: warnings.append(record.getMessage())
+    logger = logging.getLogger("rdkit")
+    logger.addHandler(handler)
+    propagate, logger.propagate = logger.propagate, False
+    rdBase.LogToPythonLogger()
+    RDLogger.EnableLog("rdApp.warning")
+    try:
+        mol = Chem.MolFromSmiles(text)
+    finally:
+        RDLogger.DisableLog("rdApp.*")
+        logger.removeHandler(handler)
+        logger.propagate = propagate
+    return (mol is not None and all(a.GetNumRadicalElectrons() <= 2 for a in mol.GetAtoms())
+            and not any("Conflicting single bond directions" in w for w in warnings))
+
+
 def smiles_verdicts(texts):
     """For each text: whether RDKit reads it, and the page's answer when the
-    text is opened as a .smi file ({error} when refused)."""
+    text is opened as a .smi file ({error} when refused). A text RDKit reads
+    but no drawing holds as written (see `holds_as_written`) counts as one
+    RDKit refuses: the page refuses it with its reason."""
     from rdkit import RDLogger
     RDLogger.DisableLog("rdApp.*")
-    theirs = [Chem.MolFromSmiles(text) is not None for text in texts]
+    theirs = [holds_as_written(text) for text in texts]
     ours = page_open([{"name": f"line{i}.smi", "text": text + "\n"} for i, text in enumerate(texts)])
     return list(zip(texts, theirs, ours))
 

@@ -172,14 +172,16 @@ function systems(neighbours) {
 }
 
 /**
- * Whether every atom of a graph can take exactly one double bond to a
- * neighbour: `next[i]` lists the neighbours of atom i. This is the test a
- * SMILES's aromatic atoms must pass (the engine lists those that need a
- * double bond); c1cccc1, five of them in a ring, fails it.
+ * The partner of each atom of a graph in one perfect matching, or null when
+ * there is none: `next[i]` lists the neighbours of atom i, and each atom
+ * takes exactly one double bond to a neighbour (a Kekulé structure). This is
+ * the test a SMILES's aromatic atoms must pass (the engine lists those that
+ * need a double bond); c1cccc1, five of them in a ring, fails it.
  */
-export function hasPerfectMatching(next) {
-  if (next.length % 2 !== 0) return false;
-  return matchRequired(next, next.map(() => false)).every((partner) => partner >= 0);
+export function perfectMatching(next) {
+  if (next.length % 2 !== 0) return null;
+  const match = matchRequired(next, next.map(() => false));
+  return match.every((partner) => partner >= 0) ? match : null;
 }
 
 /** Optional atoms beyond which their subsets are not tried one by one. */

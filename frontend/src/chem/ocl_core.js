@@ -3,7 +3,7 @@
 // or reads SMILES and Molfile text, and answers records, texts or numbers.
 // Plain JavaScript, so that the worker, the tests and the interop check run
 // the very same code. `ocl` is the library's module (OpenChemLib).
-import { hasPerfectMatching, resolveDelocalizedBonds } from './kekule.js';
+import { perfectMatching, resolveDelocalizedBonds } from './kekule.js';
 import { SmilesWriteError, writeSmiles } from './smiles_writer.js';
 import { geometriesOf, layOutKeeping, marksOffWavyBonds, plainLayout } from './layouts.js';
 import { lastElement, moleculeFromRecord, moleculeOfRecord, recordFromMolecule } from './records.js';
@@ -179,6 +179,41 @@ function textAtoms(mol, atoms, bonds) {
   return toMol;
 }
 
+// Radicals as the text states them. The library reads the aromatic atoms of
+// some large rings (porphyrins, phthalocyanines) as radicals where it finds
+// no Kekulé structure of its own; then the aromatic bonds take the double
+// bonds of the text's own Kekulé structure (`matching`, by the text's graph of
+// aromatic atoms). A radical the text does not state is never kept: without
+// the text's atoms to hold the library's to, the SMILES is refused.
+function statedRadicals(ocl, mol, told, toMol, matching) {
+  const { Molecule } = ocl;
+  const states = [0, Molecule.cAtomRadicalStateD, Molecule.cAtomRadicalStateT];
+  if (!toMol) {
+    const stated = told.atoms.some((atom) => atom[4] !== 0);
+    for (let i = 0; i < mol.getAllAtoms(); i++) {
+      if (mol.getAtomRadical(i) && !stated) throw new ChemistryError(told.refusal ?? 'The SMILES is read with unpaired electrons it does not write.');
+    }
+    return;
+  }
+  // An element whose hydrogens the drawing does not count (-1: a metal,
+  // tellurium) keeps the library's reading.
+  const unstated = told.atoms.some((atom, t) => atom[4] === 0 && mol.getAtomRadical(toMol[t]));
+  if (unstated && matching) {
+    const partner = new Map();
+    matching.forEach((other, i) => partner.set(told.kekuleAtoms[i], told.kekuleAtoms[other]));
+    for (const [a, b, order] of told.bonds) {
+      if (order !== 0) continue;
+      const j = mol.getBond(toMol[a], toMol[b]);
+      mol.setBondType(j, partner.get(a) === b ? Molecule.cBondTypeDouble : Molecule.cBondTypeSingle);
+    }
+  }
+  told.atoms.forEach((atom, t) => {
+    if (atom[4] < 0) return;
+    const state = states[atom[4]] ?? 0;
+    if (mol.getAtomRadical(toMol[t]) !== state) mol.setAtomRadical(toMol[t], state);
+  });
+}
+
 /**
  * Reads SMILES into a record with 2-D coordinates. `reading` is the
  * engine's own reading of the text (JSON, see smiles_text.h): the atoms as
@@ -187,16 +222,20 @@ function textAtoms(mol, atoms, bonds) {
  * atoms that admit no Kekulé structure as radicals, so such a SMILES is
  * refused before it is read; it charges an atom written with more bonds
  * than its valence, which is put back as written (the drawing shows the
- * valence error); and it misreads geometries marked on hydrogen atoms, so
- * the layout keeps the geometries the text states, and a double bond whose
- * geometry the text leaves open is drawn open.
+ * valence error); it gives some bracket atoms other unpaired electrons than
+ * the hydrogens they state leave them (C[I]C), and aromatic macrocycles
+ * radicals, which are put right (see `statedRadicals`); and it misreads
+ * geometries marked on hydrogen atoms, so the layout keeps the
+ * geometries the text states, and a double bond whose geometry the text
+ * leaves open is drawn open.
  */
 export function smilesToRecord(ocl, text, reading = '') {
   const told = reading ? JSON.parse(reading) : null;
-  if (told?.next && !hasPerfectMatching(told.next)) throw new ChemistryError(told.refusal);
+  const matching = told?.next ? perfectMatching(told.next) : null;
+  if (told?.next && !matching) throw new ChemistryError(told.refusal);
   return guarded(() => {
     // Read without the reader's own two layouts, then laid out once: half the time.
-    const mol = ocl.Molecule.fromSmiles(text, { noCoordinates: true });
+    const mol = ocl.Molecule.fromSmiles(told?.text ?? text, { noCoordinates: true });
     readPlaceholders(ocl, mol);
     if (mol.getAllAtoms() === 0) throw new ChemistryError('The SMILES is empty.');
     let stated = null;
@@ -216,6 +255,7 @@ export function smilesToRecord(ocl, text, reading = '') {
         if (j >= 0 && mol.getBondOrder(j) === 2) stated.set(j, { a: toMol[a], p: toMol[p], q: toMol[q], cis });
       }
     }
+    if (told) statedRadicals(ocl, mol, told, toMol, matching);
     // The layout would drop hydrogen atoms written in the SMILES ([H]), and
     // with them the atom order the configurations are checked by; they are
     // drawn instead. (Removing them first would read the configurations again
