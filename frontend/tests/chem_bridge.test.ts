@@ -677,6 +677,8 @@ describe('SMILES in any order of the drawing', () => {
     ['N-methylpyridinium', 'C[n+]1ccccc1', 'C[n+]1ccccc1'],
     ['L-alanine', 'C[C@H](N)C(=O)O', 'C[C@@H](C(O)=O)N'],
     ['(E)-2-butenoic acid', 'C/C=C/C(=O)O', 'C/C=C/C(O)=O'],
+    ['ethanolammonium chloride (two molecules)', 'OCC[NH3+].[Cl-]', '[Cl-].[NH3+]CCO'],
+    ['(S)-alanine sodium salt (two molecules)', '[Na+].C[C@H](N)C(=O)[O-]', 'C[C@@H](C([O-])=O)N.[Na+]'],
   ])('%s', async (_name, smiles, written) => {
     const plain = core.smilesToRecord(OCL, smiles);
     const full = OCL.Molecule.fromSmiles(smiles);

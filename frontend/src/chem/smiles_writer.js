@@ -115,16 +115,37 @@ export function writeSmiles(ocl, drawn, hydrogens = []) {
 function fragmentsOf(ocl, drawn) {
   const n = drawn.getAllAtoms();
   const fragmentOf = new Array(n).fill(-1);
-  const count = drawn.getFragmentNumbers(fragmentOf, false, false);
+  let count = drawn.getFragmentNumbers(fragmentOf, false, false);
+  // The library numbers the fragments of the heavy atoms: a hydrogen atom
+  // goes with its neighbour, and one on its own is a molecule of its own.
+  for (let i = 0; i < n; i++) {
+    if (fragmentOf[i] >= 0) continue;
+    const other = drawn.getAllConnAtoms(i) > 0 ? drawn.getConnAtom(i, 0) : -1;
+    fragmentOf[i] = other >= 0 && fragmentOf[other] >= 0 ? fragmentOf[other] : count++;
+  }
   if (count < 2) return null;
+  // Copied atom by atom (the library's own copy leaves its hydrogen atoms
+  // out), bonds with their drawn types: wedges keep their narrow ends.
   const parts = [];
+  const place = new Array(n);
   for (let f = 0; f < count; f++) {
-    const include = fragmentOf.map((k) => k === f);
-    const mol = new ocl.Molecule(0, 0);
-    drawn.copyMoleculeByAtoms(mol, include, false, null);
     const atoms = [];
-    for (let i = 0; i < n; i++) if (include[i]) atoms.push(i);
+    for (let i = 0; i < n; i++) if (fragmentOf[i] === f) atoms.push(i);
+    const mol = new ocl.Molecule(atoms.length, atoms.length);
+    for (const i of atoms) {
+      const a = (place[i] = mol.addAtom(drawn.getAtomicNo(i)));
+      mol.setAtomX(a, drawn.getAtomX(i));
+      mol.setAtomY(a, drawn.getAtomY(i));
+      if (drawn.getAtomCharge(i)) mol.setAtomCharge(a, drawn.getAtomCharge(i));
+      if (drawn.getAtomMass(i)) mol.setAtomMass(a, drawn.getAtomMass(i));
+      if (drawn.getAtomRadical(i)) mol.setAtomRadical(a, drawn.getAtomRadical(i));
+    }
     parts.push({ mol, atoms });
+  }
+  for (let j = 0; j < drawn.getAllBonds(); j++) {
+    const a = drawn.getBondAtom(0, j), b = drawn.getBondAtom(1, j);
+    const { mol } = parts[fragmentOf[a]];
+    mol.setBondType(mol.addBond(place[a], place[b]), drawn.getBondType(j));
   }
   return parts;
 }
