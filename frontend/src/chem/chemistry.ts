@@ -31,6 +31,9 @@ interface ParseJob {
 /** Parses between which the page gets a turn of its own. */
 const parseBurst = 5;
 
+/** What the warm-up reads and draws on the page's side: rings, labels, a charge. */
+const warmUpSmiles = 'C[N+](C)(C)CC1=CC=C(O)C=C1';
+
 /** How long work that waits for the library runs before the page says so. */
 export const busyNoticeMs = 1000;
 
@@ -82,14 +85,18 @@ export class Chemistry {
   }
 
   /**
-   * Loads the library in its worker ahead of use, and reads one small SMILES
-   * there: the library's first reading sets it up, which takes a second. A
-   * failure waits for the first real use.
+   * Loads the library in its worker and runs it once ahead of use, then
+   * reads one SMILES with rings and labels through the engine and draws its
+   * thumbnail, so that the engine's code for a structure (compiled on its
+   * first call) is ready too. A failure waits for the first real use.
    */
   warmUp(): Promise<void> {
     return this.bridge
       .warmUp()
-      .then(() => this.parseSmiles('C', 'warm-up'))
+      .then(() => this.parseSmiles(warmUpSmiles, 'warm-up'))
+      .then((state) => {
+        if (state === 'ready') this.smilesThumbnail(warmUpSmiles, false);
+      })
       .then(() => undefined, () => undefined);
   }
 

@@ -1,5 +1,5 @@
 // The messages between the page and the chemistry worker.
-import { coordGenMissed, coordGenPoints, useRdkit } from './coordgen.js';
+import { coordGenMissed, useRdkit } from './coordgen.js';
 import { operations, toolkitMessage } from './ocl_core.js';
 import { requestBytes } from '../engine/request_bytes';
 
@@ -22,21 +22,18 @@ type Rdkit = import('@rdkit/rdkit').MainModule;
 
 // What the warm-up reads, lays out and writes: rings, a stereocentre and a
 // double bond with a geometry take the code that every structure goes
-// through. Later, between requests, CoordGen lays out a macrocycle once, and
-// the library lays out a cage once, which reads its templates of polycyclic
-// structures (about a second).
+// through. Later, between requests, a macrocycle that the library lays out
+// tangled (epothilone B) takes CoordGen's road once, and the library lays out
+// a cage once, which reads its templates of polycyclic structures (about a
+// second).
 const warmUpSmiles = 'C/C=C/[C@@H](O)C1=CC=C(C=C1)C(=O)NC2=NC=CS2';
-const warmUpMacrocycle = 'O=C1CCCCCCCCCCC(C)CCO1';
+const warmUpMacrocycle = 'C[C@H]1CCC[C@@]2([C@@H](O2)C[C@H](OC(=O)C[C@@H](C(C(=O)[C@@H]([C@H]1O)C)(C)C)O)/C(=C/C3=CSC(=N3)C)/C)C';
 const warmUpCage = 'OC12CC3CC(CC(C3)C1)C2';
 
 function warmUpLibrary(ocl: Ocl, smiles: string): void {
   const record = operations.smilesToRecord!(ocl, [smiles]);
   operations.recordToSmiles!(ocl, [JSON.stringify(record)]);
   operations.layoutRecord!(ocl, [JSON.stringify(record)]);
-}
-
-function warmUpCoordGen(ocl: Ocl): void {
-  coordGenPoints(ocl.Molecule.fromSmiles(warmUpMacrocycle, { noCoordinates: true }));
 }
 
 /**
@@ -113,7 +110,7 @@ export function createHandler(
     // waits for the load below.
     prefetch?.().catch(() => {});
     const later: { quietMs: number; run: () => void | Promise<unknown> }[] = [];
-    if (loadRdkit) later.push({ quietMs: warmUpQuietMs.rdkit, run: () => rdkitLoaded().then((loaded) => loaded && warmUpCoordGen(ocl)) });
+    if (loadRdkit) later.push({ quietMs: warmUpQuietMs.rdkit, run: () => rdkitLoaded().then((loaded) => loaded && warmUpLibrary(ocl, warmUpMacrocycle)) });
     later.push({ quietMs: warmUpQuietMs.cages, run: () => warmUpLibrary(ocl, warmUpCage) });
     whenQuiet(later);
   };
