@@ -252,6 +252,76 @@ bool keepsWavyBonds(const model::Document& before, const model::Document& after,
   return true;
 }
 
+// How far apart atoms of two molecules stay after a clean-up, in bond lengths.
+constexpr double kApartBondLengths = 0.8;
+
+// The shift of each laid-out molecule (its atoms, at the places of its
+// drawing `laid`) that keeps it off the other molecules: those left as they
+// are and those laid out before it. A molecule that its new layout puts
+// within `kApartBondLengths` of another's atoms moves away from them, in
+// steps of half a bond, along the line from their centre to its own. Two
+// molecules that touched before the clean-up may touch after it.
+std::vector<Point> apartFromOthers(const model::Document& doc,
+                                   const std::vector<std::pair<const model::Document*, model::IdList>>& molecules) {
+  double length = bondLengthOf(doc);
+  double limit = kApartBondLengths * length;
+  std::unordered_set<std::string> laidOut;
+  for (const auto& [laid, atoms] : molecules) laidOut.insert(atoms.begin(), atoms.end());
+  // Atoms placed so far, on a grid of cells `limit` wide.
+  std::unordered_map<std::uint64_t, std::vector<Point>> grid;
+  auto add = [&](Point p) {
+    grid[cellKey(cellOf(p.x, limit), cellOf(p.y, limit))].push_back(p);
+  };
+  // The atoms of others within the limit of a point.
+  auto near = [&](Point p, std::vector<Point>& out) {
+    std::int64_t cx = cellOf(p.x, limit), cy = cellOf(p.y, limit);
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        auto it = grid.find(cellKey(cx + dx, cy + dy));
+        if (it == grid.end()) continue;
+        for (const Point& q : it->second)
+          if (model::distance(p, q) < limit) out.push_back(q);
+      }
+  };
+  for (const auto& a : doc.atoms)
+    if (!laidOut.count(a->id) && std::isfinite(a->x) && std::isfinite(a->y)) add({a->x, a->y});
+  std::vector<Point> shifts;
+  for (const auto& [laid, atoms] : molecules) {
+    std::vector<Point> before, after;
+    for (const std::string& id : atoms) {
+      const model::Atom* was = doc.atoms.find(id);
+      const model::Atom* now = laid->atoms.find(id);
+      if (was && now && std::isfinite(now->x) && std::isfinite(now->y)) {
+        before.push_back({was->x, was->y});
+        after.push_back({now->x, now->y});
+      }
+    }
+    auto blockers = [&](const std::vector<Point>& points, Point shift) {
+      std::vector<Point> out;
+      for (const Point& p : points) near({p.x + shift.x, p.y + shift.y}, out);
+      return out;
+    };
+    Point shift{0, 0};
+    std::vector<Point> hit = blockers(after, shift);
+    // Molecules that already touched as drawn are the chemist's to part.
+    if (!hit.empty() && blockers(before, shift).empty()) {
+      Point centre{0, 0}, theirs{0, 0};
+      for (const Point& p : after) centre = {centre.x + p.x / after.size(), centre.y + p.y / after.size()};
+      for (const Point& q : hit) theirs = {theirs.x + q.x / hit.size(), theirs.y + q.y / hit.size()};
+      Point away{centre.x - theirs.x, centre.y - theirs.y};
+      double d = std::hypot(away.x, away.y);
+      away = d > 1e-9 ? Point{away.x / d, away.y / d} : Point{1, 0};
+      for (int step = 1; step <= 400 && !hit.empty(); ++step) {
+        shift = {away.x * 0.5 * length * step, away.y * 0.5 * length * step};
+        hit = blockers(after, shift);
+      }
+    }
+    for (const Point& p : after) add({p.x + shift.x, p.y + shift.y});
+    shifts.push_back(shift);
+  }
+  return shifts;
+}
+
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -519,14 +589,25 @@ CleanUpResult applyCleanUp(const model::DocumentPtr& doc, const std::vector<Layo
   }
   if (accepted.empty()) return result;
   result.molecules = static_cast<int>(accepted.size());
+  std::vector<std::pair<const model::Document*, model::IdList>> moved;
+  for (const auto& [l, laidOut] : accepted) {
+    model::IdList atoms = l->job->atoms;
+    for (const model::HydrogenRecord& h : l->job->hydrogens) atoms.push_back(h.atom.id);
+    moved.emplace_back(laidOut.get(), std::move(atoms));
+  }
+  std::vector<Point> shifts = apartFromOthers(*doc, moved);
   result.doc = model::editDocument(doc, [&](model::DocumentDraft& d) {
-    for (const auto& [l, laidOut] : accepted) {
-      model::IdList atoms = l->job->atoms;
-      for (const model::HydrogenRecord& h : l->job->hydrogens) atoms.push_back(h.atom.id);
+    for (std::size_t m = 0; m < accepted.size(); ++m) {
+      const auto& [l, laidOut] = accepted[m];
+      const model::IdList& atoms = moved[m].second;
       for (const std::string& id : atoms) {
         const model::Atom* now = d.atom(id);
-        const model::Atom* next = laidOut->atoms.find(id);
-        if (now && next && !(*now == *next)) d.putAtom(*next);
+        const model::Atom* laid = laidOut->atoms.find(id);
+        if (!now || !laid) continue;
+        model::Atom next = *laid;
+        next.x += shifts[m].x;
+        next.y += shifts[m].y;
+        if (!(*now == next)) d.putAtom(std::move(next));
       }
       for (const model::Bond* bond : bondsAmong(*doc, atoms)) {
         const model::Bond* next = laidOut->bonds.find(bond->id);

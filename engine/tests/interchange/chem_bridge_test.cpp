@@ -407,6 +407,48 @@ TEST(CleanUp, LaysOutEachMoleculeOfTheScopeOnce) {
 // when the layout fits on unmirrored, becomes a hash when it fits on
 // mirrored, and any other wedge or hash of the library's centres becomes
 // plain. A mark from an atom to which the library gave none stays.
+TEST(CleanUp, NeverLaysOneMoleculeOverAnother) {
+  // A chain drawn squeezed (bonds of 10) beside a molecule drawn at the
+  // drawing's bond length; the chain's new layout, at 40, would reach into
+  // its neighbour. It moves away from it, in steps of half a bond, until no
+  // atom lies within 0.8 bond lengths of the other's; where the two touched
+  // as drawn, they stay as the chemist left them.
+  struct Case {
+    const char* name;
+    double neighbourX;  // the neighbour's first atom; its second lies 40 to the right
+    bool moved;
+  } cases[] = {
+      {"apart as drawn", 60, true},
+      {"touching as drawn", 25, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 10, 0), atomAt("a3", 20, 0),
+                           atomAt("a4", c.neighbourX, 0), atomAt("a5", c.neighbourX + 40, 0)},
+                          {bondOf("b1", "a1", "a2"), bondOf("b2", "a2", "a3"), bondOf("b3", "a4", "a5")});
+    std::vector<LayoutJob> jobs = cleanUpJobs(doc, {});
+    ASSERT_EQ(jobs.size(), 2u);
+    std::string chain = answer({{1, {0, 0}}, {2, {0.866, 0.5}}, {3, {1.732, 0}}}, {{1, 0, ""}, {2, 1, ""}});
+    CleanUpResult result = applyCleanUp(doc, jobs, {chain, std::nullopt});
+    ASSERT_EQ(result.molecules, 1);
+    const model::Document& out = *result.doc;
+    double nearest = 1e9;
+    for (const char* mine : {"a1", "a2", "a3"})
+      for (const char* theirs : {"a4", "a5"}) {
+        const model::Atom* p = out.atoms.find(mine);
+        const model::Atom* q = out.atoms.find(theirs);
+        nearest = std::min(nearest, std::hypot(p->x - q->x, p->y - q->y));
+      }
+    EXPECT_EQ(out.atoms.find("a4")->x, c.neighbourX);  // the neighbour stays
+    if (c.moved) EXPECT_GE(nearest, 0.8 * 40);
+    else EXPECT_LT(nearest, 0.8 * 40);
+    // Bonds at the drawing's length all the same.
+    const model::Atom* a1 = out.atoms.find("a1");
+    const model::Atom* a2 = out.atoms.find("a2");
+    EXPECT_NEAR(std::hypot(a1->x - a2->x, a1->y - a2->y), 40, 0.05);
+  }
+}
+
 TEST(CleanUp, TheLibrarysWedgesTurnWithTheFit) {
   // a1 - a2 - a3 bending down at a2, which carries a4 below it; a hash from
   // a1 to a2 and a wedge from a2 to a3.
