@@ -113,7 +113,7 @@ describe('chemistry in Chromium', () => {
     // turn is only dropped, and no worker has to end for it).
     await page.evaluate(() => void window.quorixTest!.commands!.run('copy.smiles'));
     await page.waitForFunction(
-      () => (window.quorixTest!.chemistry!.bridge as unknown as { running: { op: string } | null }).running?.op === 'recordToSmiles',
+      () => (window.quorixTest!.chemistry!.bridge as unknown as { running: { op: string } | null }).running?.op === 'recordSmiles',
       undefined,
       { polling: 'raf', timeout: 20_000 },
     );

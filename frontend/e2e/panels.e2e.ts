@@ -285,6 +285,7 @@ describe('the library tab in Chromium', () => {
     await search.fill('pyridine');
     await expect.poll(() => page.locator('.panel-left .template-grid .template').first().getAttribute('aria-label')).toBe('Pyridine');
     await search.press('Enter');
+    await expect.poll(() => page.evaluate(() => window.quorixTest!.chemistry!.structures.placingName())).toBe('Pyridine');
     await page.mouse.click(640, 380);
     await page.waitForFunction(() => Object.keys(JSON.parse(window.quorixTest!.store!.editor.documentText()).document.atoms).length === 6);
     expect(Object.values((await document(page)).atoms).filter((atom) => atom.el === 'N')).toHaveLength(1);

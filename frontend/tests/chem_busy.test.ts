@@ -81,3 +81,26 @@ describe('chemistry that keeps the user waiting', () => {
     expect(toast(store)).toBe('');
   });
 });
+
+describe('the order in which SMILES are read', () => {
+  it('reads a structure the chemist waits for before the thumbnails that wait', async () => {
+    const real = createHandler(async () => OCL);
+    const seen: string[] = [];
+    const recording = async (request: ChemRequest): Promise<ChemReply> => {
+      if (request.op === 'smilesToRecord') seen.push(request.args[0] as string);
+      return real(request);
+    };
+    const store = new EditorStore(engine);
+    const chemistry = new Chemistry(engine, store, new ChemBridge(inProcessWorker(recording)), createPlatformLayer(window, detectPlatform(window)));
+    disposers.push(() => {
+      chemistry.dispose();
+      store.dispose();
+    });
+    const thumbnails = ['CC', 'CCC', 'CCCC', 'CCCCC'].map((smiles) => chemistry.parseSmiles(smiles));
+    // Asked for again by the chemist: one of those still waiting, and a new one.
+    const placed = chemistry.parseSmiles('CCCC', 'structures', true);
+    const pasted = chemistry.parseSmiles('c1ccccc1', 'structures', true);
+    await Promise.all([...thumbnails, placed, pasted]);
+    expect(seen).toEqual(['CC', 'c1ccccc1', 'CCCC', 'CCC', 'CCCCC']);
+  });
+});

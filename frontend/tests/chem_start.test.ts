@@ -53,13 +53,13 @@ describe('the worker’s warm-up', () => {
     const started = performance.now();
     for (let id = 2; performance.now() - started < 500; id++) {
       expect((await handle({ id, op: 'smilesToRecord', args: ['CCO'] })).ok).toBe(true);
-      await wait(warmUpQuietMs.rdkit / 2);
+      await wait(warmUpQuietMs / 2);
     }
     expect(loads).toBe(0);
     await expect.poll(() => loads, { timeout: 5000 }).toBe(1);
     // A second warm-up does nothing again.
     expect(await handle({ id: 99, op: 'warmUp', args: [] })).toMatchObject({ ok: true });
-    await wait(4 * warmUpQuietMs.rdkit);
+    await wait(4 * warmUpQuietMs);
     expect(loads).toBe(1);
   });
 });

@@ -115,18 +115,25 @@ export class Chemistry {
    * Reads a SMILES through the cache: a text read before answers at once,
    * one being read shares that parse, and others wait their turn. Answers
    * "unknown" when the library could not be loaded (nothing is remembered, so
-   * the next request tries again) or when the parse was dropped.
+   * the next request tries again) or when the parse was dropped. `first`: a
+   * structure the chemist is waiting for (placed, pasted), read before the
+   * thumbnails that wait.
    */
-  parseSmiles(smiles: string, group = 'structures'): Promise<SmilesState> {
+  parseSmiles(smiles: string, group = 'structures', first = false): Promise<SmilesState> {
     const known = this.smilesState(smiles);
     if (known !== 'unknown') return Promise.resolve(known);
     const pending = this.parses.get(smiles);
-    if (pending) return pending.promise;
+    if (pending) {
+      const waiting = this.parseQueue.indexOf(pending);
+      if (first && waiting > 0) this.parseQueue.unshift(...this.parseQueue.splice(waiting, 1));
+      return pending.promise;
+    }
     let resolve: (state: SmilesState) => void = () => {};
     const promise = new Promise<SmilesState>((r) => (resolve = r));
     const job: ParseJob = { smiles, group, promise, resolve };
     this.parses.set(smiles, job);
-    this.parseQueue.push(job);
+    if (first) this.parseQueue.unshift(job);
+    else this.parseQueue.push(job);
     void this.drain();
     return promise;
   }
@@ -263,7 +270,7 @@ export class Chemistry {
 
   /** Reads a SMILES (once) and places the structure in the free canvas area, selected. */
   async placeSmiles(smiles: string): Promise<void> {
-    if ((await this.parseSmiles(smiles)) === 'ready') this.run((s) => s.placeSmiles(smiles));
+    if ((await this.parseSmiles(smiles, 'structures', true)) === 'ready') this.run((s) => s.placeSmiles(smiles));
   }
 
   /**
@@ -272,7 +279,7 @@ export class Chemistry {
    * whether placing started.
    */
   async placeTemplate(smiles: string, name: string): Promise<boolean> {
-    await this.parseSmiles(smiles);
+    await this.parseSmiles(smiles, 'structures', true);
     const failure = this.run((s) => s.placeTemplate(smiles, name));
     if (failure) this.store.showToast(failure, 'error');
     return !failure;
@@ -285,7 +292,7 @@ export class Chemistry {
    */
   async pasteSmiles(smiles: string): Promise<boolean> {
     try {
-      if ((await this.parseSmiles(smiles)) !== 'ready') return false;
+      if ((await this.parseSmiles(smiles, 'structures', true)) !== 'ready') return false;
     } catch {
       return false;
     }

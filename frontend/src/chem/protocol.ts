@@ -23,12 +23,11 @@ type Rdkit = import('@rdkit/rdkit').MainModule;
 // What the warm-up reads, lays out and writes: rings, a stereocentre and a
 // double bond with a geometry take the code that every structure goes
 // through. Later, between requests, a macrocycle that the library lays out
-// tangled (epothilone B) takes CoordGen's road once, and the library lays out
-// a cage once, which reads its templates of polycyclic structures (about a
-// second).
+// tangled (epothilone B) takes CoordGen's road once. (The library's
+// templates of cages, read the first time a cage is laid out, are not read
+// ahead: they keep the worker busy for a second, and cages are rare.)
 const warmUpSmiles = 'C/C=C/[C@@H](O)C1=CC=C(C=C1)C(=O)NC2=NC=CS2';
 const warmUpMacrocycle = 'C[C@H]1CCC[C@@]2([C@@H](O2)C[C@H](OC(=O)C[C@@H](C(C(=O)[C@@H]([C@H]1O)C)(C)C)O)/C(=C/C3=CSC(=N3)C)/C)C';
-const warmUpCage = 'OC12CC3CC(CC(C3)C1)C2';
 
 function warmUpLibrary(ocl: Ocl, smiles: string): void {
   const record = operations.smilesToRecord!(ocl, [smiles]);
@@ -37,13 +36,12 @@ function warmUpLibrary(ocl: Ocl, smiles: string): void {
 }
 
 /**
- * How long the worker must have had no request before each piece of the
- * warm-up's later work runs: RDKit's start (half a second) and a CoordGen
- * layout soon after the library's warm-up, so that a macrocycle finds them
- * ready; the library's templates of cages (a second, and a cage is rare)
- * only once the chemist has left the chemistry alone for a while.
+ * How long the worker must have had no request before RDKit starts (half a
+ * second of the worker's time) and lays a macrocycle out once: soon after
+ * the library's warm-up, so that a macrocycle pasted early finds them ready,
+ * but not while a chemist's requests come one after another.
  */
-export const warmUpQuietMs = { rdkit: 100, cages: 3000 };
+export const warmUpQuietMs = 500;
 /**
  * Answers requests with a library loaded on first use; a failed load is
  * forgotten, so that the next request loads again. `loadRdkit`, when given,
@@ -54,8 +52,7 @@ export const warmUpQuietMs = { rdkit: 100, cages: 3000 };
  * "warmUp" loads the library and runs it once over a structure of each kind,
  * so that the first structure a chemist asks for waits for none of it; RDKit
  * is fetched and compiled meanwhile (`prefetch`), is started once the worker
- * is quiet and lays a macrocycle out once, and the library then reads its
- * templates of cages.
+ * is quiet and lays a macrocycle out once.
  */
 export function createHandler(
   load: () => Promise<Ocl>,
@@ -78,24 +75,19 @@ export function createHandler(
   // Requests running now, and when the last one ended.
   let running = 0;
   let lastActive = 0;
-  // Runs the pieces of work one after another, each in a task of its own
-  // once the worker has been quiet for the piece's time.
-  const whenQuiet = (work: { quietMs: number; run: () => void | Promise<unknown> }[]): void => {
-    const next = work.shift();
-    if (!next) return;
+  // Runs the work in a task of its own once the worker has been quiet for
+  // `warmUpQuietMs`.
+  const whenQuiet = (work: () => Promise<unknown>): void => {
     const tick = () => {
-      if (running > 0 || performance.now() - lastActive < next.quietMs) {
-        setTimeout(tick, next.quietMs);
+      if (running > 0 || performance.now() - lastActive < warmUpQuietMs) {
+        setTimeout(tick, warmUpQuietMs);
         return;
       }
-      Promise.resolve()
-        .then(next.run)
-        .catch(() => {
-          // A warm-up that fails leaves the work to the first request.
-        })
-        .then(() => whenQuiet(work));
+      work().catch(() => {
+        // A warm-up that fails leaves the work to the first request.
+      });
     };
-    setTimeout(tick, next.quietMs);
+    setTimeout(tick, warmUpQuietMs);
   };
   let warmed = false;
   const warmUp = (ocl: Ocl): void => {
@@ -109,10 +101,7 @@ export function createHandler(
     // RDKit's module compiles meanwhile, on the browser's threads; a failure
     // waits for the load below.
     prefetch?.().catch(() => {});
-    const later: { quietMs: number; run: () => void | Promise<unknown> }[] = [];
-    if (loadRdkit) later.push({ quietMs: warmUpQuietMs.rdkit, run: () => rdkitLoaded().then((loaded) => loaded && warmUpLibrary(ocl, warmUpMacrocycle)) });
-    later.push({ quietMs: warmUpQuietMs.cages, run: () => warmUpLibrary(ocl, warmUpCage) });
-    whenQuiet(later);
+    if (loadRdkit) whenQuiet(() => rdkitLoaded().then((loaded) => loaded && warmUpLibrary(ocl, warmUpMacrocycle)));
   };
   const handle = async ({ id, op, args }: ChemRequest): Promise<ChemReply> => {
     let ocl: Ocl;
