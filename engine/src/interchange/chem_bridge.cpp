@@ -261,17 +261,16 @@ constexpr double kApartBondLengths = 0.8;
 // within `kApartBondLengths` of another's atoms moves away from them, in
 // steps of half a bond, along the line from their centre to its own. Two
 // molecules that touched before the clean-up may touch after it.
-std::vector<Point> apartFromOthers(const model::Document& doc,
-                                   const std::vector<std::pair<const model::Document*, model::IdList>>& molecules) {
+std::vector<Point> apartFromOthers(
+    const model::Document& doc,
+    const std::vector<std::pair<const model::Document*, model::IdList>>& molecules) {
   double length = bondLengthOf(doc);
   double limit = kApartBondLengths * length;
   std::unordered_set<std::string> laidOut;
   for (const auto& [laid, atoms] : molecules) laidOut.insert(atoms.begin(), atoms.end());
   // Atoms placed so far, on a grid of cells `limit` wide.
   std::unordered_map<std::uint64_t, std::vector<Point>> grid;
-  auto add = [&](Point p) {
-    grid[cellKey(cellOf(p.x, limit), cellOf(p.y, limit))].push_back(p);
-  };
+  auto add = [&](Point p) { grid[cellKey(cellOf(p.x, limit), cellOf(p.y, limit))].push_back(p); };
   // The atoms of others within the limit of a point.
   auto near = [&](Point p, std::vector<Point>& out) {
     std::int64_t cx = cellOf(p.x, limit), cy = cellOf(p.y, limit);
@@ -306,8 +305,10 @@ std::vector<Point> apartFromOthers(const model::Document& doc,
     // Molecules that already touched as drawn are the chemist's to part.
     if (!hit.empty() && blockers(before, shift).empty()) {
       Point centre{0, 0}, theirs{0, 0};
-      for (const Point& p : after) centre = {centre.x + p.x / after.size(), centre.y + p.y / after.size()};
-      for (const Point& q : hit) theirs = {theirs.x + q.x / hit.size(), theirs.y + q.y / hit.size()};
+      for (const Point& p : after)
+        centre = {centre.x + p.x / after.size(), centre.y + p.y / after.size()};
+      for (const Point& q : hit)
+        theirs = {theirs.x + q.x / hit.size(), theirs.y + q.y / hit.size()};
       Point away{centre.x - theirs.x, centre.y - theirs.y};
       double d = std::hypot(away.x, away.y);
       away = d > 1e-9 ? Point{away.x / d, away.y / d} : Point{1, 0};

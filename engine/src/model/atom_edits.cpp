@@ -14,15 +14,8 @@
 namespace quorix::model {
 namespace {
 
-Point atomPoint(const Atom& a) {
-  return {a.x, a.y};
-}
-
-IdSet toSet(const IdList& ids) {
-  IdSet set;
-  for (const std::string& id : ids) set.insert(id);
-  return set;
-}
+using detail::atomPoint;
+using detail::toSet;
 
 template <class Change>
 DocumentPtr editAtoms(const DocumentPtr& doc, const IdList& ids, Change&& change) {

@@ -13,14 +13,12 @@
 namespace quorix::model {
 namespace {
 
+using detail::atomPoint;
+
 constexpr double kMergeFactor = 0.22;
 constexpr double kDegree = kRadiansPerDegree;
 // The largest ring a bond counts as lying in when a ring is fused onto it.
 constexpr int kRingAtoms = 9;
-
-Point atomPoint(const Atom& a) {
-  return {a.x, a.y};
-}
 
 int signOf(double v) {
   return v > 0 ? 1 : v < 0 ? -1 : 0;

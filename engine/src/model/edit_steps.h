@@ -49,6 +49,18 @@ void changeEachObject(DocumentDraft& d, const IdList& ids, Change&& change) {
       [&](DocObject o) { d.putObject(std::move(o)); }, change);
 }
 
+/// Where an atom is drawn.
+inline Point atomPoint(const Atom& a) {
+  return {a.x, a.y};
+}
+
+/// The identifiers of a list as a set.
+inline IdSet toSet(const IdList& ids) {
+  IdSet set;
+  for (const std::string& id : ids) set.insert(id);
+  return set;
+}
+
 /// Grows a bounding box by a point; its centre is the centre of the points.
 inline void addToBox(std::optional<Rect>& box, double x, double y) {
   box = unionRect(box, Rect{x, y, 0, 0});

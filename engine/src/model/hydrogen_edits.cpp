@@ -13,10 +13,14 @@
 
 #include "model/atom_graph.h"
 #include "model/drawn_stereo.h"
+#include "model/edit_steps.h"
 #include "model/geometry.h"
 
 namespace quorix::model {
 namespace {
+
+using detail::atomPoint;
+using detail::toSet;
 
 constexpr double kHydrogenDistance = 0.72;  // bond lengths
 // How far from that distance a hydrogen drawn by Show may lie and still be
@@ -25,16 +29,6 @@ constexpr double kShownDistanceTolerance = 0.02;  // bond lengths
 // How far a spread hydrogen keeps from atoms it is not bonded to, in bond
 // lengths: a little more than the 0.3 at which atoms lie on top of each other.
 constexpr double kHydrogenClearance = 0.35;
-
-Point atomPoint(const Atom& a) {
-  return {a.x, a.y};
-}
-
-IdSet toSet(const IdList& ids) {
-  IdSet set;
-  for (const std::string& id : ids) set.insert(id);
-  return set;
-}
 
 bool isPlainHydrogen(const Atom& a) {
   return a.el == "H" && !a.label && a.charge == 0 && !a.isotope;

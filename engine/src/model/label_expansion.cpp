@@ -7,9 +7,12 @@
 #include "base/text.h"
 #include "chemistry/label_tables.h"
 #include "model/bond_edits.h"
+#include "model/edit_steps.h"
 
 namespace quorix::model {
 namespace {
+
+using detail::atomPoint;
 
 constexpr double kFanStep = 60 * kRadiansPerDegree;
 constexpr double kFallbackBondLength = 40;
@@ -17,10 +20,6 @@ constexpr double kLayoutTolerance = 0.05;  // bond lengths
 
 double expansionBondLength(const Document& doc) {
   return doc.style.bondLength == 0 ? kFallbackBondLength : doc.style.bondLength;
-}
-
-Point atomPoint(const Atom& a) {
-  return {a.x, a.y};
 }
 
 // A text without its trailing run of the given code points.

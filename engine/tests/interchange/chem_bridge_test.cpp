@@ -423,12 +423,14 @@ TEST(CleanUp, NeverLaysOneMoleculeOverAnother) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto doc = documentOf({atomAt("a1", 0, 0), atomAt("a2", 10, 0), atomAt("a3", 20, 0),
-                           atomAt("a4", c.neighbourX, 0), atomAt("a5", c.neighbourX + 40, 0)},
-                          {bondOf("b1", "a1", "a2"), bondOf("b2", "a2", "a3"), bondOf("b3", "a4", "a5")});
+    auto doc =
+        documentOf({atomAt("a1", 0, 0), atomAt("a2", 10, 0), atomAt("a3", 20, 0),
+                    atomAt("a4", c.neighbourX, 0), atomAt("a5", c.neighbourX + 40, 0)},
+                   {bondOf("b1", "a1", "a2"), bondOf("b2", "a2", "a3"), bondOf("b3", "a4", "a5")});
     std::vector<LayoutJob> jobs = cleanUpJobs(doc, {});
     ASSERT_EQ(jobs.size(), 2u);
-    std::string chain = answer({{1, {0, 0}}, {2, {0.866, 0.5}}, {3, {1.732, 0}}}, {{1, 0, ""}, {2, 1, ""}});
+    std::string chain =
+        answer({{1, {0, 0}}, {2, {0.866, 0.5}}, {3, {1.732, 0}}}, {{1, 0, ""}, {2, 1, ""}});
     CleanUpResult result = applyCleanUp(doc, jobs, {chain, std::nullopt});
     ASSERT_EQ(result.molecules, 1);
     const model::Document& out = *result.doc;
@@ -440,8 +442,10 @@ TEST(CleanUp, NeverLaysOneMoleculeOverAnother) {
         nearest = std::min(nearest, std::hypot(p->x - q->x, p->y - q->y));
       }
     EXPECT_EQ(out.atoms.find("a4")->x, c.neighbourX);  // the neighbour stays
-    if (c.moved) EXPECT_GE(nearest, 0.8 * 40);
-    else EXPECT_LT(nearest, 0.8 * 40);
+    if (c.moved)
+      EXPECT_GE(nearest, 0.8 * 40);
+    else
+      EXPECT_LT(nearest, 0.8 * 40);
     // Bonds at the drawing's length all the same.
     const model::Atom* a1 = out.atoms.find("a1");
     const model::Atom* a2 = out.atoms.find("a2");
