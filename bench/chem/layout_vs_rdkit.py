@@ -214,6 +214,13 @@ def main():
                                                                   if "ms" in a]))
     refused = sum("error" in a for a in page["smiles"])
 
+    # Our layouts that are tangled where one of RDKit's two layouts is clean.
+    flawed = lambda t: t is not None and (t[0] > 0 or t[1] > 0)  # noqa: E731
+    rdkit_laid = [rdkit_layouts(chosen, coordgen) for coordgen in (False, True)]
+    rdkit_clean = [any(laid[k][0] is not None and not flawed(laid[k][0]) for laid in rdkit_laid) for k in range(len(chosen))]
+    only_ours = {"SMILES in": [name for k, ((name, _, _, _), ours) in enumerate(zip(chosen, smiles_in))
+                               if flawed(ours) and rdkit_clean[k]]}
+
     clean = {}
     for title, cleanups in (("RDKit's drawing", page["cleanUps"][:len(chosen)]),
                             ("RDKit's drawing, every hydrogen drawn", page["cleanUps"][len(chosen):])):
@@ -225,6 +232,8 @@ def main():
                      for c in cleanups)
         changed = [name for (name, _, _, _), c in zip(chosen, cleanups)
                    if "after" in c and c["after"] != c["before"] and configuration(c["before"]) != configuration(c["after"])]
+        only_ours[f"Clean Up of {title}"] = [name for k, ((name, _, _, _), ours) in enumerate(zip(chosen, after))
+                                             if flawed(ours) and rdkit_clean[k]]
         if title != "RDKit's drawing":
             results[f"{title} (before Clean Up)"] = (summary(before, big), None)
         results[f"ours, Clean Up of {title}"] = (summary(after, big), timing([c["ms"] / 1000 for c in cleanups
@@ -233,13 +242,8 @@ def main():
                         "worse_names": worse[:10], "stayed_as_drawn": stayed,
                         "configuration_changed": len(changed), "changed_names": changed[:10]}
 
-    for title, coordgen in (("RDKit depictor", False), ("RDKit CoordGen", True)):
-        laid = rdkit_layouts(chosen, coordgen)
+    for title, laid in zip(("RDKit depictor", "RDKit CoordGen"), rdkit_laid):
         results[title] = (summary([t for t, _ in laid], big), timing([s for _, s in laid]))
-    # Molecules our SMILES-in layout tangles where CoordGen's is clean.
-    flawed = lambda t: t is not None and (t[0] > 0 or t[1] > 0)  # noqa: E731
-    only_ours = [name for (name, _, _, _), ours, (theirs, _) in zip(chosen, smiles_in, laid)
-                 if flawed(ours) and theirs is not None and not flawed(theirs)]
 
     width = max(len(title) for title in results)
     print(f"{'layout':<{width}}  {'crossing':>9} {'on top':>7}   {'ring>=12: crossing':>18} {'on top':>7}   "
@@ -249,7 +253,9 @@ def main():
         time_text = f"{times['median_ms']:>6} ms {times['worst_ms']:>6} ms" if times else ""
         print(f"{title:<{width}}  {a['crossing']:>9} {a['on_top']:>7}   {b['crossing']:>18} {b['on_top']:>7}   {time_text}")
     print(f"SMILES refused: {refused}")
-    print(f"SMILES in, tangled where CoordGen is clean: {len(only_ours)}{' ' + ', '.join(only_ours[:10]) if only_ours else ''}")
+    for title, names in only_ours.items():
+        print(f"{title}, tangled where RDKit's depictor or CoordGen is clean: {len(names)} (goal 0)"
+              f"{' ' + ', '.join(names[:10]) if names else ''}")
     for title, c in clean.items():
         print(f"Clean Up of {title}: {c['drawings']} drawings; made worse {c['worse']} (goal 0)"
               f"{' ' + ', '.join(c['worse_names']) if c['worse_names'] else ''}; said a structure stayed as drawn "
@@ -261,7 +267,8 @@ def main():
     with open(out, "w") as f:
         json.dump({"molecules": len(chosen), "big_ring": sum(big),
                    "layouts": {t: {"counts": c, "time": s} for t, (c, s) in results.items()},
-                   "clean_up": clean}, f, indent=1)
+                   "clean_up": clean, "tangled_where_rdkit_is_clean": {t: len(n) for t, n in only_ours.items()}},
+                  f, indent=1)
     print(f"figures in {os.path.relpath(out, ROOT)}")
 
 

@@ -292,6 +292,11 @@ describe('SMILES read as written', () => {
     ['phthalocyanine', porphyrins.phthalocyanine, 0],
     ['temoporfin (a chlorin)', porphyrins.temoporfin, 0],
     ['[18]annulene', porphyrins.annulene18, 0],
+    // The same in aromatic SMILES, whose double bonds are assigned after the
+    // library's reading.
+    ['porphine, aromatic', 'c1cc2cc3ccc(cc4ccc(cc5ccc(cc1n2)[nH]5)n4)[nH]3', 0],
+    ['tetraphenylporphyrin, aromatic', 'c1ccc(cc1)-c1c2ccc(n2)c(-c2ccccc2)c2ccc([nH]2)c(-c2ccccc2)c2ccc(n2)c(-c2ccccc2)c2ccc1[nH]2', 0],
+    ['phthalocyanine, aromatic', 'c1ccc2c(c1)c1nc3nc(nc4[nH]c(nc5nc(nc2[nH]1)c1ccccc51)c1ccccc41)c1ccccc31', 0],
     // Not aromatic: RDKit gives [16]annulene's 8 and cyclooctatetraene's 4
     // double bonds a geometry each.
     ['[16]annulene', 'C1=CC=CC=CC=CC=CC=CC=CC=C1', 8],

@@ -636,8 +636,9 @@ export function layOutKeeping(ocl, mol, invent, stated = null, openOthers = fals
   if (!invent.keepMarkedAtomCoordinates) laid = tidierLayout(ocl, laid, wanted);
   let { record } = laid;
   const { changed } = laid;
-  if (parities === 0) return openOthers ? openGeometries(ocl, record, wanted) : record;
+  if (parities === 0) return withoutAromaticEither(ocl, openOthers ? openGeometries(ocl, record, wanted) : record);
   if (openOthers) record = openGeometries(ocl, record, wanted);
+  record = withoutAromaticEither(ocl, record);
   // Moving atoms makes the library read centres afresh, and it may then
   // wedge atoms that are none (a hydrogen-bearing carbon of a double bond
   // whose geometry was marked on that hydrogen): only asked-for centres keep
@@ -645,6 +646,19 @@ export function layOutKeeping(ocl, mol, invent, stated = null, openOthers = fals
   for (const bond of record.bonds) if (bond.stereo && !wanted.atoms.has(bond.a)) delete bond.stereo;
   if (changed.bonds.length) record.undrawnBonds = changed.bonds.length;
   if (changed.atoms.length) record.undrawnCentres = changed.atoms.length;
+  return record;
+}
+
+// The library leaves open ("either") double bonds whose geometry it has no
+// parity for, among them those of an aromatic macrocycle whose double bonds
+// were assigned after its reading (a porphyrin written in aromatic SMILES):
+// a double bond of an aromatic system has no geometry to leave open.
+function withoutAromaticEither(ocl, record) {
+  if (!record.bonds.some((bond) => bond.either)) return record;
+  const drawn = moleculeFromRecord(ocl, record);
+  drawn.ensureHelperArrays(ocl.Molecule.cHelperRings);
+  const aromatic = largeAromaticBonds(ocl, drawn, ringDoubleBonds(drawn, (j) => record.bonds[j].either === true));
+  for (const j of aromatic) delete record.bonds[j].either;
   return record;
 }
 
