@@ -4,6 +4,3 @@ export function coordGenMissed(): boolean;
 /** The molecules CoordGen lays out, by heavy atoms. */
 export const coordGenAtoms: { least: number; most: number };
 export function coordGenPoints(mol: import('openchemlib').Molecule): { x: number; y: number }[] | null;
-/** The molecules RDKit's own depictor lays out, by heavy atoms. */
-export const depictorAtoms: { least: number; most: number };
-export function depictorPoints(mol: import('openchemlib').Molecule): { x: number; y: number }[] | null;

@@ -1,14 +1,13 @@
-// Other layouts for the molecules that the library draws in a tangle:
-// CoordGen and RDKit's own depictor, from RDKit's WebAssembly build. The
-// library's layouts of ring-rich molecules (macrocycles, cyclic peptides,
-// sugars on a lactone) often cross bonds or put atoms onto each other;
-// CoordGen's templates and minimiser draw most of them cleanly, and the
-// depictor many of the rest. RDKit is 7 MB of WebAssembly, so it is loaded
-// only when a layout first needs it (or in the worker's warm-up), by whoever
-// runs the layouts (the worker's handler, a test, a script), and handed over
-// with `useRdkit`; until then a layout that would have used it keeps the
-// library's own and says so through `coordGenMissed`. Plain JavaScript, like
-// ocl_core.js, so that Node runs it.
+// A second layout for the molecules that the library draws in a tangle:
+// CoordGen, from RDKit's WebAssembly build. The library's layouts of ring-rich
+// molecules (macrocycles, cyclic peptides, sugars on a lactone) often cross
+// bonds or put atoms onto each other; CoordGen's templates and minimiser draw
+// most of them cleanly. RDKit is 7 MB of WebAssembly, so it is loaded only
+// when a layout first needs it or in the worker's warm-up, by whoever runs
+// the layouts (the worker's handler, a test, a script), and handed over with
+// `useRdkit`; until then a
+// layout that would have used it keeps the library's own and says so through
+// `coordGenMissed`. Plain JavaScript, like ocl_core.js, so that Node runs it.
 
 let rdkit = null;
 let missed = false;
@@ -48,36 +47,18 @@ function meanBondLength(atoms, bonds) {
 export const coordGenAtoms = { least: 13, most: 120 };
 
 /**
- * The molecules RDKit's own depictor lays out, by heavy atoms: it is quick
- * up to a few hundred atoms (tenths of a second for a cyclic peptide of 250),
- * and lays out cleanly many a molecule that the library and CoordGen tangle.
+ * CoordGen's coordinates for the library's molecule `mol` (its atoms, bonds
+ * and the configurations its drawing gives), atom by atom, in the library's
+ * frame: y pointing down, scaled to the molecule's present bond length and
+ * centred where it is drawn now. Null when RDKit is not loaded (the miss is
+ * remembered), when it cannot read the molecule, or when the molecule is
+ * outside `coordGenAtoms`.
  */
-export const depictorAtoms = { least: 13, most: 400 };
-
-/** CoordGen's coordinates for the library's molecule `mol` (see `rdkitPoints`). */
 export function coordGenPoints(mol) {
-  return rdkitPoints(mol, true);
-}
-
-/** RDKit's depictor's coordinates for the library's molecule `mol` (see `rdkitPoints`). */
-export function depictorPoints(mol) {
-  return rdkitPoints(mol, false);
-}
-
-/**
- * RDKit's coordinates (CoordGen's, or its own depictor's) for the library's
- * molecule `mol` (its atoms, bonds and the configurations its drawing gives),
- * atom by atom, in the library's frame: y pointing down, scaled to the
- * molecule's present bond length and centred where it is drawn now. Null
- * when RDKit is not loaded (the miss is remembered), when it cannot read the
- * molecule, or when the molecule is outside the method's sizes.
- */
-function rdkitPoints(mol, coordGen) {
-  const sizes = coordGen ? coordGenAtoms : depictorAtoms;
   const n = mol.getAllAtoms();
   let heavy = 0;
   for (let i = 0; i < n; i++) if (mol.getAtomicNo(i) !== 1) heavy++;
-  if (heavy < sizes.least || heavy > sizes.most) return null;
+  if (heavy < coordGenAtoms.least || heavy > coordGenAtoms.most) return null;
   if (!rdkit) {
     missed = true;
     return null;
@@ -102,7 +83,7 @@ function rdkitPoints(mol, coordGen) {
     const order = [...smiles.matchAll(/:(\d+)\]/g)].map((m) => Number(m[1]) - 1);
     if (order.length !== n || new Set(order).size !== n || order.some((i) => !(i >= 0 && i < n))) return null;
     rd = rdkit.get_mol(smiles, keepH) ?? rdkit.get_mol(smiles, JSON.stringify({ removeHs: false, sanitize: false }));
-    if (!rd || rd.get_num_atoms() !== n || !rd.set_new_coords(coordGen)) return null;
+    if (!rd || rd.get_num_atoms() !== n || !rd.set_new_coords(true)) return null;
     const coords = rd.get_coords();
     if (!Array.isArray(coords) || coords.length !== n) return null;
     const points = new Array(n);
