@@ -5,9 +5,9 @@
 // most of them cleanly. RDKit is 7 MB of WebAssembly, so it is loaded only
 // when a layout first needs it or in the worker's warm-up, by whoever runs
 // the layouts (the worker's handler, a test, a script), and handed over with
-// `useRdkit`; until then a
-// layout that would have used it keeps the library's own and says so through
-// `coordGenMissed`. Plain JavaScript, like ocl_core.js, so that Node runs it.
+// `useRdkit`; until then a layout that would have used it keeps the library's
+// own and says so through `coordGenMissed`. Plain JavaScript, like
+// ocl_core.js, so that Node runs it.
 
 let rdkit = null;
 let missed = false;
