@@ -311,17 +311,18 @@ function mirrorRingStretches(ocl, mol, wanted, changed) {
 }
 
 // The atoms of the smallest ring through a bond (the library keeps only rings
-// of up to seven atoms), starting with the bond's two atoms.
-function smallestRingThrough(mol, bond) {
+// of up to seven atoms) over the atoms `allowed` accepts, starting with the
+// bond's two atoms; null when there is none.
+function smallestRingThrough(mol, bond, allowed = () => true) {
   const a = mol.getBondAtom(0, bond), b = mol.getBondAtom(1, bond);
+  if (!allowed(a) || !allowed(b)) return null;
   const from = new Map([[b, -1]]);
   const queue = [b];
   for (let q = 0; q < queue.length; q++) {
     const atom = queue[q];
     for (let k = 0; k < mol.getAllConnAtoms(atom); k++) {
-      if (mol.getConnBond(atom, k) === bond) continue;
       const next = mol.getConnAtom(atom, k);
-      if (from.has(next)) continue;
+      if (mol.getConnBond(atom, k) === bond || from.has(next) || !allowed(next)) continue;
       from.set(next, atom);
       if (next === a) {
         const path = [];
@@ -764,32 +765,6 @@ function ringElectrons(mol, i) {
   return left >= 2 ? 2 : -1;
 }
 
-// The atoms of the smallest ring through a bond over atoms that may be
-// aromatic (`electrons` ≥ 0), starting with the bond's two atoms; null when
-// there is none.
-function conjugatedRingThrough(mol, bond, electrons) {
-  const a = mol.getBondAtom(0, bond), b = mol.getBondAtom(1, bond);
-  if (electrons[a] < 0 || electrons[b] < 0) return null;
-  const from = new Map([[b, -1]]);
-  const queue = [b];
-  for (let q = 0; q < queue.length; q++) {
-    const atom = queue[q];
-    for (let k = 0; k < mol.getAllConnAtoms(atom); k++) {
-      const next = mol.getConnAtom(atom, k);
-      if (mol.getConnBond(atom, k) === bond || from.has(next) || electrons[next] < 0) continue;
-      from.set(next, atom);
-      if (next === a) {
-        const path = [];
-        for (let x = a; x !== -1; x = from.get(x)) path.push(x);
-        path.reverse().pop();
-        return [a, ...path];
-      }
-      queue.push(next);
-    }
-  }
-  return null;
-}
-
 /** The double bonds in rings of eight atoms or more (and in no smaller ring) that `take` accepts. */
 export function ringDoubleBonds(mol, take = () => true) {
   const out = [];
@@ -816,7 +791,7 @@ export function largeAromaticBonds(ocl, mol, bonds) {
   const rings = mol.getRingSet();
   for (const j of bonds) {
     if (out.has(j)) continue;
-    const ring = conjugatedRingThrough(mol, j, electrons);
+    const ring = smallestRingThrough(mol, j, (atom) => electrons[atom] >= 0);
     if (!ring) continue;
     const members = new Set(ring);
     let aromatic = huckel(ring.reduce((sum, atom) => sum + electrons[atom], 0));
