@@ -166,14 +166,20 @@ def smiles_verdicts(texts):
     return list(zip(texts, theirs, ours))
 
 
+def page_script(script, payload):
+    """The JSON answer of one of the page's scripts here (run with the
+    engine's WebAssembly build) to a JSON payload on its standard input."""
+    run = subprocess.run(["node", os.path.join(HERE, script), WASM_DIR],
+                         input=json.dumps(payload).encode(), capture_output=True)
+    if run.returncode != 0:
+        raise RuntimeError(f"{script} failed: {run.stderr.decode()[-600:]}")
+    return json.loads(run.stdout)
+
+
 def page_open(files):
     """Each file {name, text} opened as the page opens it: {document, smiles}
     (or {smilesError}), or {error}."""
-    run = subprocess.run(["node", os.path.join(HERE, "page_chemistry.mjs"), WASM_DIR],
-                         input=json.dumps(files).encode(), capture_output=True)
-    if run.returncode != 0:
-        raise RuntimeError(f"page_chemistry.mjs failed: {run.stderr.decode()[-600:]}")
-    return json.loads(run.stdout)
+    return page_script("page_chemistry.mjs", files)
 
 
 def without_either(block):
@@ -559,11 +565,7 @@ def keeps_configurations(want, got):
 def clean_up_files(files):
     """Files {name, text} (document files, say) cleaned up as the page cleans
     up: [document before, document after, notice] for each."""
-    run = subprocess.run(["node", os.path.join(HERE, "clean_up_documents.mjs"), WASM_DIR],
-                         input=json.dumps(files).encode(), capture_output=True)
-    if run.returncode != 0:
-        raise RuntimeError(f"clean_up_documents.mjs failed: {run.stderr.decode()[-600:]}")
-    return json.loads(run.stdout)
+    return page_script("clean_up_documents.mjs", files)
 
 
 def wavy_bonds_of(block):
@@ -610,12 +612,7 @@ def clean_up(drawings, flips=None):
     each mirrored left to right first where `flips` says so:
     [document before, document after, notice] for each."""
     flips = flips or [False] * len(drawings)
-    run = subprocess.run(["node", os.path.join(HERE, "clean_up_documents.mjs"), WASM_DIR],
-                         input=json.dumps([{"molfile": text, "flip": flip} for text, flip in zip(drawings, flips)]).encode(),
-                         capture_output=True)
-    if run.returncode != 0:
-        raise RuntimeError(f"clean_up_documents.mjs failed: {run.stderr.decode()[-600:]}")
-    return json.loads(run.stdout)
+    return page_script("clean_up_documents.mjs", [{"molfile": text, "flip": flip} for text, flip in zip(drawings, flips)])
 
 
 def shuffled(block, rng, hydrogens_first=False):
