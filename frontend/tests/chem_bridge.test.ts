@@ -636,6 +636,22 @@ describe('SMILES exported as drawn', () => {
   });
 });
 
+describe('aromatic macrocycles exported', () => {
+  // Their double bonds have no geometry: no / or \ in the text, whichever
+  // way the SMILES was written (aromatic, its double bonds assigned after
+  // the library's reading, or Kekulé).
+  it.each([
+    ['porphine, aromatic', 'c1cc2cc3ccc(cc4ccc(cc5ccc(cc1n2)[nH]5)n4)[nH]3'],
+    ['porphine, Kekulé', 'C1=CC2=NC1=CC3=CC=C(N3)C=C4C=CC(=N4)C=C5C=CC(=C2)N5'],
+    ['tetraphenylporphyrin, aromatic', 'c1ccc(cc1)-c1c2ccc(n2)c(-c2ccccc2)c2ccc([nH]2)c(-c2ccccc2)c2ccc(n2)c(-c2ccccc2)c2ccc1[nH]2'],
+    ['[18]annulene', 'C1=CC=CC=CC=CC=CC=CC=CC=CC=C1'],
+  ])('%s', (_name, smiles) => {
+    const { chemistry } = page();
+    const record = core.smilesToRecord(OCL, smiles, chemistry.structures.smilesReading(smiles));
+    expect(core.recordToSmiles(OCL, record)).not.toMatch(/[/\\]/);
+  });
+});
+
 /** A record's drawing as a document, its atoms listed in the order given and its bonds in `bondOrder`. */
 function documentOf(record: core.StructureRecord, atomOrder: number[], bondOrder: number[]) {
   const place = new Map(atomOrder.map((i, k) => [i, k]));

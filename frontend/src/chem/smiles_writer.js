@@ -83,7 +83,13 @@ export function writeSmiles(ocl, drawn, hydrogens = []) {
   }
   const own = [];
   for (let i = 0; i < drawn.getAllAtoms(); i++) own.push(Number.isInteger(hydrogens[i]) && hydrogens[i] >= 0 ? hydrogens[i] : drawn.getImplicitHydrogens(i));
-  const { mol, implicit, orderOf } = canonicalCopy(ocl, drawn, own);
+  // A double bond of an aromatic macrocycle (a porphyrin's meso bonds) has no
+  // geometry to write. Judged on the drawing: the copy's small aromatic
+  // rings are delocalized, which hides the electrons they give.
+  drawn.ensureHelperArrays(ocl.Molecule.cHelperRings);
+  const bigAromatic = largeAromaticBonds(ocl, drawn, ringDoubleBonds(drawn));
+  const { mol, implicit, orderOf, copyAtom } = canonicalCopy(ocl, drawn, own);
+  const noGeometry = new Set([...bigAromatic].map((j) => pairKey(copyAtom(drawn.getBondAtom(0, j)), copyAtom(drawn.getBondAtom(1, j)))));
   const n = mol.getAllAtoms();
   let numbered;
   try {
@@ -102,7 +108,7 @@ export function writeSmiles(ocl, drawn, hydrogens = []) {
     throw new SmilesWriteError(radicalHydrogen ? hydrogenAtomMessage : incompleteTextMessage);
   }
   const aromatic = aromaticAtoms(mol, tokens, written, drawing);
-  const marks = /[/\\]/.test(numbered) ? doubleBondMarks(ocl, mol, tokens, written) : new Map();
+  const marks = /[/\\]/.test(numbered) ? doubleBondMarks(ocl, mol, tokens, written, noGeometry) : new Map();
   const atomTexts = tokens.filter((token) => token.t === 'atom').map((token) => atomText(mol, token, drawing, aromatic));
   const smiles = render(tokens, atomTexts, bondTexts(written, drawing.orderOf, marks, aromatic));
   return { smiles, leftOut: leftOutCentres(ocl, mol, tokens, drawing) };
@@ -252,7 +258,7 @@ function canonicalCopy(ocl, drawn, hydrogens) {
   const implicit = new Array(n);
   for (let i = 0; i < n; i++) implicit[at(place[i])] = hydrogens[i];
   const orderOf = new Map(drawnOrders.map(([a, b, order]) => [pairKey(at(a), at(b)), order]));
-  return { mol, implicit, orderOf };
+  return { mol, implicit, orderOf, copyAtom: (i) => at(place[i]) };
 }
 
 /**
@@ -633,9 +639,10 @@ function writtenBonds(tokens) {
 /**
  * The / or \ for each written bond that carries one (by its slot), so that
  * every double bond with a known geometry reads as drawn and no double bond
- * sees contradictory marks.
+ * sees contradictory marks; none for the double bonds of `noGeometry` (by
+ * their atoms, see `pairKey`).
  */
-function doubleBondMarks(ocl, mol, tokens, { bonds, key }) {
+function doubleBondMarks(ocl, mol, tokens, { bonds, key }, noGeometry) {
   const { Molecule } = ocl;
   mol.ensureHelperArrays(Molecule.cHelperParities);
   const point = (atom) => ({ x: mol.getAtomX(atom), y: mol.getAtomY(atom) });
@@ -646,10 +653,9 @@ function doubleBondMarks(ocl, mol, tokens, { bonds, key }) {
     if (token.t === 'atom' && !order.has(token.atom)) order.set(token.atom, index);
   });
   const stereo = [];
-  // A double bond of an aromatic macrocycle (a porphyrin's meso bonds) has no geometry to write.
-  const aromatic = largeAromaticBonds(ocl, mol, ringDoubleBonds(mol));
   for (let j = 0; j < mol.getAllBonds(); j++) {
-    if (mol.getBondOrder(j) !== 2 || mol.isSmallRingBond(j) || mol.isBINAPChiralityBond(j) || aromatic.has(j)) continue;
+    if (mol.getBondOrder(j) !== 2 || mol.isSmallRingBond(j) || mol.isBINAPChiralityBond(j)) continue;
+    if (noGeometry.has(pairKey(mol.getBondAtom(0, j), mol.getBondAtom(1, j)))) continue;
     const parity = mol.getBondParity(j);
     if (parity !== Molecule.cBondParityEor1 && parity !== Molecule.cBondParityZor2) continue;
     stereo.push(j);
