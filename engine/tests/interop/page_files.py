@@ -340,8 +340,38 @@ def reads_as_drawn(block, smiles):
     want, got = Chem.MolFromMolBlock(block), Chem.MolFromSmiles(smiles)
     if want is not None:
         return got is not None and Chem.MolToSmiles(want) == Chem.MolToSmiles(got)
-    return got is None and same_as_drawn(Chem.MolFromMolBlock(block, sanitize=False, removeHs=False),
-                                         Chem.MolFromSmiles(smiles, sanitize=False))
+    if got is not None:
+        return False
+    # Molecule by molecule: one that RDKit refuses (over-bonded) read without
+    # sanitizing, the others (which the SMILES may write aromatic) as RDKit
+    # reads them.
+    wants = Chem.GetMolFrags(Chem.MolFromMolBlock(block, sanitize=False, removeHs=False), asMols=True, sanitizeFrags=False)
+    gots = Chem.GetMolFrags(Chem.MolFromSmiles(smiles, sanitize=False), asMols=True, sanitizeFrags=False)
+    if len(wants) != len(gots):
+        return False
+    left = list(gots)
+    for part in wants:
+        match = next((other for other in left if same_part(part, other)), None)
+        if match is None:
+            return False
+        left.remove(match)
+    return True
+
+
+def same_part(want, got):
+    """Whether two molecules read without sanitizing are the same: as RDKit
+    reads them where it accepts both, else atom by atom (`same_as_drawn`)."""
+    clean = []
+    for mol in (want, got):
+        copy = Chem.Mol(mol)
+        try:
+            Chem.SanitizeMol(copy)
+            clean.append(Chem.MolToSmiles(Chem.RemoveHs(copy)))
+        except Exception:  # noqa: BLE001 - RDKit refuses over-bonded atoms in many ways
+            clean.append(None)
+    if clean[0] is not None and clean[1] is not None:
+        return clean[0] == clean[1]
+    return same_as_drawn(want, got)
 
 
 def with_a_bond_raised(molecules, seed=5):
