@@ -38,10 +38,11 @@ function warmUpLibrary(ocl: Ocl, smiles: string): void {
 /**
  * How long the worker must have had no request before RDKit starts (half a
  * second of the worker's time) and lays a macrocycle out once: soon after
- * the library's warm-up, so that a macrocycle pasted early finds them ready,
- * but not while a chemist's requests come one after another.
+ * the library's warm-up, before a chemist is likely to ask for anything, so
+ * that a macrocycle pasted early finds them ready; never while requests
+ * come one after another.
  */
-export const warmUpQuietMs = 500;
+export const warmUpQuietMs = 100;
 /**
  * Answers requests with a library loaded on first use; a failed load is
  * forgotten, so that the next request loads again. `loadRdkit`, when given,
