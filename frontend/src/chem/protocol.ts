@@ -43,7 +43,6 @@ function warmUpLibrary(ocl: Ocl, smiles: string): void {
  * come one after another.
  */
 export const warmUpQuietMs = 100;
-
 /**
  * Answers requests with a library loaded on first use; a failed load is
  * forgotten, so that the next request loads again. `loadRdkit`, when given,
@@ -86,7 +85,7 @@ export function createHandler(
         return;
       }
       work().catch(() => {
-        // As the library's warm-up: the first request that needs RDKit loads it.
+        // A warm-up that fails leaves the work to the first request.
       });
     };
     setTimeout(tick, warmUpQuietMs);
@@ -95,14 +94,14 @@ export function createHandler(
   const warmUp = (ocl: Ocl): void => {
     if (warmed) return;
     warmed = true;
-    // RDKit's module compiles meanwhile, on the browser's threads; a failure
-    // waits for the load below.
-    prefetch?.().catch(() => {});
     try {
       warmUpLibrary(ocl, warmUpSmiles);
     } catch {
-      // A warm-up that fails leaves the work to the first request.
+      // As above.
     }
+    // RDKit's module compiles meanwhile, on the browser's threads; a failure
+    // waits for the load below.
+    prefetch?.().catch(() => {});
     if (loadRdkit) whenQuiet(() => rdkitLoaded().then((loaded) => loaded && warmUpLibrary(ocl, warmUpMacrocycle)));
   };
   const handle = async ({ id, op, args }: ChemRequest): Promise<ChemReply> => {
